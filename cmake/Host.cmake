@@ -1,0 +1,42 @@
+# A small plug-in host library (JUCE's VST3 hosting plus WAV writing) for the
+# command-line tools and the tests that load the built modules from outside.
+# It is compiled once and linked by every host-side executable.
+
+add_library(SabroHost STATIC
+    tools/host/HostedPlugin.cpp)
+
+target_include_directories(SabroHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host" "${JUCE_MODULES_DIR}")
+
+target_compile_definitions(SabroHost
+    PUBLIC
+        ${SABRO_JUCE_DEFINITIONS}
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=0
+        JUCE_STANDALONE_APPLICATION=1)
+
+target_link_libraries(SabroHost
+    PRIVATE
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Re-export the module definitions (JUCE_MODULE_AVAILABLE_*) and include paths,
+# so consumers see the same configuration the modules were compiled with.
+target_compile_definitions(SabroHost INTERFACE
+    $<TARGET_GENEX_EVAL:SabroHost,$<TARGET_PROPERTY:SabroHost,COMPILE_DEFINITIONS>>)
+target_include_directories(SabroHost INTERFACE
+    $<TARGET_GENEX_EVAL:SabroHost,$<TARGET_PROPERTY:SabroHost,INCLUDE_DIRECTORIES>>)
+
+# Where the built modules land, for tools and tests that load them.
+set(SABRO_ARTEFACTS_DIR "${CMAKE_BINARY_DIR}/SabroKirune_artefacts/${CMAKE_BUILD_TYPE}")
+set(SABRO_VST3_PATH "${SABRO_ARTEFACTS_DIR}/VST3/Sabro Kirune.vst3")
+set(SABRO_LV2_PATH "${SABRO_ARTEFACTS_DIR}/LV2/Sabro Kirune.lv2")
+set(SABRO_STANDALONE_PATH "${SABRO_ARTEFACTS_DIR}/Standalone/Sabro Kirune")
+
+# Debian's JUCE decodes images with the system libpng and libjpeg.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(SabroHost PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()

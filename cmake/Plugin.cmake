@@ -1,0 +1,64 @@
+# The plug-in: one static library with all of the project's own code (the
+# shared-code target JUCE creates for the plug-in), and the format wrappers
+# that link it.
+
+set(SABRO_FORMATS VST3 Standalone)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND SABRO_FORMATS LV2)
+endif()
+
+juce_add_plugin(SabroKirune
+    PRODUCT_NAME "Sabro Kirune"
+    COMPANY_NAME "ORB Co."
+    COMPANY_WEBSITE "https://orb-co.example"
+    BUNDLE_ID "co.orb.sabrokirune"
+    VERSION 1.2.0
+    PLUGIN_MANUFACTURER_CODE ORBB
+    PLUGIN_CODE Orbd
+    FORMATS ${SABRO_FORMATS}
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Instrument Synth
+    LV2URI "https://orb-co.example/plugins/sabro-kirune"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+set(SABRO_SOURCES
+    plugin/ParameterIds.cpp
+    plugin/ParameterLayout.cpp
+    plugin/PluginProcessor.cpp
+    voice/MtsClient.cpp
+    voice/WindowsKnownFolders.cpp
+    editor/PluginEditor.cpp)
+
+target_sources(SabroKirune PRIVATE ${SABRO_SOURCES})
+
+target_include_directories(SabroKirune PUBLIC "${CMAKE_SOURCE_DIR}")
+
+target_compile_definitions(SabroKirune
+    PUBLIC
+        ${SABRO_JUCE_DEFINITIONS}
+        # The plug-in ignores MIDI controllers; without this the VST3 wrapper
+        # would add 2,080 hidden controller parameters.
+        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        # Debian's JUCE names the LV2 URI after the product, which contains a
+        # blank; hosts refuse such a URI.
+        JucePlugin_LV2URI="https://orb-co.example/plugins/sabro-kirune")
+
+target_link_libraries(SabroKirune
+    PRIVATE
+        #SabroResources
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Module headers for everything that links the core library (tests, tools).
+target_include_directories(SabroKirune PUBLIC "${JUCE_MODULES_DIR}")
+#get_target_property(sabro_resource_includes SabroResources INTERFACE_INCLUDE_DIRECTORIES)
+#target_include_directories(SabroKirune PUBLIC ${sabro_resource_includes})
