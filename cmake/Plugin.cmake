@@ -50,7 +50,7 @@ target_compile_definitions(SabroKirune
 
 target_link_libraries(SabroKirune
     PRIVATE
-        #SabroResources
+        SabroResources
         juce::juce_audio_utils
         juce::juce_audio_processors
         juce::juce_gui_extra
@@ -60,5 +60,5 @@ target_link_libraries(SabroKirune
 
 # Module headers for everything that links the core library (tests, tools).
 target_include_directories(SabroKirune PUBLIC "${JUCE_MODULES_DIR}")
-#get_target_property(sabro_resource_includes SabroResources INTERFACE_INCLUDE_DIRECTORIES)
-#target_include_directories(SabroKirune PUBLIC ${sabro_resource_includes})
+get_target_property(sabro_resource_includes SabroResources INTERFACE_INCLUDE_DIRECTORIES)
+target_include_directories(SabroKirune PUBLIC ${sabro_resource_includes})

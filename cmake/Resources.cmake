@@ -22,12 +22,21 @@ endforeach()
 
 file(GLOB SABRO_PRESET_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/presets/*.json")
 
-add_custom_command(
-    OUTPUT ${SABRO_PRESET_FILES}
+# The streams are generated when the project is configured (the resource table
+# needs them to exist); editing a source or the generator configures again.
+# The generator rewrites only streams whose bytes changed.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${SABRO_PRESET_SOURCES} "${CMAKE_SOURCE_DIR}/tools/make_presets.py")
+
+execute_process(
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tools/make_presets.py" --out "${SABRO_PRESET_DIR}"
-    DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_presets.py" ${SABRO_PRESET_SOURCES}
-    COMMENT "Generating factory preset state streams"
-    VERBATIM)
+    RESULT_VARIABLE sabro_preset_result
+    OUTPUT_VARIABLE sabro_preset_output
+    ERROR_VARIABLE sabro_preset_output)
+
+if(NOT sabro_preset_result EQUAL 0)
+    message(FATAL_ERROR "Generating the factory presets failed:\n${sabro_preset_output}")
+endif()
 
 set(SABRO_ICON_FILES
     "${CMAKE_SOURCE_DIR}/resources/icons/arrowDown.svg"

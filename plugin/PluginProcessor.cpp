@@ -16,9 +16,14 @@ ORBDrumAudioProcessor::BusesProperties ORBDrumAudioProcessor::createBusesPropert
 }
 
 ORBDrumAudioProcessor::ORBDrumAudioProcessor()
+    : ORBDrumAudioProcessor (MtsLibrary::standardInstallation())
+{
+}
+
+ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary)
     : AudioProcessor (createBusesProperties()),
       parameters (*this, nullptr, "Parameters", ParameterLayout::create()),
-      mtsClient (std::make_unique<MtsClient>())
+      mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary)))
 {
     // The randomisers of the editing operations draw from the C library generator.
     std::srand (static_cast<unsigned int> (std::time (nullptr)));

@@ -17,7 +17,12 @@ public:
     static constexpr int numVoices = 6;
     static constexpr int numOutputBuses = 1 + numVoices;
 
+    /** Uses the microtuning library of the standard installation, if any. */
     ORBDrumAudioProcessor();
+
+    /** Uses the given microtuning library; lets tests stand in for the real one. */
+    explicit ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary);
+
     ~ORBDrumAudioProcessor() override;
 
     //==============================================================================

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the embedded factory presets.
 
-Every preset is written by hand as a JSON file in resources/presets/ (see the
+Every preset is kept as a readable JSON file in resources/presets/ (see the
 README there for the format). This script validates those files and turns each
 one into the binary value-tree stream that the plug-in restores with
 setStateInformation, i.e. the exact bytes JUCE's ValueTree::writeToStream
@@ -20,6 +20,7 @@ Usage:
     python3 tools/make_presets.py --out DIR --check  only report stale files
     python3 tools/make_presets.py --list             print the file names in
                                                      resource-table order
+    --stamp FILE                                     touch FILE after success
 
 Outputs are only rewritten when their bytes change, so a build that runs this
 script every time does not relink for nothing. Standard library only: the
@@ -462,6 +463,9 @@ def main(argv=None):
                         help="validate and report out-of-date outputs without writing")
     parser.add_argument("--list", action="store_true",
                         help="print the output file names in embedding order and exit")
+    parser.add_argument("--stamp",
+                        help="file to touch after a successful run (a build-system output "
+                             "that changes even when no preset does)")
     args = parser.parse_args(argv)
 
     if args.list:
@@ -505,7 +509,12 @@ def main(argv=None):
         print("make_presets: error: " + message, file=sys.stderr)
     for target in stale:
         print("make_presets: out of date: " + target, file=sys.stderr)
-    return 1 if failures or stale else 0
+    if failures or stale:
+        return 1
+    if args.stamp and not args.check:
+        with open(args.stamp, "w") as f:
+            f.write("%d presets\n" % len(PRESET_ORDER))
+    return 0
 
 
 if __name__ == "__main__":
