@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The main job: installs the dependencies, builds the plug-in in all its formats,
+# installs it into the user's plug-in folders and reports what a host sees.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup-debian.sh
+bash tools/build.sh
+
+artefacts="build/SabroKirune_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/Sabro Kirune.vst3" "$HOME/.lv2/Sabro Kirune.lv2"
+cp -r "$artefacts/VST3/Sabro Kirune.vst3" "$HOME/.vst3/"
+cp -r "$artefacts/LV2/Sabro Kirune.lv2" "$HOME/.lv2/"
+echo "Installed into $HOME/.vst3 and $HOME/.lv2"
+
+./build/tools/sabro-host info "$HOME/.vst3/Sabro Kirune.vst3"

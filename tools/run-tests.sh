@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds everything and runs the whole test suite
+# under a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup-debian.sh
+bash tools/build.sh
+
+cd build
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600
