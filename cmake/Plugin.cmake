@@ -29,6 +29,11 @@ set(SABRO_SOURCES
     plugin/ParameterIds.cpp
     plugin/ParameterLayout.cpp
     plugin/PluginProcessor.cpp
+    patterns/PatternBank.cpp
+    patterns/PatternTree.cpp
+    patterns/StateIds.cpp
+    patterns/StateStreamReader.cpp
+    patterns/TrackEdits.cpp
     voice/MtsClient.cpp
     voice/WindowsKnownFolders.cpp
     editor/PluginEditor.cpp)

@@ -1,9 +1,49 @@
 #include "plugin/PluginProcessor.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
+#include "patterns/PatternTree.h"
+#include "patterns/StateIds.h"
+#include "patterns/StateStreamReader.h"
 #include "editor/PluginEditor.h"
 
-#include <cstdlib>
+#include <BinaryData.h>
+
+#include <cmath>
 #include <ctime>
+
+namespace
+{
+    /** The voice clipboard's properties: the identifier suffixes without their blank. */
+    constexpr std::array<const char*, VoiceParams::count> voiceClipboardNames {
+        "LEVEL", "PAN", "FREQUENCY START", "FREQUENCY END", "RATIO", "WAVE",
+        "FEEDBACK", "RELEASE1", "RELEASE2", "SPEED", "ALGO"
+    };
+
+    constexpr const char* defaultPresetResource = "presetQK808_bin";
+
+    template <typename ParameterType>
+    ParameterType* findParameter (juce::AudioProcessorValueTreeState& state, const juce::String& identifier)
+    {
+        auto* parameter = dynamic_cast<ParameterType*> (state.getParameter (identifier));
+        jassert (parameter != nullptr);
+        return parameter;
+    }
+
+    /** A stored parameter value that is not a finite number would reach the audio
+        thread as NaN; such a "value" is dropped, so the parameter takes its default. */
+    void dropNonFiniteParameterValues (juce::ValueTree& root)
+    {
+        for (auto child : root)
+        {
+            if (! child.hasType (StateIds::param))
+                continue;
+
+            if (const auto* value = child.getPropertyPointer (StateIds::value))
+                if (! std::isfinite (static_cast<double> (*value)))
+                    child.removeProperty (StateIds::value, nullptr);
+        }
+    }
+}
 
 ORBDrumAudioProcessor::BusesProperties ORBDrumAudioProcessor::createBusesProperties()
 {
@@ -22,17 +62,36 @@ ORBDrumAudioProcessor::ORBDrumAudioProcessor()
 
 ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary)
     : AudioProcessor (createBusesProperties()),
-      parameters (*this, nullptr, "Parameters", ParameterLayout::create()),
-      mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary)))
+      parameters (*this, nullptr, StateIds::parameters, ParameterLayout::create()),
+      mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary))),
+      editRandom (static_cast<std::uint32_t> (std::time (nullptr))),
+      patternTree (PatternTree::buildDefault())
 {
-    // The randomisers of the editing operations draw from the C library generator.
-    std::srand (static_cast<unsigned int> (std::time (nullptr)));
+    buildProgramList();
+    bindParameters();
+
+    int size = 0;
+    if (const auto* data = BinaryData::getNamedResource (defaultPresetResource, size); data != nullptr && size > 0)
+        setStateInformation (data, size);
 }
 
 ORBDrumAudioProcessor::~ORBDrumAudioProcessor()
 {
     // Unregister from the tuning library before anything else goes away.
     mtsClient.reset();
+}
+
+void ORBDrumAudioProcessor::bindParameters()
+{
+    selectedPatternParameter = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::pattern);
+    selectedPattern = parameters.getRawParameterValue (ParameterIds::pattern);
+
+    for (int t = 0; t < numVoices; ++t)
+    {
+        activeMasks[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, ParameterIds::Suffix::mask));
+        activeLengths[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, ParameterIds::Suffix::length));
+        activeSpeeds[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, ParameterIds::Suffix::speed));
+    }
 }
 
 //==============================================================================
@@ -45,6 +104,15 @@ void ORBDrumAudioProcessor::releaseResources() {}
 void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    // -1 never equals a selected pattern, so a hand-over always reloads.
+    const auto selected = selectedPattern->load();
+    if (selected != (float) currentPatternIndex.load())
+    {
+        switchPattern ((int) selected);
+        patternSwitched.store (true);
+    }
+
     buffer.clear();
 }
 
@@ -57,24 +125,296 @@ juce::AudioProcessorEditor* ORBDrumAudioProcessor::createEditor() { return new O
 bool ORBDrumAudioProcessor::hasEditor() const { return true; }
 
 //==============================================================================
-int ORBDrumAudioProcessor::getNumPrograms() { return 1; }
-int ORBDrumAudioProcessor::getCurrentProgram() { return 0; }
-void ORBDrumAudioProcessor::setCurrentProgram (int) {}
-const juce::String ORBDrumAudioProcessor::getProgramName (int) { return {}; }
-void ORBDrumAudioProcessor::changeProgramName (int, const juce::String&) {}
+juce::AudioParameterInt* ORBDrumAudioProcessor::getMaskParameter (int pattern, int track) const noexcept
+{
+    return static_cast<juce::AudioParameterInt*> (&bank.mask (pattern, track));
+}
+
+juce::AudioParameterInt* ORBDrumAudioProcessor::getTrackSettingParameter (int pattern, int track, int which) const noexcept
+{
+    return static_cast<juce::AudioParameterInt*> (&bank.trackSetting (pattern, track, which));
+}
+
+juce::AudioParameterFloat* ORBDrumAudioProcessor::getStepTimeParameter (int pattern, int track, int step) const noexcept
+{
+    return static_cast<juce::AudioParameterFloat*> (&bank.stepTime (pattern, track, step));
+}
+
+juce::AudioParameterFloat* ORBDrumAudioProcessor::getStepSkipParameter (int pattern, int track, int step) const noexcept
+{
+    return static_cast<juce::AudioParameterFloat*> (&bank.stepSkip (pattern, track, step));
+}
+
+juce::AudioParameterFloat* ORBDrumAudioProcessor::getStepModulationParameter (int pattern, int track, int step, int voiceParam) const noexcept
+{
+    return static_cast<juce::AudioParameterFloat*> (&bank.modulation (pattern, track, step, voiceParam));
+}
 
 //==============================================================================
+static bool isPatternIndex (int pattern) noexcept
+{
+    return pattern >= 0 && pattern < PatternBank::numPatterns;
+}
+
+void ORBDrumAudioProcessor::loadActiveTrackSettings (int pattern)
+{
+    if (! isPatternIndex (pattern))
+        return;
+
+    for (int t = 0; t < numVoices; ++t)
+    {
+        activeSpeeds[(size_t) t]->setValueNotifyingHost (bank.speed (pattern, t).getValue());
+        activeLengths[(size_t) t]->setValueNotifyingHost (bank.length (pattern, t).getValue());
+    }
+}
+
+void ORBDrumAudioProcessor::storeActiveTrackSettings (int pattern)
+{
+    if (! isPatternIndex (pattern))
+        return;
+
+    for (int t = 0; t < numVoices; ++t)
+    {
+        bank.speed (pattern, t).setValueNotifyingHost (activeSpeeds[(size_t) t]->getValue());
+        bank.length (pattern, t).setValueNotifyingHost (activeLengths[(size_t) t]->getValue());
+    }
+}
+
+void ORBDrumAudioProcessor::syncBankWithActiveTrack (int pattern)
+{
+    if (! isPatternIndex (pattern))
+        return;
+
+    for (int t = 0; t < numVoices; ++t)
+        bank.mask (pattern, t).setValue (activeMasks[(size_t) t]->getValue());
+
+    storeActiveTrackSettings (pattern);
+}
+
+void ORBDrumAudioProcessor::switchPattern (int newPattern)
+{
+    syncBankWithActiveTrack (currentPatternIndex.load());
+
+    currentPatternIndex.store (newPattern);
+
+    if (! isPatternIndex (newPattern))
+        return;
+
+    for (int t = 0; t < numVoices; ++t)
+        activeMasks[(size_t) t]->setValueNotifyingHost (bank.mask (newPattern, t).getValue());
+
+    loadActiveTrackSettings (newPattern);
+}
+
+//==============================================================================
+void ORBDrumAudioProcessor::copyVoiceToClipboard (int voice, juce::ValueTree& clipboard) const
+{
+    for (const auto* name : voiceClipboardNames)
+    {
+        const auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, (juce::String (" ") + name).toRawUTF8()));
+        clipboard.setProperty (name, (double) parameter->getValue(), nullptr);
+    }
+}
+
+void ORBDrumAudioProcessor::pasteVoiceFromClipboard (int voice, const juce::ValueTree& clipboard)
+{
+    for (const auto* name : voiceClipboardNames)
+    {
+        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, (juce::String (" ") + name).toRawUTF8()));
+        const auto value = (float) static_cast<double> (clipboard.getProperty (name, 0.0));
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (value);
+    }
+}
+
+void ORBDrumAudioProcessor::resetVoice (int voice)
+{
+    for (const auto* suffix : VoiceParams::idSuffixes)
+    {
+        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, suffix));
+        const auto value = parameter->getDefaultValue();
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (value);
+    }
+}
+
+void ORBDrumAudioProcessor::copyPatternToClipboard (int pattern, juce::ValueTree& clipboard)
+{
+    if (pattern == currentPatternIndex.load())
+        syncBankWithActiveTrack (pattern);
+
+    PatternTree::writePattern (bank, pattern, clipboard);
+}
+
+void ORBDrumAudioProcessor::pastePatternFromClipboard (int pattern, const juce::ValueTree& clipboard)
+{
+    PatternTree::readPattern (clipboard, bank, pattern);
+}
+
+void ORBDrumAudioProcessor::resetPattern (int pattern)
+{
+    for (int t = 0; t < PatternBank::numTracks; ++t)
+    {
+        bank.mask (pattern, t).setValueNotifyingHost (0.0f);
+        bank.speed (pattern, t).setValueNotifyingHost (0.7f);  // speed 7
+        bank.length (pattern, t).setValueNotifyingHost (0.5f); // length 8 (8.5 rounds to even)
+
+        for (int s = 0; s < PatternBank::numSteps; ++s)
+            for (int k = 0; k < VoiceParams::count; ++k)
+                bank.modulation (pattern, t, s, k).setValue (0.0f);
+    }
+}
+
+void ORBDrumAudioProcessor::copyVoice (int voice)
+{
+    voiceClipboard = juce::ValueTree (StateIds::clipboard);
+    copyVoiceToClipboard (voice, voiceClipboard);
+}
+
+void ORBDrumAudioProcessor::pasteVoice (int voice)
+{
+    pasteVoiceFromClipboard (voice, voiceClipboard);
+}
+
+void ORBDrumAudioProcessor::copyPattern (int pattern)
+{
+    patternClipboard = juce::ValueTree (StateIds::clipboard);
+    copyPatternToClipboard (pattern, patternClipboard);
+}
+
+void ORBDrumAudioProcessor::pastePattern (int pattern)
+{
+    pastePatternFromClipboard (pattern, patternClipboard);
+    if (pattern == currentPatternIndex.load())
+        requestPatternReload();
+}
+
+void ORBDrumAudioProcessor::clearPattern (int pattern)
+{
+    resetPattern (pattern);
+    if (pattern == currentPatternIndex.load())
+        requestPatternReload();
+}
+
+//==============================================================================
+void ORBDrumAudioProcessor::buildProgramList()
+{
+    programNames.clear();
+    numPrograms = 0;
+
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String name (BinaryData::namedResourceList[i]);
+        if (name.startsWith ("preset") && name.endsWith ("_bin"))
+        {
+            programNames.add (name.substring (6, name.length() - 4));
+            ++numPrograms;
+        }
+    }
+}
+
+int ORBDrumAudioProcessor::getNumPrograms() { return juce::jmax (1, numPrograms); }
+int ORBDrumAudioProcessor::getCurrentProgram() { return currentProgram; }
+
+void ORBDrumAudioProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numPrograms))
+        return;
+
+    currentProgram = index;
+
+    const auto resourceName = "preset" + programNames[index] + "_bin";
+    int size = 0;
+    if (const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size); data != nullptr && size > 0)
+    {
+        requestPatternReload();
+        setStateInformation (data, size);
+    }
+}
+
+const juce::String ORBDrumAudioProcessor::getProgramName (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numPrograms))
+        return {};
+
+    return programNames[index].replaceCharacter ('_', ' ');
+}
+
+void ORBDrumAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    if (juce::isPositiveAndBelow (index, numPrograms))
+        programNames.set (index, newName);
+}
+
+//==============================================================================
+void ORBDrumAudioProcessor::writePatternTree()
+{
+    PatternTree::write (bank, patternTree);
+}
+
+void ORBDrumAudioProcessor::readPatternTree()
+{
+    PatternTree::read (patternTree, bank);
+}
+
 void ORBDrumAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::MemoryOutputStream stream (destData, false);
-    parameters.copyState().writeToStream (stream);
+    const juce::ScopedLock lock (stateLock);
+
+    syncBankWithActiveTrack (currentPatternIndex.load());
+    writePatternTree();
+
+    // A copy brings the parameter nodes up to date; the pattern tree is attached to
+    // it only while it is written, so it never sits in the live parameter tree.
+    auto root = parameters.copyState();
+    if (auto stale = root.getChildWithName (StateIds::miscData); stale.isValid())
+        root.removeChild (stale, nullptr);
+
+    root.appendChild (patternTree, nullptr);
+    root.setProperty (StateIds::version, StateIds::currentVersion, nullptr);
+
+    destData.reset();
+    {
+        juce::MemoryOutputStream stream (destData, false);
+        root.writeToStream (stream);
+    }
+
+    root.removeChild (patternTree, nullptr);
 }
 
 void ORBDrumAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto tree = juce::ValueTree::readFromData (data, (size_t) juce::jmax (0, sizeInBytes));
-    if (tree.isValid())
-        parameters.replaceState (tree);
+    // Anything that is not a whole state tree changes nothing at all: neither the
+    // parameters nor the patterns the user has edited since the last save.
+    auto tree = StateStreamReader::read (data, (size_t) juce::jmax (0, sizeInBytes));
+    if (! tree.isValid() || ! tree.hasType (StateIds::parameters))
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+
+    // The first pattern node is the bank's; none stays in the parameter tree, so a
+    // stale copy can never be written back beside the current one.
+    juce::ValueTree restoredPatterns;
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        if (tree.getChild (i).hasType (StateIds::miscData))
+        {
+            restoredPatterns = tree.getChild (i);
+            tree.removeChild (i, nullptr);
+        }
+    }
+
+    dropNonFiniteParameterValues (tree);
+    parameters.replaceState (tree);
+
+    if (restoredPatterns.isValid())
+    {
+        patternTree = restoredPatterns;
+        readPatternTree();
+    }
+
+    requestPatternReload();
+    stateRestored.store (true);
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "patterns/EditRandom.h"
+#include "patterns/PatternBank.h"
 #include "voice/MtsClient.h"
 
 #include <array>
@@ -10,6 +12,13 @@
 
 /** The Sabro Kirune processor: six FM drum voices, each driven by one track of
     the built-in step sequencer, with a main stereo mix and one stereo bus per voice.
+
+    The selected pattern's track masks, lengths and speeds live twice: in the bank
+    and in the host-visible "ACTIVE TRACK" parameters, which are the live copy the
+    step clocks play and the editor edits. The two meet at pattern switches, saves,
+    copies of the selected pattern and when the editor closes; writing -1 into the
+    mirrored pattern index makes the next audio block reload the selected pattern
+    from the bank (the one hand-over between the message and the audio thread).
 */
 class ORBDrumAudioProcessor : public juce::AudioProcessor
 {
@@ -55,13 +64,100 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
     const MtsClient& getMtsClient() const noexcept { return *mtsClient; }
+    const PatternBank& getPatternBank() const noexcept { return bank; }
+
+    /** Bank accessors (0-based indices, unchecked). */
+    juce::AudioParameterInt* getMaskParameter (int pattern, int track) const noexcept;
+    juce::AudioParameterInt* getTrackSettingParameter (int pattern, int track, int which) const noexcept;
+    juce::AudioParameterFloat* getStepTimeParameter (int pattern, int track, int step) const noexcept;
+    juce::AudioParameterFloat* getStepSkipParameter (int pattern, int track, int step) const noexcept;
+    juce::AudioParameterFloat* getStepModulationParameter (int pattern, int track, int step, int voiceParam) const noexcept;
+
+    /** The ACTIVE TRACK parameters of a track (0-based). */
+    juce::RangedAudioParameter& getActiveMask (int track) const noexcept    { return *activeMasks[(size_t) track]; }
+    juce::RangedAudioParameter& getActiveLength (int track) const noexcept  { return *activeLengths[(size_t) track]; }
+    juce::RangedAudioParameter& getActiveSpeed (int track) const noexcept   { return *activeSpeeds[(size_t) track]; }
+    juce::RangedAudioParameter& getSelectedPatternParameter() const noexcept { return *selectedPatternParameter; }
+
+    //==============================================================================
+    /** The pattern whose track settings the ACTIVE TRACK parameters mirror, or -1. */
+    int getCurrentPatternIndex() const noexcept { return currentPatternIndex.load(); }
+
+    /** Makes the next audio block reload the selected pattern from the bank. */
+    void requestPatternReload() noexcept { currentPatternIndex.store (-1); }
+
+    /** ACTIVE TRACK speeds and lengths <- bank (pattern 0..15, else nothing). */
+    void loadActiveTrackSettings (int pattern);
+
+    /** Bank speeds and lengths <- ACTIVE TRACK parameters (pattern 0..15, else nothing). */
+    void storeActiveTrackSettings (int pattern);
+
+    /** Called by the audio callback when "PATTERN" differs from the mirrored pattern. */
+    void switchPattern (int newPattern);
+
+    //==============================================================================
+    // Editing operations (message thread). v = voice 0..5, p = pattern 0..15.
+    void copyVoiceToClipboard (int voice, juce::ValueTree& clipboard) const;
+    void pasteVoiceFromClipboard (int voice, const juce::ValueTree& clipboard);
+    void resetVoice (int voice);
+    void copyPatternToClipboard (int pattern, juce::ValueTree& clipboard);
+    void pastePatternFromClipboard (int pattern, const juce::ValueTree& clipboard);
+    void resetPattern (int pattern);
+
+    /** What the voice and pattern menus do: copy into a fresh clipboard, paste from
+        it, or reset; pasting into or resetting the mirrored pattern hands it to the
+        audio thread for a reload. */
+    void copyVoice (int voice);
+    void pasteVoice (int voice);
+    void copyPattern (int pattern);
+    void pastePattern (int pattern);
+    void clearPattern (int pattern);
+    bool hasVoiceClipboard() const noexcept   { return voiceClipboard.isValid(); }
+    bool hasPatternClipboard() const noexcept { return patternClipboard.isValid(); }
+
+    /** The randomise buttons' generator. */
+    EditRandom& getEditRandom() noexcept { return editRandom; }
+
+    //==============================================================================
+    /** Set by the audio thread after a pattern switch; the editor clears it. */
+    std::atomic<bool> patternSwitched { false };
+
+    /** Set when a state or program was loaded; the editor clears it. */
+    std::atomic<bool> stateRestored { false };
+
+    /** Per track, the step index last reached, published after every block. */
+    std::array<std::atomic<int>, numVoices> currentSteps {};
 
     /** The stereo output buses every host sees: "Output" and "Aux 1".."Aux 6". */
     static BusesProperties createBusesProperties();
 
 private:
+    void buildProgramList();
+    void bindParameters();
+    void syncBankWithActiveTrack (int pattern);
+    void writePatternTree();
+    void readPatternTree();
+
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<MtsClient> mtsClient;
+    EditRandom editRandom;
+
+    PatternBank bank;
+    juce::ValueTree patternTree;
+    juce::ValueTree voiceClipboard, patternClipboard;
+    std::atomic<int> currentPatternIndex { -1 };
+
+    juce::StringArray programNames;
+    int numPrograms = 0;
+    int currentProgram = 0;
+
+    // Looked up once, so nothing on the audio thread searches by identifier.
+    juce::RangedAudioParameter* selectedPatternParameter = nullptr;
+    std::atomic<float>* selectedPattern = nullptr;
+    std::array<juce::RangedAudioParameter*, numVoices> activeMasks {}, activeLengths {}, activeSpeeds {};
+
+    // Save and restore may come from any thread, but never run at the same time.
+    juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessor)
 };
