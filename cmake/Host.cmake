@@ -3,7 +3,8 @@
 # It is compiled once and linked by every host-side executable.
 
 add_library(SabroHost STATIC
-    tools/host/HostedPlugin.cpp)
+    tools/host/HostedPlugin.cpp
+    tools/host/OfflineRender.cpp)
 
 target_include_directories(SabroHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host" "${JUCE_MODULES_DIR}")
 

@@ -29,6 +29,7 @@ set(SABRO_SOURCES
     plugin/ParameterIds.cpp
     plugin/ParameterLayout.cpp
     plugin/PluginProcessor.cpp
+    plugin/TrackSequencer.cpp
     patterns/PatternBank.cpp
     patterns/PatternTree.cpp
     patterns/StateIds.cpp
@@ -36,6 +37,10 @@ set(SABRO_SOURCES
     patterns/TrackEdits.cpp
     voice/MtsClient.cpp
     voice/WindowsKnownFolders.cpp
+    voice/WaveTables.cpp
+    voice/VoiceEnvelope.cpp
+    voice/FMOperator.cpp
+    voice/FMVoice.cpp
     editor/PluginEditor.cpp)
 
 target_sources(SabroKirune PRIVATE ${SABRO_SOURCES})

@@ -83,6 +83,26 @@ ORBDrumAudioProcessor::~ORBDrumAudioProcessor()
 
 void ORBDrumAudioProcessor::bindParameters()
 {
+    auto raw = [this] (const juce::String& identifier)
+    {
+        auto* value = parameters.getRawParameterValue (identifier);
+        jassert (value != nullptr);
+        return value;
+    };
+
+    for (int n = 1; n <= numVoices; ++n)
+    {
+        FMVoice::ParameterSources voiceSources {};
+        for (int k = 0; k < VoiceParams::count; ++k)
+            voiceSources[(size_t) k] = raw (ParameterIds::voice (n, VoiceParams::idSuffixes[(size_t) k]));
+        voices[(size_t) n - 1].setParameterSources (voiceSources);
+
+        using namespace ParameterIds;
+        tracks[(size_t) n - 1].setSources ({ raw (track (n, Suffix::mask)), raw (track (n, Suffix::length)),
+                                             raw (track (n, Suffix::speed)), raw (voice (n, Suffix::toggle)),
+                                             raw (voice (n, Suffix::solo)) });
+    }
+
     selectedPatternParameter = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::pattern);
     selectedPattern = parameters.getRawParameterValue (ParameterIds::pattern);
 
@@ -97,23 +117,199 @@ void ORBDrumAudioProcessor::bindParameters()
 //==============================================================================
 const juce::String ORBDrumAudioProcessor::getName() const { return "Sabro Kirune"; }
 
-void ORBDrumAudioProcessor::prepareToPlay (double, int) {}
+void ORBDrumAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // A rate that is not a positive finite number leaves the voices silent rather than NaN.
+    const auto validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
+    secondsPerSample = validRate ? 1.0 / sampleRate : 0.0;
+
+    blockPpq.resize ((size_t) juce::jmax (1, maximumExpectedSamplesPerBlock), 0.0);
+
+    const auto pattern = juce::jmax (0, currentPatternIndex.load());
+    for (size_t k = 0; k < (size_t) numVoices; ++k)
+    {
+        tracks[k].bind (&voices[k], blockPpq.data());
+        tracks[k].bindPattern (bank.slices (pattern, (int) k));
+        voices[k].prepare (validRate ? sampleRate : 0.0);
+    }
+}
 
 void ORBDrumAudioProcessor::releaseResources() {}
 
-void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void ORBDrumAudioProcessor::bindTracksToPattern (int pattern) noexcept
+{
+    for (int k = 0; k < numVoices; ++k)
+        tracks[(size_t) k].bindPattern (bank.slices (pattern, k));
+}
+
+ORBDrumAudioProcessor::Transport ORBDrumAudioProcessor::readTransport (int numSamples)
+{
+    Transport transport;
+    auto* playHead = getPlayHead();
+    transport.hasPlayHead = playHead != nullptr;
+
+    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    if (position.hasValue())
+    {
+        if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+            lastQuarterNotesPerSample = *bpm / 60.0 * secondsPerSample;
+
+        transport.running = position->getIsPlaying() || position->getIsRecording();
+    }
+    else
+    {
+        // Without a play head nothing plays; a play head that answers nothing this
+        // block is taken to be where its last answer left it.
+        transport.running = transport.hasPlayHead && lastRunning;
+    }
+
+    const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::Optional<double>();
+
+    if (ppq.hasValue() && std::isfinite (*ppq))
+    {
+        transport.startPosition = *ppq;
+        transport.quarterNotesPerSample = lastQuarterNotesPerSample;
+    }
+    else
+    {
+        // Some hosts report the song position only when it changes: carry on from the
+        // last one, advancing while the host last said it was playing.
+        transport.startPosition = nextBlockPosition;
+        transport.quarterNotesPerSample = transport.running ? lastQuarterNotesPerSample : 0.0;
+    }
+
+    nextBlockPosition = transport.startPosition + numSamples * transport.quarterNotesPerSample;
+    lastRunning = transport.running;
+    return transport;
+}
+
+void ORBDrumAudioProcessor::handleMidiEvent (const juce::MidiMessage& message) noexcept
+{
+    const auto* data = message.getRawData();
+    if (message.getRawDataSize() < 1 || data[0] >= 0xf0)
+        return;
+
+    const auto channel = (data[0] & 0x0f);
+    if (channel >= numVoices)
+        return;
+
+    auto& voice = voices[(size_t) channel];
+
+    if (message.isNoteOn())
+    {
+        const auto note = message.getNoteNumber();
+        if (! mtsClient->shouldFilterNote (note, channel))
+            voice.setNoteFrequency (mtsClient->noteFrequency (note, channel));
+
+        voice.trigger (nullptr);
+    }
+    else if (message.isNoteOff (true))
+    {
+        voice.clearNoteFrequency();
+    }
+}
+
+void ORBDrumAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, int start, int end,
+                                           const Transport& transport, bool soloActive) noexcept
+{
+    auto mainBus = getBusBuffer (buffer, false, 0);
+    auto* mainLeft = mainBus.getWritePointer (0);
+    auto* mainRight = mainBus.getWritePointer (1);
+
+    // Each voice alone, as its mono sum, on its own bus (one or two channels).
+    std::array<float*, numVoices> auxLeft {}, auxRight {};
+    const auto numAuxBuses = juce::jmin (numVoices, getBusCount (false) - 1);
+    for (int b = 0; b < numAuxBuses; ++b)
+    {
+        auto aux = getBusBuffer (buffer, false, b + 1);
+        if (aux.getNumChannels() > 0) auxLeft[(size_t) b] = aux.getWritePointer (0);
+        if (aux.getNumChannels() > 1) auxRight[(size_t) b] = aux.getWritePointer (1);
+    }
+
+    std::array<float, numVoices> mixGain {};
+    const auto capacity = (int) blockPpq.size();
+
+    for (int chunkStart = start; chunkStart < end; chunkStart += capacity)
+    {
+        const auto chunkEnd = juce::jmin (end, chunkStart + capacity);
+
+        for (int i = chunkStart; i < chunkEnd; ++i)
+            blockPpq[(size_t) (i - chunkStart)] = transport.startPosition + i * transport.quarterNotesPerSample;
+
+        for (int i = chunkStart; i < chunkEnd; ++i)
+        {
+            const auto local = i - chunkStart;
+            for (size_t k = 0; k < (size_t) numVoices; ++k)
+                tracks[k].processSample (local, transport.running);
+
+            for (size_t k = 0; k < (size_t) numVoices; ++k)
+                mixGain[k] = soloActive ? tracks[k].getSoloValue() : tracks[k].getOnOffGain();
+
+            float left = 0.0f, right = 0.0f;
+            for (size_t k = 0; k < (size_t) numVoices; ++k)
+            {
+                const auto voiceLeft = voices[k].getOutputLeft();
+                const auto voiceRight = voices[k].getOutputRight();
+                left += voiceLeft * mixGain[k];
+                right += voiceRight * mixGain[k];
+
+                if (auxLeft[k] != nullptr)  auxLeft[k][i] = voiceLeft + voiceRight;
+                if (auxRight[k] != nullptr) auxRight[k][i] = voiceLeft + voiceRight;
+            }
+
+            mainLeft[i] = left;
+            mainRight[i] = right;
+        }
+    }
+}
+
+void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
 
     // -1 never equals a selected pattern, so a hand-over always reloads.
     const auto selected = selectedPattern->load();
     if (selected != (float) currentPatternIndex.load())
     {
         switchPattern ((int) selected);
+        bindTracksToPattern (juce::jmax (0, currentPatternIndex.load()));
         patternSwitched.store (true);
     }
 
+    const auto transport = readTransport (numSamples);
+
+    bool soloActive = false;
+    for (const auto& track : tracks)
+        soloActive = soloActive || track.getSoloValue() != 0.0f;
+
     buffer.clear();
+
+    const auto canRender = getBusCount (false) > 0 && getBusBuffer (buffer, false, 0).getNumChannels() >= 2
+                        && secondsPerSample > 0.0 && ! blockPpq.empty();
+
+    if (! canRender)
+    {
+        for (const auto metadata : midi)
+            handleMidiEvent (metadata.getMessage());
+        return;
+    }
+
+    // Each MIDI event acts at its own sample: render up to it, then handle it.
+    int rendered = 0;
+    for (const auto metadata : midi)
+    {
+        const auto eventSample = juce::jlimit (rendered, numSamples, metadata.samplePosition);
+        renderSamples (buffer, rendered, eventSample, transport, soloActive);
+        handleMidiEvent (metadata.getMessage());
+        rendered = eventSample;
+    }
+
+    renderSamples (buffer, rendered, numSamples, transport, soloActive);
+
+    for (size_t k = 0; k < (size_t) numVoices; ++k)
+        currentSteps[k].store (tracks[k].getCurrentStep());
 }
 
 double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }

@@ -4,6 +4,8 @@
 
 #include "patterns/EditRandom.h"
 #include "patterns/PatternBank.h"
+#include "plugin/TrackSequencer.h"
+#include "voice/FMVoice.h"
 #include "voice/MtsClient.h"
 
 #include <array>
@@ -115,6 +117,9 @@ public:
     bool hasVoiceClipboard() const noexcept   { return voiceClipboard.isValid(); }
     bool hasPatternClipboard() const noexcept { return patternClipboard.isValid(); }
 
+    const FMVoice& getVoice (int index) const noexcept              { return voices[(size_t) index]; }
+    const TrackSequencer& getTrack (int index) const noexcept       { return tracks[(size_t) index]; }
+
     /** The randomise buttons' generator. */
     EditRandom& getEditRandom() noexcept { return editRandom; }
 
@@ -132,6 +137,20 @@ public:
     static BusesProperties createBusesProperties();
 
 private:
+    /** What the host's transport says for one block, read once. */
+    struct Transport
+    {
+        bool hasPlayHead = false;
+        bool running = false;
+        double startPosition = 0.0;      // quarter notes at the block's first sample
+        double quarterNotesPerSample = 0.0;
+    };
+
+    Transport readTransport (int numSamples);
+    void bindTracksToPattern (int pattern) noexcept;
+    void handleMidiEvent (const juce::MidiMessage& message) noexcept;
+    void renderSamples (juce::AudioBuffer<float>& buffer, int start, int end,
+                        const Transport& transport, bool soloActive) noexcept;
     void buildProgramList();
     void bindParameters();
     void syncBankWithActiveTrack (int pattern);
@@ -150,6 +169,18 @@ private:
     juce::StringArray programNames;
     int numPrograms = 0;
     int currentProgram = 0;
+
+    std::array<FMVoice, numVoices> voices;
+    std::array<TrackSequencer, numVoices> tracks;
+
+    // Positions in quarter notes of the samples being rendered; sized by prepareToPlay.
+    std::vector<double> blockPpq;
+    double secondsPerSample = 0.0;
+
+    // The transport of the previous block: blocks without a position continue from it.
+    double lastQuarterNotesPerSample = 0.0;
+    double nextBlockPosition = 0.0;
+    bool lastRunning = false;
 
     // Looked up once, so nothing on the audio thread searches by identifier.
     juce::RangedAudioParameter* selectedPatternParameter = nullptr;

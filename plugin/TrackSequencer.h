@@ -1,0 +1,77 @@
+#pragma once
+
+#include "patterns/PatternBank.h"
+#include "voice/DrumVoiceBase.h"
+
+#include <atomic>
+
+/** The step clock of one track.
+
+    A track has no counter of its own: every sample, its step is derived from the
+    absolute song position in quarter notes, so tracks of any length and speed
+    realign at position 0 and follow jumps and loops of the host at once. Inside
+    each step a short trigger window opens (later in the step by the step's delay);
+    on the first sample inside it the step fires when its mask bit is set and the
+    skip draw allows, triggering the voice with that step's modulation.
+
+    Audio thread only, except currentStep, which the editor may read.
+*/
+class TrackSequencer
+{
+public:
+    /** The plain values of the track's host parameters. */
+    struct Sources
+    {
+        std::atomic<float>* mask = nullptr;
+        std::atomic<float>* length = nullptr;
+        std::atomic<float>* speed = nullptr;
+        std::atomic<float>* toggle = nullptr;
+        std::atomic<float>* solo = nullptr;
+    };
+
+    TrackSequencer();
+
+    void setSources (const Sources& newSources) noexcept { sources = newSources; }
+
+    /** Attaches the voice and the per-sample position array; the current step is forgotten. */
+    void bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept;
+
+    /** Attaches the per-step holders of the pattern being played. */
+    void bindPattern (const PatternBank::TrackSlices& slices) noexcept;
+
+    /** The per-sample work: step index, trigger window, on/off fade, rendering.
+        transportRunning is the host's playing-or-recording state for this block. */
+    void processSample (int sampleIndex, bool transportRunning) noexcept;
+
+    int getCurrentStep() const noexcept   { return currentStep.load (std::memory_order_relaxed); }
+    float getOnOffGain() const noexcept   { return onOffGain; }
+    float getSoloValue() const noexcept   { return sources.solo != nullptr ? sources.solo->load (std::memory_order_relaxed) : 0.0f; }
+
+    /** Quarter notes per step for a track speed 1..10 (4 / steps per whole note). */
+    static float stepLengthForSpeed (int speed) noexcept;
+
+    /** The trigger window is this many quarter notes wide (24 samples at 120 BPM, 48 kHz). */
+    static constexpr double windowWidth = 0.001;
+
+    /** A delay of 1 fires at this fraction of the step, before the next one begins. */
+    static constexpr double latestTrigger = 0.99;
+
+    /** Seeds the skip draws; each track owns its generator, so nothing is shared across threads. */
+    void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
+
+private:
+    /** The position's phase within its step, in [0, stepLength). */
+    static double phaseInStep (double position, double stepLength, double quotient) noexcept;
+
+    Sources sources;
+    DrumVoiceBase* voice = nullptr;
+    const double* positions = nullptr;
+    PatternBank::TrackSlices slices;
+
+    std::atomic<int> currentStep { -1 };
+    bool triggerLatch = false;
+    float onOffGain = 1.0f;
+    juce::Random skipRandom;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSequencer)
+};

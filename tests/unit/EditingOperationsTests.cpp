@@ -1,0 +1,202 @@
+#include "support/ProcessorFixture.h"
+#include "plugin/ParameterIds.h"
+#include "patterns/TrackEdits.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestHost;
+
+namespace
+{
+    const char* knobSuffixes[] = { " LEVEL", " PAN", " FREQUENCY START", " FREQUENCY END", " RATIO", " WAVE",
+                                   " FEEDBACK", " RELEASE1", " RELEASE2", " SPEED", " ALGO" };
+
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
+        int changes = 0, begins = 0, ends = 0;
+    };
+}
+
+TEST (EditingOperations, VoiceCopyPasteAndReset)
+{
+    ORBDrumAudioProcessor p;
+    EXPECT_FALSE (p.hasVoiceClipboard());
+
+    setPlain (p, "VOICE5 TOGGLE", 0.0f);
+    setPlain (p, "VOICE5 SOLO", 1.0f);
+
+    p.copyVoice (1);
+    EXPECT_TRUE (p.hasVoiceClipboard());
+    p.pasteVoice (4);
+
+    // Values travel normalised, so the logarithmic knobs may move by float rounding.
+    for (const auto* suffix : knobSuffixes)
+    {
+        const auto expected = plain (p, ParameterIds::voice (2, suffix));
+        EXPECT_NEAR (plain (p, ParameterIds::voice (5, suffix)), expected, std::abs (expected) * 2.0e-6f) << suffix;
+    }
+    EXPECT_EQ (plain (p, "VOICE5 TOGGLE"), 0.0f);
+    EXPECT_EQ (plain (p, "VOICE5 SOLO"), 1.0f);
+
+    p.resetVoice (4);
+    EXPECT_NEAR (plain (p, "VOICE5 FREQUENCY START"), 150.0f, 1.0e-3f);
+    EXPECT_NEAR (plain (p, "VOICE5 RELEASE2"), 0.1f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (plain (p, "VOICE5 LEVEL"), 0.5f);
+    EXPECT_EQ (plain (p, "VOICE5 SOLO"), 1.0f);
+}
+
+TEST (EditingOperations, PasteNotifiesWithoutAGesture)
+{
+    ORBDrumAudioProcessor p;
+    p.copyVoice (0);
+
+    GestureCounter counter;
+    auto* level = p.getValueTreeState().getParameter ("VOICE3 LEVEL");
+    level->addListener (&counter);
+    p.pasteVoice (2);
+    level->removeListener (&counter);
+
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_EQ (counter.begins, 0);
+}
+
+TEST (EditingOperations, CopyOfTheSelectedPatternIncludesLiveEdits)
+{
+    ORBDrumAudioProcessor p;
+    runBlock (p);
+    setPlain (p, ParameterIds::track (1, " MASK"), 0xbeef);
+    setPlain (p, ParameterIds::track (1, " LENGTH"), 3);
+    p.getPatternBank().stepSkip (0, 0, 2).setValue (0.5f);
+
+    p.copyPattern (0);
+    p.pastePattern (9);
+
+    const auto& bank = p.getPatternBank();
+    EXPECT_EQ (integer (bank.mask (9, 0)), 0xbeef);
+    EXPECT_EQ (integer (bank.length (9, 0)), 3);
+    EXPECT_FLOAT_EQ (bank.stepSkip (9, 0, 2).getValue(), 0.5f);
+    for (int t = 1; t < 6; ++t)
+        EXPECT_EQ (integer (bank.mask (9, t)), integer (bank.mask (0, t)));
+    EXPECT_EQ (p.getCurrentPatternIndex(), 0); // pattern 9 is not the mirrored one
+}
+
+TEST (EditingOperations, PasteOntoTheSelectedPatternReloadsAtTheNextBlock)
+{
+    ORBDrumAudioProcessor p;
+    runBlock (p);
+
+    p.getPatternBank().mask (5, 2).setValue (1.0f);
+    p.copyPattern (5);
+    p.pastePattern (0);
+    EXPECT_EQ (p.getCurrentPatternIndex(), -1);
+
+    p.patternSwitched.store (false);
+    runBlock (p);
+    EXPECT_TRUE (p.patternSwitched.load());
+    EXPECT_EQ ((int) plain (p, ParameterIds::track (3, " MASK")), 65535);
+}
+
+TEST (EditingOperations, PasteOfAnEmptyClipboardGivesZeros)
+{
+    ORBDrumAudioProcessor p;
+    p.pastePatternFromClipboard (2, juce::ValueTree ("clipboard"));
+    p.pastePatternFromClipboard (3, juce::ValueTree());
+
+    for (const int pattern : { 2, 3 })
+        for (int t = 0; t < 6; ++t)
+        {
+            const auto& bank = p.getPatternBank();
+            EXPECT_EQ (integer (bank.mask (pattern, t)), 0);
+            EXPECT_EQ (integer (bank.speed (pattern, t)), 1);
+            EXPECT_EQ (integer (bank.length (pattern, t)), 1);
+            EXPECT_EQ (bank.modulation (pattern, t, 4, 6).getValue(), 0.0f);
+        }
+}
+
+TEST (EditingOperations, ResetPatternKeepsStepTimesAndSkips)
+{
+    ORBDrumAudioProcessor p;
+    const auto& bank = p.getPatternBank();
+    bank.stepTime (7, 1, 1).setValue (0.3f);
+    bank.stepSkip (7, 1, 1).setValue (0.6f);
+    bank.modulation (7, 1, 1, 4).setValue (0.9f);
+    bank.mask (7, 1).setValue (0.5f);
+
+    p.clearPattern (7);
+
+    for (int t = 0; t < 6; ++t)
+    {
+        EXPECT_EQ (integer (bank.mask (7, t)), 0);
+        EXPECT_EQ (integer (bank.speed (7, t)), 7);
+        EXPECT_EQ (integer (bank.length (7, t)), 8);
+    }
+    EXPECT_EQ (bank.modulation (7, 1, 1, 4).getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (bank.stepTime (7, 1, 1).getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (bank.stepSkip (7, 1, 1).getValue(), 0.6f);
+}
+
+TEST (EditingOperations, AClickIsOneCompleteGesture)
+{
+    ORBDrumAudioProcessor p;
+    auto& mask = p.getActiveMask (0);
+    GestureCounter counter;
+    mask.addListener (&counter);
+
+    EXPECT_TRUE (TrackEdits::applyAsCompleteGesture (mask, (float) TrackEdits::toggledStep (0, 2)));
+    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " MASK")) & 4, 4);
+    EXPECT_EQ (counter.begins, 1);
+    EXPECT_EQ (counter.ends, 1);
+    EXPECT_EQ (counter.changes, 1);
+
+    // The same value again is no change and no gesture.
+    EXPECT_FALSE (TrackEdits::applyAsCompleteGesture (mask, mask.convertFrom0to1 (mask.getValue())));
+    EXPECT_EQ (counter.begins, 1);
+    mask.removeListener (&counter);
+}
+
+TEST (EditingOperations, LengthStepsClampToTheRange)
+{
+    ORBDrumAudioProcessor p;
+    auto& length = p.getActiveLength (0);
+
+    length.setValueNotifyingHost (length.convertTo0to1 (16.0f));
+    EXPECT_FALSE (TrackEdits::applyAsCompleteGesture (length, 17.0f));
+    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " LENGTH")), 16);
+
+    length.setValueNotifyingHost (length.convertTo0to1 (1.0f));
+    EXPECT_FALSE (TrackEdits::applyAsCompleteGesture (length, 0.0f));
+    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " LENGTH")), 1);
+
+    EXPECT_TRUE (TrackEdits::applyAsCompleteGesture (length, 2.0f));
+    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " LENGTH")), 2);
+}
+
+TEST (EditingOperations, RandomGatesCanReachEveryStep)
+{
+    EditRandom random (12345);
+    int union_ = 0, intersection = 0xffff;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto mask = random.nextMask();
+        ASSERT_GE (mask, 0);
+        ASSERT_LE (mask, 0xffff);
+        union_ |= mask;
+        intersection &= mask;
+    }
+    EXPECT_EQ (union_, 0xffff);     // step 16 included
+    EXPECT_EQ (intersection, 0);
+
+    // Amounts span 0..1 inclusive in 32768 levels.
+    float lowest = 1.0f, highest = 0.0f;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto amount = random.nextAmount();
+        lowest = std::min (lowest, amount);
+        highest = std::max (highest, amount);
+        ASSERT_EQ (std::round (amount * 32767.0f), amount * 32767.0f);
+    }
+    EXPECT_EQ (lowest, 0.0f);
+    EXPECT_EQ (highest, 1.0f);
+}

@@ -1,0 +1,415 @@
+#include "support/ProcessorFixture.h"
+#include "plugin/ParameterIds.h"
+#include "patterns/StateIds.h"
+#include "patterns/StateStreamReader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace TestHost;
+
+namespace
+{
+    /** Every value of the bank, normalised, in a fixed order. */
+    std::vector<float> bankSnapshot (const PatternBank& bank)
+    {
+        std::vector<float> values;
+        for (int p = 0; p < PatternBank::numPatterns; ++p)
+            for (int t = 0; t < PatternBank::numTracks; ++t)
+            {
+                values.push_back (bank.mask (p, t).getValue());
+                values.push_back (bank.speed (p, t).getValue());
+                values.push_back (bank.length (p, t).getValue());
+                for (int s = 0; s < PatternBank::numSteps; ++s)
+                {
+                    values.push_back (bank.stepTime (p, t, s).getValue());
+                    values.push_back (bank.stepSkip (p, t, s).getValue());
+                    for (int k = 0; k < VoiceParams::count; ++k)
+                        values.push_back (bank.modulation (p, t, s, k).getValue());
+                }
+            }
+        return values;
+    }
+
+    std::vector<float> parameterSnapshot (ORBDrumAudioProcessor& p)
+    {
+        std::vector<float> values;
+        for (auto* parameter : p.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    }
+
+    void scrambleBank (const PatternBank& bank, unsigned seed)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        for (int p = 0; p < PatternBank::numPatterns; ++p)
+            for (int t = 0; t < PatternBank::numTracks; ++t)
+            {
+                bank.mask (p, t).setValue (unit (random));
+                bank.speed (p, t).setValue (unit (random));
+                bank.length (p, t).setValue (unit (random));
+                for (int s = 0; s < PatternBank::numSteps; ++s)
+                {
+                    bank.stepTime (p, t, s).setValue (unit (random));
+                    bank.stepSkip (p, t, s).setValue (unit (random));
+                    for (int k = 0; k < VoiceParams::count; ++k)
+                        bank.modulation (p, t, s, k).setValue (unit (random));
+                }
+            }
+    }
+
+    juce::ValueTree parse (const juce::MemoryBlock& block)
+    {
+        return juce::ValueTree::readFromData (block.getData(), block.getSize());
+    }
+
+    juce::MemoryBlock serialise (const juce::ValueTree& tree)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream stream (block, false);
+        tree.writeToStream (stream);
+        stream.flush();
+        return block;
+    }
+}
+
+TEST (StateFormat, RoundTripReproducesEverything)
+{
+    ORBDrumAudioProcessor source;
+    scrambleBank (source.getPatternBank(), 7);
+    setPlain (source, "VOICE3 FREQUENCY START", 1234.5f);
+    setPlain (source, "VOICE6 RELEASE2", 0.77f);
+    setPlain (source, "VOICE2 TOGGLE", 0.0f);
+
+    const auto saved = saveState (source);
+
+    ORBDrumAudioProcessor restored;
+    restoreState (restored, saved);
+
+    EXPECT_EQ (bankSnapshot (restored.getPatternBank()), bankSnapshot (source.getPatternBank()));
+    EXPECT_EQ (parameterSnapshot (restored), parameterSnapshot (source));
+    EXPECT_TRUE (restored.stateRestored.load());
+    EXPECT_EQ (restored.getCurrentPatternIndex(), -1);
+
+    // Saving again gives the same bytes.
+    EXPECT_EQ (saveState (restored), saved);
+}
+
+TEST (StateFormat, SavedSelectedPatternPlaysItsLiveMasks)
+{
+    ORBDrumAudioProcessor source;
+    setPlain (source, ParameterIds::pattern, 4);
+    runBlock (source);
+    ASSERT_EQ (source.getCurrentPatternIndex(), 4);
+
+    for (int t = 0; t < 6; ++t)
+        setPlain (source, ParameterIds::track (t + 1, " MASK"), (float) (0x1111 << (t % 4)) + (float) t);
+    setPlain (source, ParameterIds::track (3, " LENGTH"), 5);
+
+    const auto saved = saveState (source);
+
+    ORBDrumAudioProcessor restored;
+    restoreState (restored, saved);
+    runBlock (restored);
+
+    EXPECT_EQ (restored.getCurrentPatternIndex(), 4);
+    for (int t = 0; t < 6; ++t)
+        EXPECT_EQ ((int) plain (restored, ParameterIds::track (t + 1, " MASK")), (0x1111 << (t % 4)) + t);
+    EXPECT_EQ ((int) plain (restored, ParameterIds::track (3, " LENGTH")), 5);
+}
+
+TEST (StateFormat, TreeLayoutAndEncodings)
+{
+    ORBDrumAudioProcessor p;
+    const auto& bank = p.getPatternBank();
+    bank.mask (2, 0).setValue (73.0f / 65535.0f);
+    bank.speed (2, 0).setValue (6.0f / 9.0f);
+    bank.length (2, 0).setValue (7.0f / 15.0f);
+
+    const auto tree = parse (saveState (p));
+    ASSERT_TRUE (tree.hasType (StateIds::parameters));
+    EXPECT_EQ (tree["version"].toString(), "1.2.0");
+
+    const auto params = [&] { int n = 0; for (const auto& c : tree) n += c.hasType (StateIds::param) ? 1 : 0; return n; }();
+    EXPECT_GE (params, 97);
+
+    const auto miscData = tree.getChildWithName (StateIds::miscData);
+    ASSERT_TRUE (miscData.isValid());
+    ASSERT_EQ (miscData.getNumChildren(), 16);
+
+    const auto track1 = miscData.getChildWithName ("pattern3").getChildWithName ("track1");
+    EXPECT_DOUBLE_EQ ((double) track1["mask1"], 0.0011139085981994867);
+    EXPECT_DOUBLE_EQ ((double) track1["trackspeed"], 0.6666666865348816);
+    EXPECT_DOUBLE_EQ ((double) track1["tracklength"], 0.46666666865348816);
+    EXPECT_TRUE (track1["mask1"].isDouble());
+
+    for (const auto& pattern : miscData)
+    {
+        // Pattern-level properties are integers 0, kept as they were read.
+        EXPECT_TRUE (pattern["trackspeed"].isInt()) << pattern.getType().toString();
+        EXPECT_EQ ((int) pattern["trackspeed"], 0);
+        ASSERT_EQ (pattern.getNumChildren(), 6);
+        for (const auto& track : pattern)
+        {
+            ASSERT_EQ (track.getNumChildren(), 16);
+            for (const auto& step : track)
+                EXPECT_EQ (step.getNumProperties(), 13);
+        }
+    }
+
+    // "PARAM" nodes hold plain values.
+    const auto maskNode = tree.getChildWithProperty ("id", "ACTIVE TRACK 1 MASK");
+    EXPECT_DOUBLE_EQ ((double) maskNode["value"], 4369.0);
+}
+
+TEST (StateFormat, MissingValuesAndUnknownNodes)
+{
+    ORBDrumAudioProcessor p;
+    setPlain (p, "VOICE1 LEVEL", 0.9f);
+    auto tree = parse (saveState (p));
+
+    // A node without "value" gives the default; unknown nodes and children survive.
+    tree.getChildWithProperty ("id", "VOICE1 LEVEL").removeProperty ("value", nullptr);
+    juce::ValueTree obsolete ("PARAM");
+    obsolete.setProperty ("id", "VOICE1 TUNE", nullptr).setProperty ("value", 3.0, nullptr);
+    tree.appendChild (obsolete, nullptr);
+    tree.appendChild (juce::ValueTree ("somethingElse").setProperty ("x", 1, nullptr), nullptr);
+
+    // Steps without "Time" and "Skip", as older versions wrote them.
+    auto step = tree.getChildWithName ("miscData").getChildWithName ("pattern1").getChildWithName ("track2").getChildWithName ("step5");
+    step.removeProperty ("Time", nullptr);
+    step.removeProperty ("Skip", nullptr);
+    p.getPatternBank().stepTime (0, 1, 4).setValue (0.5f);
+
+    restoreState (p, serialise (tree));
+    EXPECT_FLOAT_EQ (plain (p, "VOICE1 LEVEL"), 0.5f);
+    EXPECT_EQ (p.getPatternBank().stepTime (0, 1, 4).getValue(), 0.0f);
+    EXPECT_EQ (p.getPatternBank().stepSkip (0, 1, 4).getValue(), 0.0f);
+
+    const auto resaved = parse (saveState (p));
+    EXPECT_DOUBLE_EQ ((double) resaved.getChildWithProperty ("id", "VOICE1 TUNE")["value"], 3.0);
+    EXPECT_TRUE (resaved.getChildWithName ("somethingElse").isValid());
+    EXPECT_EQ (resaved.getChildWithName ("miscData").getChildWithName ("pattern1").getChildWithName ("track2")
+                      .getChildWithName ("step5").getNumProperties(), 13);
+
+    int miscDataNodes = 0;
+    for (const auto& child : resaved)
+        miscDataNodes += child.hasType ("miscData") ? 1 : 0;
+    EXPECT_EQ (miscDataNodes, 1);
+}
+
+TEST (StateFormat, TreeWithoutPatternsChangesParametersOnly)
+{
+    ORBDrumAudioProcessor p;
+    auto tree = parse (saveState (p));
+    tree.removeChild (tree.getChildWithName ("miscData"), nullptr);
+    tree.getChildWithProperty ("id", "VOICE4 PAN").setProperty ("value", 0.2, nullptr);
+
+    p.getPatternBank().stepSkip (9, 3, 3).setValue (0.75f);
+    const auto bankBefore = bankSnapshot (p.getPatternBank());
+
+    restoreState (p, serialise (tree));
+    EXPECT_NEAR (plain (p, "VOICE4 PAN"), 0.2f, 1.0e-6f);
+    EXPECT_EQ (bankSnapshot (p.getPatternBank()), bankBefore);
+}
+
+TEST (StateFormat, NonFiniteAndWronglyTypedValuesAreHarmless)
+{
+    ORBDrumAudioProcessor p;
+    auto tree = parse (saveState (p));
+    tree.getChildWithProperty ("id", "VOICE2 LEVEL").setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    tree.getChildWithProperty ("id", "VOICE2 PAN").setProperty ("value", "not a number", nullptr);
+    tree.getChildWithProperty ("id", "VOICE2 RATIO").setProperty ("value", std::numeric_limits<double>::infinity(), nullptr);
+    tree.getChildWithProperty ("id", "PATTERN").setProperty ("value", 99.0, nullptr);
+    auto step = tree.getChildWithName ("miscData").getChildWithName ("pattern1").getChildWithName ("track1").getChildWithName ("step1");
+    step.setProperty ("Level", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    step.setProperty ("Time", "0.25", nullptr);
+    step.setProperty ("Skip", juce::var (juce::Array<juce::var> { 1, 2 }), nullptr);
+    step.getParent().setProperty ("mask1", -5.0, nullptr);
+
+    restoreState (p, serialise (tree));
+
+    EXPECT_FLOAT_EQ (plain (p, "VOICE2 LEVEL"), 0.5f);  // default
+    EXPECT_FLOAT_EQ (plain (p, "VOICE2 RATIO"), 0.0f);  // default
+    EXPECT_FLOAT_EQ (plain (p, "VOICE2 PAN"), 0.0f);
+    EXPECT_FLOAT_EQ (plain (p, "PATTERN"), 15.0f);
+    const auto& bank = p.getPatternBank();
+    EXPECT_EQ (bank.modulation (0, 0, 0, 0).getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (bank.stepTime (0, 0, 0).getValue(), 0.25f);
+    EXPECT_EQ (bank.stepSkip (0, 0, 0).getValue(), 0.0f);
+    EXPECT_EQ (integer (bank.mask (0, 0)), 0);
+
+    for (auto* parameter : p.getParameters())
+        EXPECT_TRUE (std::isfinite (parameter->getValue()));
+}
+
+//==============================================================================
+class InvalidState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        runBlock (processor);
+        setPlain (processor, "VOICE5 FEEDBACK", 0.42f);
+        setPlain (processor, ParameterIds::track (1, " MASK"), 0x00ff);
+        processor.getPatternBank().stepTime (3, 2, 1).setValue (0.33f);
+        processor.stateRestored.store (false);
+
+        // Saving stores the live masks into the bank, so snapshot afterwards.
+        valid = saveState (processor);
+        bankBefore = bankSnapshot (processor.getPatternBank());
+        parametersBefore = parameterSnapshot (processor);
+    }
+
+    void expectUnchanged (const juce::String& what)
+    {
+        EXPECT_EQ (bankSnapshot (processor.getPatternBank()), bankBefore) << what;
+        EXPECT_EQ (parameterSnapshot (processor), parametersBefore) << what;
+        EXPECT_EQ (processor.getCurrentPatternIndex(), 0) << what;
+        EXPECT_FALSE (processor.stateRestored.load()) << what;
+    }
+
+    void feed (const void* data, size_t size)
+    {
+        processor.setStateInformation (data, (int) size);
+    }
+
+    ORBDrumAudioProcessor processor;
+    std::vector<float> bankBefore, parametersBefore;
+    juce::MemoryBlock valid;
+};
+
+TEST_F (InvalidState, EmptyAndGarbageChangeNothing)
+{
+    feed (nullptr, 0);
+    expectUnchanged ("null");
+    feed (valid.getData(), 0);
+    expectUnchanged ("zero bytes");
+
+    const char garbage[] = "this is not a value tree at all \xff\xfe\x01";
+    feed (garbage, sizeof (garbage));
+    expectUnchanged ("text");
+
+    std::vector<juce::uint8> noise (4096);
+    std::mt19937 random (3);
+    for (auto& b : noise)
+        b = (juce::uint8) random();
+    noise[0] = 'x';
+    feed (noise.data(), noise.size());
+    expectUnchanged ("noise");
+
+    processor.setStateInformation (valid.getData(), -5);
+    expectUnchanged ("negative size");
+}
+
+TEST_F (InvalidState, TruncatedStreamsChangeNothing)
+{
+    for (const auto fraction : { 0.001, 0.1, 0.5, 0.9, 0.999 })
+    {
+        const auto size = (size_t) ((double) valid.getSize() * fraction);
+        feed (valid.getData(), size);
+        expectUnchanged ("truncated at " + juce::String (size));
+    }
+    feed (valid.getData(), valid.getSize() - 1);
+    expectUnchanged ("last byte missing");
+}
+
+TEST_F (InvalidState, OtherRootTypesChangeNothing)
+{
+    auto tree = parse (valid);
+    juce::ValueTree other ("NotOurs");
+    other.copyPropertiesAndChildrenFrom (tree, nullptr);
+    const auto block = serialise (other);
+    feed (block.getData(), block.getSize());
+    expectUnchanged ("root type");
+}
+
+TEST_F (InvalidState, HostileCountsAndNestingAreRefused)
+{
+    // Root "Parameters" claiming 2^31-1 properties, then a child count that large.
+    const juce::uint8 hugeProperties[] = { 'P', 'a', 'r', 'a', 'm', 'e', 't', 'e', 'r', 's', 0, 4, 0xff, 0xff, 0xff, 0x7f };
+    feed (hugeProperties, sizeof (hugeProperties));
+    expectUnchanged ("huge property count");
+
+    const juce::uint8 hugeChildren[] = { 'P', 'a', 'r', 'a', 'm', 'e', 't', 'e', 'r', 's', 0, 0, 4, 0xff, 0xff, 0xff, 0x7f, 'x', 0, 0, 0 };
+    feed (hugeChildren, sizeof (hugeChildren));
+    expectUnchanged ("huge child count");
+
+    // A value whose size runs past the end, and a compressed int with too many bytes.
+    const juce::uint8 longValue[] = { 'P', 'a', 'r', 'a', 'm', 'e', 't', 'e', 'r', 's', 0, 1, 1, 'v', 0, 4, 0xff, 0xff, 0xff, 0x00, 5, 'a', 0 };
+    feed (longValue, sizeof (longValue));
+    expectUnchanged ("value past the end");
+
+    const juce::uint8 badInt[] = { 'P', 'a', 'r', 'a', 'm', 'e', 't', 'e', 'r', 's', 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0 };
+    feed (badInt, sizeof (badInt));
+    expectUnchanged ("nine-byte compressed int");
+
+    // Nodes nested a hundred thousand deep: one child each.
+    juce::MemoryOutputStream deep;
+    deep.writeString ("Parameters");
+    deep.writeCompressedInt (0);
+    for (int i = 0; i < 100000; ++i)
+    {
+        deep.writeCompressedInt (1);
+        deep.writeString ("n");
+        deep.writeCompressedInt (0);
+    }
+    deep.writeCompressedInt (0);
+    feed (deep.getData(), deep.getDataSize());
+    expectUnchanged ("deep nesting");
+
+    // An array value nested deeply inside one property.
+    juce::var nested = 1;
+    for (int i = 0; i < 200; ++i)
+        nested = juce::Array<juce::var> { nested };
+    juce::ValueTree withArray ("Parameters");
+    withArray.setProperty ("a", nested, nullptr);
+    const auto arrays = serialise (withArray);
+    feed (arrays.getData(), arrays.getSize());
+    expectUnchanged ("deep arrays");
+}
+
+TEST_F (InvalidState, BitFlipsNeverCrashOrProduceNonFiniteValues)
+{
+    std::mt19937 random (11);
+    for (int round = 0; round < 40; ++round)
+    {
+        auto damaged = valid;
+        auto* bytes = static_cast<juce::uint8*> (damaged.getData());
+        for (int flips = 0; flips < 8; ++flips)
+            bytes[random() % damaged.getSize()] ^= (juce::uint8) (1u << (random() % 8));
+
+        feed (damaged.getData(), damaged.getSize());
+
+        for (auto* parameter : processor.getParameters())
+            ASSERT_TRUE (std::isfinite (parameter->getValue()));
+        for (const auto value : bankSnapshot (processor.getPatternBank()))
+            ASSERT_TRUE (value >= 0.0f && value <= 1.0f);
+    }
+}
+
+//==============================================================================
+TEST (StateStreamReader, ReadsWhatTheFrameworkWrites)
+{
+    juce::ValueTree tree ("Root");
+    tree.setProperty ("int", 42, nullptr)
+        .setProperty ("negative", -70000, nullptr)
+        .setProperty ("double", 0.125, nullptr)
+        .setProperty ("int64", (juce::int64) 1 << 40, nullptr)
+        .setProperty ("yes", true, nullptr)
+        .setProperty ("no", false, nullptr)
+        .setProperty ("text", juce::String::fromUTF8 ("caf\xc3\xa9"), nullptr)
+        .setProperty ("empty", juce::var(), nullptr)
+        .setProperty ("array", juce::Array<juce::var> { 1, "two", 3.0 }, nullptr)
+        .setProperty ("binary", juce::MemoryBlock ("abc", 3), nullptr);
+    tree.appendChild (juce::ValueTree ("Child").setProperty ("x", 1, nullptr), nullptr);
+    tree.getChild (0).appendChild (juce::ValueTree ("Grandchild"), nullptr);
+
+    const auto block = serialise (tree);
+    const auto read = StateStreamReader::read (block.getData(), block.getSize());
+
+    ASSERT_TRUE (read.isValid());
+    EXPECT_TRUE (read.isEquivalentTo (tree));
+}

@@ -1,0 +1,391 @@
+#include "OfflineRender.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace OfflineRender
+{
+    namespace
+    {
+        constexpr int numOutputBuses = 7;
+        constexpr int quartersPerBar = 4;
+
+        std::optional<int> parseInteger (const juce::String& text, int minimum, int maximum)
+        {
+            const auto trimmed = text.trim();
+            if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
+                return std::nullopt;
+
+            // Long digit strings would overflow getIntValue; they are out of range anyway.
+            if (trimmed.length() > 6)
+                return std::nullopt;
+
+            const auto value = trimmed.getIntValue();
+            if (value < minimum || value > maximum)
+                return std::nullopt;
+
+            return value;
+        }
+
+        std::optional<double> parseNumber (const juce::String& text)
+        {
+            const auto trimmed = text.trim().toStdString();
+            if (trimmed.empty())
+                return std::nullopt;
+
+            // juce::String::getDoubleValue accepts trailing junk; a typo must not pass as 0.
+            char* end = nullptr;
+            errno = 0;
+            const auto value = std::strtod (trimmed.c_str(), &end);
+            if (errno != 0 || end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
+                return std::nullopt;
+
+            return value;
+        }
+
+        // The VST3 host keeps a plug-in's state as an XML wrapper around the component's
+        // own bytes; a saved-state file holds only those bytes, so it is wrapped the same way
+        // to reach the plug-in's setStateInformation unchanged.
+        juce::MemoryBlock wrapComponentState (const juce::MemoryBlock& componentState)
+        {
+            juce::XmlElement state ("VST3PluginState");
+            state.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+
+            juce::MemoryBlock wrapped;
+            juce::AudioProcessor::copyXmlToBinary (state, wrapped);
+            return wrapped;
+        }
+
+        juce::Result selectProgram (juce::AudioPluginInstance& instance, int program)
+        {
+            const auto numPrograms = instance.getNumPrograms();
+            if (program < 0 || program >= numPrograms)
+                return juce::Result::fail ("program " + juce::String (program) + " is out of range (the module has "
+                                           + juce::String (numPrograms) + " programs)");
+
+            // The VST3 wrapper only passes a program change on when the index differs from
+            // the current one, and a fresh instance reports program 0 while it holds another
+            // kit; stepping through a different index first makes every selection a restore.
+            if (instance.getCurrentProgram() == program && numPrograms > 1)
+                instance.setCurrentProgram (program == 0 ? 1 : 0);
+
+            instance.setCurrentProgram (program);
+            return juce::Result::ok();
+        }
+
+        juce::Result restorePreset (juce::AudioPluginInstance& instance, const juce::File& preset)
+        {
+            juce::MemoryBlock bytes;
+            if (! preset.existsAsFile() || ! preset.loadFileAsData (bytes))
+                return juce::Result::fail ("cannot read the preset " + preset.getFullPathName());
+
+            if (bytes.isEmpty())
+                return juce::Result::fail ("the preset " + preset.getFullPathName() + " is empty");
+
+            const auto wrapped = wrapComponentState (bytes);
+            instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+            return juce::Result::ok();
+        }
+
+        juce::Result enableStereoOutputs (juce::AudioPluginInstance& instance)
+        {
+            auto layout = instance.getBusesLayout();
+            if (layout.outputBuses.size() != numOutputBuses)
+                return juce::Result::fail ("expected " + juce::String (numOutputBuses) + " output buses, the module has "
+                                           + juce::String (layout.outputBuses.size()));
+
+            for (auto& bus : layout.outputBuses)
+                bus = juce::AudioChannelSet::stereo();
+
+            if (! instance.setBusesLayout (layout))
+                return juce::Result::fail ("the module refuses seven enabled stereo output buses");
+
+            return juce::Result::ok();
+        }
+
+        void copyBus (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& block, int bus,
+                      juce::AudioBuffer<float>& destination, int destinationStart)
+        {
+            const auto busBuffer = instance.getBusBuffer (block, false, bus);
+            for (int channel = 0; channel < destination.getNumChannels(); ++channel)
+            {
+                if (channel < busBuffer.getNumChannels())
+                    destination.copyFrom (channel, destinationStart, busBuffer, channel, 0, block.getNumSamples());
+                else
+                    destination.clear (channel, destinationStart, block.getNumSamples());
+            }
+        }
+    }
+
+    std::optional<Note> parseNote (const juce::String& text)
+    {
+        juce::StringArray fields;
+        fields.addTokens (text, ":", {});
+        if (fields.size() != 4 && fields.size() != 5)
+            return std::nullopt;
+
+        const auto channel = parseInteger (fields[0], 1, 16);
+        const auto noteNumber = parseInteger (fields[1], 0, 127);
+        const auto velocity = parseInteger (fields[2], 1, 127);
+        const auto ppq = parseNumber (fields[3]);
+        const auto length = fields.size() == 5 ? parseNumber (fields[4]) : std::optional<double> (Note{}.lengthPpq);
+
+        if (! channel || ! noteNumber || ! velocity || ! ppq || ! length || *length <= 0.0)
+            return std::nullopt;
+
+        return Note { *channel, *noteNumber, *velocity, *ppq, *length };
+    }
+
+    //==============================================================================
+    TransportPlayHead::TransportPlayHead (double bpmIn, double sampleRateIn, double startPpqIn)
+        : bpm (bpmIn), sampleRate (sampleRateIn), startPpq (startPpqIn)
+    {
+    }
+
+    void TransportPlayHead::moveTo (juce::int64 renderSample, bool playing) noexcept
+    {
+        position = renderSample;
+        isPlaying = playing;
+    }
+
+    double TransportPlayHead::ppqAt (juce::int64 renderSample) const noexcept
+    {
+        return startPpq + (double) renderSample * bpm / (60.0 * sampleRate);
+    }
+
+    juce::int64 TransportPlayHead::sampleAt (double ppq) const noexcept
+    {
+        return (juce::int64) std::llround ((ppq - startPpq) * 60.0 * sampleRate / bpm);
+    }
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> TransportPlayHead::getPosition() const
+    {
+        const auto ppq = ppqAt (position);
+        const auto bar = std::floor (ppq / quartersPerBar);
+
+        // The song timeline starts at PPQ 0, so the render's first sample sits startPpq into it.
+        const auto songSample = (juce::int64) std::llround (startPpq * 60.0 * sampleRate / bpm) + position;
+
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setTimeSignature (TimeSignature { quartersPerBar, 4 });
+        info.setPpqPosition (ppq);
+        info.setPpqPositionOfLastBarStart (bar * quartersPerBar);
+        info.setBarCount ((juce::int64) bar);
+        info.setTimeInSamples (songSample);
+        info.setTimeInSeconds ((double) songSample / sampleRate);
+        info.setIsPlaying (isPlaying);
+        info.setIsRecording (false);
+        info.setIsLooping (false);
+        return info;
+    }
+
+    //==============================================================================
+    int findProgram (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (int i = 0; i < instance.getNumPrograms(); ++i)
+            if (instance.getProgramName (i).equalsIgnoreCase (name.trim()))
+                return i;
+
+        return -1;
+    }
+
+    Result render (juce::AudioPluginInstance& instance, const Settings& settings)
+    {
+        Result result;
+
+        const auto fail = [&result] (const juce::String& message)
+        {
+            result.status = juce::Result::fail (message);
+            return std::move (result);
+        };
+
+        if (! (settings.sampleRate > 0.0) || settings.blockSize <= 0 || ! (settings.bpm > 0.0)
+              || ! (settings.bars >= 0.0) || ! (settings.tailSeconds >= 0.0) || ! std::isfinite (settings.startPpq))
+            return fail ("invalid render settings");
+
+        const auto samplesPerQuarter = settings.sampleRate * 60.0 / settings.bpm;
+        const auto playedLength = std::llround (settings.bars * quartersPerBar * samplesPerQuarter);
+        const auto tailLength = std::llround (settings.tailSeconds * settings.sampleRate);
+
+        if (playedLength + tailLength > std::numeric_limits<int>::max() / 2)
+            return fail ("the render is too long");
+
+        const auto played = (int) playedLength;
+        const auto total = (int) (playedLength + tailLength);
+
+        TransportPlayHead playHead (settings.bpm, settings.sampleRate, settings.startPpq);
+
+        // Every note is turned into timed events before anything is prepared, so a bad
+        // note is reported without touching the instance.
+        struct TimedEvent
+        {
+            juce::int64 sample;
+            juce::MidiMessage message;
+        };
+
+        std::vector<TimedEvent> events;
+        for (const auto& note : settings.notes)
+        {
+            const auto onSample = playHead.sampleAt (note.ppq);
+            if (onSample < 0 || onSample >= total)
+                return fail ("the note at PPQ " + juce::String (note.ppq) + " lies outside the render");
+
+            const auto offSample = std::min (playHead.sampleAt (note.ppq + note.lengthPpq), (juce::int64) total - 1);
+            events.push_back ({ onSample, juce::MidiMessage::noteOn (note.channel, note.noteNumber, (juce::uint8) note.velocity) });
+            events.push_back ({ std::max (offSample, onSample), juce::MidiMessage::noteOff (note.channel, note.noteNumber) });
+        }
+
+        // Stable, so a note-off sharing a sample with the next note-on stays before it
+        // only when it was given first; the plug-in handles a block's events in this order.
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+
+        instance.releaseResources();
+
+        if (const auto buses = enableStereoOutputs (instance); buses.failed())
+            return fail (buses.getErrorMessage());
+
+        instance.setNonRealtime (true);
+        instance.setPlayHead (&playHead);
+        instance.prepareToPlay (settings.sampleRate, settings.blockSize);
+
+        if (settings.preset != juce::File())
+        {
+            if (const auto restored = restorePreset (instance, settings.preset); restored.failed())
+            {
+                instance.setPlayHead (nullptr);
+                instance.releaseResources();
+                return fail (restored.getErrorMessage());
+            }
+
+            result.programName = settings.preset.getFileNameWithoutExtension();
+        }
+        else if (settings.program >= 0)
+        {
+            if (const auto selected = selectProgram (instance, settings.program); selected.failed())
+            {
+                instance.setPlayHead (nullptr);
+                instance.releaseResources();
+                return fail (selected.getErrorMessage());
+            }
+
+            result.programName = instance.getProgramName (settings.program);
+        }
+
+        result.main.setSize (2, total);
+        result.main.clear();
+        for (auto& aux : result.aux)
+        {
+            aux.setSize (2, total);
+            aux.clear();
+        }
+
+        const auto numChannels = std::max (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> block (numChannels, settings.blockSize);
+        juce::MidiBuffer midi;
+        auto nextEvent = events.cbegin();
+
+        for (int start = 0; start < total;)
+        {
+            // A block never straddles the stop, so the transport stops exactly after the last bar.
+            const auto playing = start < played;
+            const auto length = std::min (settings.blockSize, (playing ? played : total) - start);
+
+            // Once stopped the position stays where the bars ended.
+            playHead.moveTo (playing ? start : played, playing);
+
+            block.setSize (numChannels, length, false, false, true);
+            block.clear();
+
+            midi.clear();
+            for (; nextEvent != events.cend() && nextEvent->sample < start + length; ++nextEvent)
+                midi.addEvent (nextEvent->message, (int) (nextEvent->sample - start));
+
+            instance.processBlock (block, midi);
+
+            copyBus (instance, block, 0, result.main, start);
+            for (int bus = 1; bus < numOutputBuses; ++bus)
+                copyBus (instance, block, bus, result.aux[(size_t) bus - 1], start);
+
+            start += length;
+        }
+
+        instance.setPlayHead (nullptr);
+        instance.releaseResources();
+
+        result.numSamples = total;
+        result.playedSamples = played;
+        return result;
+    }
+
+    //==============================================================================
+    double toDecibels (double gain) noexcept
+    {
+        return gain > 0.0 ? 20.0 * std::log10 (gain) : -std::numeric_limits<double>::infinity();
+    }
+
+    BusLevels measure (const juce::AudioBuffer<float>& buffer)
+    {
+        BusLevels levels;
+        double sumOfSquares = 0.0;
+        juce::int64 counted = 0;
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            const auto* samples = buffer.getReadPointer (channel);
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto x = samples[i];
+                if (! std::isfinite (x))
+                {
+                    ++levels.nonFiniteSamples;
+                    continue;
+                }
+
+                levels.peak = std::max (levels.peak, std::abs (x));
+                sumOfSquares += (double) x * (double) x;
+                ++counted;
+            }
+        }
+
+        levels.rms = counted > 0 ? (float) std::sqrt (sumOfSquares / (double) counted) : 0.0f;
+        levels.peakDb = toDecibels (levels.peak);
+        levels.rmsDb = toDecibels (levels.rms);
+        return levels;
+    }
+
+    juce::Result writeWav (const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file)
+    {
+        if (! file.getParentDirectory().createDirectory())
+            return juce::Result::fail ("cannot create the folder of " + file.getFullPathName());
+
+        // Written next to the target first, so a failed write never leaves half a file behind.
+        const juce::TemporaryFile temporary (file);
+        {
+            auto stream = temporary.getFile().createOutputStream();
+            if (stream == nullptr || stream->failedToOpen())
+                return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                                  (unsigned int) buffer.getNumChannels(),
+                                                                                  24, {}, 0));
+            if (writer == nullptr)
+                return juce::Result::fail ("cannot create a WAV writer for " + file.getFullPathName());
+
+            stream.release(); // the writer owns the stream now
+
+            if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
+                return juce::Result::fail ("writing " + file.getFullPathName() + " failed");
+        }
+
+        if (! temporary.overwriteTargetFileWithTemporary())
+            return juce::Result::fail ("cannot replace " + file.getFullPathName());
+
+        return juce::Result::ok();
+    }
+}

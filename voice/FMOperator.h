@@ -1,0 +1,123 @@
+#pragma once
+
+#include "voice/WaveTables.h"
+
+/** One table oscillator of the drum voice.
+
+    The phase is a 16-bit integer accumulator (one cycle = 65536) that moves by
+    frequency * 65535 / sample rate per sample, with the fraction dropped every
+    sample. The table runs at 2 * ratio times the phase, so an operator sounds at
+    about 2 * ratio * frequency. Its table position can be offset by the output
+    of a modulation source: itself (feedback, depth 2 * 32767 * index) or another
+    operator (depth 4 * 32767 * index). Tables are read with linear
+    interpolation between neighbouring entries in 1/64 steps.
+
+    The voice drives its two operators through the specialised advance functions,
+    which it picks per hit; advance() follows the configured source and gives
+    the same result.
+*/
+class FMOperator
+{
+public:
+    FMOperator() noexcept;
+
+    /** Takes the sample rate and returns to the initial settings: phase and
+        output 0, wave 0, ratio 1, modulation index 0.5. */
+    void prepare (float newSampleRate) noexcept;
+
+    /** Rewinds the phase and clears the last output. */
+    void reset() noexcept
+    {
+        phase = 0;
+        output = 0.0f;
+    }
+
+    void setModulationSource (FMOperator* newSource) noexcept           { source = newSource; }
+    void setModulationIndex (double newIndex) noexcept                 { modulationIndex = newIndex; }
+    void setWave (int newWave) noexcept;
+    void setRatio (int newRatio) noexcept;
+
+    void setFrequency (float hz) noexcept
+    {
+        frequency = hz;
+        phaseIncrement = hz * 65535.0f / sampleRate;
+    }
+
+    /** Steps the oscillator once, following its modulation source (which is
+        advanced first when it is another operator), and returns the new output. */
+    float advance() noexcept
+    {
+        if (source == nullptr)
+            return advanceUnmodulated();
+
+        if (source == this)
+            return advanceWithFeedback();
+
+        return advanceModulatedBy (source->advance());
+    }
+
+    /** Steps without any modulation. */
+    float advanceUnmodulated() noexcept
+    {
+        return read (nextPhasePosition());
+    }
+
+    /** Steps with self-feedback from the previous output. */
+    float advanceWithFeedback() noexcept
+    {
+        const auto offset = static_cast<int> (2.0 * 32767.0 * (double) output * modulationIndex);
+        return read (nextPhasePosition() + static_cast<juce::uint32> (offset));
+    }
+
+    /** Steps modulated by another operator's output of this sample. */
+    float advanceModulatedBy (float modulatorOutput) noexcept
+    {
+        const auto offset = static_cast<int> (4.0 * 32767.0 * (double) modulatorOutput * modulationIndex);
+        return read (nextPhasePosition() + static_cast<juce::uint32> (offset));
+    }
+
+    float getOutput() const noexcept                    { return output; }
+    float getFrequency() const noexcept                 { return frequency; }
+    juce::uint16 getPhase() const noexcept              { return phase; }
+    int getWave() const noexcept                        { return wave; }
+    int getRatio() const noexcept                       { return ratio; }
+    double getModulationIndex() const noexcept          { return modulationIndex; }
+    const FMOperator* getModulationSource() const noexcept { return source; }
+
+private:
+    /** Moves the phase on and returns the unmodulated table position. */
+    juce::uint32 nextPhasePosition() noexcept
+    {
+        // Single precision, truncated: the dropped fraction is part of the
+        // instrument's slightly flat, grainy pitch. The 64-bit conversion keeps
+        // any frequency well defined; the cast to 16 bits wraps the cycle.
+        phase = static_cast<juce::uint16> (static_cast<juce::int64> (static_cast<float> (phase) + phaseIncrement));
+        return 2u * static_cast<juce::uint32> (ratio) * static_cast<juce::uint32> (phase);
+    }
+
+    float read (juce::uint32 position) noexcept
+    {
+        position &= 0xffffu;
+        const auto index = position >> 6;
+        const auto fraction = static_cast<int> (position & 63u);
+        const int left = table[index];
+        const int right = table[index + 1];
+
+        // >> on a negative difference floors, which is what the tables were tuned for.
+        output = static_cast<float> (left + ((fraction * (right - left)) >> 6)) * (1.0f / 32768.0f);
+        return output;
+    }
+
+    FMOperator* source = nullptr;
+    const juce::int16* table = nullptr;
+    double modulationIndex = 0.5;
+    float sampleRate = 44100.0f;
+    float frequency = 0.0f;
+    float phaseIncrement = 0.0f;
+    float output = 0.0f;
+    juce::uint16 phase = 0;
+    int wave = 0;
+    int ratio = 1;
+
+    JUCE_LEAK_DETECTOR (FMOperator)
+};

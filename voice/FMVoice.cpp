@@ -1,0 +1,183 @@
+#include "voice/FMVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr auto numParams = (size_t) VoiceParams::count;
+
+    constexpr size_t indexOf (VoiceParam p) noexcept    { return (size_t) VoiceParams::index (p); }
+
+    /** A step's amount as a normalised value; a missing holder counts as 0. */
+    float readAmount (const StepModulation& holder) noexcept
+    {
+        if (holder == nullptr)
+            return 0.0f;
+
+        const juce::AudioProcessorParameter& parameter = *holder;
+        return parameter.getValue();
+    }
+
+    /** A step moves a frequency logarithmically from its base towards 3000 Hz;
+        a base above that (the knob reaches 3001 Hz) is left where it is. */
+    double modulatedFrequency (float base, float amount) noexcept
+    {
+        if (! (base > 0.0f))
+            return base;
+
+        const auto m = juce::jlimit (0.0, 1.0, (double) amount);
+        const auto logBase = std::log ((double) base);
+        const auto value = std::exp (logBase + m * (std::log (FMVoice::maxModulatedFrequency) - logBase));
+
+        return std::max (std::min (value, FMVoice::maxModulatedFrequency), (double) base);
+    }
+
+    /** Every other amount moves its parameter linearly towards 1. */
+    float modulatedValue (float base, float amount) noexcept
+    {
+        return (float) ((double) base + (double) amount * (1.0 - (double) base));
+    }
+}
+
+FMVoice::FMVoice() noexcept
+{
+    played.fill (0.0f);
+}
+
+void FMVoice::setParameterSources (const ParameterSources& newSources) noexcept
+{
+    sources = newSources;
+    hasAllSources = std::all_of (sources.begin(), sources.end(), [] (auto* s) { return s != nullptr; });
+}
+
+bool FMVoice::canTrigger() const noexcept
+{
+    return hasAllSources && sampleRate > 0.0;
+}
+
+void FMVoice::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    const auto rate = (float) newSampleRate;
+
+    carrier.prepare (rate);
+    modulator.prepare (rate);
+    modulator.setModulationSource (&modulator);
+    carrier.setModulationSource (&modulator);
+
+    // Only the amplitude has an audible attack; the modulation depth and the
+    // pitch start at their peaks.
+    amplitudeEnvelope.prepare (rate, 0.005f);
+    modulationEnvelope.prepare (rate, 0.0f);
+    pitchEnvelope.prepare (rate, 0.0f);
+}
+
+void FMVoice::trigger (const StepModulation* step) noexcept
+{
+    if (! canTrigger())
+        return;
+
+    finished = false;
+
+    for (size_t i = 0; i < numParams; ++i)
+    {
+        const auto base = sources[i]->load (std::memory_order_relaxed);
+        const bool isFrequency = i == indexOf (VoiceParam::frequencyStart) || i == indexOf (VoiceParam::frequencyEnd);
+
+        if (step == nullptr)
+            played[i] = isFrequency ? base * 0.5f : base;
+        else if (isFrequency)
+            played[i] = (float) (modulatedFrequency (base, readAmount (step[i])) * 0.5);
+        else
+            played[i] = modulatedValue (base, readAmount (step[i]));
+    }
+
+    // Each operator's table runs at 2 x ratio x its frequency, so every path
+    // halves the frequencies here: knobs, steps and MIDI notes all sound at
+    // ratio x the frequency they ask for.
+    auto& start = played[indexOf (VoiceParam::frequencyStart)];
+    auto& end = played[indexOf (VoiceParam::frequencyEnd)];
+
+    if (noteFrequency != noNote)
+    {
+        // A held note replaces the start frequency and keeps the glide's
+        // interval; the end is kept within the knob's audible range.
+        const auto interval = end / start;
+        start = (float) (noteFrequency * 0.5);
+        end = (float) (juce::jlimit (20.0, maxModulatedFrequency, (double) interval * noteFrequency) * 0.5);
+    }
+
+    const auto speed = playedValue (VoiceParam::speed);
+    amplitudeEnvelope.start (playedValue (VoiceParam::release2));
+    modulationEnvelope.start (playedValue (VoiceParam::release1));
+    pitchEnvelope.start (1.0f - speed);
+
+    parallel = playedValue (VoiceParam::algorithm) >= 0.5f;
+    carrier.reset();
+    modulator.reset();
+    modulator.setModulationSource (&modulator);
+    carrier.setModulationSource (parallel ? nullptr : &modulator);
+
+    const auto wave = (int) (7.0f * playedValue (VoiceParam::wave));
+    carrier.setWave (wave);
+    modulator.setWave (wave);
+
+    modulator.setModulationIndex (playedValue (VoiceParam::feedback));
+
+    // One knob walks through (modulator, carrier) ratio pairs: the modulator
+    // steps every ninth of the range, the carrier every ninetieth, wrapping 9 -> 1.
+    const auto ratio = juce::jlimit (0.0f, 1.0f, playedValue (VoiceParam::ratio));
+    carrier.setRatio ((int) (90.0f * ratio) % 9 + 1);
+    modulator.setRatio (1 + (int) (9.0f * ratio));
+
+    // Without a glide (Speed 0) the pitch envelope is never consulted.
+    frequencyStart = start;
+    frequencyEnd = end;
+    glides = 1.0f - speed != 1.0f;
+    carrier.setFrequency (frequencyStart);
+    modulator.setFrequency (frequencyStart);
+
+    const auto pan = playedValue (VoiceParam::pan);
+    leftGain = 1.0f - pan;
+    rightGain = pan;
+    outputGain = playedValue (VoiceParam::level) * 0.5f;
+}
+
+void FMVoice::renderSample (float) noexcept
+{
+    if (glides)
+    {
+        const auto p = pitchEnvelope.getNextSample();
+        const auto f = p * (frequencyStart - frequencyEnd) + frequencyEnd;
+        carrier.setFrequency (f);
+        modulator.setFrequency (f);
+    }
+
+    float s;
+
+    if (parallel)
+    {
+        const auto carrierOutput = carrier.advanceUnmodulated();
+        const auto modulatorOutput = modulator.advanceWithFeedback();
+        const auto a = amplitudeEnvelope.getNextSample();
+        const auto b = modulationEnvelope.getNextSample();
+        s = b * modulatorOutput + a * carrierOutput;
+
+        if (a == 0.0f && b == 0.0f)
+            finished = true;
+    }
+    else
+    {
+        carrier.setModulationIndex (modulationEnvelope.getNextSample());
+        const auto carrierOutput = carrier.advanceModulatedBy (modulator.advanceWithFeedback());
+        const auto a = amplitudeEnvelope.getNextSample();
+        s = a * carrierOutput;
+
+        if (a == 0.0f)
+            finished = true;
+    }
+
+    outputLeft = leftGain * s * outputGain;
+    outputRight = rightGain * s * outputGain;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "patterns/VoiceParam.h"
+#include "voice/DrumVoiceBase.h"
+#include "voice/FMOperator.h"
+#include "voice/VoiceEnvelope.h"
+
+#include <array>
+#include <atomic>
+
+/** The two-operator FM drum voice.
+
+    A hit reads the voice's eleven parameters once, combines them with the step's
+    modulation amounts and then plays on its own: a pitch glide from Frequency
+    Start to Frequency End, an amplitude envelope (5 ms attack, decay over
+    2 x Release 2 seconds) and a modulation envelope (decay over 2 x Release 1
+    seconds) that sets the FM depth, or, in the parallel algorithm, the level
+    of the second operator.
+
+    A voice without a complete set of parameter sources, or one that has not been
+    prepared, ignores triggers and stays silent.
+*/
+class FMVoice final : public DrumVoiceBase
+{
+public:
+    using ParameterSources = std::array<std::atomic<float>*, (size_t) VoiceParams::count>;
+
+    FMVoice() noexcept;
+    ~FMVoice() override = default;
+
+    /** Binds the plain values of the voice's parameters, in VoiceParam order.
+        They are read once per hit, at the trigger. */
+    void setParameterSources (const ParameterSources& newSources) noexcept;
+
+    void prepare (double sampleRate) noexcept override;
+    void trigger (const StepModulation* step) noexcept override;
+    void renderSample (float gain) noexcept override;
+
+    /** The value the current hit plays for a parameter (frequencies in Hz as
+        they drive the operators, i.e. half the frequency the voice sounds at
+        with ratio 1). */
+    float getPlayedValue (VoiceParam p) const noexcept      { return played[(size_t) VoiceParams::index (p)]; }
+
+    const FMOperator& getCarrier() const noexcept           { return carrier; }
+    const FMOperator& getModulator() const noexcept         { return modulator; }
+    double getSampleRate() const noexcept                   { return sampleRate; }
+
+    /** Highest frequency a step's modulation leads to, before halving. */
+    static constexpr double maxModulatedFrequency = 3000.0;
+
+private:
+    bool canTrigger() const noexcept;
+    float playedValue (VoiceParam p) const noexcept         { return getPlayedValue (p); }
+
+    ParameterSources sources {};
+    bool hasAllSources = false;
+    double sampleRate = 0.0;
+
+    FMOperator carrier, modulator;
+    VoiceEnvelope amplitudeEnvelope, modulationEnvelope, pitchEnvelope;
+
+    std::array<float, (size_t) VoiceParams::count> played {};
+
+    // Per-hit settings that renderSample reads every sample.
+    float frequencyStart = 0.0f, frequencyEnd = 0.0f;
+    float leftGain = 0.0f, rightGain = 0.0f, outputGain = 0.0f;
+    bool glides = false, parallel = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FMVoice)
+};
