@@ -1,0 +1,241 @@
+#include "plugin/TrackSequencer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** A voice that records when it is triggered and with which step. */
+    class RecordingVoice : public DrumVoiceBase
+    {
+    public:
+        void prepare (double) noexcept override {}
+        void trigger (const StepModulation* step) noexcept override
+        {
+            triggers.push_back ({ now, step });
+            finished = false;
+        }
+        void renderSample (float) noexcept override { ++rendered; }
+
+        struct Hit { juce::int64 sample; const StepModulation* step; };
+        std::vector<Hit> triggers;
+        juce::int64 now = 0;
+        int rendered = 0;
+    };
+
+    /** One track driven by a steady song position: 120 BPM at 48 kHz unless told otherwise. */
+    struct ClockRig
+    {
+        ClockRig()
+        {
+            track.setSources ({ &mask, &length, &speed, &toggle, &solo });
+            track.bind (&voice, positions.data());
+            track.bindPattern (bank.slices (0, 0));
+            track.setRandomSeed (1);
+        }
+
+        /** Runs samples [first, first + count) at position start + i * step. */
+        void run (juce::int64 count, double startPosition, bool playing = true, double quarterNotesPerSample = 1.0 / 24000.0)
+        {
+            for (juce::int64 i = 0; i < count; ++i)
+            {
+                positions[0] = startPosition + (double) i * quarterNotesPerSample;
+                voice.now = sample++;
+                track.processSample (0, playing);
+            }
+        }
+
+        std::vector<int> triggeredSteps() const
+        {
+            std::vector<int> steps;
+            for (const auto& hit : voice.triggers)
+                steps.push_back ((int) ((hit.step - bank.slices (0, 0).modulation) / VoiceParams::count));
+            return steps;
+        }
+
+        PatternBank bank;
+        std::atomic<float> mask { 65535.0f }, length { 16.0f }, speed { 7.0f }, toggle { 1.0f }, solo { 0.0f };
+        std::array<double, 1> positions {};
+        RecordingVoice voice;
+        TrackSequencer track;
+        juce::int64 sample = 0;
+    };
+}
+
+TEST (StepClock, RateTable)
+{
+    const float expected[] = { 2.0f, 4.0f / 3.0f, 1.0f, 2.0f / 3.0f, 0.5f, 1.0f / 3.0f, 0.25f, 1.0f / 6.0f, 0.125f, 1.0f / 12.0f };
+    for (int speed = 1; speed <= 10; ++speed)
+        EXPECT_FLOAT_EQ (TrackSequencer::stepLengthForSpeed (speed), expected[speed - 1]) << speed;
+}
+
+TEST (StepClock, SixteenthsAt120BpmFireEvery6000Samples)
+{
+    ClockRig rig;
+    rig.run (6000 * 17, 0.0);
+
+    ASSERT_EQ (rig.voice.triggers.size(), 17u);
+    for (size_t n = 0; n < rig.voice.triggers.size(); ++n)
+    {
+        const auto offset = rig.voice.triggers[n].sample - (juce::int64) n * 6000;
+        EXPECT_GE (offset, 0);
+        EXPECT_LT (offset, 24);
+        EXPECT_EQ (rig.triggeredSteps()[n], (int) n % 16);
+    }
+}
+
+TEST (StepClock, StepTimeDelaysTheHit)
+{
+    ClockRig rig;
+    rig.mask = 1.0f;
+    rig.bank.stepTime (0, 0, 0).setValue (0.5f);
+    rig.run (6000, 0.0);
+
+    // 0.5 x 0.25 x 0.99 = 0.12375 quarter note, held in single precision: the first
+    // sample at or after it (2970 samples is just short of the float value).
+    const auto firstSampleAtOrAfter = [] (double quarterNotes) { return (juce::int64) std::ceil (quarterNotes * 24000.0); };
+    ASSERT_EQ (rig.voice.triggers.size(), 1u);
+    EXPECT_EQ (rig.voice.triggers[0].sample, firstSampleAtOrAfter ((double) 0.12375f));
+    EXPECT_NEAR ((double) rig.voice.triggers[0].sample, 2970.0, 1.0);
+
+    // A delay of 1 still fires inside its own step.
+    ClockRig late;
+    late.mask = 1.0f;
+    late.bank.stepTime (0, 0, 0).setValue (1.0f);
+    late.run (6000, 0.0);
+    ASSERT_EQ (late.voice.triggers.size(), 1u);
+    EXPECT_EQ (late.voice.triggers[0].sample, firstSampleAtOrAfter ((double) 0.2475f));
+    EXPECT_NEAR ((double) late.voice.triggers[0].sample, 5940.0, 1.0);
+}
+
+TEST (StepClock, TracksOfDifferentLengthsRealign)
+{
+    ClockRig three, sixteen;
+    three.length = 3.0f;
+
+    const int samplesToTwelve = 12 * 24000;
+    three.run (samplesToTwelve + 10, 0.0);
+    sixteen.run (samplesToTwelve + 10, 0.0);
+
+    // Length 3 repeats every 0.75 quarter note: 48 passes in 12 quarter notes.
+    const auto steps = three.triggeredSteps();
+    ASSERT_EQ (steps.size(), 49u);
+    for (size_t n = 0; n < steps.size(); ++n)
+        EXPECT_EQ (steps[n], (int) n % 3);
+
+    EXPECT_EQ (three.triggeredSteps().back(), 0);
+    EXPECT_EQ (sixteen.triggeredSteps().back(), 0);
+    EXPECT_EQ (three.voice.triggers.back().sample, sixteen.voice.triggers.back().sample);
+}
+
+TEST (StepClock, MaskAndSkipDecideWhatSounds)
+{
+    struct Case { float mask, length, skip; int expectedHits; };
+    for (const auto c : { Case { 1.0f, 1.0f, 0.0f, 16 },        // only step 1, length 1: every step length
+                          Case { 32768.0f, 16.0f, 0.0f, 1 },    // only step 16
+                          Case { 65535.0f, 16.0f, 1.0f, 0 },    // skip 1 never sounds
+                          Case { 0.0f, 16.0f, 0.0f, 0 } })
+    {
+        ClockRig rig;
+        rig.mask = c.mask;
+        rig.length = c.length;
+        for (int s = 0; s < 16; ++s)
+            rig.bank.stepSkip (0, 0, s).setValue (c.skip);
+
+        rig.run (6000 * 16, 0.0);
+        EXPECT_EQ ((int) rig.voice.triggers.size(), c.expectedHits) << c.mask << " / " << c.skip;
+    }
+
+    // Skip 0.25 fires about three times in four.
+    ClockRig rig;
+    for (int s = 0; s < 16; ++s)
+        rig.bank.stepSkip (0, 0, s).setValue (0.25f);
+    rig.run (6000 * 1600, 0.0);
+    EXPECT_NEAR ((double) rig.voice.triggers.size() / 1600.0, 0.75, 0.04);
+}
+
+TEST (StepClock, StoppedTransportFollowsThePositionWithoutFiring)
+{
+    ClockRig rig;
+    rig.run (1, 2.0, false);
+    EXPECT_TRUE (rig.voice.triggers.empty());
+    EXPECT_EQ (rig.track.getCurrentStep(), 8);
+
+    rig.run (1, 3.3, false);
+    EXPECT_EQ (rig.track.getCurrentStep(), 13);
+
+    // Starting exactly on a step boundary fires on the first sample.
+    rig.run (1, 3.25, true);
+    ASSERT_EQ (rig.voice.triggers.size(), 1u);
+    EXPECT_EQ (rig.triggeredSteps()[0], 13);
+}
+
+TEST (StepClock, JumpsAreFollowedAtOnce)
+{
+    ClockRig rig;
+    rig.run (6000 * 4 + 100, 0.0);   // steps 0..4
+    ASSERT_EQ (rig.voice.triggers.size(), 5u);
+
+    // Jump back half a bar, landing inside step 2's window.
+    rig.run (30, 0.5 + 0.0002);
+    ASSERT_EQ (rig.voice.triggers.size(), 6u);
+    EXPECT_EQ (rig.triggeredSteps().back(), 2);
+    EXPECT_EQ (rig.track.getCurrentStep(), 2);
+}
+
+TEST (StepClock, NegativePositionsStayInsideTheTrack)
+{
+    ClockRig rig;
+    rig.length = 5.0f;
+    rig.run (24000 * 3, -2.0);   // a two-beat count-in, then on
+
+    for (const auto step : rig.triggeredSteps())
+    {
+        EXPECT_GE (step, 0);
+        EXPECT_LT (step, 5);
+    }
+    // Position -2.0 is step -8, which wraps to 2 with a non-negative remainder.
+    EXPECT_EQ (rig.triggeredSteps().front(), 2);
+    EXPECT_EQ ((int) rig.voice.triggers.size(), 12);
+}
+
+TEST (StepClock, SpeedAndLengthChangesTakeEffectAtTheNextSample)
+{
+    ClockRig rig;
+    rig.run (1, 3.0, false);
+    EXPECT_EQ (rig.track.getCurrentStep(), 12);
+
+    rig.speed = 5.0f;    // eighths: 3.0 qn is step 6
+    rig.run (1, 3.0, false);
+    EXPECT_EQ (rig.track.getCurrentStep(), 6);
+
+    rig.length = 4.0f;   // 6 wraps to 2
+    rig.run (1, 3.0, false);
+    EXPECT_EQ (rig.track.getCurrentStep(), 2);
+}
+
+TEST (StepClock, ToggleFadesTheGainButKeepsPlaying)
+{
+    ClockRig rig;
+    rig.toggle = 0.0f;
+    rig.run (262, 0.0);
+    EXPECT_LT (rig.track.getOnOffGain(), 0.0011f);  // -60 dB in about 262 samples
+    rig.run (3, 262.0 / 24000.0);
+    EXPECT_LT (rig.track.getOnOffGain(), 0.001f);
+    EXPECT_GT (rig.track.getOnOffGain(), 0.0f);
+    EXPECT_EQ (rig.voice.triggers.size(), 1u);      // still triggered...
+    EXPECT_GT (rig.voice.rendered, 0);              // ...and rendered
+
+    rig.toggle = 1.0f;
+    rig.run (2000, 0.1);
+    EXPECT_NEAR (rig.track.getOnOffGain(), 1.0f, 1.0e-5f);
+}
+
+TEST (StepClock, UnboundClockDoesNothing)
+{
+    PatternBank bank;
+    std::atomic<float> value { 1.0f };
+    TrackSequencer track;
+    track.setSources ({ &value, &value, &value, &value, &value });
+    track.processSample (0, true);   // no voice, no positions: must simply return
+    EXPECT_EQ (track.getCurrentStep(), -1);
+}
