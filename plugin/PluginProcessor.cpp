@@ -184,27 +184,29 @@ ORBDrumAudioProcessor::Transport ORBDrumAudioProcessor::readTransport (int numSa
     return transport;
 }
 
-void ORBDrumAudioProcessor::handleMidiEvent (const juce::MidiMessage& message) noexcept
+void ORBDrumAudioProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) noexcept
 {
-    const auto* data = message.getRawData();
-    if (message.getRawDataSize() < 1 || data[0] >= 0xf0)
+    // Raw bytes, so no message object (and for SysEx no allocation) is made here.
+    if (numBytes < 1 || data[0] >= 0xf0)
         return;
 
-    const auto channel = (data[0] & 0x0f);
-    if (channel >= numVoices)
+    const auto channel = data[0] & 0x0f;
+    if (channel >= numVoices || numBytes < 3)
         return;
 
+    const auto kind = data[0] & 0xf0;
+    const auto note = data[1] & 0x7f;
+    const auto velocity = data[2] & 0x7f;
     auto& voice = voices[(size_t) channel];
 
-    if (message.isNoteOn())
+    if (kind == 0x90 && velocity > 0)
     {
-        const auto note = message.getNoteNumber();
         if (! mtsClient->shouldFilterNote (note, channel))
             voice.setNoteFrequency (mtsClient->noteFrequency (note, channel));
 
         voice.trigger (nullptr);
     }
-    else if (message.isNoteOff (true))
+    else if (kind == 0x80 || kind == 0x90)
     {
         voice.clearNoteFrequency();
     }
@@ -292,7 +294,7 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (! canRender)
     {
         for (const auto metadata : midi)
-            handleMidiEvent (metadata.getMessage());
+            handleMidiEvent (metadata.data, metadata.numBytes);
         return;
     }
 
@@ -302,7 +304,7 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         const auto eventSample = juce::jlimit (rendered, numSamples, metadata.samplePosition);
         renderSamples (buffer, rendered, eventSample, transport, soloActive);
-        handleMidiEvent (metadata.getMessage());
+        handleMidiEvent (metadata.data, metadata.numBytes);
         rendered = eventSample;
     }
 

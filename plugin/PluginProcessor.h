@@ -148,7 +148,7 @@ private:
 
     Transport readTransport (int numSamples);
     void bindTracksToPattern (int pattern) noexcept;
-    void handleMidiEvent (const juce::MidiMessage& message) noexcept;
+    void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
     void renderSamples (juce::AudioBuffer<float>& buffer, int start, int end,
                         const Transport& transport, bool soloActive) noexcept;
     void buildProgramList();

@@ -29,6 +29,7 @@ public:
     void reset() noexcept
     {
         phase = 0;
+        sample = 0;
         output = 0.0f;
     }
 
@@ -43,6 +44,13 @@ public:
         phaseIncrement = hz * 65535.0f / sampleRate;
     }
 
+    /** Takes over another operator's frequency; both must run at the same sample rate. */
+    void setFrequencyFrom (const FMOperator& other) noexcept
+    {
+        frequency = other.frequency;
+        phaseIncrement = other.phaseIncrement;
+    }
+
     /** Steps the oscillator once, following its modulation source (which is
         advanced first when it is another operator), and returns the new output. */
     float advance() noexcept
@@ -53,7 +61,8 @@ public:
         if (source == this)
             return advanceWithFeedback();
 
-        return advanceModulatedBy (source->advance());
+        source->advance();
+        return advanceModulatedBy (*source);
     }
 
     /** Steps without any modulation. */
@@ -62,18 +71,19 @@ public:
         return read (nextPhasePosition());
     }
 
-    /** Steps with self-feedback from the previous output. */
+    /** Steps with self-feedback from the previous output: the table position
+        moves by trunc (2 * 32767 * output * index). */
     float advanceWithFeedback() noexcept
     {
-        const auto offset = static_cast<int> (2.0 * 32767.0 * (double) output * modulationIndex);
-        return read (nextPhasePosition() + static_cast<juce::uint32> (offset));
+        return read (nextPhasePosition() + modulationOffset (sample, 2.0 * 32767.0 / 32768.0));
     }
 
-    /** Steps modulated by another operator's output of this sample. */
-    float advanceModulatedBy (float modulatorOutput) noexcept
+    /** Steps modulated by another operator's output of this sample, which must
+        already have been advanced: the table position moves by
+        trunc (4 * 32767 * its output * index). */
+    float advanceModulatedBy (const FMOperator& modulator) noexcept
     {
-        const auto offset = static_cast<int> (4.0 * 32767.0 * (double) modulatorOutput * modulationIndex);
-        return read (nextPhasePosition() + static_cast<juce::uint32> (offset));
+        return read (nextPhasePosition() + modulationOffset (modulator.sample, 4.0 * 32767.0 / 32768.0));
     }
 
     float getOutput() const noexcept                    { return output; }
@@ -95,6 +105,14 @@ private:
         return 2u * static_cast<juce::uint32> (ratio) * static_cast<juce::uint32> (phase);
     }
 
+    /** The output is sample / 32768, so sample * (depth / 32768) is exactly
+        depth * output; working from the integer keeps the float conversion
+        of the output off the feedback path. */
+    juce::uint32 modulationOffset (int sourceSample, double depthPerStep) const noexcept
+    {
+        return static_cast<juce::uint32> (static_cast<int> (static_cast<double> (sourceSample) * depthPerStep * modulationIndex));
+    }
+
     float read (juce::uint32 position) noexcept
     {
         position &= 0xffffu;
@@ -104,7 +122,8 @@ private:
         const int right = table[index + 1];
 
         // >> on a negative difference floors, which is what the tables were tuned for.
-        output = static_cast<float> (left + ((fraction * (right - left)) >> 6)) * (1.0f / 32768.0f);
+        sample = left + ((fraction * (right - left)) >> 6);
+        output = static_cast<float> (sample) * (1.0f / 32768.0f);
         return output;
     }
 
@@ -115,6 +134,7 @@ private:
     float frequency = 0.0f;
     float phaseIncrement = 0.0f;
     float output = 0.0f;
+    int sample = 0;     // output x 32768
     juce::uint16 phase = 0;
     int wave = 0;
     int ratio = 1;

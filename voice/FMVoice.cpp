@@ -123,7 +123,9 @@ void FMVoice::trigger (const StepModulation* step) noexcept
     carrier.setWave (wave);
     modulator.setWave (wave);
 
-    modulator.setModulationIndex (playedValue (VoiceParam::feedback));
+    const auto feedback = playedValue (VoiceParam::feedback);
+    modulator.setModulationIndex (feedback);
+    hasFeedback = feedback != 0.0f;
 
     // One knob walks through (modulator, carrier) ratio pairs: the modulator
     // steps every ninth of the range, the carrier every ninetieth, wrapping 9 -> 1.
@@ -148,20 +150,31 @@ void FMVoice::renderSample (float) noexcept
 {
     if (glides)
     {
-        const auto p = pitchEnvelope.getNextSample();
-        const auto f = p * (frequencyStart - frequencyEnd) + frequencyEnd;
-        carrier.setFrequency (f);
-        modulator.setFrequency (f);
+        if (pitchEnvelope.getStage() == VoiceEnvelope::Stage::idle)
+        {
+            // The glide has ended: 0 x (start - end) + end for the rest of the hit.
+            carrier.setFrequency (frequencyEnd);
+            glides = false;
+        }
+        else
+        {
+            const auto p = pitchEnvelope.getNextSample();
+            carrier.setFrequency (p * (frequencyStart - frequencyEnd) + frequencyEnd);
+        }
+
+        modulator.setFrequencyFrom (carrier);
     }
 
+    // An operator whose envelope has gone idle contributes exactly nothing until
+    // the next trigger resets it, so it is not advanced any more.
     float s;
 
     if (parallel)
     {
-        const auto carrierOutput = carrier.advanceUnmodulated();
-        const auto modulatorOutput = modulator.advanceWithFeedback();
         const auto a = amplitudeEnvelope.getNextSample();
         const auto b = modulationEnvelope.getNextSample();
+        const auto carrierOutput = isSilent (amplitudeEnvelope, a) ? 0.0f : carrier.advanceUnmodulated();
+        const auto modulatorOutput = isSilent (modulationEnvelope, b) ? 0.0f : advanceModulator();
         s = b * modulatorOutput + a * carrierOutput;
 
         if (a == 0.0f && b == 0.0f)
@@ -169,8 +182,20 @@ void FMVoice::renderSample (float) noexcept
     }
     else
     {
-        carrier.setModulationIndex (modulationEnvelope.getNextSample());
-        const auto carrierOutput = carrier.advanceModulatedBy (modulator.advanceWithFeedback());
+        const auto index = modulationEnvelope.getNextSample();
+        float carrierOutput;
+
+        if (isSilent (modulationEnvelope, index))
+        {
+            carrierOutput = carrier.advanceUnmodulated();
+        }
+        else
+        {
+            carrier.setModulationIndex (index);
+            advanceModulator();
+            carrierOutput = carrier.advanceModulatedBy (modulator);
+        }
+
         const auto a = amplitudeEnvelope.getNextSample();
         s = a * carrierOutput;
 

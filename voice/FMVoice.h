@@ -50,6 +50,19 @@ public:
 
 private:
     bool canTrigger() const noexcept;
+
+    /** Without feedback the modulator skips the feedback arithmetic, which
+        would only add 0. */
+    float advanceModulator() noexcept
+    {
+        return hasFeedback ? modulator.advanceWithFeedback() : modulator.advanceUnmodulated();
+    }
+
+    /** True once an envelope has gone idle: it gives 0 until the next trigger. */
+    static bool isSilent (const VoiceEnvelope& envelope, float output) noexcept
+    {
+        return output == 0.0f && envelope.getStage() == VoiceEnvelope::Stage::idle;
+    }
     float playedValue (VoiceParam p) const noexcept         { return getPlayedValue (p); }
 
     ParameterSources sources {};
@@ -64,7 +77,7 @@ private:
     // Per-hit settings that renderSample reads every sample.
     float frequencyStart = 0.0f, frequencyEnd = 0.0f;
     float leftGain = 0.0f, rightGain = 0.0f, outputGain = 0.0f;
-    bool glides = false, parallel = false;
+    bool glides = false, parallel = false, hasFeedback = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FMVoice)
 };

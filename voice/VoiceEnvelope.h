@@ -59,7 +59,7 @@ public:
     float getReleaseTime() const noexcept       { return releaseTime; }
 
     /** Samples between direct evaluations of the power. */
-    static constexpr int resyncInterval = 1 << 30;
+    static constexpr int resyncInterval = 64;
 
 private:
     float resynchronise() noexcept;

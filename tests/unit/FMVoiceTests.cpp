@@ -445,8 +445,8 @@ TEST (FMOperator, GenericAdvanceFollowsTheModulationSource)
             if (! connected)
                 m1.advance();
 
-            const auto modulatorOutput = m2.advanceWithFeedback();
-            const auto explicitOutput = connected ? c2.advanceModulatedBy (modulatorOutput) : c2.advanceUnmodulated();
+            m2.advanceWithFeedback();
+            const auto explicitOutput = connected ? c2.advanceModulatedBy (m2) : c2.advanceUnmodulated();
 
             ASSERT_EQ (generic, explicitOutput) << "sample " << i;
             ASSERT_EQ (m1.getOutput(), m2.getOutput()) << "sample " << i;

@@ -1,0 +1,221 @@
+#include "support/ProcessorRunner.h"
+#include "plugin/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestHost;
+
+namespace
+{
+    constexpr int blankSlate = 3;
+
+    juce::MidiBuffer noteOn (int channel, int note, int velocity, int sample)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity), sample);
+        return midi;
+    }
+
+    float energy (const std::vector<float>& data)
+    {
+        double sum = 0.0;
+        for (const auto x : data)
+            sum += (double) x * x;
+        return (float) sum;
+    }
+}
+
+TEST (AudioCallback, MidiTriggersAtItsOwnSampleWithTheTunedFrequency)
+{
+    ORBDrumAudioProcessor p;
+    p.setCurrentProgram (blankSlate);
+    ProcessorRunner run (p);
+    run.playHead.playing = false;
+
+    run.play (1, noteOn (3, 69, 100, 300));
+
+    EXPECT_DOUBLE_EQ (p.getVoice (2).getNoteFrequency(), 440.0);
+    const auto aux3 = run.channel (2 * 3);
+    EXPECT_EQ (ProcessorRunner::firstSoundingSample (aux3), 300);
+    EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (0)), 300);
+
+    // Other voices stay silent.
+    EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (2)), -1);
+}
+
+TEST (AudioCallback, MessagesThatAreNotNotesOnChannelsOneToSixChangeNothing)
+{
+    ORBDrumAudioProcessor p;
+    p.setCurrentProgram (blankSlate);
+    ProcessorRunner run (p);
+    run.playHead.playing = false;
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (7, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 1);
+    const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x09, 0x01 };
+    midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, sizeof (sysex)), 2);
+    midi.addEvent (juce::MidiMessage::pitchWheel (2, 100), 3);
+    run.play (2, midi);
+
+    for (int ch = 0; ch < 14; ++ch)
+        EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (ch)), -1) << ch;
+    for (int v = 0; v < 6; ++v)
+        EXPECT_EQ (p.getVoice (v).getNoteFrequency(), -1.0);
+}
+
+TEST (AudioCallback, VelocityZeroClearsTheNoteWithoutTriggering)
+{
+    ORBDrumAudioProcessor p;
+    p.setCurrentProgram (blankSlate);
+    ProcessorRunner run (p);
+    run.playHead.playing = false;
+
+    run.play (1, noteOn (2, 60, 100, 0));
+    EXPECT_GT (p.getVoice (1).getNoteFrequency(), 0.0);
+
+    run.channels = {};
+    run.play (40);   // let the hit die away
+    run.channels = {};
+    run.play (2, noteOn (2, 60, 0, 0));
+    EXPECT_EQ (p.getVoice (1).getNoteFrequency(), -1.0);
+    EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (4)), -1);
+}
+
+TEST (AudioCallback, SoloRuleAndAuxBuses)
+{
+    ORBDrumAudioProcessor p;
+    p.setCurrentProgram (blankSlate);
+    setPlain (p, "VOICE1 TOGGLE", 0.0f);
+    setPlain (p, "VOICE1 SOLO", 1.0f);
+    setPlain (p, "VOICE1 PAN", 0.2f);
+    ProcessorRunner run (p);
+    run.playHead.playing = false;
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 100), 0);
+    run.play (8, midi);
+
+    // Both voices sound on their own buses, as their mono sum, on both channels.
+    EXPECT_GT (energy (run.channel (2)), 0.0f);
+    EXPECT_GT (energy (run.channel (4)), 0.0f);
+    EXPECT_EQ (run.channel (2), run.channel (3));
+
+    // The main mix holds exactly the soloed voice, at full level although it is switched off.
+    for (size_t i = 0; i < run.channel (0).size(); ++i)
+        ASSERT_NEAR (run.channel (0)[i] + run.channel (1)[i], run.channel (2)[i], 1.0e-6f) << i;
+
+    // Its pan shows in the main mix only.
+    EXPECT_GT (energy (run.channel (0)), 10.0f * energy (run.channel (1)));
+}
+
+TEST (AudioCallback, PlaysTheDefaultKitOnTheGrid)
+{
+    ORBDrumAudioProcessor p;
+    ProcessorRunner run (p, 48000.0, 480);
+    run.play (400);   // two bars at 120 BPM
+
+    // Voice 1 (mask 4369: steps 1, 5, 9, 13) sounds from the very first sample.
+    const auto& kick = run.channel (2);
+    EXPECT_EQ (ProcessorRunner::firstSoundingSample (kick), 0);
+    // Voice 6 (mask 512: step 10) starts at 9 x 6000 samples.
+    EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (12)), 54000);
+    EXPECT_EQ (p.currentSteps[0].load(), 15);
+    EXPECT_TRUE (ProcessorRunner::allFinite (run.channel (0)));
+    EXPECT_GT (energy (run.channel (0)), 1.0f);
+}
+
+TEST (AudioCallback, PatternSwitchMidBarKeepsThePosition)
+{
+    ORBDrumAudioProcessor p;
+    ProcessorRunner run (p, 48000.0, 500);
+    run.play (30);   // 15000 samples: mid step 2
+
+    const auto stepBefore = p.currentSteps[0].load();
+    p.getPatternBank().mask (7, 0).setValue (1.0f);
+    setPlain (p, ParameterIds::pattern, 7);
+    run.play (1);
+
+    EXPECT_EQ (p.getCurrentPatternIndex(), 7);
+    EXPECT_TRUE (p.patternSwitched.load());
+    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " MASK")), 65535);
+    EXPECT_GE (p.currentSteps[0].load(), stepBefore);   // not reset to 0
+}
+
+TEST (AudioCallback, PrepareBindsTheCurrentPatternsSteps)
+{
+    ORBDrumAudioProcessor p;
+    p.setCurrentProgram (blankSlate);
+
+    // Pattern 6 delays its only step by half a step; pattern 1 plays it on time.
+    p.getPatternBank().mask (5, 0).setValue (1.0f / 65535.0f);
+    p.getPatternBank().stepTime (5, 0, 0).setValue (0.5f);
+    setPlain (p, ParameterIds::pattern, 5);
+    TestHost::runBlock (p);
+    ASSERT_EQ (p.getCurrentPatternIndex(), 5);
+
+    ProcessorRunner run (p);   // prepareToPlay again, pattern 6 current
+    run.play (12);
+    const auto onset = ProcessorRunner::firstSoundingSample (run.channel (2));
+    EXPECT_NEAR (onset, 2971, 2);
+}
+
+TEST (AudioCallback, HostileTransportsNeverProduceNonFiniteOutput)
+{
+    struct Case { const char* what; double rate; int announced, actual; double bpm, ppq; bool hasTempo, hasPpq, hasPlayHead; };
+    const Case cases[] = {
+        { "nan tempo", 48000.0, 512, 512, std::nan (""), 0.0, true, true, true },
+        { "infinite tempo", 48000.0, 512, 512, INFINITY, 0.0, true, true, true },
+        { "zero tempo", 48000.0, 512, 512, 0.0, 0.0, true, true, true },
+        { "negative tempo", 48000.0, 512, 512, -120.0, 0.0, true, true, true },
+        { "nan position", 48000.0, 512, 512, 120.0, std::nan (""), true, true, true },
+        { "count-in", 48000.0, 512, 512, 120.0, -7.3, true, true, true },
+        { "no ppq", 48000.0, 512, 512, 120.0, 0.0, true, false, true },
+        { "no tempo", 48000.0, 512, 512, 120.0, 0.0, false, true, true },
+        { "no play head", 48000.0, 512, 512, 120.0, 0.0, true, true, false },
+        { "block longer than announced", 48000.0, 64, 3000, 120.0, 0.0, true, true, true },
+        { "zero sample rate", 0.0, 512, 512, 120.0, 0.0, true, true, true },
+        { "nan sample rate", std::nan (""), 512, 512, 120.0, 0.0, true, true, true },
+        { "negative sample rate", -44100.0, 512, 512, 120.0, 0.0, true, true, true },
+        { "single samples", 96000.0, 1, 1, 180.0, 0.0, true, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ORBDrumAudioProcessor p;
+        ProcessorRunner run (p, c.rate, c.announced);
+        run.playHead.bpm = c.bpm;
+        run.playHead.ppq = c.ppq;
+        run.playHead.hasTempo = c.hasTempo;
+        run.playHead.hasPpq = c.hasPpq;
+        if (! c.hasPlayHead)
+            p.setPlayHead (nullptr);
+
+        run.play (c.actual == 1 ? 4000 : 40, noteOn (4, 50, 90, 0), c.actual);
+
+        for (int ch = 0; ch < 14; ++ch)
+            ASSERT_TRUE (ProcessorRunner::allFinite (run.channel (ch))) << c.what << " channel " << ch;
+        for (int k = 0; k < 6; ++k)
+        {
+            EXPECT_GE (p.currentSteps[(size_t) k].load(), -1) << c.what;
+            EXPECT_LT (p.currentSteps[(size_t) k].load(), 16) << c.what;
+        }
+    }
+}
+
+TEST (AudioCallback, PositionlessBlocksContinueFromTheLastReportedPosition)
+{
+    // A host that reports its song position only on the first block.
+    ORBDrumAudioProcessor reference, continued;
+    ProcessorRunner everyBlock (reference, 48000.0, 480), firstOnly (continued, 48000.0, 480);
+
+    firstOnly.play (1);
+    firstOnly.playHead.hasPpq = false;
+    firstOnly.playHead.hasTempo = false;
+    firstOnly.play (199);
+    everyBlock.play (200);
+
+    EXPECT_EQ (firstOnly.channel (0), everyBlock.channel (0));
+    EXPECT_EQ (continued.currentSteps[0].load(), reference.currentSteps[0].load());
+}
