@@ -30,6 +30,7 @@ set(SABRO_SOURCES
     plugin/ParameterLayout.cpp
     plugin/PluginProcessor.cpp
     plugin/TrackSequencer.cpp
+    plugin/DeferredParameterNotifier.cpp
     patterns/PatternBank.cpp
     patterns/PatternTree.cpp
     patterns/StateIds.cpp
@@ -41,6 +42,8 @@ set(SABRO_SOURCES
     voice/VoiceEnvelope.cpp
     voice/FMOperator.cpp
     voice/FMVoice.cpp
+    presets/UserPresetFolder.cpp
+    presets/UserPresetSlot.cpp
     editor/PluginEditor.cpp)
 
 target_sources(SabroKirune PRIVATE ${SABRO_SOURCES})

@@ -98,9 +98,11 @@ void ORBDrumAudioProcessor::bindParameters()
         voices[(size_t) n - 1].setParameterSources (voiceSources);
 
         using namespace ParameterIds;
-        tracks[(size_t) n - 1].setSources ({ raw (track (n, Suffix::mask)), raw (track (n, Suffix::length)),
-                                             raw (track (n, Suffix::speed)), raw (voice (n, Suffix::toggle)),
-                                             raw (voice (n, Suffix::solo)) });
+        tracks[(size_t) n - 1].setSources ({ findParameter<juce::AudioParameterInt> (parameters, track (n, Suffix::mask)),
+                                             findParameter<juce::AudioParameterInt> (parameters, track (n, Suffix::length)),
+                                             findParameter<juce::AudioParameterInt> (parameters, track (n, Suffix::speed)),
+                                             findParameter<juce::AudioParameterBool> (parameters, voice (n, Suffix::toggle)),
+                                             findParameter<juce::AudioParameterBool> (parameters, voice (n, Suffix::solo)) });
     }
 
     selectedPatternParameter = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::pattern);
@@ -111,7 +113,13 @@ void ORBDrumAudioProcessor::bindParameters()
         activeMasks[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, ParameterIds::Suffix::mask));
         activeLengths[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, ParameterIds::Suffix::length));
         activeSpeeds[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, ParameterIds::Suffix::speed));
+
+        maskSlots[(size_t) t] = audioThreadChanges.add (*activeMasks[(size_t) t]);
+        lengthSlots[(size_t) t] = audioThreadChanges.add (*activeLengths[(size_t) t]);
+        speedSlots[(size_t) t] = audioThreadChanges.add (*activeSpeeds[(size_t) t]);
     }
+
+    audioThreadChanges.start();
 }
 
 //==============================================================================
@@ -391,7 +399,18 @@ void ORBDrumAudioProcessor::syncBankWithActiveTrack (int pattern)
 
 void ORBDrumAudioProcessor::switchPattern (int newPattern)
 {
-    syncBankWithActiveTrack (currentPatternIndex.load());
+    // Runs on the audio thread: every value is set without notification here, and
+    // the ACTIVE TRACK parameters' listeners are told from the message thread.
+    // Nothing listens to the bank's speed and length objects.
+    if (const auto old = currentPatternIndex.load(); isPatternIndex (old))
+    {
+        for (int t = 0; t < numVoices; ++t)
+        {
+            bank.mask (old, t).setValue (activeMasks[(size_t) t]->getValue());
+            bank.speed (old, t).setValue (activeSpeeds[(size_t) t]->getValue());
+            bank.length (old, t).setValue (activeLengths[(size_t) t]->getValue());
+        }
+    }
 
     currentPatternIndex.store (newPattern);
 
@@ -399,9 +418,11 @@ void ORBDrumAudioProcessor::switchPattern (int newPattern)
         return;
 
     for (int t = 0; t < numVoices; ++t)
-        activeMasks[(size_t) t]->setValueNotifyingHost (bank.mask (newPattern, t).getValue());
-
-    loadActiveTrackSettings (newPattern);
+    {
+        audioThreadChanges.setValue (maskSlots[(size_t) t], bank.mask (newPattern, t).getValue());
+        audioThreadChanges.setValue (speedSlots[(size_t) t], bank.speed (newPattern, t).getValue());
+        audioThreadChanges.setValue (lengthSlots[(size_t) t], bank.length (newPattern, t).getValue());
+    }
 }
 
 //==============================================================================

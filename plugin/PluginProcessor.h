@@ -4,6 +4,7 @@
 
 #include "patterns/EditRandom.h"
 #include "patterns/PatternBank.h"
+#include "plugin/DeferredParameterNotifier.h"
 #include "plugin/TrackSequencer.h"
 #include "voice/FMVoice.h"
 #include "voice/MtsClient.h"
@@ -94,8 +95,13 @@ public:
     /** Bank speeds and lengths <- ACTIVE TRACK parameters (pattern 0..15, else nothing). */
     void storeActiveTrackSettings (int pattern);
 
-    /** Called by the audio callback when "PATTERN" differs from the mirrored pattern. */
+    /** Called by the audio callback when "PATTERN" differs from the mirrored pattern.
+        The ACTIVE TRACK parameters change at once; their listeners and the host hear
+        of it from the message thread shortly after (see DeferredParameterNotifier). */
     void switchPattern (int newPattern);
+
+    /** Sends the change notifications a pattern switch left pending (message thread). */
+    void deliverPendingParameterChanges() { audioThreadChanges.deliverPending(); }
 
     //==============================================================================
     // Editing operations (message thread). v = voice 0..5, p = pattern 0..15.
@@ -186,6 +192,10 @@ private:
     juce::RangedAudioParameter* selectedPatternParameter = nullptr;
     std::atomic<float>* selectedPattern = nullptr;
     std::array<juce::RangedAudioParameter*, numVoices> activeMasks {}, activeLengths {}, activeSpeeds {};
+
+    // Slots of the ACTIVE TRACK parameters in the notifier, per track.
+    DeferredParameterNotifier audioThreadChanges;
+    std::array<int, numVoices> maskSlots {}, lengthSlots {}, speedSlots {};
 
     // Save and restore may come from any thread, but never run at the same time.
     juce::CriticalSection stateLock;

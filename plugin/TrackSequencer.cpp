@@ -49,11 +49,11 @@ double TrackSequencer::phaseInStep (double position, double stepLength, double q
 
 void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noexcept
 {
-    if (voice == nullptr || positions == nullptr || slices.modulation == nullptr)
+    if (voice == nullptr || positions == nullptr || slices.modulation == nullptr || sources.speed == nullptr)
         return;
 
-    const auto stepLength = (double) stepLengthForSpeed ((int) sources.speed->load (std::memory_order_relaxed));
-    const auto length = juce::jlimit (1, 16, (int) sources.length->load (std::memory_order_relaxed));
+    const auto stepLength = (double) stepLengthForSpeed (sources.speed->get());
+    const auto length = juce::jlimit (1, 16, sources.length->get());
     const auto position = positions[sampleIndex];
 
     // Step index: the whole steps since position 0, wrapped to the track length.
@@ -89,7 +89,7 @@ void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noex
                 currentStep.store (step, std::memory_order_relaxed);
                 triggerLatch = true;
 
-                const auto mask = (int) sources.mask->load (std::memory_order_relaxed) & 0xffff;
+                const auto mask = sources.mask->get() & 0xffff;
                 if ((mask >> step) & 1)
                     if (skipRandom.nextFloat() >= slices.stepSkips[step]->get())
                         voice->trigger (slices.modulation + step * VoiceParams::count);
@@ -101,7 +101,7 @@ void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noex
         }
     }
 
-    const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
+    const auto target = sources.toggle->get() ? 1.0f : 0.0f;
     if (onOffGain != target)
         onOffGain = target * 0.026f + onOffGain * 0.974f;
 

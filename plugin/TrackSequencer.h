@@ -19,14 +19,16 @@
 class TrackSequencer
 {
 public:
-    /** The plain values of the track's host parameters. */
+    /** The track's host parameters. Their own values are read (one atomic each), so
+        a change made on the audio thread counts from the next sample on, before any
+        listener has heard of it. */
     struct Sources
     {
-        std::atomic<float>* mask = nullptr;
-        std::atomic<float>* length = nullptr;
-        std::atomic<float>* speed = nullptr;
-        std::atomic<float>* toggle = nullptr;
-        std::atomic<float>* solo = nullptr;
+        const juce::AudioParameterInt* mask = nullptr;
+        const juce::AudioParameterInt* length = nullptr;
+        const juce::AudioParameterInt* speed = nullptr;
+        const juce::AudioParameterBool* toggle = nullptr;
+        const juce::AudioParameterBool* solo = nullptr;
     };
 
     TrackSequencer();
@@ -45,7 +47,7 @@ public:
 
     int getCurrentStep() const noexcept   { return currentStep.load (std::memory_order_relaxed); }
     float getOnOffGain() const noexcept   { return onOffGain; }
-    float getSoloValue() const noexcept   { return sources.solo != nullptr ? sources.solo->load (std::memory_order_relaxed) : 0.0f; }
+    float getSoloValue() const noexcept   { return sources.solo != nullptr && sources.solo->get() ? 1.0f : 0.0f; }
 
     /** Quarter notes per step for a track speed 1..10 (4 / steps per whole note). */
     static float stepLengthForSpeed (int speed) noexcept;

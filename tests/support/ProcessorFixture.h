@@ -5,12 +5,14 @@
 /** Small helpers for driving a processor the way a host does. */
 namespace TestHost
 {
-    /** Runs one block of silence with no play head, so pending pattern hand-overs happen. */
+    /** Runs one block of silence with no play head, so pending pattern hand-overs
+        happen, then delivers the notifications the message thread's timer would send. */
     inline void runBlock (ORBDrumAudioProcessor& processor, int numSamples = 64)
     {
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), numSamples);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
+        processor.deliverPendingParameterChanges();
     }
 
     inline juce::MemoryBlock saveState (ORBDrumAudioProcessor& processor)

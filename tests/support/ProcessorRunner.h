@@ -25,6 +25,7 @@ struct ProcessorRunner
         {
             auto events = b == 0 ? midi : juce::MidiBuffer();
             processor.processBlock (buffer, events);
+            processor.deliverPendingParameterChanges();
 
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             {

@@ -28,6 +28,8 @@ namespace
         ClockRig()
         {
             track.setSources ({ &mask, &length, &speed, &toggle, &solo });
+            setMask (65535);
+            setLength (16);
             track.bind (&voice, positions.data());
             track.bindPattern (bank.slices (0, 0));
             track.setRandomSeed (1);
@@ -52,8 +54,18 @@ namespace
             return steps;
         }
 
+        static void set (juce::RangedAudioParameter& p, float plainValue) { p.setValueNotifyingHost (p.convertTo0to1 (plainValue)); }
+        void setMask (float v)   { set (mask, v); }
+        void setLength (float v) { set (length, v); }
+        void setSpeed (float v)  { set (speed, v); }
+        void setToggle (bool on) { set (toggle, on ? 1.0f : 0.0f); }
+
         PatternBank bank;
-        std::atomic<float> mask { 65535.0f }, length { 16.0f }, speed { 7.0f }, toggle { 1.0f }, solo { 0.0f };
+        juce::AudioParameterInt mask { juce::ParameterID { "mask", 1 }, "mask", 0, 65535, 0 };
+        juce::AudioParameterInt length { juce::ParameterID { "length", 1 }, "length", 1, 16, 8 };
+        juce::AudioParameterInt speed { juce::ParameterID { "speed", 1 }, "speed", 1, 10, 7 };
+        juce::AudioParameterBool toggle { juce::ParameterID { "toggle", 1 }, "toggle", true };
+        juce::AudioParameterBool solo { juce::ParameterID { "solo", 1 }, "solo", false };
         std::array<double, 1> positions {};
         RecordingVoice voice;
         TrackSequencer track;
@@ -86,7 +98,7 @@ TEST (StepClock, SixteenthsAt120BpmFireEvery6000Samples)
 TEST (StepClock, StepTimeDelaysTheHit)
 {
     ClockRig rig;
-    rig.mask = 1.0f;
+    rig.setMask (1.0f);
     rig.bank.stepTime (0, 0, 0).setValue (0.5f);
     rig.run (6000, 0.0);
 
@@ -99,7 +111,7 @@ TEST (StepClock, StepTimeDelaysTheHit)
 
     // A delay of 1 still fires inside its own step.
     ClockRig late;
-    late.mask = 1.0f;
+    late.setMask (1.0f);
     late.bank.stepTime (0, 0, 0).setValue (1.0f);
     late.run (6000, 0.0);
     ASSERT_EQ (late.voice.triggers.size(), 1u);
@@ -110,7 +122,7 @@ TEST (StepClock, StepTimeDelaysTheHit)
 TEST (StepClock, TracksOfDifferentLengthsRealign)
 {
     ClockRig three, sixteen;
-    three.length = 3.0f;
+    three.setLength (3.0f);
 
     const int samplesToTwelve = 12 * 24000;
     three.run (samplesToTwelve + 10, 0.0);
@@ -136,8 +148,8 @@ TEST (StepClock, MaskAndSkipDecideWhatSounds)
                           Case { 0.0f, 16.0f, 0.0f, 0 } })
     {
         ClockRig rig;
-        rig.mask = c.mask;
-        rig.length = c.length;
+        rig.setMask (c.mask);
+        rig.setLength (c.length);
         for (int s = 0; s < 16; ++s)
             rig.bank.stepSkip (0, 0, s).setValue (c.skip);
 
@@ -185,7 +197,7 @@ TEST (StepClock, JumpsAreFollowedAtOnce)
 TEST (StepClock, NegativePositionsStayInsideTheTrack)
 {
     ClockRig rig;
-    rig.length = 5.0f;
+    rig.setLength (5.0f);
     rig.run (24000 * 3, -2.0);   // a two-beat count-in, then on
 
     for (const auto step : rig.triggeredSteps())
@@ -204,11 +216,11 @@ TEST (StepClock, SpeedAndLengthChangesTakeEffectAtTheNextSample)
     rig.run (1, 3.0, false);
     EXPECT_EQ (rig.track.getCurrentStep(), 12);
 
-    rig.speed = 5.0f;    // eighths: 3.0 qn is step 6
+    rig.setSpeed (5.0f);    // eighths: 3.0 qn is step 6
     rig.run (1, 3.0, false);
     EXPECT_EQ (rig.track.getCurrentStep(), 6);
 
-    rig.length = 4.0f;   // 6 wraps to 2
+    rig.setLength (4.0f);   // 6 wraps to 2
     rig.run (1, 3.0, false);
     EXPECT_EQ (rig.track.getCurrentStep(), 2);
 }
@@ -216,7 +228,7 @@ TEST (StepClock, SpeedAndLengthChangesTakeEffectAtTheNextSample)
 TEST (StepClock, ToggleFadesTheGainButKeepsPlaying)
 {
     ClockRig rig;
-    rig.toggle = 0.0f;
+    rig.setToggle (false);
     rig.run (262, 0.0);
     EXPECT_LT (rig.track.getOnOffGain(), 0.0011f);  // -60 dB in about 262 samples
     rig.run (3, 262.0 / 24000.0);
@@ -225,17 +237,17 @@ TEST (StepClock, ToggleFadesTheGainButKeepsPlaying)
     EXPECT_EQ (rig.voice.triggers.size(), 1u);      // still triggered...
     EXPECT_GT (rig.voice.rendered, 0);              // ...and rendered
 
-    rig.toggle = 1.0f;
+    rig.setToggle (true);
     rig.run (2000, 0.1);
     EXPECT_NEAR (rig.track.getOnOffGain(), 1.0f, 1.0e-5f);
 }
 
 TEST (StepClock, UnboundClockDoesNothing)
 {
-    PatternBank bank;
-    std::atomic<float> value { 1.0f };
+    juce::AudioParameterInt value { juce::ParameterID { "v", 1 }, "v", 1, 16, 1 };
+    juce::AudioParameterBool on { juce::ParameterID { "b", 1 }, "b", true };
     TrackSequencer track;
-    track.setSources ({ &value, &value, &value, &value, &value });
+    track.setSources ({ &value, &value, &value, &on, &on });
     track.processSample (0, true);   // no voice, no positions: must simply return
     EXPECT_EQ (track.getCurrentStep(), -1);
 }
