@@ -10,6 +10,18 @@ namespace
     /** How close to a window or step edge the fast phase must come before it is
         recomputed exactly; far above the fast path's rounding error, far below a sample. */
     constexpr double edgeTolerance = 1.0e-9;
+
+    template <size_t count, typename Function>
+    constexpr std::array<double, count> tableOf (Function f)
+    {
+        std::array<double, count> table {};
+        for (size_t i = 0; i < count; ++i)
+            table[i] = f (i);
+        return table;
+    }
+
+    const auto inverseStepLengths = tableOf<10> ([] (size_t i) { return 1.0 / (double) (4.0f / rateTable[i]); });
+    const auto inverseLengths = tableOf<17> ([] (size_t i) { return i == 0 ? 0.0 : 1.0 / (double) i; });
 }
 
 TrackSequencer::TrackSequencer() : skipRandom (juce::Random::getSystemRandom().nextInt64()) {}
@@ -21,6 +33,7 @@ float TrackSequencer::stepLengthForSpeed (int speed) noexcept
 
 void TrackSequencer::bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept
 {
+    located = {};
     voice = voiceToPlay;
     positions = positionsToRead;
     currentStep.store (-1, std::memory_order_relaxed);
@@ -31,20 +44,24 @@ void TrackSequencer::bindPattern (const PatternBank::TrackSlices& newSlices) noe
     slices = newSlices;
 }
 
-double TrackSequencer::phaseInStep (double position, double stepLength, double quotient) noexcept
+void TrackSequencer::locateStep (double position, int speedIndex, int length) noexcept
 {
-    // p - floor(p / L) * L equals fmod(p, L) up to rounding; near an edge, where
-    // rounding could move a trigger by a sample, the exact remainder decides.
-    auto phase = position - std::floor (quotient) * stepLength;
+    const auto stepLength = (double) (4.0f / rateTable[speedIndex]);
 
-    if (phase < edgeTolerance || phase > stepLength - edgeTolerance)
-    {
-        phase = std::fmod (position, stepLength);
-        if (phase < 0.0)
-            phase += stepLength;
-    }
+    // Whole steps since position 0: floor (p / L), computed with a multiplication
+    // except where rounding could put it on the wrong side of a step boundary.
+    auto quotient = position * inverseStepLengths[(size_t) speedIndex];
+    auto wholeSteps = std::floor (quotient);
+    if (quotient - wholeSteps < edgeTolerance || wholeSteps + 1.0 - quotient < edgeTolerance)
+        wholeSteps = std::floor (position / stepLength);
 
-    return phase;
+    // Wrapped to the track length with a non-negative remainder, so count-ins and
+    // pre-rolls stay inside the track.
+    auto wrapped = wholeSteps - length * std::floor (wholeSteps * inverseLengths[(size_t) length]);
+    if (wrapped >= length) wrapped -= length;
+    if (wrapped < 0.0)     wrapped += length;
+
+    located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength };
 }
 
 void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noexcept
@@ -52,16 +69,23 @@ void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noex
     if (voice == nullptr || positions == nullptr || slices.modulation == nullptr || sources.speed == nullptr)
         return;
 
-    const auto stepLength = (double) stepLengthForSpeed (sources.speed->get());
+    const auto speedIndex = juce::jlimit (1, 10, sources.speed->get()) - 1;
     const auto length = juce::jlimit (1, 16, sources.length->get());
     const auto position = positions[sampleIndex];
 
-    // Step index: the whole steps since position 0, wrapped to the track length.
-    // A non-negative remainder keeps count-ins and pre-rolls inside the track.
-    const auto quotient = position / stepLength;
-    auto step = (int) ((juce::int64) std::floor (quotient) % length);
-    if (step < 0)
-        step += length;
+    // The step found for an earlier sample holds as long as speed and length are
+    // unchanged and the position stays clearly inside that step; only then is the
+    // division skipped. Any jump out of the step is caught by the same test.
+    auto phase = position - located.stepStart;
+    if (! located.valid || located.speedIndex != speedIndex || located.length != length
+        || ! (phase >= edgeTolerance && phase <= located.stepLength - edgeTolerance))
+    {
+        locateStep (position, speedIndex, length);
+        phase = position - located.stepStart;
+    }
+
+    const auto step = located.step;
+    const auto stepLength = located.stepLength;
 
     // Step holders span 0..1, so their plain value is their normalised value.
     const auto delay = slices.stepTimes[step]->get();
@@ -73,9 +97,12 @@ void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noex
     }
     else
     {
-        auto phase = phaseInStep (position, stepLength, quotient);
-
-        if (std::abs (phase - windowStart) < edgeTolerance || std::abs (phase - (windowStart + windowWidth)) < edgeTolerance)
+        // position - step start equals fmod (p, L) up to rounding; near an edge of
+        // the window or the step, where rounding could move a trigger by a sample,
+        // the exact remainder decides.
+        if (phase < edgeTolerance || phase > stepLength - edgeTolerance
+            || std::abs (phase - windowStart) < edgeTolerance
+            || std::abs (phase - (windowStart + windowWidth)) < edgeTolerance)
         {
             phase = std::fmod (position, stepLength);
             if (phase < 0.0)

@@ -62,9 +62,18 @@ public:
     void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
 
 private:
-    /** The position's phase within its step, in [0, stepLength). */
-    static double phaseInStep (double position, double stepLength, double quotient) noexcept;
+    /** Finds the step a position lies in, for the given speed (0-based) and length. */
+    void locateStep (double position, int speedIndex, int length) noexcept;
 
+    /** The step the last position was found in, with what finding it depended on. */
+    struct LocatedStep
+    {
+        bool valid = false;
+        int speedIndex = 0, length = 0, step = 0;
+        double stepStart = 0.0, stepLength = 1.0;
+    };
+
+    LocatedStep located;
     Sources sources;
     DrumVoiceBase* voice = nullptr;
     const double* positions = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace
 {
     /** A voice that records when it is triggered and with which step. */
@@ -250,4 +252,98 @@ TEST (StepClock, UnboundClockDoesNothing)
     track.setSources ({ &value, &value, &value, &on, &on });
     track.processSample (0, true);   // no voice, no positions: must simply return
     EXPECT_EQ (track.getCurrentStep(), -1);
+}
+
+namespace
+{
+    /** The step clock's formulas taken literally: two remainders per sample. */
+    struct ReferenceClock
+    {
+        struct Event { juce::int64 sample; int step; };
+
+        void process (juce::int64 sample, double p, bool running, int speed, int length, int mask,
+                      const PatternBank& bank)
+        {
+            const float rates[] = { 2, 3, 4, 6, 8, 12, 16, 24, 32, 48 };
+            const auto stepLength = 4.0f / rates[speed - 1];
+            auto x = std::fmod (p / stepLength, (double) length);
+            if (x < 0.0) x += length;
+            const auto idx = juce::jmin (length - 1, (int) x);
+            const auto t = bank.stepTime (0, 0, idx).getValue();
+            const auto w = (float) ((double) (t * stepLength) * 0.99);
+
+            if (! running) { current = idx; return; }
+
+            auto phase = std::fmod (p, (double) stepLength);
+            if (phase < 0.0) phase += stepLength;
+
+            if (w <= phase && phase <= w + 0.001)
+            {
+                if (! latch)
+                {
+                    current = idx;
+                    latch = true;
+                    if ((mask >> idx) & 1)
+                        events.push_back ({ sample, idx });
+                }
+            }
+            else
+            {
+                latch = false;
+            }
+        }
+
+        std::vector<Event> events;
+        int current = -1;
+        bool latch = false;
+    };
+}
+
+TEST (StepClock, MatchesTheLiteralFormulasSampleForSample)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+
+    for (int run = 0; run < 24; ++run)
+    {
+        ClockRig rig;
+        ReferenceClock reference;
+
+        const auto speed = 1 + (int) (random() % 10);
+        const auto length = 1 + (int) (random() % 16);
+        const auto mask = (int) (random() & 0xffff);
+        rig.setSpeed ((float) speed);
+        rig.setLength ((float) length);
+        rig.setMask ((float) mask);
+        for (int s = 0; s < 16; ++s)
+            rig.bank.stepTime (0, 0, s).setValue (run % 3 == 0 ? 0.0f : (float) unit (random));
+
+        // A few tempos and sample rates, with jumps (loops, locates) and count-ins.
+        const double quarterNotesPerSample = (60.0 + 140.0 * unit (random)) / 60.0 / (run % 2 == 0 ? 44100.0 : 96000.0);
+        double position = -2.0 + 4.0 * unit (random);
+
+        for (int segment = 0; segment < 6; ++segment)
+        {
+            const auto samples = 2000 + (juce::int64) (random() % 20000);
+            const auto playing = segment != 3;
+            for (juce::int64 i = 0; i < samples; ++i)
+            {
+                const auto p = position + (double) i * quarterNotesPerSample;
+                reference.process (rig.sample, p, playing, speed, length, mask, rig.bank);
+                rig.positions[0] = p;
+                rig.voice.now = rig.sample++;
+                rig.track.processSample (0, playing);
+                ASSERT_EQ (rig.track.getCurrentStep(), reference.current) << "run " << run << " sample " << rig.sample;
+            }
+            position = (segment % 2 == 0) ? position - 1.5 * unit (random) : position + 7.0 * unit (random);
+        }
+
+        const auto steps = rig.triggeredSteps();
+        ASSERT_EQ (rig.voice.triggers.size(), reference.events.size()) << "run " << run;
+        for (size_t n = 0; n < reference.events.size(); ++n)
+        {
+            EXPECT_EQ (rig.voice.triggers[n].sample, reference.events[n].sample) << "run " << run;
+            EXPECT_EQ (steps[n], reference.events[n].step) << "run " << run;
+        }
+    }
 }
