@@ -44,6 +44,11 @@ set(SABRO_SOURCES
     voice/FMVoice.cpp
     presets/UserPresetFolder.cpp
     presets/UserPresetSlot.cpp
+    presets/FactoryPresetRow.cpp
+    presets/UserPresetRow.cpp
+    presets/FactoryPresetListModel.cpp
+    presets/UserPresetListModel.cpp
+    presets/PresetManagerComponent.cpp
     editor/PluginEditor.cpp)
 
 target_sources(SabroKirune PRIVATE ${SABRO_SOURCES})

@@ -1,5 +1,6 @@
 #include "support/ProcessorFixture.h"
 #include "support/ScopedTemporaryFolder.h"
+#include "presets/UserPresetFolder.h"
 #include "presets/UserPresetSlot.h"
 
 #include <gtest/gtest.h>
@@ -436,4 +437,15 @@ TEST (UserPresetSlot, LoadingAnEmptyOrBrokenSlotChangesNothing)
         EXPECT_FALSE (processor.stateRestored.load());
         EXPECT_EQ (saveState (processor), before);
     }
+}
+
+TEST (UserPresetFolder, IsTheNamedFolderInTheUsersDocuments)
+{
+    // Only the path is looked at; nothing is created in the real Documents folder.
+    const auto folder = UserPresetFolder::location();
+
+    EXPECT_EQ (folder.getFileName(), "Sabro Kirune Presets");
+   #if ! defined(_WIN32)
+    EXPECT_EQ (folder.getParentDirectory(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+   #endif
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "look/HeaderLookAndFeel.h"
+#include "presets/FactoryPresetListModel.h"
+#include "presets/UserPresetFolder.h"
+#include "presets/UserPresetListModel.h"
+
+class ORBDrumAudioProcessor;
+
+/** The preset browser: an overlay over the whole plug-in window with a central
+    panel that lists either the factory presets or the 32 user preset slots, with
+    a "factory" and a "user" tab below the list.
+
+    The editor adds it as a hidden child (addChildComponent), gives it its whole
+    area in resized() and calls show() to open it. It closes itself when the mouse
+    is pressed beside the panel; loading a preset leaves it open.
+*/
+class PresetManagerComponent : public juce::Component
+{
+public:
+    /** The user slots live in presetFolder; tests pass a folder of their own. */
+    explicit PresetManagerComponent (ORBDrumAudioProcessor& processor,
+                                     const juce::File& presetFolder = UserPresetFolder::location());
+    ~PresetManagerComponent() override;
+
+    /** Makes the overlay visible over its whole parent, in front of its siblings. */
+    void show();
+
+    /** Makes the overlay invisible; the list keeps its tab and position. */
+    void hide();
+
+    /** True while the user tab is selected. */
+    bool isShowingUserPresets() const noexcept;
+
+    juce::TextButton& getFactoryButton() noexcept      { return factoryButton; }
+    juce::TextButton& getUserButton() noexcept         { return userButton; }
+    juce::ListBox& getList() noexcept                  { return list; }
+
+    /** The central panel, in the overlay's coordinates. */
+    juce::Rectangle<float> getPanelBounds() const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    static constexpr int panelWidth = 512;
+    static constexpr int rowHeight = 34;
+    static constexpr int tabRadioGroup = 69420;
+
+private:
+    void showModel (juce::ListBoxModel&);
+    float panelX() const noexcept;
+
+    HeaderLookAndFeel headerLook;
+    juce::TextButton userButton { "user" };
+    juce::TextButton factoryButton { "factory" };
+    UserPresetListModel userModel;
+    FactoryPresetListModel factoryModel;
+    juce::ListBox list;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
+};
