@@ -49,7 +49,32 @@ set(SABRO_SOURCES
     presets/FactoryPresetListModel.cpp
     presets/UserPresetListModel.cpp
     presets/PresetManagerComponent.cpp
-    editor/PluginEditor.cpp)
+    editor/PluginEditor.cpp
+    editor/DesignSpace.cpp
+    editor/LayoutTable.cpp
+    editor/TooltipText.cpp
+    editor/ParameterSlider.cpp
+    editor/PanParameterSlider.cpp
+    editor/FrequencyLabel.cpp
+    editor/ParameterButton.cpp
+    editor/ParameterComboBox.cpp
+    editor/PopupButton.cpp
+    editor/EditMenus.cpp
+    editor/LaneSelector.cpp
+    editor/VoiceControls.cpp
+    look/LookResources.cpp
+    look/ORBLookAndFeel.cpp
+    look/KiruneLookAndFeel.cpp
+    look/KiruneTrackLookAndFeel.cpp
+    look/PlusMinusLookAndFeel.cpp
+    look/RandomizeDiceLookAndFeel.cpp
+    look/XLookAndFeel.cpp
+    look/HeaderLookAndFeel.cpp
+    look/HollowButtonLookAndFeel.cpp
+    look/TextFieldLookAndFeel.cpp
+    look/SaveLookAndFeel.cpp
+    look/EditLookAndFeel.cpp
+    look/LoadLookAndFeel.cpp)
 
 target_sources(SabroKirune PRIVATE ${SABRO_SOURCES})
 

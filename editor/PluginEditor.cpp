@@ -1,17 +1,294 @@
 #include "editor/PluginEditor.h"
+#include "editor/LayoutTable.h"
+#include "look/LookResources.h"
+#include "look/Palette.h"
+#include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
-ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor& p)
-    : AudioProcessorEditor (p), processor (p)
+namespace
 {
-    setSize (1264, 948);
+    std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices>
+        makeVoices (juce::AudioProcessorValueTreeState& state, KiruneLookAndFeel& look, juce::LookAndFeel& menuLook)
+    {
+        std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices> voices;
+
+        for (int v = 0; v < (int) voices.size(); ++v)
+            voices[(size_t) v] = std::make_unique<ORB::VoiceControls> (v, state, look, menuLook, look.makeFont (20.0f));
+
+        return voices;
+    }
+
+    std::array<std::unique_ptr<ORB::PopupButton>, ORBDrumAudioProcessorEditor::numPatterns> makePatternButtons()
+    {
+        std::array<std::unique_ptr<ORB::PopupButton>, ORBDrumAudioProcessorEditor::numPatterns> buttons;
+
+        for (int p = 0; p < (int) buttons.size(); ++p)
+            buttons[(size_t) p] = std::make_unique<ORB::PopupButton> (juce::String::charToString ((juce::juce_wchar) ('A' + p)));
+
+        return buttons;
+    }
+
+    /** Only one pattern button is ever on. */
+    constexpr int patternRadioGroup = 3330;
 }
 
-ORBDrumAudioProcessorEditor::~ORBDrumAudioProcessorEditor() = default;
+ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor& p)
+    : AudioProcessorEditor (p),
+      processor (p),
+      logo (LookResources::createLogo (Palette::offWhite)),
+      voices (makeVoices (p.getValueTreeState(), kiruneLook, hollowLook)),
+      patternButtons (makePatternButtons()),
+      voiceMenus (voiceMenuButtons(), { [this] (int v) { processor.copyVoice (v); },
+                                        [this] (int v) { processor.pasteVoice (v); },
+                                        [this] (int v) { processor.resetVoice (v); } }),
+      patternMenus (patternMenuButtons(), { [this] (int pattern) { processor.copyPattern (pattern); },
+                                            [this] (int pattern)
+                                            {
+                                                const auto wasSelected = pattern == processor.getCurrentPatternIndex();
+                                                processor.pastePattern (pattern);
+                                                handOverSelectedPattern (pattern, wasSelected);
+                                            },
+                                            [this] (int pattern)
+                                            {
+                                                const auto wasSelected = pattern == processor.getCurrentPatternIndex();
+                                                processor.clearPattern (pattern);
+                                                handOverSelectedPattern (pattern, wasSelected);
+                                            } })
+{
+    cachedSteps.fill (-1);
+    playingSteps.fill (-1);
 
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
+    setSize (initialWidth, initialHeight);
+    setWantsKeyboardFocus (false);
+
+    // Every control without a look of its own, and every font with the default
+    // typeface name, goes through this look.
+    juce::LookAndFeel::setDefaultLookAndFeel (&kiruneLook);
+    setLookAndFeel (&kiruneLook);
+
+    for (auto& voice : voices)
+    {
+        voice->onKnobRightClick = [this] (VoiceParam parameter) { laneSelector.selectLane (parameter); };
+        voice->addTo (*this);
+    }
+
+    voiceMenus.build (processor.hasVoiceClipboard());
+
+    for (int i = 0; i < numPatterns; ++i)
+    {
+        auto& button = *patternButtons[(size_t) i];
+        button.setTitle ("Pattern " + button.getButtonText());
+        button.setRadioGroupId (patternRadioGroup);
+        button.setLookAndFeel (&trackLook);
+        addAndMakeVisible (button);
+    }
+
+    patternMenus.build (processor.hasPatternClipboard());
+
+    laneSelector.setTitle ("Step lane");
+    laneSelector.setLookAndFeel (&trackLook);
+    laneSelector.onChange = [this] { refreshLanes(); };
+    addAndMakeVisible (laneSelector);
+
+    // Asynchronous, so the grid is first bound once the message loop runs.
+    laneSelector.setSelectedId (ORB::LaneSelector::gates, juce::sendNotificationAsync);
+
+    resized();
+    startTimer (timerIntervalMs);
+}
+
+ORBDrumAudioProcessorEditor::~ORBDrumAudioProcessorEditor()
+{
+    stopTimer();
+
+    // The pattern the ACTIVE TRACK parameters mirror, which is not "PATTERN" while a
+    // newly selected pattern waits for the audio thread to load it.
+    processor.storeActiveTrackSettings (processor.getCurrentPatternIndex());
+
+    laneSelector.setLookAndFeel (nullptr);
+    for (auto& button : patternButtons)
+        button->setLookAndFeel (nullptr);
+
+    setLookAndFeel (nullptr);
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &kiruneLook)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+//==============================================================================
+ORB::DesignSpace ORBDrumAudioProcessorEditor::designSpace()
+{
+    const ORB::DesignSpace space (getWidth(), getHeight());
+    horizontalOffset = space.getHorizontalOffset();
+    return space;
+}
+
+std::vector<ORB::PopupButton*> ORBDrumAudioProcessorEditor::voiceMenuButtons()
+{
+    std::vector<ORB::PopupButton*> buttons;
+    for (auto& voice : voices)
+        buttons.push_back (&voice->getMenuButton());
+    return buttons;
+}
+
+std::vector<ORB::PopupButton*> ORBDrumAudioProcessorEditor::patternMenuButtons()
+{
+    std::vector<ORB::PopupButton*> buttons;
+    for (auto& button : patternButtons)
+        buttons.push_back (button.get());
+    return buttons;
+}
+
+//==============================================================================
 void ORBDrumAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xfff6f6f6));
+    const auto space = designSpace();
+    g.fillAll (Palette::nearBlack);
+
+    paintPanels (g, space);
+    paintNumbers (g, space);
+    paintSeparators (g, space);
+    paintKnobLabels (g, space);
+    refreshPlayingSteps();
 }
 
-void ORBDrumAudioProcessorEditor::resized() {}
+void ORBDrumAudioProcessorEditor::paintPanels (juce::Graphics& g, const ORB::DesignSpace& space)
+{
+    const auto corner = space.toPaintLength (LayoutTable::panelCorner);
+
+    g.setColour (Palette::offWhite);
+    for (int v = 0; v < numVoices; ++v)
+        g.fillRoundedRectangle (space.toPaintArea (LayoutTable::voicePanel (v)), corner);
+
+    g.setColour (Palette::lavender);
+    g.fillRoundedRectangle (space.toPaintArea (LayoutTable::sequencerPanel()), corner);
+
+    if (logo != nullptr)
+        logo->drawWithin (g, space.toPaintArea (LayoutTable::logo()),
+                          juce::RectanglePlacement::xRight | juce::RectanglePlacement::yMid, 1.0f);
+}
+
+void ORBDrumAudioProcessorEditor::paintNumbers (juce::Graphics& g, const ORB::DesignSpace& space)
+{
+    g.setColour (Palette::nearBlack);
+    g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::numberFontHeight)));
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        const juce::String number (i + 1);
+        g.drawText (number, space.toPaintArea (LayoutTable::voiceNumber (i)), juce::Justification::centred, false);
+        g.drawText (number, space.toPaintArea (LayoutTable::trackNumber (i)), juce::Justification::centred, false);
+    }
+}
+
+void ORBDrumAudioProcessorEditor::paintSeparators (juce::Graphics& g, const ORB::DesignSpace& space)
+{
+    const auto dash = space.toPaintLength (LayoutTable::separatorDash);
+    const float pattern[] { dash, dash };
+
+    g.setColour (Palette::dusk);
+    for (const auto x : LayoutTable::separatorX)
+        g.drawDashedLine ({ space.toPaintPoint (x, LayoutTable::separatorTop), space.toPaintPoint (x, LayoutTable::separatorBottom) },
+                          pattern, 2, dash);
+}
+
+void ORBDrumAudioProcessorEditor::paintKnobLabels (juce::Graphics& g, const ORB::DesignSpace& space)
+{
+    // The frequency knobs are captioned by their labels, which show the frequency while they move.
+    static constexpr VoiceParam captioned[] { VoiceParam::level, VoiceParam::pan, VoiceParam::ratio, VoiceParam::speed,
+                                              VoiceParam::wave, VoiceParam::feedback, VoiceParam::release1, VoiceParam::release2 };
+
+    g.setColour (Palette::nearBlack);
+    g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
+
+    for (int v = 0; v < numVoices; ++v)
+        for (const auto p : captioned)
+            g.drawText (VoiceParams::names[(size_t) VoiceParams::index (p)],
+                        space.toPaintArea (LayoutTable::knobCaption (v, p)), juce::Justification::centredTop, false);
+}
+
+//==============================================================================
+void ORBDrumAudioProcessorEditor::resized()
+{
+    const auto space = designSpace();
+
+    laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
+
+    for (int i = 0; i < numPatterns; ++i)
+        patternButtons[(size_t) i]->setBounds (space.toPixels (LayoutTable::patternButton (i)));
+
+    layoutVoiceColumns (space);
+}
+
+void ORBDrumAudioProcessorEditor::layoutVoiceColumns (const ORB::DesignSpace& space)
+{
+    for (auto& voice : voices)
+        voice->layout (space);
+}
+
+bool ORBDrumAudioProcessorEditor::keyPressed (const juce::KeyPress&)
+{
+    // Keys belong to the host (its transport, its shortcuts).
+    return false;
+}
+
+//==============================================================================
+void ORBDrumAudioProcessorEditor::timerCallback()
+{
+    for (int t = 0; t < numVoices; ++t)
+    {
+        const auto step = processor.currentSteps[(size_t) t].load();
+
+        if (step != cachedSteps[(size_t) t])
+        {
+            cachedSteps[(size_t) t] = step;
+            setPlayingStep (t, step);
+            repaint();
+        }
+    }
+
+    if (processor.stateRestored.load())
+    {
+        refreshLanes();
+        resized();
+        repaint();
+        processor.stateRestored.exchange (false);
+    }
+
+    if (processor.patternSwitched.load())
+    {
+        refreshLanes();
+        processor.patternSwitched.exchange (false);
+    }
+}
+
+void ORBDrumAudioProcessorEditor::refreshLanes()
+{
+    laneItem = laneSelector.getSelectedId();
+    lanePattern = (int) processor.getSelectedPatternParameter().convertFrom0to1 (processor.getSelectedPatternParameter().getValue());
+}
+
+void ORBDrumAudioProcessorEditor::setPlayingStep (int track, int step)
+{
+    playingSteps[(size_t) track] = step;
+}
+
+void ORBDrumAudioProcessorEditor::refreshPlayingSteps()
+{
+    for (int t = 0; t < numVoices; ++t)
+        setPlayingStep (t, processor.getTrack (t).getCurrentStep());
+}
+
+//==============================================================================
+void ORBDrumAudioProcessorEditor::handOverSelectedPattern (int pattern, bool wasSelected)
+{
+    if (! wasSelected)
+        return;
+
+    // The next audio block loads the pattern into the ACTIVE TRACK parameters without
+    // storing them back first; the click re-applies the same "PATTERN" value.
+    processor.requestPatternReload();
+    patternButtons[(size_t) pattern]->triggerClick();
+}

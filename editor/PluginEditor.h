@@ -1,21 +1,98 @@
 #pragma once
 
+#include "editor/EditMenus.h"
+#include "editor/LaneSelector.h"
+#include "editor/PopupButton.h"
+#include "editor/VoiceControls.h"
+#include "look/HollowButtonLookAndFeel.h"
+#include "look/KiruneLookAndFeel.h"
+#include "look/KiruneTrackLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
 
 class ORBDrumAudioProcessor;
 
-/** The plug-in window. */
-class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The plug-in window: six voice panels above the sequencer panel, one fixed
+    design scaled uniformly to the window (see DesignSpace).
+
+    A 40 ms timer follows the playing steps and the processor's pattern-switch and
+    state-restore flags; the window only ever reads what the audio thread publishes.
+*/
+class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::Timer
 {
 public:
     explicit ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&);
     ~ORBDrumAudioProcessorEditor() override;
 
+    static constexpr int numVoices = 6;
+    static constexpr int numPatterns = 16;
+    static constexpr int timerIntervalMs = 40;
+    static constexpr int initialWidth = 1069, initialHeight = 802;
+    static constexpr int minimumWidth = 821, minimumHeight = 616;
+    static constexpr int maximumWidth = 1706, maximumHeight = 1279;
+
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** Marks playing steps on a step change, and rebinds the step grid after a
+        pattern switch or a state restore. */
+    void timerCallback() override;
+
+    /** Binds the step grid to the selected lane of the selected pattern. */
+    void refreshLanes();
+
+    /** Marks step `step` (-1: none) of a track as the one playing. */
+    void setPlayingStep (int track, int step);
+
+    /** Marks every track's current step, as its step clock holds it. */
+    void refreshPlayingSteps();
+
+    //==============================================================================
+    int getHorizontalOffset() const noexcept                    { return horizontalOffset; }
+    int getPlayingStep (int track) const noexcept               { return playingSteps[(size_t) track]; }
+
+    /** The pattern and lane item the step grid was last bound to. */
+    int getLanePattern() const noexcept                         { return lanePattern; }
+    int getLaneItem() const noexcept                            { return laneItem; }
+
+    ORB::VoiceControls& getVoiceControls (int voice) noexcept   { return *voices[(size_t) voice]; }
+    ORB::PopupButton& getPatternButton (int pattern) noexcept   { return *patternButtons[(size_t) pattern]; }
+    ORB::LaneSelector& getLaneSelector() noexcept               { return laneSelector; }
 
 private:
+    void paintPanels (juce::Graphics&, const ORB::DesignSpace&);
+    void paintNumbers (juce::Graphics&, const ORB::DesignSpace&);
+    void paintSeparators (juce::Graphics&, const ORB::DesignSpace&);
+    void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
+    void layoutVoiceColumns (const ORB::DesignSpace&);
+    void handOverSelectedPattern (int pattern, bool wasSelected);
+    std::vector<ORB::PopupButton*> voiceMenuButtons();
+    std::vector<ORB::PopupButton*> patternMenuButtons();
+    ORB::DesignSpace designSpace();
+
     ORBDrumAudioProcessor& processor;
+    int horizontalOffset = 0;
+
+    // The looks outlive every control below them.
+    KiruneLookAndFeel kiruneLook;
+    KiruneTrackLookAndFeel trackLook;
+    HollowButtonLookAndFeel hollowLook;
+    std::unique_ptr<juce::Drawable> logo;
+
+    std::array<std::unique_ptr<ORB::VoiceControls>, numVoices> voices;
+    std::array<std::unique_ptr<ORB::PopupButton>, numPatterns> patternButtons;
+    ORB::EditMenus voiceMenus, patternMenus;
+    ORB::LaneSelector laneSelector;
+
+    std::array<int, numVoices> cachedSteps;
+    std::array<int, numVoices> playingSteps;
+    int lanePattern = -1;
+    int laneItem = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessorEditor)
 };

@@ -1,0 +1,36 @@
+#include "editor/DesignSpace.h"
+
+namespace ORB
+{
+    DesignSpace::DesignSpace (int pixelWidth, int pixelHeight) noexcept
+        : horizontalOffset ((int) (((double) pixelWidth - (double) pixelHeight * 4.0 / 3.0) * 0.5)),
+          scale (((double) pixelWidth - 2.0 * horizontalOffset) / (double) width)
+    {
+    }
+
+    juce::Rectangle<int> DesignSpace::toPixels (juce::Rectangle<double> design) const noexcept
+    {
+        return { (int) (design.getX() * scale + horizontalOffset),
+                 (int) (design.getY() * scale),
+                 (int) (design.getWidth() * scale),
+                 (int) (design.getHeight() * scale) };
+    }
+
+    juce::Rectangle<float> DesignSpace::toPaintArea (juce::Rectangle<double> design) const noexcept
+    {
+        return { (float) (design.getX() * scale + horizontalOffset),
+                 (float) (design.getY() * scale),
+                 (float) (design.getWidth() * scale),
+                 (float) (design.getHeight() * scale) };
+    }
+
+    juce::Point<float> DesignSpace::toPaintPoint (double x, double y) const noexcept
+    {
+        return { (float) (x * scale + horizontalOffset), (float) (y * scale) };
+    }
+
+    float DesignSpace::toPaintLength (double units) const noexcept
+    {
+        return (float) (units * scale);
+    }
+}

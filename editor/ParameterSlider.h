@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace ORB
+{
+    /** A voice knob: a rotary slider bound to one host parameter, with a value arc,
+        a tooltip computed when asked for, and a right-click action of its own
+        instead of a drag. */
+    class ParameterSlider : public juce::Slider
+    {
+    public:
+        ParameterSlider();
+        ~ParameterSlider() override;
+
+        /** Binds the knob to a parameter of the tree; an unknown identifier leaves it unbound. */
+        void attach (juce::AudioProcessorValueTreeState&, const juce::String& parameterId);
+
+        /** Called on a right-button press; the knob itself does not move. */
+        std::function<void()> rightClickAction;
+
+        /** The tooltip; by default the knob's value as a plain number. */
+        std::function<juce::String()> tooltipText;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+        juce::String getTooltip() override;
+
+        /** Strokes the arc that shows the value, on top of what the look drew. */
+        virtual void drawValueArc (juce::Graphics&, float x, float y, float width, float height,
+                                   float position, float startAngle, float endAngle, juce::Slider&);
+
+    protected:
+        /** The arc's thickness, radius and centre for a knob of the given bounds. */
+        struct ArcGeometry
+        {
+            float thickness, radius, centreX, centreY;
+        };
+
+        static ArcGeometry arcGeometry (float x, float y, float width, float height);
+        static void strokeArc (juce::Graphics&, const ArcGeometry&, float fromAngle, float toAngle, juce::Colour);
+
+    private:
+        bool rightButtonGesture = false;
+
+        // Last, so the binding goes before the slider it drives.
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterSlider)
+    };
+}

@@ -1,0 +1,130 @@
+#include "editor/VoiceControls.h"
+#include "editor/LayoutTable.h"
+#include "editor/TooltipText.h"
+#include "look/Palette.h"
+#include "plugin/ParameterIds.h"
+
+namespace ORB
+{
+    namespace
+    {
+        /** The tooltip of a knob, or nothing for the knobs that show their plain value. */
+        std::function<juce::String (double)> tooltipFor (VoiceParam p)
+        {
+            switch (p)
+            {
+                case VoiceParam::level:
+                case VoiceParam::feedback:       return TooltipText::percent;
+                case VoiceParam::pan:            return TooltipText::pan;
+                case VoiceParam::frequencyStart:
+                case VoiceParam::frequencyEnd:   return TooltipText::hertz;
+                case VoiceParam::release1:
+                case VoiceParam::release2:       return TooltipText::milliseconds;
+                case VoiceParam::ratio:
+                case VoiceParam::speed:
+                case VoiceParam::wave:
+                case VoiceParam::algorithm:      break;
+            }
+
+            return {};
+        }
+    }
+
+    VoiceControls::VoiceControls (int voiceIndex, juce::AudioProcessorValueTreeState& state,
+                                  juce::LookAndFeel& buttonLook, juce::LookAndFeel& menuLook,
+                                  const juce::Font& labelFont)
+        : voice (voiceIndex),
+          menuButton (juce::String (voiceIndex + 1))
+    {
+        const auto number = voice + 1;
+        const auto voiceName = "Voice " + juce::String (number);
+
+        for (int i = 0; i < numKnobs; ++i)
+        {
+            const auto p = static_cast<VoiceParam> (i);
+            knobs[(size_t) i] = p == VoiceParam::pan ? std::make_unique<PanParameterSlider>()
+                                                     : std::make_unique<ParameterSlider>();
+            configureKnob (p, state);
+        }
+
+        for (auto* label : { &startLabel, &endLabel })
+        {
+            label->setFont (labelFont);
+            label->setTitle (voiceName + " " + label->getCaption().toLowerCase() + " frequency readout");
+        }
+
+        startLabel.follow (getKnob (VoiceParam::frequencyStart));
+        endLabel.follow (getKnob (VoiceParam::frequencyEnd));
+
+        algorithm.setTitle (voiceName + " algorithm");
+        algorithm.attach (state, ParameterIds::voice (number, " ALGO"));
+
+        // Only a right click does something here (its menu).
+        menuButton.setTitle (voiceName + " menu");
+        menuButton.setLookAndFeel (&menuLook);
+
+        solo.setTitle (voiceName + " solo");
+        solo.attach (state, ParameterIds::voice (number, ParameterIds::Suffix::solo));
+
+        // The parameter is "voice on"; the button is lit when the voice is muted, so
+        // it takes the solo button's colours the other way round.
+        using juce::TextButton;
+        mute.setTitle (voiceName + " mute");
+        mute.setColour (TextButton::buttonColourId, buttonLook.findColour (TextButton::buttonOnColourId));
+        mute.setColour (TextButton::buttonOnColourId, buttonLook.findColour (TextButton::buttonColourId));
+        mute.setColour (TextButton::textColourOffId, buttonLook.findColour (TextButton::textColourOnId));
+        mute.setColour (TextButton::textColourOnId, buttonLook.findColour (TextButton::textColourOffId));
+        mute.attach (state, ParameterIds::voice (number, ParameterIds::Suffix::toggle));
+    }
+
+    VoiceControls::~VoiceControls()
+    {
+        menuButton.setLookAndFeel (nullptr);
+    }
+
+    void VoiceControls::configureKnob (VoiceParam p, juce::AudioProcessorValueTreeState& state)
+    {
+        auto& knob = getKnob (p);
+        const auto parameterId = ParameterIds::voice (voice + 1, VoiceParams::idSuffixes[(size_t) VoiceParams::index (p)]);
+
+        if (const auto* parameter = state.getParameter (parameterId))
+            knob.setTitle (parameter->getName (64));
+
+        // The look draws the ring and the value arc in one colour; a lavender ring
+        // lets the arc show how far the knob is turned.
+        knob.setColour (juce::Slider::rotarySliderOutlineColourId, Palette::lavender);
+        knob.attach (state, parameterId);
+
+        if (const auto format = tooltipFor (p))
+            knob.tooltipText = [&knob, format] { return format (knob.getValue()); };
+
+        knob.rightClickAction = [this, p]
+        {
+            if (onKnobRightClick != nullptr)
+                onKnobRightClick (p);
+        };
+    }
+
+    void VoiceControls::addTo (juce::Component& parent)
+    {
+        for (auto& knob : knobs)
+            parent.addAndMakeVisible (*knob);
+
+        for (auto* component : std::initializer_list<juce::Component*> { &startLabel, &endLabel, &algorithm, &menuButton, &solo, &mute })
+            parent.addAndMakeVisible (component);
+    }
+
+    void VoiceControls::layout (const DesignSpace& space)
+    {
+        menuButton.setBounds (space.toPixels (LayoutTable::voiceMenuButton (voice)));
+        mute.setBounds (space.toPixels (LayoutTable::muteButton (voice)));
+        solo.setBounds (space.toPixels (LayoutTable::soloButton (voice)));
+        algorithm.setBounds (space.toPixels (LayoutTable::algorithmBox (voice)));
+
+        for (int i = 0; i < numKnobs; ++i)
+            knobs[(size_t) i]->setBounds (space.toPixels (LayoutTable::knob (voice, static_cast<VoiceParam> (i))));
+
+        startLabel.setBounds (space.toPixels (LayoutTable::startFrequencyLabel (voice)));
+        endLabel.setBounds (space.toPixels (LayoutTable::endFrequencyLabel (voice)));
+    }
+}

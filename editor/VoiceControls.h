@@ -1,0 +1,64 @@
+#pragma once
+
+#include "editor/DesignSpace.h"
+#include "editor/FrequencyLabel.h"
+#include "editor/PanParameterSlider.h"
+#include "editor/ParameterButton.h"
+#include "editor/ParameterComboBox.h"
+#include "editor/ParameterSlider.h"
+#include "editor/PopupButton.h"
+#include "patterns/VoiceParam.h"
+
+#include <array>
+#include <functional>
+
+namespace ORB
+{
+    /** The controls of one voice panel: the menu button, mute, solo, the algorithm
+        box, ten knobs and the two frequency labels, each bound to its parameter. */
+    class VoiceControls
+    {
+    public:
+        /** The knobs are the voice parameters before the algorithm. */
+        static constexpr int numKnobs = VoiceParams::count - 1;
+
+        /** voice is 0-based; buttonLook gives the colours that mute inverts, menuLook
+            draws the menu button (an invisible area over the painted voice number);
+            labelFont is the frequency labels' typeface. */
+        VoiceControls (int voice, juce::AudioProcessorValueTreeState&,
+                       juce::LookAndFeel& buttonLook, juce::LookAndFeel& menuLook,
+                       const juce::Font& labelFont);
+        ~VoiceControls();
+
+        /** Adds everything to the window, in the order the knobs come first. */
+        void addTo (juce::Component& parent);
+
+        void layout (const DesignSpace&);
+
+        /** Called with the knob's parameter when a knob is right-clicked. */
+        std::function<void (VoiceParam)> onKnobRightClick;
+
+        PopupButton& getMenuButton() noexcept               { return menuButton; }
+        ParameterButton& getMuteButton() noexcept           { return mute; }
+        ParameterButton& getSoloButton() noexcept           { return solo; }
+        ParameterComboBox& getAlgorithmBox() noexcept       { return algorithm; }
+        ParameterSlider& getKnob (VoiceParam p) noexcept    { return *knobs[(size_t) VoiceParams::index (p)]; }
+        FrequencyLabel& getStartLabel() noexcept            { return startLabel; }
+        FrequencyLabel& getEndLabel() noexcept              { return endLabel; }
+
+    private:
+        void configureKnob (VoiceParam, juce::AudioProcessorValueTreeState&);
+
+        const int voice;
+
+        std::array<std::unique_ptr<ParameterSlider>, numKnobs> knobs;
+        FrequencyLabel startLabel { "Start" };
+        FrequencyLabel endLabel { "End" };
+        ParameterComboBox algorithm { { "FM", "Mix" } };
+        PopupButton menuButton;
+        ParameterButton solo { "S" };
+        ParameterButton mute { "M" };
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceControls)
+    };
+}

@@ -1,0 +1,14 @@
+#include "look/EditLookAndFeel.h"
+#include "look/LookResources.h"
+
+EditLookAndFeel::EditLookAndFeel()
+    : icon (LookResources::iconOutline (LookResources::Icon::pencil))
+{
+}
+
+EditLookAndFeel::~EditLookAndFeel() = default;
+
+void EditLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    drawIcon (g, button, icon);
+}

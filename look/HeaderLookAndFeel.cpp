@@ -1,0 +1,16 @@
+#include "look/HeaderLookAndFeel.h"
+
+HeaderLookAndFeel::HeaderLookAndFeel() = default;
+HeaderLookAndFeel::~HeaderLookAndFeel() = default;
+
+void HeaderLookAndFeel::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool)
+{
+}
+
+juce::Font HeaderLookAndFeel::getTextButtonFont (juce::TextButton&, int)
+{
+    if (! headerFont.has_value())
+        headerFont = makeFont (fontHeight);
+
+    return *headerFont;
+}

@@ -1,0 +1,12 @@
+#include "look/HollowButtonLookAndFeel.h"
+
+HollowButtonLookAndFeel::HollowButtonLookAndFeel() = default;
+HollowButtonLookAndFeel::~HollowButtonLookAndFeel() = default;
+
+void HollowButtonLookAndFeel::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool)
+{
+}
+
+void HollowButtonLookAndFeel::drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool)
+{
+}

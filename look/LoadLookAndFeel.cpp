@@ -1,0 +1,14 @@
+#include "look/LoadLookAndFeel.h"
+#include "look/LookResources.h"
+
+LoadLookAndFeel::LoadLookAndFeel()
+    : icon (LookResources::iconOutline (LookResources::Icon::arrowUp))
+{
+}
+
+LoadLookAndFeel::~LoadLookAndFeel() = default;
+
+void LoadLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    drawIcon (g, button, icon);
+}
