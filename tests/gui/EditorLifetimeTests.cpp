@@ -1,0 +1,92 @@
+#include "GuiTestSupport.h"
+
+#include <malloc.h>
+#include <thread>
+
+namespace
+{
+    /** Bytes the process has allocated and not freed. */
+    size_t heapInUse()
+    {
+        return mallinfo2().uordblks;
+    }
+
+    /** Plays blocks on a thread of its own until stopped, switching patterns as it goes. */
+    class AudioThread
+    {
+    public:
+        explicit AudioThread (ORBDrumAudioProcessor& p) : processor (p)
+        {
+            processor.prepareToPlay (48000.0, 256);
+            thread = std::thread ([this]
+            {
+                juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
+                juce::MidiBuffer midi;
+
+                while (! stop.load())
+                {
+                    processor.processBlock (buffer, midi);
+                    finite = finite && std::isfinite (buffer.getSample (0, 0));
+                    blocks.fetch_add (1);
+                }
+            });
+        }
+
+        ~AudioThread()
+        {
+            stop.store (true);
+            thread.join();
+        }
+
+        ORBDrumAudioProcessor& processor;
+        std::atomic<bool> stop { false };
+        std::atomic<int> blocks { 0 };
+        bool finite = true;
+        std::thread thread;
+    };
+
+    void openAndClose (ORBDrumAudioProcessor& processor, int i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        ASSERT_EQ (processor.getActiveEditor(), editor.get());
+
+        // What a user or host does meanwhile: automation, a pattern change, a copy.
+        TestHost::setPlain (processor, "VOICE1 LEVEL", (float) (i % 10) / 10.0f);
+        TestHost::setPlain (processor, "PATTERN", (float) (i % 3));
+        processor.copyVoice (i % 6);
+
+        if (auto* timer = dynamic_cast<juce::Timer*> (editor.get()))
+            timer->timerCallback();
+
+        GuiTest::dispatchQueuedMessages();
+        processor.deliverPendingParameterChanges();
+        editor.reset();
+        GuiTest::dispatchQueuedMessages();
+    }
+}
+
+TEST (EditorLifetime, OpeningAndClosingAHundredTimesWhileAudioRunsNeitherLeaksNorCrashes)
+{
+    ORBDrumAudioProcessor processor;
+    AudioThread audio (processor);
+
+    // A few rounds first, so caches that fill once (typefaces, glyphs) are full.
+    for (int i = 0; i < 5; ++i)
+        openAndClose (processor, i);
+
+    const auto before = heapInUse();
+
+    for (int i = 0; i < 100; ++i)
+        openAndClose (processor, i);
+
+    const auto after = heapInUse();
+    EXPECT_EQ (processor.getActiveEditor(), nullptr);
+
+    // One editor holds far more than this; a hundred leaked ones would hold megabytes.
+    EXPECT_LT (after, before + 256 * 1024) << "heap grew from " << before << " to " << after;
+
+    audio.stop.store (true);
+    EXPECT_GT (audio.blocks.load(), 0);
+    EXPECT_TRUE (audio.finite);
+}

@@ -1,0 +1,156 @@
+#include "GuiTestSupport.h"
+
+namespace
+{
+    /** Counts the repaints asked of the component it is installed on, and paints nothing. */
+    struct RepaintCounter : public juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override                          { ++wholeRepaints; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++partialRepaints; return false; }
+        void releaseResources() override {}
+
+        int total() const noexcept { return wholeRepaints + partialRepaints; }
+
+        int wholeRepaints = 0, partialRepaints = 0;
+    };
+
+    class EditorRefresh : public GuiTest::EditorTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GuiTest::EditorTest::SetUp();
+            GuiTest::dispatchQueuedMessages();
+            editor->setVisible (true);
+
+            // The component owns the counter; the test keeps a pointer to read it.
+            counter = new RepaintCounter();
+            editor->setCachedComponentImage (counter);
+
+            // The steps the first block published.
+            editor->timerCallback();
+        }
+
+        /** One timer tick; returns the repaints it asked for. */
+        int tick()
+        {
+            const auto before = counter->total();
+            editor->timerCallback();
+            return counter->total() - before;
+        }
+
+        RepaintCounter* counter = nullptr;
+    };
+}
+
+TEST_F (EditorRefresh, TimerRepaintsOnlyWhenAStepChangesOrStateIsRestored)
+{
+    EXPECT_EQ (tick(), 0) << "nothing changed";
+
+    processor.currentSteps[2].store (5);
+    EXPECT_GE (tick(), 1) << "track 3 moved to a new step";
+    EXPECT_EQ (tick(), 0) << "still the same step";
+
+    processor.patternSwitched.store (true);
+    EXPECT_EQ (tick(), 0) << "a pattern switch rebinds without repainting";
+    EXPECT_FALSE (processor.patternSwitched.load());
+
+    processor.stateRestored.store (true);
+    const auto wholeBefore = counter->wholeRepaints;
+    EXPECT_GE (tick(), 1);
+    EXPECT_EQ (counter->wholeRepaints, wholeBefore + 1) << "a restore repaints the whole window";
+    EXPECT_FALSE (processor.stateRestored.load());
+    EXPECT_EQ (tick(), 0);
+}
+
+TEST_F (EditorRefresh, AStepChangeRepaintsTheWholeWindowAndMarksThatStep)
+{
+    const auto wholeBefore = counter->wholeRepaints;
+    processor.currentSteps[0].store (3);
+    tick();
+    EXPECT_EQ (counter->wholeRepaints, wholeBefore + 1);
+    EXPECT_EQ (editor->getPlayingStep (0), 3);
+
+    processor.currentSteps[0].store (-1);
+    tick();
+    EXPECT_EQ (editor->getPlayingStep (0), -1) << "-1 leaves the track without a marked step";
+}
+
+TEST_F (EditorRefresh, ARestoreRebindsTheLanesToTheRestoredPatternAndLaysOutAgain)
+{
+    TestHost::setPlain (processor, "PATTERN", 4.0f);
+    const auto saved = TestHost::saveState (processor);
+    TestHost::setPlain (processor, "PATTERN", 0.0f);
+    tick();
+
+    editor->getLaneSelector().setSelectedId (5, juce::dontSendNotification);
+    editor->getLaneSelector().setBounds (0, 0, 10, 10);
+    const auto expected = juce::Rectangle<int> ((int) (54 * 1069 / 1264.0), (int) (532 * 1069 / 1264.0),
+                                                (int) (206 * 1069 / 1264.0), (int) (32 * 1069 / 1264.0));
+
+    TestHost::restoreState (processor, saved);
+    ASSERT_TRUE (processor.stateRestored.load());
+    tick();
+
+    EXPECT_EQ (editor->getLanePattern(), 4);
+    EXPECT_EQ (editor->getLaneItem(), 5);
+    EXPECT_EQ (editor->getLaneSelector().getBounds(), expected);
+}
+
+TEST_F (EditorRefresh, APatternSwitchOnTheAudioThreadRebindsTheLanes)
+{
+    TestHost::setPlain (processor, "PATTERN", 7.0f);
+    TestHost::runBlock (processor);
+    ASSERT_TRUE (processor.patternSwitched.load());
+
+    tick();
+    EXPECT_EQ (editor->getLanePattern(), 7);
+    EXPECT_FALSE (processor.patternSwitched.load());
+}
+
+TEST_F (EditorRefresh, TheLanesAreFirstBoundOnceTheMessageLoopRuns)
+{
+    editor.reset();
+    openEditor();
+    EXPECT_EQ (editor->getLaneItem(), 0) << "bound only by the asynchronous first selection";
+
+    GuiTest::dispatchQueuedMessages();
+    EXPECT_EQ (editor->getLaneItem(), 1) << "Gates";
+    EXPECT_EQ (editor->getLanePattern(), 0);
+}
+
+//==============================================================================
+TEST_F (EditorRefresh, ClosingWritesTheActiveTrackSettingsIntoTheMirroredPattern)
+{
+    const auto& bank = processor.getPatternBank();
+    const auto lengthOfPattern5 = TestHost::integer (bank.length (5, 0));
+    const auto speedOfPattern5 = TestHost::integer (bank.speed (5, 0));
+
+    TestHost::setPlain (processor, "ACTIVE TRACK 1 LENGTH", 3.0f);
+    TestHost::setPlain (processor, "ACTIVE TRACK 1 SPEED", 2.0f);
+
+    // A new pattern is selected, but no audio block has loaded it yet: the
+    // ACTIVE TRACK parameters still hold pattern 0's settings.
+    TestHost::setPlain (processor, "PATTERN", 5.0f);
+    ASSERT_EQ (processor.getCurrentPatternIndex(), 0);
+
+    editor.reset();
+
+    EXPECT_EQ (TestHost::integer (bank.length (0, 0)), 3);
+    EXPECT_EQ (TestHost::integer (bank.speed (0, 0)), 2);
+    EXPECT_EQ (TestHost::integer (bank.length (5, 0)), lengthOfPattern5);
+    EXPECT_EQ (TestHost::integer (bank.speed (5, 0)), speedOfPattern5);
+}
+
+TEST_F (EditorRefresh, ClosingWhileAReloadIsPendingWritesNothing)
+{
+    const auto& bank = processor.getPatternBank();
+    const auto lengthOfPattern0 = TestHost::integer (bank.length (0, 0));
+
+    TestHost::setPlain (processor, "ACTIVE TRACK 1 LENGTH", lengthOfPattern0 == 3 ? 4.0f : 3.0f);
+    processor.requestPatternReload();
+    editor.reset();
+
+    EXPECT_EQ (TestHost::integer (bank.length (0, 0)), lengthOfPattern0);
+}

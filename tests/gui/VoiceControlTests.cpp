@@ -1,0 +1,181 @@
+#include "GuiTestSupport.h"
+#include "editor/FrequencyLabel.h"
+#include "editor/ParameterSlider.h"
+#include "look/KiruneLookAndFeel.h"
+
+namespace
+{
+    using VoiceControls = GuiTest::EditorTest;
+
+    juce::Slider& knob (juce::Component& c)
+    {
+        auto* slider = dynamic_cast<juce::Slider*> (&c);
+        EXPECT_NE (slider, nullptr);
+        return *slider;
+    }
+
+    struct LaneCase
+    {
+        const char* knobName;   // after "Voice n "
+        const char* parameter;  // after "VOICEn "
+        int laneItem;
+        const char* laneText;
+    };
+
+    const LaneCase laneCases[] {
+        { "Level", "LEVEL", 4, "Level" },
+        { "Pan", "PAN", 5, "Pan" },
+        { "Start Frequency", "FREQUENCY START", 6, "Frequency Start" },
+        { "End Frequency", "FREQUENCY END", 7, "Frequency End" },
+        { "Ratio", "RATIO", 8, "Ratio" },
+        { "Speed", "SPEED", 9, "Speed" },
+        { "Wave", "WAVE", 10, "Wave" },
+        { "Feedback", "FEEDBACK", 11, "Feedback" },
+        { "Release 1", "RELEASE1", 12, "Release 1" },
+        { "Release 2", "RELEASE2", 13, "Release 2" },
+    };
+}
+
+TEST_F (VoiceControls, RightClickingAKnobSelectsItsLaneWithoutMovingIt)
+{
+    GuiTest::dispatchQueuedMessages();
+
+    for (int voice = 1; voice <= 6; ++voice)
+    {
+        for (const auto& c : laneCases)
+        {
+            auto& slider = knob (control ("Voice " + juce::String (voice) + " " + c.knobName));
+            const auto id = "VOICE" + juce::String (voice) + " " + c.parameter;
+            const auto before = TestHost::plain (processor, id);
+
+            GuiTest::dragUp (slider, GuiTest::rightButton);
+
+            auto& lanes = editor->getLaneSelector();
+            EXPECT_EQ (lanes.getSelectedId(), c.laneItem) << id;
+            EXPECT_EQ (lanes.getText(), juce::String (c.laneText)) << id;
+            EXPECT_EQ (TestHost::plain (processor, id), before) << id;
+
+            GuiTest::dispatchQueuedMessages();
+            EXPECT_EQ (editor->getLaneItem(), c.laneItem) << "the grid follows the lane box";
+        }
+    }
+}
+
+TEST_F (VoiceControls, ALeftDragTurnsAKnobAndLeavesTheLaneAlone)
+{
+    GuiTest::dispatchQueuedMessages();
+    auto& level = knob (control ("Voice 2 Level"));
+    const auto before = TestHost::plain (processor, "VOICE2 LEVEL");
+
+    GuiTest::dragUp (level, GuiTest::leftButton);
+
+    EXPECT_GT (TestHost::plain (processor, "VOICE2 LEVEL"), before);
+    EXPECT_EQ (editor->getLaneSelector().getSelectedId(), 1);
+}
+
+TEST_F (VoiceControls, TooltipsShowTheValueInItsUnit)
+{
+    struct Case { const char* knobName; const char* parameter; float value; const char* tooltip; };
+
+    const Case cases[] {
+        { "Voice 1 Level", "VOICE1 LEVEL", 0.5f, "50%" },
+        { "Voice 1 Release 1", "VOICE1 RELEASE1", 0.1f, "100ms" },
+        { "Voice 2 Release 2", "VOICE2 RELEASE2", 0.0123f, "12.3ms" },
+        { "Voice 3 Feedback", "VOICE3 FEEDBACK", 0.33f, "33%" },
+        { "Voice 4 Pan", "VOICE4 PAN", 0.25f, "-50" },
+        { "Voice 4 Pan", "VOICE4 PAN", 0.5f, "0" },
+        { "Voice 5 Start Frequency", "VOICE5 FREQUENCY START", 440.0f, "440Hz" },
+        { "Voice 6 Ratio", "VOICE6 RATIO", 0.25f, "0.25" },
+        { "Voice 6 Wave", "VOICE6 WAVE", 1.0f, "1" },
+    };
+
+    putOnDesktop();
+
+    for (const auto& c : cases)
+    {
+        TestHost::setPlain (processor, c.parameter, c.value);
+        auto& slider = knob (control (c.knobName));
+        EXPECT_EQ (slider.getTooltip(), juce::String (c.tooltip)) << c.knobName;
+
+        // Screen readers get the same text as the knob's help.
+        auto* handler = slider.getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getHelp(), juce::String (c.tooltip)) << c.knobName;
+    }
+}
+
+TEST_F (VoiceControls, FrequencyLabelsShowWholeHertzUntilOneSecondAfterTheLastChange)
+{
+    struct Case { const char* label; const char* parameter; float value; const char* shown; const char* caption; };
+
+    const Case cases[] {
+        { "Voice 1 start frequency readout", "VOICE1 FREQUENCY START", 150.7f, "150 Hz", "Start" },
+        { "Voice 6 end frequency readout", "VOICE6 FREQUENCY END", 2999.9f, "2999 Hz", "End" },
+        { "Voice 3 end frequency readout", "VOICE3 FREQUENCY END", 20.0f, "20 Hz", "End" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* label = dynamic_cast<ORB::FrequencyLabel*> (&control (c.label));
+        ASSERT_NE (label, nullptr) << c.label;
+        EXPECT_EQ (label->getText(), juce::String (c.caption));
+
+        // Host automation reaches the knob, and the knob the label.
+        TestHost::setPlain (processor, c.parameter, c.value);
+        EXPECT_EQ (label->getText(), juce::String (c.shown)) << c.label;
+        EXPECT_TRUE (label->isTimerRunning());
+        EXPECT_EQ (label->getTimerInterval(), 1000);
+
+        label->timerCallback();
+        EXPECT_EQ (label->getText(), juce::String (c.caption)) << c.label;
+        EXPECT_FALSE (label->isTimerRunning());
+    }
+}
+
+TEST_F (VoiceControls, MuteIsLitWithTheSoloButtonsOnColoursWhileTheVoiceIsOff)
+{
+    TestHost::setPlain (processor, "VOICE2 TOGGLE", 0.0f);
+    TestHost::setPlain (processor, "VOICE2 SOLO", 1.0f);
+    TestHost::setPlain (processor, "VOICE3 TOGGLE", 1.0f);
+    TestHost::setPlain (processor, "VOICE3 SOLO", 0.0f);
+
+    // A pixel inside each button, clear of its letter.
+    auto pixel = [] (juce::Component& c)
+    {
+        return c.createComponentSnapshot (c.getLocalBounds()).getPixelAt (3, c.getHeight() / 2);
+    };
+
+    auto& mutedVoice = control ("Voice 2 mute");
+    auto& soloedVoice = control ("Voice 2 solo");
+    auto& soundingVoice = control ("Voice 3 mute");
+    auto& unsoloedVoice = control ("Voice 3 solo");
+
+    EXPECT_EQ (pixel (mutedVoice), pixel (soloedVoice));
+    EXPECT_EQ (pixel (soundingVoice), pixel (unsoloedVoice));
+    EXPECT_NE (pixel (mutedVoice), pixel (soundingVoice));
+
+    auto& muteButton = dynamic_cast<juce::Button&> (mutedVoice);
+    auto& soloButton = dynamic_cast<juce::Button&> (soloedVoice);
+    EXPECT_EQ (muteButton.findColour (juce::TextButton::textColourOffId), soloButton.findColour (juce::TextButton::textColourOnId));
+    EXPECT_EQ (muteButton.findColour (juce::TextButton::textColourOnId), soloButton.findColour (juce::TextButton::textColourOffId));
+}
+
+TEST_F (VoiceControls, ButtonsAndTheAlgorithmBoxEditTheirParameters)
+{
+    auto& mute = dynamic_cast<juce::Button&> (control ("Voice 4 mute"));
+    auto& solo = dynamic_cast<juce::Button&> (control ("Voice 4 solo"));
+    auto& algorithm = dynamic_cast<juce::ComboBox&> (control ("Voice 4 algorithm"));
+
+    TestHost::setPlain (processor, "VOICE4 TOGGLE", 1.0f);
+    mute.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (TestHost::plain (processor, "VOICE4 TOGGLE"), 0.0f) << "the mute button's state is the voice's on switch";
+
+    solo.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (TestHost::plain (processor, "VOICE4 SOLO"), 1.0f);
+
+    algorithm.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (TestHost::plain (processor, "VOICE4 ALGO"), 1.0f);
+    TestHost::setPlain (processor, "VOICE4 ALGO", 0.0f);
+    EXPECT_EQ (algorithm.getText(), juce::String ("FM"));
+    EXPECT_EQ (algorithm.getNumItems(), 2);
+}
