@@ -36,6 +36,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     : AudioProcessorEditor (p),
       processor (p),
       logo (LookResources::createLogo (Palette::offWhite)),
+      presetManager (p),
       voices (makeVoices (p.getValueTreeState(), kiruneLook, hollowLook)),
       patternButtons (makePatternButtons()),
       voiceMenus (voiceMenuButtons(), { [this] (int v) { processor.copyVoice (v); },
@@ -68,6 +69,8 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     // typeface name, goes through this look.
     juce::LookAndFeel::setDefaultLookAndFeel (&kiruneLook);
     setLookAndFeel (&kiruneLook);
+
+    addChildComponent (presetManager);
 
     for (auto& voice : voices)
     {
@@ -214,6 +217,7 @@ void ORBDrumAudioProcessorEditor::resized()
 {
     const auto space = designSpace();
 
+    presetManager.setBounds (getLocalBounds());
     laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
 
     for (int i = 0; i < numPatterns; ++i)

@@ -7,6 +7,7 @@
 #include "look/HollowButtonLookAndFeel.h"
 #include "look/KiruneLookAndFeel.h"
 #include "look/KiruneTrackLookAndFeel.h"
+#include "presets/PresetManagerComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -63,6 +64,7 @@ public:
     ORB::VoiceControls& getVoiceControls (int voice) noexcept   { return *voices[(size_t) voice]; }
     ORB::PopupButton& getPatternButton (int pattern) noexcept   { return *patternButtons[(size_t) pattern]; }
     ORB::LaneSelector& getLaneSelector() noexcept               { return laneSelector; }
+    PresetManagerComponent& getPresetManager() noexcept         { return presetManager; }
 
 private:
     void paintPanels (juce::Graphics&, const ORB::DesignSpace&);
@@ -83,6 +85,9 @@ private:
     KiruneTrackLookAndFeel trackLook;
     HollowButtonLookAndFeel hollowLook;
     std::unique_ptr<juce::Drawable> logo;
+
+    // Kept hidden over the whole window; nothing in the window opens it yet.
+    PresetManagerComponent presetManager;
 
     std::array<std::unique_ptr<ORB::VoiceControls>, numVoices> voices;
     std::array<std::unique_ptr<ORB::PopupButton>, numPatterns> patternButtons;

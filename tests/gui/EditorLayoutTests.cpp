@@ -77,6 +77,10 @@ namespace
     {
         for (auto* child : root.getChildren())
         {
+            // Hidden parts (the preset browser) are not in front of anyone.
+            if (! child->isVisible())
+                continue;
+
             if (isControl (*child) && dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr)
                 controls.push_back (child);
 
@@ -124,6 +128,17 @@ TEST_F (EditorWindow, OpensAtItsSizeWithResizeLimitsAndACornerResizer)
     const auto children = editor->getChildren();
     EXPECT_TRUE (std::any_of (children.begin(), children.end(),
                               [] (auto* c) { return dynamic_cast<juce::ResizableCornerComponent*> (c) != nullptr; }));
+}
+
+TEST_F (EditorWindow, HoldsThePresetBrowserHiddenOverTheWholeWindow)
+{
+    auto& browser = editor->getPresetManager();
+    EXPECT_EQ (browser.getParentComponent(), editor.get());
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_TRUE (browser.isAlwaysOnTop());
+
+    editor->setSize (1264, 948);
+    EXPECT_EQ (browser.getBounds(), editor->getLocalBounds());
 }
 
 TEST_F (EditorWindow, ResizingKeepsFourToThreeWithinTheLimits)
