@@ -16,3 +16,14 @@ if(SABRO_SANITIZE)
         add_compile_options(-fno-sanitize-recover=undefined)
     endif()
 endif()
+
+# Coverage instrumentation for the libFuzzer targets (clang only); the targets
+# themselves link with -fsanitize=fuzzer.
+option(SABRO_FUZZ "Instrument the code for libFuzzer and build the fuzz targets" OFF)
+
+if(SABRO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "SABRO_FUZZ needs clang (configure with CXX=clang++ CC=clang)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -40,11 +40,6 @@ namespace
     }
 }
 
-FMVoice::FMVoice() noexcept
-{
-    played.fill (0.0f);
-}
-
 void FMVoice::setParameterSources (const ParameterSources& newSources) noexcept
 {
     sources = newSources;
@@ -80,6 +75,9 @@ void FMVoice::trigger (const StepModulation* step) noexcept
 
     finished = false;
 
+    // Each operator's table runs at 2 x ratio x its frequency, so the
+    // frequencies are halved on every path (knobs alone, steps, MIDI notes):
+    // a hit then sounds at ratio x the frequency it asks for.
     for (size_t i = 0; i < numParams; ++i)
     {
         const auto base = sources[i]->load (std::memory_order_relaxed);
@@ -93,43 +91,40 @@ void FMVoice::trigger (const StepModulation* step) noexcept
             played[i] = modulatedValue (base, readAmount (step[i]));
     }
 
-    // Each operator's table runs at 2 x ratio x its frequency, so every path
-    // halves the frequencies here: knobs, steps and MIDI notes all sound at
-    // ratio x the frequency they ask for.
     auto& start = played[indexOf (VoiceParam::frequencyStart)];
     auto& end = played[indexOf (VoiceParam::frequencyEnd)];
 
     if (noteFrequency != noNote)
     {
-        // A held note replaces the start frequency and keeps the glide's
-        // interval; the end is kept within the knob's audible range.
+        // A held note sets the start and keeps the glide's interval to the
+        // end, which stays within 20..3000 Hz; both are halved as above.
         const auto interval = end / start;
         start = (float) (noteFrequency * 0.5);
         end = (float) (juce::jlimit (20.0, maxModulatedFrequency, (double) interval * noteFrequency) * 0.5);
     }
 
-    const auto speed = playedValue (VoiceParam::speed);
-    amplitudeEnvelope.start (playedValue (VoiceParam::release2));
-    modulationEnvelope.start (playedValue (VoiceParam::release1));
+    const auto speed = getPlayedValue (VoiceParam::speed);
+    amplitudeEnvelope.start (getPlayedValue (VoiceParam::release2));
+    modulationEnvelope.start (getPlayedValue (VoiceParam::release1));
     pitchEnvelope.start (1.0f - speed);
 
-    parallel = playedValue (VoiceParam::algorithm) >= 0.5f;
+    parallel = getPlayedValue (VoiceParam::algorithm) >= 0.5f;
     carrier.reset();
     modulator.reset();
     modulator.setModulationSource (&modulator);
     carrier.setModulationSource (parallel ? nullptr : &modulator);
 
-    const auto wave = (int) (7.0f * playedValue (VoiceParam::wave));
+    const auto wave = (int) (7.0f * getPlayedValue (VoiceParam::wave));
     carrier.setWave (wave);
     modulator.setWave (wave);
 
-    const auto feedback = playedValue (VoiceParam::feedback);
+    const auto feedback = getPlayedValue (VoiceParam::feedback);
     modulator.setModulationIndex (feedback);
     hasFeedback = feedback != 0.0f;
 
     // One knob walks through (modulator, carrier) ratio pairs: the modulator
     // steps every ninth of the range, the carrier every ninetieth, wrapping 9 -> 1.
-    const auto ratio = juce::jlimit (0.0f, 1.0f, playedValue (VoiceParam::ratio));
+    const auto ratio = juce::jlimit (0.0f, 1.0f, getPlayedValue (VoiceParam::ratio));
     carrier.setRatio ((int) (90.0f * ratio) % 9 + 1);
     modulator.setRatio (1 + (int) (9.0f * ratio));
 
@@ -140,10 +135,10 @@ void FMVoice::trigger (const StepModulation* step) noexcept
     carrier.setFrequency (frequencyStart);
     modulator.setFrequency (frequencyStart);
 
-    const auto pan = playedValue (VoiceParam::pan);
+    const auto pan = getPlayedValue (VoiceParam::pan);
     leftGain = 1.0f - pan;
     rightGain = pan;
-    outputGain = playedValue (VoiceParam::level) * 0.5f;
+    outputGain = getPlayedValue (VoiceParam::level) * 0.5f;
 }
 
 void FMVoice::renderSample (float) noexcept

@@ -17,6 +17,10 @@
     seconds) that sets the FM depth, or, in the parallel algorithm, the level
     of the second operator.
 
+    Whatever starts a hit (the knobs alone, a step or a held MIDI note), it
+    sounds at ratio x the frequency asked for. renderSample ignores its gain
+    argument: the mixer applies the track's on/off fade.
+
     A voice without a complete set of parameter sources, or one that has not been
     prepared, ignores triggers and stays silent.
 */
@@ -25,7 +29,7 @@ class FMVoice final : public DrumVoiceBase
 public:
     using ParameterSources = std::array<std::atomic<float>*, (size_t) VoiceParams::count>;
 
-    FMVoice() noexcept;
+    FMVoice() noexcept = default;
     ~FMVoice() override = default;
 
     /** Binds the plain values of the voice's parameters, in VoiceParam order.
@@ -63,7 +67,6 @@ private:
     {
         return output == 0.0f && envelope.getStage() == VoiceEnvelope::Stage::idle;
     }
-    float playedValue (VoiceParam p) const noexcept         { return getPlayedValue (p); }
 
     ParameterSources sources {};
     bool hasAllSources = false;

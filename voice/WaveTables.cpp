@@ -89,5 +89,11 @@ namespace
     }
 }
 
+#if JUCE_MSVC
+// MSVC's default budget for constant evaluation is too small for all eight
+// tables; there the same function fills them once, at load time.
+const std::array<Table, numWaves> all = makeTables();
+#else
 constexpr std::array<Table, numWaves> all = makeTables();
+#endif
 }

@@ -8,8 +8,8 @@
 
     Each table holds one cycle in entries 0..1023 and a guard entry 1024 that is
     only read as the right neighbour of entry 1023 while interpolating. The
-    tables are computed by the compiler and live in read-only data, so voices
-    never build or copy them.
+    tables are computed by the compiler (on MSVC once at load time) and are
+    shared constant data: voices never build or copy them.
 
     Waves: 0 sine, 1 half sine, 2 rectified sine, 3 quarter pulses,
     4 double-speed sine (first half), 5 double-speed rectified sine (first half),
