@@ -12,16 +12,50 @@ namespace ParameterLayout
         const float logSpan = std::log (end) - std::log (start);
         const float logBase = std::log (base);
 
-        auto fromNormalised = [=] (float, float, float normalised)
+        auto curve = [=] (float normalised)
         {
             const auto n = juce::jlimit (0.0f, 1.0f, normalised);
             return juce::jlimit (start, end, powf (base, logStart + n * logSpan));
         };
 
+        auto fromNormalised = [=] (float, float, float normalised) { return curve (normalised); };
+
         auto toNormalised = [=] (float, float, float value)
         {
             const auto v = juce::jlimit (start, end, value);
-            return (std::log (v) / logBase - logStart) / logSpan;
+            const auto estimate = (std::log (v) / logBase - logStart) / logSpan;
+
+            // The curve is evaluated in single precision, so it is not exactly
+            // invertible: the estimate above can map a knob value onto a neighbour of
+            // itself, and every save and restore would nudge the knob. So the inverse is
+            // searched for exactly: first the exponent e whose power gives v, then the
+            // normalised value whose exponent rounds to e.
+            auto exponent = (float) (std::log ((double) v) / std::log ((double) base));
+            for (const auto step : { 0, 1, -1, 2, -2, 3, -3 })
+            {
+                auto candidate = exponent;
+                for (int i = 0; i < std::abs (step); ++i)
+                    candidate = std::nextafter (candidate, step > 0 ? 1.0e9f : -1.0e9f);
+
+                if (powf (base, candidate) == v)
+                {
+                    exponent = candidate;
+                    break;
+                }
+            }
+
+            auto normalised = (float) (((double) exponent - (double) logStart) / (double) logSpan);
+            for (const auto step : { 0, 1, -1, 2, -2, 3, -3 })
+            {
+                auto candidate = normalised;
+                for (int i = 0; i < std::abs (step); ++i)
+                    candidate = std::nextafter (candidate, step > 0 ? 2.0f : -1.0f);
+
+                if (candidate >= 0.0f && candidate <= 1.0f && curve (candidate) == v)
+                    return candidate;
+            }
+
+            return estimate;   // not a value of the curve: the plain estimate will do
         };
 
         auto snap = [=] (float, float, float value) { return juce::jlimit (start, end, value); };

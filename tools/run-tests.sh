@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs the whole test suite
-# under a virtual display.
+# under a virtual display, then the sanitizer and fuzzing stages
+# (SABRO_QUICK=1 skips those).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,3 +10,8 @@ bash tools/build.sh
 
 cd build
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600
+
+cd ..
+if [ "${SABRO_QUICK:-0}" != "1" ]; then
+    bash tools/run-sanitizers.sh
+fi

@@ -133,3 +133,17 @@ TEST (ParameterLayout, PlainValuesReadBackThroughTheCurves)
     release->setValueNotifyingHost (0.0f);
     EXPECT_NEAR (apvts.getRawParameterValue ("VOICE1 RELEASE1")->load(), 0.010894869f, 1.0e-8f);
 }
+
+TEST (ParameterLayout, CurvedValuesSurviveASaveAndRestoreUnchanged)
+{
+    // A plain value the curve produced must map back onto itself, or every
+    // save and restore of a project would nudge the knob.
+    for (const auto& range : { ParameterLayout::frequencyRange(), ParameterLayout::releaseRange() })
+    {
+        for (int i = 0; i <= 10000; ++i)
+        {
+            const auto plain = range.convertFrom0to1 ((float) i / 10000.0f);
+            ASSERT_EQ (range.convertFrom0to1 (range.convertTo0to1 (plain)), plain) << i;
+        }
+    }
+}
