@@ -61,6 +61,7 @@ set(SABRO_SOURCES
     editor/PopupButton.cpp
     editor/EditMenus.cpp
     editor/LaneSelector.cpp
+    editor/LogoButton.cpp
     editor/VoiceControls.cpp
     look/LookResources.cpp
     look/ORBLookAndFeel.cpp

@@ -32,11 +32,11 @@ namespace
     constexpr int patternRadioGroup = 3330;
 }
 
-ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor& p)
+ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor& p, const juce::File& presetFolder)
     : AudioProcessorEditor (p),
       processor (p),
       logo (LookResources::createLogo (Palette::offWhite)),
-      presetManager (p),
+      presetManager (p, presetFolder),
       voices (makeVoices (p.getValueTreeState(), kiruneLook, hollowLook)),
       patternButtons (makePatternButtons()),
       voiceMenus (voiceMenuButtons(), { [this] (int v) { processor.copyVoice (v); },
@@ -71,6 +71,9 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     setLookAndFeel (&kiruneLook);
 
     addChildComponent (presetManager);
+
+    logoButton.onClick = [this] { presetManager.show(); };
+    addAndMakeVisible (logoButton);
 
     for (auto& voice : voices)
     {
@@ -218,6 +221,7 @@ void ORBDrumAudioProcessorEditor::resized()
     const auto space = designSpace();
 
     presetManager.setBounds (getLocalBounds());
+    logoButton.setBounds (space.toPixels (LayoutTable::logo()));
     laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
 
     for (int i = 0; i < numPatterns; ++i)

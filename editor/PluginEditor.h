@@ -2,6 +2,7 @@
 
 #include "editor/EditMenus.h"
 #include "editor/LaneSelector.h"
+#include "editor/LogoButton.h"
 #include "editor/PopupButton.h"
 #include "editor/VoiceControls.h"
 #include "look/HollowButtonLookAndFeel.h"
@@ -26,7 +27,9 @@ class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Timer
 {
 public:
-    explicit ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&);
+    /** The user preset slots live in presetFolder; tests and tools pass a folder of their own. */
+    explicit ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&,
+                                          const juce::File& presetFolder = UserPresetFolder::location());
     ~ORBDrumAudioProcessorEditor() override;
 
     static constexpr int numVoices = 6;
@@ -65,6 +68,7 @@ public:
     ORB::PopupButton& getPatternButton (int pattern) noexcept   { return *patternButtons[(size_t) pattern]; }
     ORB::LaneSelector& getLaneSelector() noexcept               { return laneSelector; }
     PresetManagerComponent& getPresetManager() noexcept         { return presetManager; }
+    ORB::LogoButton& getLogoButton() noexcept                   { return logoButton; }
 
 private:
     void paintPanels (juce::Graphics&, const ORB::DesignSpace&);
@@ -86,8 +90,13 @@ private:
     HollowButtonLookAndFeel hollowLook;
     std::unique_ptr<juce::Drawable> logo;
 
-    // Kept hidden over the whole window; nothing in the window opens it yet.
+    // Kept hidden over the whole window until the logo opens it.
     PresetManagerComponent presetManager;
+    ORB::LogoButton logoButton;
+
+    // Shows the tooltips of the window's own controls inside the window, as a host
+    // may not let a plug-in open windows of its own.
+    juce::TooltipWindow tooltipWindow { this };
 
     std::array<std::unique_ptr<ORB::VoiceControls>, numVoices> voices;
     std::array<std::unique_ptr<ORB::PopupButton>, numPatterns> patternButtons;

@@ -14,6 +14,7 @@ PresetManagerComponent::PresetManagerComponent (ORBDrumAudioProcessor& processor
       list ("Presets", &factoryModel)
 {
     setAlwaysOnTop (true);
+    setWantsKeyboardFocus (true);
 
     headerLook.setColour (juce::TextButton::textColourOffId, ink);
     headerLook.setColour (juce::TextButton::textColourOnId, ink);
@@ -48,12 +49,35 @@ void PresetManagerComponent::show()
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
 
+    if (! isVisible())
+    {
+        // Only a control of the same window gets the focus back on closing.
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        const auto inWindow = getParentComponent() != nullptr && getParentComponent()->isParentOf (focused);
+        focusBeforeShowing = inWindow && ! isParentOf (focused) ? focused : nullptr;
+    }
+
     setVisible (true);
     toFront (false);
+
+    // Off the screen (an editor not yet in a window) there is no focus to take.
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void PresetManagerComponent::hide()
 {
+    // Left to itself, the framework would pass the focus on to the first control in
+    // the window, which would then keep keys from the host.
+    if (hasKeyboardFocus (true))
+    {
+        if (focusBeforeShowing != nullptr && focusBeforeShowing->isShowing() && ! isParentOf (focusBeforeShowing))
+            focusBeforeShowing->grabKeyboardFocus();
+        else
+            giveAwayKeyboardFocus();
+    }
+
+    focusBeforeShowing = nullptr;
     setVisible (false);
 }
 
@@ -131,4 +155,17 @@ void PresetManagerComponent::mouseDown (const juce::MouseEvent& e)
 
     if (e.position.x < x || e.position.x > (float) getWidth() - x)
         hide();
+}
+
+bool PresetManagerComponent::keyPressed (const juce::KeyPress& key)
+{
+    // Keys the focused row or name editor did not use end up here; all but Escape
+    // go on to the window and the host.
+    if (key == juce::KeyPress::escapeKey)
+    {
+        hide();
+        return true;
+    }
+
+    return false;
 }

@@ -15,7 +15,11 @@ class ORBDrumAudioProcessor;
 
     The editor adds it as a hidden child (addChildComponent), gives it its whole
     area in resized() and calls show() to open it. It closes itself when the mouse
-    is pressed beside the panel; loading a preset leaves it open.
+    is pressed beside the panel or Escape is pressed; loading a preset leaves it
+    open.
+
+    Opening it takes the keyboard focus, so that Escape reaches it; closing it hands
+    the focus back to the control that had it before, or lets it go.
 */
 class PresetManagerComponent : public juce::Component
 {
@@ -25,7 +29,8 @@ public:
                                      const juce::File& presetFolder = UserPresetFolder::location());
     ~PresetManagerComponent() override;
 
-    /** Makes the overlay visible over its whole parent, in front of its siblings. */
+    /** Makes the overlay visible over its whole parent, in front of its siblings,
+        and gives it the keyboard focus when it is on the screen. */
     void show();
 
     /** Makes the overlay invisible; the list keeps its tab and position. */
@@ -44,6 +49,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     static constexpr int panelWidth = 512;
     static constexpr int rowHeight = 34;
@@ -59,6 +65,8 @@ private:
     UserPresetListModel userModel;
     FactoryPresetListModel factoryModel;
     juce::ListBox list;
+
+    juce::Component::SafePointer<juce::Component> focusBeforeShowing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };

@@ -1,10 +1,13 @@
 // sabro-screenshot: draws the plug-in window off-screen and writes it as a PNG.
 //
-//   sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT] --out FILE.png
+//   sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]
+//                    [--browser factory|user] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
 // is taken as given (a host may impose any shape); the default is the window's
-// opening size. Needs a display: run it under xvfb-run -a on a headless machine.
+// opening size. --browser shows the preset browser open on the given tab; the user
+// tab lists the slots of a fresh temporary folder, never the user's own presets.
+// Needs a display: run it under xvfb-run -a on a headless machine.
 
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
@@ -31,12 +34,14 @@ namespace
         std::optional<juce::String> programName;
         int width = ORBDrumAudioProcessorEditor::initialWidth;
         int height = ORBDrumAudioProcessorEditor::initialHeight;
+        juce::String browser;  // empty, "factory" or "user"
         juce::File out;
     };
 
     void usage()
     {
-        std::cerr << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT] --out FILE.png\n";
+        std::cerr << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]\n"
+                     "                        [--browser factory|user] --out FILE.png\n";
     }
 
     std::optional<Command> parse (const juce::StringArray& args)
@@ -58,6 +63,8 @@ namespace
                 command.width = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
                 command.height = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
             }
+            else if (arg == "--browser" && hasValue && (args[i + 1] == "factory" || args[i + 1] == "user"))
+                command.browser = args[++i];
             else if (arg == "--out" && hasValue)
                 command.out = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
             else
@@ -87,9 +94,30 @@ namespace
         }
     }
 
+    /** A preset folder of the tool's own, deleted with everything in it at the end. */
+    class TemporaryPresetFolder
+    {
+    public:
+        TemporaryPresetFolder()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("sabro-screenshot-presets", {}, false))
+        {
+        }
+
+        ~TemporaryPresetFolder()
+        {
+            folder.deleteRecursively (false);
+        }
+
+        const juce::File folder;
+
+        JUCE_DECLARE_NON_COPYABLE (TemporaryPresetFolder)
+    };
+
     int run (const Command& command)
     {
         ORBDrumAudioProcessor processor;
+        const TemporaryPresetFolder presets;
 
         auto program = command.program;
         if (command.programName.has_value())
@@ -113,11 +141,18 @@ namespace
         processor.processBlock (buffer, midi);
         processor.deliverPendingParameterChanges();
 
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        if (editor == nullptr)
-            return failure;
-
+        auto editor = std::make_unique<ORBDrumAudioProcessorEditor> (processor, presets.folder);
         editor->setSize (command.width, command.height);
+
+        if (command.browser.isNotEmpty())
+        {
+            auto& browser = editor->getPresetManager();
+            browser.show();
+
+            if (command.browser == "user")
+                browser.getUserButton().triggerClick();
+        }
+
         dispatchQueuedMessages();
 
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);

@@ -39,6 +39,7 @@ namespace
             table.push_back ({ voice + " Release 2",       a + 107,   417, 75, 75 });
         }
 
+        table.push_back ({ "Presets", 1187, 518, 60, 60 });
         table.push_back ({ "Step lane", 54, 532, 206, 32 });
 
         for (int p = 0; p < 16; ++p)
@@ -176,8 +177,8 @@ TEST_F (EditorWindow, EveryControlHasItsOwnScreenReaderTitle)
     std::vector<juce::Component*> controls;
     collectControls (*editor, controls);
 
-    // Six voices of 16 controls, 16 pattern buttons and the lane box.
-    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u);
+    // Six voices of 16 controls, 16 pattern buttons, the lane box and the logo.
+    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u + 1u);
 
     std::set<juce::String> titles;
     for (auto* c : controls)
