@@ -18,6 +18,7 @@ CC=clang CXX=clang++ SABRO_BUILD_DIR=build-asan bash tools/build.sh \
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/tests/sanitizers/asan.supp"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+export SABRO_LONG_RUN_MINUTES=5   # the sanitizers slow it down many times
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/sanitizers/ubsan.supp"
 
 (cd build-asan && "${display[@]}" ctest --output-on-failure --timeout 900 -LE "stress")

@@ -6,9 +6,13 @@ namespace FuzzSupport
 {
     ORBDrumAudioProcessor& processor()
     {
-        static const juce::ScopedJuceInitialiser_GUI juce;
-        static ORBDrumAudioProcessor instance;
-        return instance;
+        // Both live until the process ends: libFuzzer exits from inside its own loop,
+        // and tearing JUCE down from a static destructor would race the framework's
+        // own statics.
+        static const auto* juce = new juce::ScopedJuceInitialiser_GUI();
+        static auto* instance = new ORBDrumAudioProcessor();
+        juce::ignoreUnused (juce);
+        return *instance;
     }
 
     void checkInvariants (ORBDrumAudioProcessor& p)
