@@ -449,7 +449,9 @@ TEST (DefaultKit, EveryVoiceHitLiesOnTheSixteenthGrid)
         for (const auto onset : onsets)
         {
             const auto step = onset / samplesPerStep;
-            EXPECT_LE (onset - step * samplesPerStep, onsetLag) << "onset at sample " << onset;
+            // The default kit's hits start loud enough to be seen on their first or
+            // second sample: on the grid within one sample.
+            EXPECT_LE (onset - step * samplesPerStep, 1) << "onset at sample " << onset;
         }
     }
 }
