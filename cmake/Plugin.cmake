@@ -63,6 +63,14 @@ set(SABRO_SOURCES
     editor/LaneSelector.cpp
     editor/LogoButton.cpp
     editor/VoiceControls.cpp
+    editor/DrumTrackButton.cpp
+    editor/ModulationSlider.cpp
+    editor/DrumTrackAttachment.cpp
+    editor/PatternAttachment.cpp
+    editor/LengthButtonAttachment.cpp
+    editor/RandomizerAttachment.cpp
+    editor/ClearTrackAttachment.cpp
+    editor/TrackControls.cpp
     look/LookResources.cpp
     look/ORBLookAndFeel.cpp
     look/KiruneLookAndFeel.cpp

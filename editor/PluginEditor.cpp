@@ -18,6 +18,17 @@ namespace
         return voices;
     }
 
+    std::array<std::unique_ptr<ORB::TrackControls>, ORBDrumAudioProcessorEditor::numVoices>
+        makeTracks (ORBDrumAudioProcessor& processor, const ORB::TrackControls::Looks& looks)
+    {
+        std::array<std::unique_ptr<ORB::TrackControls>, ORBDrumAudioProcessorEditor::numVoices> tracks;
+
+        for (int t = 0; t < (int) tracks.size(); ++t)
+            tracks[(size_t) t] = std::make_unique<ORB::TrackControls> (t, processor, looks);
+
+        return tracks;
+    }
+
     std::array<std::unique_ptr<ORB::PopupButton>, ORBDrumAudioProcessorEditor::numPatterns> makePatternButtons()
     {
         std::array<std::unique_ptr<ORB::PopupButton>, ORBDrumAudioProcessorEditor::numPatterns> buttons;
@@ -38,6 +49,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
       logo (LookResources::createLogo (Palette::offWhite)),
       presetManager (p, presetFolder),
       voices (makeVoices (p.getValueTreeState(), kiruneLook, hollowLook)),
+      tracks (makeTracks (p, { trackLook, diceLook, clearLook, plusMinusLook })),
       patternButtons (makePatternButtons()),
       voiceMenus (voiceMenuButtons(), { [this] (int v) { processor.copyVoice (v); },
                                         [this] (int v) { processor.pasteVoice (v); },
@@ -81,6 +93,9 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
         voice->addTo (*this);
     }
 
+    for (auto& track : tracks)
+        track->addTo (*this);
+
     voiceMenus.build (processor.hasVoiceClipboard());
 
     for (int i = 0; i < numPatterns; ++i)
@@ -102,6 +117,12 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     // Asynchronous, so the grid is first bound once the message loop runs.
     laneSelector.setSelectedId (ORB::LaneSelector::gates, juce::sendNotificationAsync);
 
+    std::vector<juce::Button*> patternChoices;
+    for (auto& button : patternButtons)
+        patternChoices.push_back (button.get());
+
+    patternAttachment = std::make_unique<ORB::PatternAttachment> (processor.getSelectedPatternParameter(), patternChoices, "PATTERN_LOAD");
+
     resized();
     startTimer (timerIntervalMs);
 }
@@ -113,6 +134,9 @@ ORBDrumAudioProcessorEditor::~ORBDrumAudioProcessorEditor()
     // The pattern the ACTIVE TRACK parameters mirror, which is not "PATTERN" while a
     // newly selected pattern waits for the audio thread to load it.
     processor.storeActiveTrackSettings (processor.getCurrentPatternIndex());
+
+    // The bindings go before the buttons they listen to.
+    patternAttachment.reset();
 
     laneSelector.setLookAndFeel (nullptr);
     for (auto& button : patternButtons)
@@ -224,10 +248,18 @@ void ORBDrumAudioProcessorEditor::resized()
     logoButton.setBounds (space.toPixels (LayoutTable::logo()));
     laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
 
+    for (int t = 0; t < numVoices; ++t)
+        layoutTrackRow (t);
+
     for (int i = 0; i < numPatterns; ++i)
         patternButtons[(size_t) i]->setBounds (space.toPixels (LayoutTable::patternButton (i)));
 
     layoutVoiceColumns (space);
+}
+
+void ORBDrumAudioProcessorEditor::layoutTrackRow (int track)
+{
+    tracks[(size_t) track]->layout (designSpace());
 }
 
 void ORBDrumAudioProcessorEditor::layoutVoiceColumns (const ORB::DesignSpace& space)
@@ -276,11 +308,25 @@ void ORBDrumAudioProcessorEditor::refreshLanes()
 {
     laneItem = laneSelector.getSelectedId();
     lanePattern = (int) processor.getSelectedPatternParameter().convertFrom0to1 (processor.getSelectedPatternParameter().getValue());
+
+    for (int t = 0; t < numVoices; ++t)
+        showLane (t, ORB::LaneSelector::laneNumber (laneItem));
+}
+
+void ORBDrumAudioProcessorEditor::showLane (int track, int lane)
+{
+    // The step values belong to one pattern: the one selected at this moment.
+    const auto& pattern = processor.getSelectedPatternParameter();
+    const auto p = juce::jlimit (0, numPatterns - 1, (int) pattern.convertFrom0to1 (pattern.getValue()));
+
+    tracks[(size_t) track]->showLane (lane, p);
+    layoutTrackRow (track);
 }
 
 void ORBDrumAudioProcessorEditor::setPlayingStep (int track, int step)
 {
     playingSteps[(size_t) track] = step;
+    tracks[(size_t) track]->setPlayingStep (step);
 }
 
 void ORBDrumAudioProcessorEditor::refreshPlayingSteps()

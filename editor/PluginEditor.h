@@ -3,11 +3,16 @@
 #include "editor/EditMenus.h"
 #include "editor/LaneSelector.h"
 #include "editor/LogoButton.h"
+#include "editor/PatternAttachment.h"
 #include "editor/PopupButton.h"
+#include "editor/TrackControls.h"
 #include "editor/VoiceControls.h"
 #include "look/HollowButtonLookAndFeel.h"
 #include "look/KiruneLookAndFeel.h"
 #include "look/KiruneTrackLookAndFeel.h"
+#include "look/PlusMinusLookAndFeel.h"
+#include "look/RandomizeDiceLookAndFeel.h"
+#include "look/XLookAndFeel.h"
 #include "presets/PresetManagerComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,6 +55,14 @@ public:
     /** Binds the step grid to the selected lane of the selected pattern. */
     void refreshLanes();
 
+    /** Binds one track row to a lane (-3 gates, -2 delays, -1 skips, 0..9 a
+        voice parameter's modulation) of the selected pattern and lays it out. */
+    void showLane (int track, int lane);
+
+    /** Places a track row, showing its buttons or its bars and dimming the steps
+        beyond the track's length. */
+    void layoutTrackRow (int track);
+
     /** Marks step `step` (-1: none) of a track as the one playing. */
     void setPlayingStep (int track, int step);
 
@@ -67,6 +80,7 @@ public:
     ORB::VoiceControls& getVoiceControls (int voice) noexcept   { return *voices[(size_t) voice]; }
     ORB::PopupButton& getPatternButton (int pattern) noexcept   { return *patternButtons[(size_t) pattern]; }
     ORB::LaneSelector& getLaneSelector() noexcept               { return laneSelector; }
+    ORB::TrackControls& getTrackControls (int track) noexcept   { return *tracks[(size_t) track]; }
     PresetManagerComponent& getPresetManager() noexcept         { return presetManager; }
     ORB::LogoButton& getLogoButton() noexcept                   { return logoButton; }
 
@@ -88,6 +102,9 @@ private:
     KiruneLookAndFeel kiruneLook;
     KiruneTrackLookAndFeel trackLook;
     HollowButtonLookAndFeel hollowLook;
+    RandomizeDiceLookAndFeel diceLook;
+    XLookAndFeel clearLook;
+    PlusMinusLookAndFeel plusMinusLook;
     std::unique_ptr<juce::Drawable> logo;
 
     // Kept hidden over the whole window until the logo opens it.
@@ -99,9 +116,11 @@ private:
     juce::TooltipWindow tooltipWindow { this };
 
     std::array<std::unique_ptr<ORB::VoiceControls>, numVoices> voices;
+    std::array<std::unique_ptr<ORB::TrackControls>, numVoices> tracks;
     std::array<std::unique_ptr<ORB::PopupButton>, numPatterns> patternButtons;
     ORB::EditMenus voiceMenus, patternMenus;
     ORB::LaneSelector laneSelector;
+    std::unique_ptr<ORB::PatternAttachment> patternAttachment;
 
     std::array<int, numVoices> cachedSteps;
     std::array<int, numVoices> playingSteps;

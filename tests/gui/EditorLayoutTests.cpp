@@ -42,6 +42,21 @@ namespace
         table.push_back ({ "Presets", 1187, 518, 60, 60 });
         table.push_back ({ "Step lane", 54, 532, 206, 32 });
 
+        for (int t = 0; t < 6; ++t)
+        {
+            const auto y = 578.0 + 60.0 * t;
+            const auto track = "Track " + juce::String (t + 1);
+
+            for (int k = 0; k < 16; ++k)
+                table.push_back ({ track + " step " + juce::String (k + 1), 54.0 * (k + 1), y, 44, 44 });
+
+            table.push_back ({ track + " shorter",   922,  y + 5, 33,  33 });
+            table.push_back ({ track + " longer",    962,  y + 5, 33,  33 });
+            table.push_back ({ track + " speed",     1002, y + 6, 160, 32 });
+            table.push_back ({ track + " randomise", 1169, y + 5, 33,  33 });
+            table.push_back ({ track + " clear",     1209, y + 5, 33,  33 });
+        }
+
         for (int p = 0; p < 16; ++p)
             table.push_back ({ "Pattern " + juce::String::charToString ((juce::juce_wchar) ('A' + p)), 275.0 + 40.0 * p, 531, 33, 33 });
 
@@ -177,8 +192,9 @@ TEST_F (EditorWindow, EveryControlHasItsOwnScreenReaderTitle)
     std::vector<juce::Component*> controls;
     collectControls (*editor, controls);
 
-    // Six voices of 16 controls, 16 pattern buttons, the lane box and the logo.
-    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u + 1u);
+    // Six voices of 16 controls, 16 pattern buttons, the lane box and the logo, and
+    // six track rows of 16 step buttons (the gates lane), length, speed, dice and clear.
+    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u + 1u + 6u * (16u + 5u));
 
     std::set<juce::String> titles;
     for (auto* c : controls)

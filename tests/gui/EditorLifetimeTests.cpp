@@ -56,6 +56,10 @@ namespace
         TestHost::setPlain (processor, "PATTERN", (float) (i % 3));
         processor.copyVoice (i % 6);
 
+        // Every lane in turn binds and releases the step grid's attachments.
+        if (auto* window = dynamic_cast<ORBDrumAudioProcessorEditor*> (editor.get()))
+            window->getLaneSelector().setSelectedId (i % 13 + 1, juce::sendNotificationSync);
+
         if (auto* timer = dynamic_cast<juce::Timer*> (editor.get()))
             timer->timerCallback();
 

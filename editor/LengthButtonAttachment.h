@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace ORB
+{
+    /** Binds a track's "+" and "-" buttons to its length: each click makes the track
+        one step longer or shorter, as one complete change gesture. The parameter's
+        range keeps the length within 1..16, so a click at either end changes nothing.
+    */
+    class LengthButtonAttachment : private juce::Button::Listener
+    {
+    public:
+        LengthButtonAttachment (juce::RangedAudioParameter& lengthParameter, juce::Button& plus, juce::Button& minus);
+        ~LengthButtonAttachment() override;
+
+        /** The length as last reported by the parameter. */
+        int getLength() const noexcept { return length; }
+
+    private:
+        void buttonClicked (juce::Button*) override;
+        void buttonStateChanged (juce::Button*) override {}
+
+        juce::RangedAudioParameter& parameter;
+        juce::Component::SafePointer<juce::Button> plusButton, minusButton;
+        int length = 0;
+
+        // Last: it calls back into everything above, and goes first.
+        juce::ParameterAttachment attachment;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LengthButtonAttachment)
+    };
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+namespace ORB
+{
+    /** Binds the 16 pattern buttons to "PATTERN": the selected pattern's button is
+        the one that is on, and a click on button i selects pattern i as one
+        complete change gesture. The audio thread then makes the switch.
+    */
+    class PatternAttachment : private juce::Button::Listener
+    {
+    public:
+        /** The buttons in pattern order; name becomes each button's component identifier. */
+        PatternAttachment (juce::RangedAudioParameter& patternParameter, const std::vector<juce::Button*>& buttons,
+                           const juce::String& name);
+        ~PatternAttachment() override;
+
+        int getSelected() const noexcept { return selected; }
+
+    private:
+        void buttonClicked (juce::Button*) override;
+        void buttonStateChanged (juce::Button*) override {}
+        void patternChanged (float plainValue);
+
+        juce::RangedAudioParameter& parameter;
+        std::vector<juce::Component::SafePointer<juce::Button>> buttons;
+        int selected = 0;
+        bool ignoreCallbacks = false;
+
+        // Last: it calls back into everything above, and goes first.
+        juce::ParameterAttachment attachment;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternAttachment)
+    };
+}

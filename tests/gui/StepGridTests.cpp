@@ -1,0 +1,425 @@
+#include "StepGridSupport.h"
+
+#include <thread>
+
+namespace
+{
+    using StepGrid = GuiTest::StepGridTest;
+    using GuiTest::click;
+
+    juce::Colour pixel (const juce::Image& image, int x, int y)
+    {
+        return image.getPixelAt (x, y);
+    }
+
+    /** Pixels of the outline along the middle row, counted from the left edge. */
+    int outlineWidth (const juce::Image& image, juce::Colour outline)
+    {
+        const auto y = image.getHeight() / 2;
+        int x = 0;
+        while (x < image.getWidth() && pixel (image, x, y) == outline)
+            ++x;
+        return x;
+    }
+
+    juce::Image snapshot (juce::Component& c)
+    {
+        return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f);
+    }
+
+    const juce::Colour nearBlack { 0xff141414 }, dusk { 0xff6d6d96 }, offWhite { 0xfff6f6f6 };
+}
+
+//==============================================================================
+TEST_F (StepGrid, ClickingAStepTogglesItsMaskBitWithOneGesturePerClick)
+{
+    for (int t = 0; t < 6; ++t)
+        TestHost::setPlain (processor, trackId (t, " MASK"), 0.0f);
+
+    GuiTest::HostRecorder host (processor);
+    const auto index = processor.getActiveMask (0).getParameterIndex();
+
+    click (stepButton (0, 2));
+    EXPECT_EQ (mask (0), 0b100) << "step 3 is bit 2";
+    EXPECT_TRUE (stepButton (0, 2).getToggleState());
+    EXPECT_EQ (host.begins[index], 1);
+    EXPECT_EQ (host.ends[index], 1);
+    EXPECT_EQ (host.changes[index], 1);
+
+    click (stepButton (0, 2));
+    EXPECT_EQ (mask (0), 0);
+    EXPECT_FALSE (stepButton (0, 2).getToggleState());
+    EXPECT_EQ (host.begins[index], 2);
+    EXPECT_EQ (host.ends[index], 2);
+    EXPECT_EQ (host.changes[index], 2);
+
+    // Every track has its own mask; the last step is bit 15.
+    for (int t = 0; t < 6; ++t)
+    {
+        const auto step = t == 5 ? 15 : (5 * t + 1) % 16;
+        click (stepButton (t, step));
+
+        for (int other = 0; other < 6; ++other)
+            EXPECT_EQ (mask (other), other <= t ? 1 << (other == 5 ? 15 : (5 * other + 1) % 16) : 0) << "track " << other + 1;
+    }
+}
+
+TEST_F (StepGrid, HostAutomationOfAMaskSetsTheButtonsWithoutWritingBack)
+{
+    GuiTest::HostRecorder host (processor);
+    const auto index = processor.getActiveMask (1).getParameterIndex();
+    const auto automated = 0b1000000000100101;
+
+    // From the message thread, then from another thread as a host's automation may.
+    TestHost::setPlain (processor, trackId (1, " MASK"), (float) automated);
+
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ (stepButton (1, k).getToggleState(), ((automated >> k) & 1) != 0) << "step " << k + 1;
+
+    std::thread ([this] { TestHost::setPlain (processor, trackId (1, " MASK"), (float) 0b11); }).join();
+    GuiTest::dispatchQueuedMessages();
+
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ (stepButton (1, k).getToggleState(), k < 2) << "step " << k + 1;
+
+    EXPECT_EQ (host.changes[index], 2) << "the two automation changes and nothing else";
+    EXPECT_EQ (host.begins[index], 0);
+    EXPECT_EQ (mask (1), 0b11);
+}
+
+//==============================================================================
+TEST_F (StepGrid, EveryStepLaneShowsBarsThatEditTheSelectedPatternsValues)
+{
+    editor->setSize (1264, 948);
+    choosePattern (6);
+
+    for (int item = GuiTest::delay; item <= GuiTest::release2; ++item)
+    {
+        // Distinct values in the selected pattern, and others in pattern 0.
+        for (int t = 0; t < 6; ++t)
+            for (int k = 0; k < 16; ++k)
+            {
+                laneObject (item, 6, t, k).setValueNotifyingHost ((float) (16 * t + k + 1) / 100.0f);
+                laneObject (item, 0, t, k).setValueNotifyingHost (0.99f);
+            }
+
+        selectLane (item);
+
+        for (int t = 0; t < 6; ++t)
+        {
+            EXPECT_TRUE (row (t).showsBars());
+
+            for (int k = 0; k < 16; ++k)
+            {
+                EXPECT_TRUE (bar (t, k).isVisible());
+                EXPECT_FALSE (stepButton (t, k).isVisible());
+                EXPECT_EQ (bar (t, k).getBounds(), juce::Rectangle<int> (54 * (k + 1), 578 + 60 * t, 44, 44));
+                EXPECT_NEAR (bar (t, k).getValue(), (16 * t + k + 1) / 100.0, 1.0e-6) << "lane " << item << " track " << t + 1 << " step " << k + 1;
+            }
+        }
+
+        bar (3, 9).setValue (0.5, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (laneObject (item, 6, 3, 9).getValue(), 0.5f) << "lane " << item;
+        EXPECT_FLOAT_EQ (laneObject (item, 0, 3, 9).getValue(), 0.99f) << "lane " << item;
+    }
+
+    selectLane (GuiTest::gates);
+    EXPECT_FALSE (row (0).showsBars());
+    EXPECT_TRUE (stepButton (0, 0).isVisible());
+    EXPECT_FALSE (bar (0, 0).isVisible());
+    EXPECT_EQ (stepButton (5, 15).getBounds(), juce::Rectangle<int> (864, 878, 44, 44));
+}
+
+TEST_F (StepGrid, DelayBarsAreBoundAgainAfterAPatternSwitch)
+{
+    auto& time0 = laneObject (GuiTest::delay, 0, 2, 4);
+    auto& time3 = laneObject (GuiTest::delay, 3, 2, 4);
+    time0.setValueNotifyingHost (0.25f);
+    time3.setValueNotifyingHost (0.75f);
+
+    selectLane (GuiTest::delay);
+    EXPECT_FLOAT_EQ ((float) bar (2, 4).getValue(), 0.25f);
+
+    choosePattern (3);
+    EXPECT_EQ (editor->getLanePattern(), 3);
+    EXPECT_FLOAT_EQ ((float) bar (2, 4).getValue(), 0.75f);
+
+    GuiTest::dragUp (bar (2, 4), GuiTest::leftButton);
+    EXPECT_FLOAT_EQ (time3.getValue(), (float) bar (2, 4).getValue());
+    EXPECT_NE (time3.getValue(), 0.75f) << "the drag moved the bar";
+    EXPECT_FLOAT_EQ (time0.getValue(), 0.25f) << "pattern 0 is not touched";
+
+    choosePattern (0);
+    EXPECT_FLOAT_EQ ((float) bar (2, 4).getValue(), 0.25f);
+}
+
+TEST_F (StepGrid, ALaneChangeDuringADragLetsTheDragFinishOnItsOwnValue)
+{
+    selectLane (GuiTest::delay);
+    auto& before = laneObject (GuiTest::delay, 0, 0, 0);
+    auto& after = laneObject (GuiTest::delay, 5, 0, 0);
+    before.setValueNotifyingHost (0.5f);
+    after.setValueNotifyingHost (0.125f);
+
+    GuiTest::ObjectRecorder dragged (before), untouched (after);
+    auto& slider = bar (0, 0);
+
+    GuiTest::pressAndDrag (slider, 5.0f);
+    choosePattern (5);
+    GuiTest::dragFurtherAndRelease (slider, 10.0f);
+
+    EXPECT_GT (before.getValue(), 0.5f) << "the whole drag edited the value it started on";
+    EXPECT_EQ (dragged.begins, 1);
+    EXPECT_EQ (dragged.ends, 1);
+    EXPECT_EQ (untouched.changes, 0);
+    EXPECT_EQ (untouched.begins + untouched.ends, 0);
+
+    // Released: the bar now shows and edits pattern 5.
+    EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.125f);
+    GuiTest::dragUp (slider, GuiTest::leftButton);
+    EXPECT_GT (after.getValue(), 0.125f);
+    EXPECT_EQ (untouched.begins, 1);
+    EXPECT_EQ (untouched.ends, 1);
+
+    // Into the gates lane in the middle of a drag: the bar is hidden, its gesture still closes.
+    GuiTest::ObjectRecorder level (*processor.getStepModulationParameter (5, 1, 3, 0));
+    selectLane (GuiTest::level);
+    GuiTest::pressAndDrag (bar (1, 3), 5.0f);
+    selectLane (GuiTest::gates);
+    GuiTest::dragFurtherAndRelease (bar (1, 3), 10.0f);
+    EXPECT_EQ (level.begins, 1);
+    EXPECT_EQ (level.ends, 1);
+    EXPECT_FALSE (bar (1, 3).isVisible());
+}
+
+//==============================================================================
+TEST_F (StepGrid, StepsPaintTheirGateLengthAndPlayingMark)
+{
+    editor->setSize (1264, 948);
+    TestHost::setPlain (processor, trackId (0, " MASK"), (float) 0b01);
+    TestHost::setPlain (processor, trackId (0, " LENGTH"), 8.0f);
+    editor->resized();
+    editor->setPlayingStep (0, 2);
+
+    // Width 44: outlines of 44 * 5 / 32 = 6 pixels; a step that is on is filled.
+    struct Case { int step; juce::Colour centre, outline; int width; };
+    for (const auto c : { Case { 0, nearBlack, nearBlack, 44 },         // on
+                          Case { 1, juce::Colour(), nearBlack, 6 },     // off
+                          Case { 2, juce::Colour(), offWhite, 6 },      // off, playing
+                          Case { 8, juce::Colour(), dusk, 6 } })        // beyond the length
+    {
+        const auto image = snapshot (stepButton (0, c.step));
+        EXPECT_EQ (pixel (image, 22, 22), c.centre) << "step " << c.step + 1;
+        EXPECT_EQ (outlineWidth (image, c.outline), c.width) << "step " << c.step + 1;
+    }
+}
+
+TEST_F (StepGrid, BarsOfStepsWhoseGateIsOffHaveAThinnerOutline)
+{
+    editor->setSize (1264, 948);
+    TestHost::setPlain (processor, trackId (0, " MASK"), (float) 0b01);
+    TestHost::setPlain (processor, trackId (0, " LENGTH"), 16.0f);
+
+    for (int k = 0; k < 2; ++k)
+        processor.getStepTimeParameter (0, 0, k)->setValueNotifyingHost (0.0f);
+
+    selectLane (GuiTest::delay);
+
+    // Width 44: 44 * 5 / 32 = 6 pixels with the gate on, 44 * 3 / 32 = 4 without.
+    EXPECT_EQ (outlineWidth (snapshot (bar (0, 0)), nearBlack), 6);
+    EXPECT_EQ (outlineWidth (snapshot (bar (0, 1)), nearBlack), 4);
+
+    // Half a bar of a silent step: (44 + 4 - 10) / 2 = 19 pixels ending 3 above the bottom.
+    bar (0, 1).setValue (0.5, juce::sendNotificationSync);
+    const auto half = snapshot (bar (0, 1));
+    EXPECT_EQ (pixel (half, 22, 21), juce::Colour());
+    EXPECT_EQ (pixel (half, 22, 23), nearBlack);
+
+    editor->setPlayingStep (0, 1);
+    EXPECT_EQ (outlineWidth (snapshot (bar (0, 1)), offWhite), 4) << "the playing mark keeps the outline's width";
+}
+
+//==============================================================================
+TEST_F (StepGrid, TheDiceInAStepLaneGivesAllSixteenStepsOfItsRowANewValue)
+{
+    for (const auto item : { GuiTest::delay, GuiTest::skip, GuiTest::pan })
+    {
+        // Not a value the dice can throw (a multiple of 1/32767).
+        for (int t = 0; t < 6; ++t)
+            for (int k = 0; k < 16; ++k)
+                laneObject (item, 0, t, k).setValueNotifyingHost (0.123456f);
+
+        selectLane (item);
+
+        std::vector<std::unique_ptr<GuiTest::ObjectRecorder>> recorders;
+        for (int k = 0; k < 16; ++k)
+            recorders.push_back (std::make_unique<GuiTest::ObjectRecorder> (laneObject (item, 0, 2, k)));
+
+        click (row (2).getDiceButton());
+
+        for (int t = 0; t < 6; ++t)
+            for (int k = 0; k < 16; ++k)
+                EXPECT_EQ (laneObject (item, 0, t, k).getValue() != 0.123456f, t == 2) << "lane " << item << " track " << t + 1 << " step " << k + 1;
+
+        for (int k = 0; k < 16; ++k)
+        {
+            EXPECT_EQ (recorders[(size_t) k]->begins, 1);
+            EXPECT_EQ (recorders[(size_t) k]->ends, 1);
+            EXPECT_FLOAT_EQ ((float) bar (2, k).getValue(), laneObject (item, 0, 2, k).getValue()) << "the bars show the new values";
+        }
+    }
+}
+
+TEST_F (StepGrid, TheDiceInTheGatesLaneThrowsOneMaskForTheLiveAndTheStoredTrack)
+{
+    choosePattern (2);
+    const auto& stored = processor.getPatternBank().mask (2, 4);
+    const auto maskBefore = mask (4);
+
+    int everyStep = 0;
+    bool changed = false;
+
+    // Sixty-four throws: each step comes on in one of them but with odds of 2^-64.
+    for (int i = 0; i < 64; ++i)
+    {
+        click (row (4).getDiceButton());
+        EXPECT_EQ (TestHost::integer (stored), mask (4));
+        everyStep |= mask (4);
+        changed = changed || mask (4) != maskBefore;
+
+        for (int k = 0; k < 16; ++k)
+            ASSERT_EQ (stepButton (4, k).getToggleState(), ((mask (4) >> k) & 1) != 0);
+    }
+
+    EXPECT_TRUE (changed);
+    EXPECT_EQ (everyStep, 0xffff) << "step 16 can come on too";
+    EXPECT_FALSE (row (4).getDiceButton().getToggleState()) << "the dice never stays pressed";
+}
+
+//==============================================================================
+TEST_F (StepGrid, LengthButtonsStopAtSixteenAndOneAndDimTheStepsAtOnce)
+{
+    struct Case { int start; bool plus; int expected; };
+
+    for (const auto lane : { GuiTest::gates, GuiTest::level })
+    {
+        selectLane (lane);
+
+        for (const auto c : { Case { 16, true, 16 }, Case { 16, false, 15 }, Case { 1, false, 1 },
+                              Case { 1, true, 2 }, Case { 5, false, 4 }, Case { 8, true, 9 } })
+        {
+            TestHost::setPlain (processor, trackId (3, " LENGTH"), (float) c.start);
+            editor->layoutTrackRow (3);
+
+            GuiTest::HostRecorder host (processor);
+            const auto index = processor.getActiveLength (3).getParameterIndex();
+            click (c.plus ? row (3).getPlusButton() : row (3).getMinusButton());
+
+            const auto label = juce::String (c.start) + (c.plus ? " +" : " -") + " in lane " + juce::String (lane);
+            EXPECT_EQ (length (3), c.expected) << label;
+            EXPECT_EQ (host.begins[index], c.start == c.expected ? 0 : 1) << label;
+            EXPECT_EQ (host.ends[index], c.start == c.expected ? 0 : 1) << label;
+
+            for (int k = 0; k < 16; ++k)
+            {
+                const auto beyond = lane == GuiTest::gates ? row (3).getStepButton (k).isBeyondLength()
+                                                           : row (3).getStepSlider (k).isBeyondLength();
+                EXPECT_EQ (beyond, k >= c.expected) << label << ", step " << k + 1;
+            }
+        }
+    }
+}
+
+TEST_F (StepGrid, ClearEmptiesTheGatesAndAlternatesItsStateOnlyInTheGatesLane)
+{
+    choosePattern (1);
+    auto& clear = row (0).getClearButton();
+    const auto& stored = processor.getPatternBank().mask (1, 0);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto wasOn = clear.getToggleState();
+        TestHost::setPlain (processor, trackId (0, " MASK"), (float) 0b1011);
+        const_cast<juce::RangedAudioParameter&> (stored).setValueNotifyingHost (stored.convertTo0to1 ((float) 0b1011));
+
+        click (clear);
+        EXPECT_EQ (mask (0), 0);
+        EXPECT_EQ (TestHost::integer (stored), 0);
+        EXPECT_NE (clear.getToggleState(), wasOn) << "click " << i + 1;
+    }
+
+    selectLane (GuiTest::skip);
+    for (int k = 0; k < 16; ++k)
+    {
+        processor.getStepSkipParameter (1, 0, k)->setValueNotifyingHost (0.5f);
+        processor.getStepSkipParameter (1, 1, k)->setValueNotifyingHost (0.5f);
+    }
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto state = clear.getToggleState();
+        click (clear);
+        EXPECT_EQ (clear.getToggleState(), state) << "a step lane's clear does not toggle";
+    }
+
+    for (int k = 0; k < 16; ++k)
+    {
+        EXPECT_EQ (laneObject (GuiTest::skip, 1, 0, k).getValue(), 0.0f) << "step " << k + 1;
+        EXPECT_EQ (laneObject (GuiTest::skip, 1, 1, k).getValue(), 0.5f) << "track 2 is not touched";
+        EXPECT_EQ (bar (0, k).getValue(), 0.0);
+    }
+}
+
+//==============================================================================
+TEST_F (StepGrid, ClickingTheSelectedPatternsButtonChangesNothing)
+{
+    choosePattern (4);
+    GuiTest::HostRecorder host (processor);
+    const auto index = processor.getSelectedPatternParameter().getParameterIndex();
+
+    click (editor->getPatternButton (4));
+    TestHost::runBlock (processor);
+
+    EXPECT_EQ (TestHost::plain (processor, "PATTERN"), 4.0f);
+    EXPECT_EQ (host.changes[index] + host.begins[index] + host.ends[index], 0);
+    EXPECT_FALSE (processor.patternSwitched.exchange (false));
+
+    for (int p = 0; p < 16; ++p)
+        EXPECT_EQ (editor->getPatternButton (p).getToggleState(), p == 4) << "pattern " << p;
+
+    // Another pattern's button: one gesture and a switch.
+    click (editor->getPatternButton (9));
+    TestHost::runBlock (processor);
+    EXPECT_EQ (TestHost::plain (processor, "PATTERN"), 9.0f);
+    EXPECT_EQ (host.begins[index], 1);
+    EXPECT_EQ (host.ends[index], 1);
+    EXPECT_TRUE (processor.patternSwitched.load());
+
+    for (int p = 0; p < 16; ++p)
+        EXPECT_EQ (editor->getPatternButton (p).getToggleState(), p == 9) << "pattern " << p;
+}
+
+TEST_F (StepGrid, PatternButtonsFollowThePatternParameter)
+{
+    TestHost::setPlain (processor, "PATTERN", 12.0f);
+
+    for (int p = 0; p < 16; ++p)
+        EXPECT_EQ (editor->getPatternButton (p).getToggleState(), p == 12) << "pattern " << p;
+
+    EXPECT_EQ (editor->getPatternButton (12).getComponentID(), "PATTERN_LOAD");
+}
+
+TEST_F (StepGrid, TheSpeedBoxNamesEverySpeed)
+{
+    const char* names[] { "/2", "/1.5", "x1", "x1.5", "x2", "x3", "x4", "x6", "x8", "x12" };
+
+    for (int speed = 1; speed <= 10; ++speed)
+    {
+        TestHost::setPlain (processor, trackId (5, " SPEED"), (float) speed);
+        GuiTest::dispatchQueuedMessages();
+        EXPECT_EQ (row (5).getSpeedBox().getText(), juce::String (names[speed - 1])) << "speed " << speed;
+    }
+
+    row (5).getSpeedBox().setSelectedId (7, juce::sendNotificationSync);
+    EXPECT_EQ (TestHost::plain (processor, trackId (5, " SPEED")), 7.0f) << "x4 is speed 7";
+}
