@@ -1,12 +1,14 @@
 // sabro-screenshot: draws the plug-in window off-screen and writes it as a PNG.
 //
 //   sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]
-//                    [--browser factory|user] --out FILE.png
+//                    [--browser factory|user] [--lane LANE] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
 // is taken as given (a host may impose any shape); the default is the window's
 // opening size. --browser shows the preset browser open on the given tab; the user
 // tab lists the slots of a fresh temporary folder, never the user's own presets.
+// --lane shows the step grid in a lane of the lane box, by its text ("Gates",
+// "Delay", "Random Skip", "Level", "Release 2" ...); the default is "Gates".
 // Needs a display: run it under xvfb-run -a on a headless machine.
 
 #include "editor/PluginEditor.h"
@@ -35,13 +37,14 @@ namespace
         int width = ORBDrumAudioProcessorEditor::initialWidth;
         int height = ORBDrumAudioProcessorEditor::initialHeight;
         juce::String browser;  // empty, "factory" or "user"
+        juce::String lane;     // empty or a lane box item's text
         juce::File out;
     };
 
     void usage()
     {
         std::cerr << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]\n"
-                     "                        [--browser factory|user] --out FILE.png\n";
+                     "                        [--browser factory|user] [--lane LANE] --out FILE.png\n";
     }
 
     std::optional<Command> parse (const juce::StringArray& args)
@@ -65,6 +68,8 @@ namespace
             }
             else if (arg == "--browser" && hasValue && (args[i + 1] == "factory" || args[i + 1] == "user"))
                 command.browser = args[++i];
+            else if (arg == "--lane" && hasValue)
+                command.lane = args[++i];
             else if (arg == "--out" && hasValue)
                 command.out = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
             else
@@ -154,6 +159,24 @@ namespace
         }
 
         dispatchQueuedMessages();
+
+        if (command.lane.isNotEmpty())
+        {
+            auto& lanes = editor->getLaneSelector();
+            int laneId = 0;
+
+            for (int i = 0; i < lanes.getNumItems(); ++i)
+                if (lanes.getItemText (i).equalsIgnoreCase (command.lane))
+                    laneId = lanes.getItemId (i);
+
+            if (laneId == 0)
+            {
+                std::cerr << "No such lane.\n";
+                return badArguments;
+            }
+
+            lanes.setSelectedId (laneId, juce::sendNotificationSync);
+        }
 
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         editor.reset();
