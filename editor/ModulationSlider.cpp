@@ -15,7 +15,16 @@ namespace ORB
         onDragEnd = [this] { finishDrag(); };
     }
 
-    ModulationSlider::~ModulationSlider() = default;
+    ModulationSlider::~ModulationSlider()
+    {
+        // Closed in the middle of a drag: the slider ends its drag only after the
+        // binding is gone, so the gesture the binding began is ended here.
+        if (dragging && attachment != nullptr && bound != nullptr)
+        {
+            attachment.reset();
+            bound->endChangeGesture();
+        }
+    }
 
     void ModulationSlider::bind (juce::RangedAudioParameter& valueObject)
     {

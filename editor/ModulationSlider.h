@@ -12,7 +12,8 @@ namespace ORB
 
         The slider owns the binding to its value object. Rebinding while the bar is
         being dragged waits until the drag ends: the drag keeps editing the value it
-        started on, so neither an edit nor a change gesture goes astray.
+        started on, so neither an edit nor a change gesture goes astray. (It uses
+        onDragEnd for this; owners leave that callback alone.)
     */
     class ModulationSlider : public juce::Slider
     {

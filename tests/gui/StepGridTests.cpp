@@ -192,6 +192,18 @@ TEST_F (StepGrid, ALaneChangeDuringADragLetsTheDragFinishOnItsOwnValue)
     EXPECT_FALSE (bar (1, 3).isVisible());
 }
 
+TEST_F (StepGrid, ClosingTheWindowDuringADragEndsTheGesture)
+{
+    selectLane (GuiTest::skip);
+    GuiTest::ObjectRecorder dragged (laneObject (GuiTest::skip, 0, 4, 11));
+
+    GuiTest::pressAndDrag (bar (4, 11), 5.0f);
+    ASSERT_EQ (dragged.begins, 1);
+    editor.reset();
+
+    EXPECT_EQ (dragged.ends, 1);
+}
+
 //==============================================================================
 TEST_F (StepGrid, StepsPaintTheirGateLengthAndPlayingMark)
 {
