@@ -3,7 +3,10 @@
 # that link it.
 
 set(SABRO_FORMATS VST3 Standalone)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+
+# The LV2 build writes its manifest by loading the module into a helper program,
+# which cannot load a module built with sanitizers; sanitizer builds leave LV2 out.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SABRO_SANITIZE AND NOT SABRO_FUZZ)
     list(APPEND SABRO_FORMATS LV2)
 endif()
 
@@ -114,3 +117,9 @@ target_link_libraries(SabroKirune
 target_include_directories(SabroKirune PUBLIC "${JUCE_MODULES_DIR}")
 get_target_property(sabro_resource_includes SabroResources INTERFACE_INCLUDE_DIRECTORIES)
 target_include_directories(SabroKirune PUBLIC ${sabro_resource_includes})
+
+# With sanitizers the runtime lives in the host executable, so the module itself
+# links with its sanitizer symbols still undefined.
+if((SABRO_SANITIZE OR SABRO_FUZZ) AND TARGET SabroKirune_VST3)
+    target_link_options(SabroKirune_VST3 PRIVATE "-Wl,-z,undefs")
+endif()
