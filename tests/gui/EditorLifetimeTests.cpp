@@ -75,8 +75,9 @@ TEST (EditorLifetime, OpeningAndClosingAHundredTimesWhileAudioRunsNeitherLeaksNo
     ORBDrumAudioProcessor processor;
     AudioThread audio (processor);
 
-    // A few rounds first, so caches that fill once (typefaces, glyphs) are full.
-    for (int i = 0; i < 5; ++i)
+    // Two rounds through every lane first, so caches that fill once (typefaces,
+    // glyphs of every lane's labels) are full.
+    for (int i = 0; i < 26; ++i)
         openAndClose (processor, i);
 
     const auto before = heapInUse();

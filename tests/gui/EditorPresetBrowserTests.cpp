@@ -198,9 +198,9 @@ TEST_F (EditorPresetBrowser, TheLogoShowsAHintAndAPointingHand)
     const auto found = std::find_if (children.begin(), children.end(),
                                      [] (auto* c) { return dynamic_cast<juce::TooltipWindow*> (c) != nullptr; });
     ASSERT_NE (found, children.end()) << "the window shows no tooltips";
-    auto& tooltips = dynamic_cast<juce::TooltipWindow&> (**found);
-
-    EXPECT_EQ (tooltips.getTipFor (logo()), "Presets");
+    // The tooltip window only answers while the process has the foreground, which a
+    // test run alone does not; the text it would show is the logo's own tooltip.
+    EXPECT_EQ (logo().getTooltip(), "Presets");
     EXPECT_TRUE (logo().getMouseCursor() == juce::MouseCursor::PointingHandCursor);
     EXPECT_EQ (editor->getComponentAt (logo().getBounds().getCentre()), &logo());
 }
