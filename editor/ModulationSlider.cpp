@@ -17,6 +17,10 @@ namespace ORB
 
     ModulationSlider::~ModulationSlider()
     {
+        // The base slider ends a drag that is still going on from its own destructor,
+        // when this object is already gone: nothing of ours may be called back then.
+        onDragEnd = nullptr;
+
         // Closed in the middle of a drag: the slider ends its drag only after the
         // binding is gone, so the gesture the binding began is ended here.
         if (dragging && attachment != nullptr && bound != nullptr)
