@@ -2,9 +2,38 @@
 #include "plugin/ParameterIds.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace ParameterLayout
 {
+    namespace
+    {
+        /** The float closest to start (start itself, then up to three steps either way)
+            that satisfies the predicate, if any. */
+        template <typename Predicate>
+        std::optional<float> nearestFloatWhere (float start, Predicate&& predicate)
+        {
+            auto below = start, above = start;
+
+            if (predicate (start))
+                return start;
+
+            for (int i = 0; i < 3; ++i)
+            {
+                above = std::nextafter (above, std::numeric_limits<float>::max());
+                if (predicate (above))
+                    return above;
+
+                below = std::nextafter (below, std::numeric_limits<float>::lowest());
+                if (predicate (below))
+                    return below;
+            }
+
+            return std::nullopt;
+        }
+    }
+
     juce::NormalisableRange<float> logarithmicRange (float start, float end, float base)
     {
         // Single precision throughout: saved projects hold the values this curve produced.
@@ -30,32 +59,13 @@ namespace ParameterLayout
             // itself, and every save and restore would nudge the knob. So the inverse is
             // searched for exactly: first the exponent e whose power gives v, then the
             // normalised value whose exponent rounds to e.
-            auto exponent = (float) (std::log ((double) v) / std::log ((double) base));
-            for (const auto step : { 0, 1, -1, 2, -2, 3, -3 })
-            {
-                auto candidate = exponent;
-                for (int i = 0; i < std::abs (step); ++i)
-                    candidate = std::nextafter (candidate, step > 0 ? 1.0e9f : -1.0e9f);
+            const auto approximateExponent = (float) (std::log ((double) v) / std::log ((double) base));
+            const auto exponent = nearestFloatWhere (approximateExponent, [&] (float e) { return powf (base, e) == v; })
+                                      .value_or (approximateExponent);
 
-                if (powf (base, candidate) == v)
-                {
-                    exponent = candidate;
-                    break;
-                }
-            }
-
-            auto normalised = (float) (((double) exponent - (double) logStart) / (double) logSpan);
-            for (const auto step : { 0, 1, -1, 2, -2, 3, -3 })
-            {
-                auto candidate = normalised;
-                for (int i = 0; i < std::abs (step); ++i)
-                    candidate = std::nextafter (candidate, step > 0 ? 2.0f : -1.0f);
-
-                if (candidate >= 0.0f && candidate <= 1.0f && curve (candidate) == v)
-                    return candidate;
-            }
-
-            return estimate;   // not a value of the curve: the plain estimate will do
+            const auto approximate = (float) (((double) exponent - (double) logStart) / (double) logSpan);
+            const auto normalised = nearestFloatWhere (approximate, [&] (float n) { return n >= 0.0f && n <= 1.0f && curve (n) == v; });
+            return normalised.value_or (estimate);   // not a value of the curve: the plain estimate will do
         };
 
         auto snap = [=] (float, float, float value) { return juce::jlimit (start, end, value); };

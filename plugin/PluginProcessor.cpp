@@ -13,11 +13,16 @@
 
 namespace
 {
-    /** The voice clipboard's properties: the identifier suffixes without their blank. */
-    constexpr std::array<const char*, VoiceParams::count> voiceClipboardNames {
-        "LEVEL", "PAN", "FREQUENCY START", "FREQUENCY END", "RATIO", "WAVE",
-        "FEEDBACK", "RELEASE1", "RELEASE2", "SPEED", "ALGO"
+    /** The order of the voice clipboard's properties (Wave before Speed, unlike the
+        voice's own order); each is named by its identifier suffix without the blank. */
+    constexpr std::array<VoiceParam, VoiceParams::count> voiceClipboardOrder {
+        VoiceParam::level, VoiceParam::pan, VoiceParam::frequencyStart, VoiceParam::frequencyEnd,
+        VoiceParam::ratio, VoiceParam::wave, VoiceParam::feedback, VoiceParam::release1,
+        VoiceParam::release2, VoiceParam::speed, VoiceParam::algorithm
     };
+
+    const char* idSuffix (VoiceParam p) noexcept          { return VoiceParams::idSuffixes[(size_t) VoiceParams::index (p)]; }
+    juce::Identifier clipboardName (VoiceParam p)          { return idSuffix (p) + 1; }
 
     constexpr const char* defaultPresetResource = "presetQK808_bin";
 
@@ -153,10 +158,10 @@ void ORBDrumAudioProcessor::bindTracksToPattern (int pattern) noexcept
 ORBDrumAudioProcessor::Transport ORBDrumAudioProcessor::readTransport (int numSamples)
 {
     Transport transport;
-    auto* playHead = getPlayHead();
-    transport.hasPlayHead = playHead != nullptr;
+    auto* hostPlayHead = getPlayHead();
+    transport.hasPlayHead = hostPlayHead != nullptr;
 
-    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    const auto position = hostPlayHead != nullptr ? hostPlayHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
     if (position.hasValue())
     {
@@ -220,22 +225,39 @@ void ORBDrumAudioProcessor::handleMidiEvent (const juce::uint8* data, int numByt
     }
 }
 
-void ORBDrumAudioProcessor::renderSamples (juce::AudioBuffer<float>& buffer, int start, int end,
-                                           const Transport& transport, bool soloActive) noexcept
+ORBDrumAudioProcessor::OutputChannels ORBDrumAudioProcessor::findOutputChannels (juce::AudioBuffer<float>& buffer)
 {
-    auto mainBus = getBusBuffer (buffer, false, 0);
-    auto* mainLeft = mainBus.getWritePointer (0);
-    auto* mainRight = mainBus.getWritePointer (1);
+    OutputChannels channels;
+    const auto numBuses = getBusCount (false);
+
+    if (numBuses > 0)
+    {
+        auto mainBus = getBusBuffer (buffer, false, 0);
+        if (mainBus.getNumChannels() >= 2)
+        {
+            channels.mainLeft = mainBus.getWritePointer (0);
+            channels.mainRight = mainBus.getWritePointer (1);
+        }
+    }
 
     // Each voice alone, as its mono sum, on its own bus (one or two channels).
-    std::array<float*, numVoices> auxLeft {}, auxRight {};
-    const auto numAuxBuses = juce::jmin (numVoices, getBusCount (false) - 1);
-    for (int b = 0; b < numAuxBuses; ++b)
+    for (int b = 0; b < juce::jmin (numVoices, numBuses - 1); ++b)
     {
         auto aux = getBusBuffer (buffer, false, b + 1);
-        if (aux.getNumChannels() > 0) auxLeft[(size_t) b] = aux.getWritePointer (0);
-        if (aux.getNumChannels() > 1) auxRight[(size_t) b] = aux.getWritePointer (1);
+        if (aux.getNumChannels() > 0) channels.auxLeft[(size_t) b] = aux.getWritePointer (0);
+        if (aux.getNumChannels() > 1) channels.auxRight[(size_t) b] = aux.getWritePointer (1);
     }
+
+    return channels;
+}
+
+void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start, int end,
+                                           const Transport& transport, bool soloActive) noexcept
+{
+    auto* mainLeft = out.mainLeft;
+    auto* mainRight = out.mainRight;
+    const auto& auxLeft = out.auxLeft;
+    const auto& auxRight = out.auxRight;
 
     std::array<float, numVoices> mixGain {};
     const auto capacity = (int) blockPpq.size();
@@ -296,8 +318,8 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     buffer.clear();
 
-    const auto canRender = getBusCount (false) > 0 && getBusBuffer (buffer, false, 0).getNumChannels() >= 2
-                        && secondsPerSample > 0.0 && ! blockPpq.empty();
+    const auto out = findOutputChannels (buffer);
+    const auto canRender = out.mainLeft != nullptr && secondsPerSample > 0.0 && ! blockPpq.empty();
 
     if (! canRender)
     {
@@ -311,12 +333,12 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (const auto metadata : midi)
     {
         const auto eventSample = juce::jlimit (rendered, numSamples, metadata.samplePosition);
-        renderSamples (buffer, rendered, eventSample, transport, soloActive);
+        renderSamples (out, rendered, eventSample, transport, soloActive);
         handleMidiEvent (metadata.data, metadata.numBytes);
         rendered = eventSample;
     }
 
-    renderSamples (buffer, rendered, numSamples, transport, soloActive);
+    renderSamples (out, rendered, numSamples, transport, soloActive);
 
     for (size_t k = 0; k < (size_t) numVoices; ++k)
         currentSteps[k].store (tracks[k].getCurrentStep());
@@ -428,19 +450,19 @@ void ORBDrumAudioProcessor::switchPattern (int newPattern)
 //==============================================================================
 void ORBDrumAudioProcessor::copyVoiceToClipboard (int voice, juce::ValueTree& clipboard) const
 {
-    for (const auto* name : voiceClipboardNames)
+    for (const auto p : voiceClipboardOrder)
     {
-        const auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, (juce::String (" ") + name).toRawUTF8()));
-        clipboard.setProperty (name, (double) parameter->getValue(), nullptr);
+        const auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, idSuffix (p)));
+        clipboard.setProperty (clipboardName (p), (double) parameter->getValue(), nullptr);
     }
 }
 
 void ORBDrumAudioProcessor::pasteVoiceFromClipboard (int voice, const juce::ValueTree& clipboard)
 {
-    for (const auto* name : voiceClipboardNames)
+    for (const auto p : voiceClipboardOrder)
     {
-        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, (juce::String (" ") + name).toRawUTF8()));
-        const auto value = (float) static_cast<double> (clipboard.getProperty (name, 0.0));
+        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, idSuffix (p)));
+        const auto value = (float) static_cast<double> (clipboard.getProperty (clipboardName (p), 0.0));
         parameter->setValue (value);
         parameter->sendValueChangedMessageToListeners (value);
     }

@@ -152,10 +152,20 @@ private:
         double quarterNotesPerSample = 0.0;
     };
 
+    /** Where one block's output goes: the main pair (null when the main bus has fewer
+        than two channels) and each voice's bus (null channels are skipped). */
+    struct OutputChannels
+    {
+        float* mainLeft = nullptr;
+        float* mainRight = nullptr;
+        std::array<float*, numVoices> auxLeft {}, auxRight {};
+    };
+
     Transport readTransport (int numSamples);
+    OutputChannels findOutputChannels (juce::AudioBuffer<float>& buffer);
     void bindTracksToPattern (int pattern) noexcept;
     void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
-    void renderSamples (juce::AudioBuffer<float>& buffer, int start, int end,
+    void renderSamples (const OutputChannels& out, int start, int end,
                         const Transport& transport, bool soloActive) noexcept;
     void buildProgramList();
     void bindParameters();

@@ -55,7 +55,7 @@ TEST (ConcurrencyStress, AudioKeepsPlayingWhileTheMessageThreadEdits)
         pattern->setValueNotifyingHost (pattern->convertTo0to1 ((float) (round % 16)));
 
         auto& mask = p.getActiveMask (round % 6);
-        mask.setValueNotifyingHost (mask.convertTo0to1 ((float) ((round * 2654435761u) & 0xffff)));
+        mask.setValueNotifyingHost (mask.convertTo0to1 ((float) (((unsigned) round * 2654435761u) & 0xffffu)));
         bank.stepTime (round % 16, round % 6, round % 16).setValue ((float) (round % 10) / 10.0f);
         bank.modulation (round % 16, (round + 1) % 6, round % 16, round % 11).setValueNotifyingHost (0.5f);
 

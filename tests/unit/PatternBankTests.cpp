@@ -24,7 +24,7 @@ TEST (PatternBank, FlatContiguousLayout)
     EXPECT_EQ (bank.size(), 20256);
 
     // A step's modulation is eleven consecutive holders inside its track's slice.
-    for (const auto [p, t, s] : { std::tuple { 0, 0, 0 }, std::tuple { 3, 2, 7 }, std::tuple { 15, 5, 15 } })
+    for (const auto& [p, t, s] : { std::tuple { 0, 0, 0 }, std::tuple { 3, 2, 7 }, std::tuple { 15, 5, 15 } })
     {
         const auto slices = bank.slices (p, t);
         for (int k = 0; k < VoiceParams::count; ++k)
