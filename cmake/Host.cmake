@@ -17,6 +17,7 @@ target_compile_definitions(SabroHost
 
 target_link_libraries(SabroHost
     PRIVATE
+        sabro_juce_image_libraries
         juce::juce_audio_processors
         juce::juce_audio_formats
         juce::juce_gui_extra
@@ -36,6 +37,14 @@ set(SABRO_ARTEFACTS_DIR "${CMAKE_BINARY_DIR}/SabroKirune_artefacts/${CMAKE_BUILD
 set(SABRO_VST3_PATH "${SABRO_ARTEFACTS_DIR}/VST3/Sabro Kirune.vst3")
 set(SABRO_LV2_PATH "${SABRO_ARTEFACTS_DIR}/LV2/Sabro Kirune.lv2")
 set(SABRO_STANDALONE_PATH "${SABRO_ARTEFACTS_DIR}/Standalone/Sabro Kirune")
+
+# The module's path as programs built here see it: a Windows build running under
+# Wine reaches the build machine's root through drive Z:.
+if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_HOST_UNIX)
+    set(SABRO_TARGET_VST3_PATH "Z:${SABRO_VST3_PATH}")
+else()
+    set(SABRO_TARGET_VST3_PATH "${SABRO_VST3_PATH}")
+endif()
 
 # Debian's JUCE decodes images with the system libpng and libjpeg.
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

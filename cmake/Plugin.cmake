@@ -106,6 +106,7 @@ target_compile_definitions(SabroKirune
 target_link_libraries(SabroKirune
     PRIVATE
         SabroResources
+        sabro_juce_image_libraries
         juce::juce_audio_utils
         juce::juce_audio_processors
         juce::juce_gui_extra

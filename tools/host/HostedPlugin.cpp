@@ -2,11 +2,23 @@
 
 namespace HostedPlugin
 {
+    /*  On Windows the framework's VST3 hosting opens the binary itself, which its
+        folder search finds inside the bundle; given the bundle, look there too.
+        Elsewhere it takes the bundle. */
+    static juce::File loadableModule (const juce::File& module)
+    {
+       #if JUCE_WINDOWS
+        if (module.isDirectory())
+            return module.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (module.getFileName());
+       #endif
+        return module;
+    }
+
     juce::OwnedArray<juce::PluginDescription> scan (const juce::File& module)
     {
         juce::OwnedArray<juce::PluginDescription> types;
         juce::VST3PluginFormat format;
-        format.findAllTypesForFile (types, module.getFullPathName());
+        format.findAllTypesForFile (types, loadableModule (module).getFullPathName());
         return types;
     }
 
