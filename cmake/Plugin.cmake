@@ -124,3 +124,13 @@ target_include_directories(SabroKirune PUBLIC ${sabro_resource_includes})
 if((SABRO_SANITIZE OR SABRO_FUZZ) AND TARGET SabroKirune_VST3)
     target_link_options(SabroKirune_VST3 PRIVATE "-Wl,-z,undefs")
 endif()
+
+# The Windows module and app ship without symbols; the mingw runtime libraries
+# linked into them carry debug sections of their own.
+if(MINGW)
+    foreach(wrapper SabroKirune_VST3 SabroKirune_Standalone)
+        if(TARGET ${wrapper})
+            target_link_options(${wrapper} PRIVATE $<$<CONFIG:Release>:-s>)
+        endif()
+    endforeach()
+endif()

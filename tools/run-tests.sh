@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs the whole test suite
-# under a virtual display, then the sanitizer and fuzzing stages
-# (SABRO_QUICK=1 skips those).
+# under a virtual display, then the Windows cross build checked under Wine and
+# the sanitizer and fuzzing stages (SABRO_QUICK=1 skips those three).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,5 +13,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600
 
 cd ..
 if [ "${SABRO_QUICK:-0}" != "1" ]; then
+    echo "== Windows x64 module under Wine"
+    bash tools/run-windows-checks.sh
     bash tools/run-sanitizers.sh
 fi

@@ -63,6 +63,8 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
 
     ASSERT_GE (names.size(), 98);
     EXPECT_LE (names.size(), 99);
+    const auto wrapperOwn = static_cast<int> (names.contains ("Bypass")) + static_cast<int> (names.contains ("Program"));
+    EXPECT_EQ (names.size() - wrapperOwn, 97) << names.joinIntoString (", ");
     EXPECT_EQ (names[0], "Selected Pattern");
     EXPECT_EQ (names[1], "Voice 1 Toggle");
     EXPECT_EQ (names[5], "Voice 1 Start Frequency");

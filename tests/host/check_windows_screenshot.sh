@@ -8,11 +8,12 @@
 # Needs a display (xvfb-run).
 set -euo pipefail
 
-out_dir="$1"; emulator="$2"; windows_tool="$3"; native_tool="$4"; compare="$5"
+out_dir="$1"; emulator="$2"
+windows_tool="$(realpath "$3")"; native_tool="$(realpath "$4")"; compare="$(realpath "$5")"
 
 mkdir -p "$out_dir"
 cd "$out_dir"
-rm -f editor-windows.png editor-linux.png editor-difference.png
+rm -f editor-*.png
 
 # The default kit, and a program whose knobs and labels differ from it.
 status=0

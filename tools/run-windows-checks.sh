@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x64 module (tools/build-windows.sh) and checks it:
+# its PE exports and imports, the host-level tests loading it through JUCE's
+# VST3 hosting under Wine, and the editor drawn under Wine against the Linux
+# build's rendering. Expects the native build in build/ (tools/build.sh).
+#
+#   SABRO_WINE_PREFIX   Wine's folder (default ~/.cache/sabro-kirune/wine-prefix)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+native_build="$PWD/${SABRO_BUILD_DIR:-build}"
+bash tools/build-windows.sh -DSABRO_NATIVE_BUILD_DIR="$native_build"
+
+export WINEPREFIX="${SABRO_WINE_PREFIX:-$HOME/.cache/sabro-kirune/wine-prefix}"
+export WINEARCH=win64
+# No debugger chatter, and no offer to install Wine's .NET and browser add-ons.
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$(dirname "$WINEPREFIX")"
+
+# One virtual display for the whole Wine session: Wine's desktop process
+# outlives single programs and must keep its display.
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    set -u
+    /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+    cd build-win64
+    ctest --output-on-failure --timeout 1200
+    status=$?
+    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    exit $status'
