@@ -38,13 +38,17 @@ set(SABRO_VST3_PATH "${SABRO_ARTEFACTS_DIR}/VST3/Sabro Kirune.vst3")
 set(SABRO_LV2_PATH "${SABRO_ARTEFACTS_DIR}/LV2/Sabro Kirune.lv2")
 set(SABRO_STANDALONE_PATH "${SABRO_ARTEFACTS_DIR}/Standalone/Sabro Kirune")
 
-# The module's path as programs built here see it: a Windows build running under
-# Wine reaches the build machine's root through drive Z:.
-if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_HOST_UNIX)
-    set(SABRO_TARGET_VST3_PATH "Z:${SABRO_VST3_PATH}")
-else()
-    set(SABRO_TARGET_VST3_PATH "${SABRO_VST3_PATH}")
-endif()
+# A path of the build machine as programs built here see it: a Windows build
+# running under Wine reaches the build machine's root through drive Z:.
+function(sabro_path_for_target out path)
+    if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_HOST_UNIX)
+        set(${out} "Z:${path}" PARENT_SCOPE)
+    else()
+        set(${out} "${path}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+sabro_path_for_target(SABRO_TARGET_VST3_PATH "${SABRO_VST3_PATH}")
 
 # Debian's JUCE decodes images with the system libpng and libjpeg.
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

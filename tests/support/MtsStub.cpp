@@ -5,7 +5,11 @@
 
 #include <cmath>
 
-#define STUB_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#if defined(_WIN32)
+ #define STUB_EXPORT extern "C" __declspec (dllexport)
+#else
+ #define STUB_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#endif
 
 namespace
 {

@@ -26,13 +26,14 @@ public:
     /** Where the preset folder goes inside the temporary Documents folder. */
     juce::File presetFolder() const { return root.getChildFile ("Sabro Kirune Presets"); }
 
-    /** Every file and folder below the root, as sorted relative paths. */
+    /** Every file and folder below the root, as sorted relative paths with '/'
+        between folders on every platform. */
     juce::StringArray listing() const
     {
         juce::StringArray names;
         for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*",
                                                                 juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getRelativePathFrom (root));
+            names.add (entry.getFile().getRelativePathFrom (root).replaceCharacter ('\\', '/'));
         names.sort (false);
         return names;
     }

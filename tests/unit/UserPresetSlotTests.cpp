@@ -1,13 +1,19 @@
 #include "support/ProcessorFixture.h"
 #include "support/ScopedTemporaryFolder.h"
 #include "presets/UserPresetFolder.h"
+
+#if defined(_WIN32)
+ #include "voice/WindowsKnownFolders.h"
+#endif
 #include "presets/UserPresetSlot.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
-#include <sys/resource.h>
+#if ! defined(_WIN32)
+ #include <sys/resource.h>
+#endif
 #include <random>
 
 using namespace TestHost;
@@ -81,6 +87,7 @@ namespace
         virtual ~Obstacle() = default;
     };
 
+   #if ! defined(_WIN32)
     /** Lowers the largest file size this process may write, the way a full disk
         stops a write part way through; it binds root as well.
     */
@@ -104,6 +111,7 @@ namespace
         rlimit previous {};
         void (*previousHandler) (int) = nullptr;
     };
+   #endif
 
     struct SaveFailure
     {
@@ -371,11 +379,13 @@ TEST (UserPresetSlot, AFailedSaveKeepsThePreviousPresetWhole)
                   return {};
               return std::make_unique<Obstacle>();
           } },
+       #if ! defined(_WIN32)
         { "the disk fills up part way through the write",
           [] (const juce::File&) -> std::unique_ptr<Obstacle>
           {
               return std::make_unique<FileSizeLimit> (1000);
           } },
+       #endif
     };
 
     for (const auto& c : cases)
@@ -445,7 +455,9 @@ TEST (UserPresetFolder, IsTheNamedFolderInTheUsersDocuments)
     const auto folder = UserPresetFolder::location();
 
     EXPECT_EQ (folder.getFileName(), "Sabro Kirune Presets");
-   #if ! defined(_WIN32)
+   #if defined(_WIN32)
+    EXPECT_EQ (folder.getParentDirectory(), juce::File (WindowsKnownFolders::documents()));
+   #else
     EXPECT_EQ (folder.getParentDirectory(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
    #endif
 }
