@@ -2,17 +2,21 @@
 # Starts the Standalone app on the current X display, waits for its window, asks it
 # to close like a window manager would (and, without a window manager to honour
 # that, with an interrupt, which the app answers by quitting), and expects a clean exit.
+#
+#   check_standalone.sh APP CLOSER [LAUNCHER]
+# LAUNCHER (e.g. Wine) starts both the app and the closer, for a Windows build.
 set -uo pipefail
 
 app="$1"
 closer="$2"
+launcher=("${@:3}")
 log=$(mktemp)
 home=$(mktemp -d)   # the app keeps its settings in the home folder
 
-HOME="$home" "$app" >"$log" 2>&1 &
+HOME="$home" "${launcher[@]}" "$app" >"$log" 2>&1 &
 pid=$!
 
-if ! "$closer" "Sabro Kirune" 20; then
+if ! "${launcher[@]}" "$closer" "Sabro Kirune" 20; then
     kill -9 "$pid" 2>/dev/null
     cat "$log"
     echo "FAIL: no window appeared"
