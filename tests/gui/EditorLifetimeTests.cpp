@@ -8,7 +8,16 @@ namespace
     /** Bytes the process has allocated and not freed. */
     size_t heapInUse()
     {
+       #if defined(_WIN32)
+        size_t used = 0;
+        _HEAPINFO entry {};
+        while (_heapwalk (&entry) == _HEAPOK)
+            if (entry._useflag == _USEDENTRY)
+                used += entry._size;
+        return used;
+       #else
         return mallinfo2().uordblks;
+       #endif
     }
 
     /** Plays blocks on a thread of its own until stopped, switching patterns as it goes. */
@@ -81,6 +90,7 @@ TEST (EditorLifetime, OpeningAndClosingAHundredTimesWhileAudioRunsNeitherLeaksNo
         openAndClose (processor, i);
 
     const auto before = heapInUse();
+    ASSERT_GT (before, 0u) << "the heap cannot be measured here";
 
     for (int i = 0; i < 100; ++i)
         openAndClose (processor, i);

@@ -167,12 +167,20 @@ TEST (HeaderLook, KeepsItsFontHeightAtAnyButtonSize)
 
 TEST (Typeface, TheLooksDrawWithTheEmbeddedTypeface)
 {
+    // FreeType names the family "Manrope" (style "SemiBold"); Windows' GDI names
+    // a weight other than regular or bold as a family of its own, "Manrope SemiBold".
+    const auto isManrope = [] (const juce::Font& f)
+    {
+        const auto name = f.getTypefacePtr()->getName();
+        return name == "Manrope" || name == "Manrope SemiBold";
+    };
+
     KiruneLookAndFeel look;
     const auto font = look.makeFont (20.0f);
-    EXPECT_EQ (font.getTypefacePtr()->getName(), juce::String ("Manrope"));
+    EXPECT_TRUE (isManrope (font)) << font.getTypefacePtr()->getName();
 
     juce::ComboBox box;
     box.setSize (100, 30);
-    EXPECT_EQ (look.getComboBoxFont (box).getTypefacePtr()->getName(), juce::String ("Manrope"));
+    EXPECT_TRUE (isManrope (look.getComboBoxFont (box))) << look.getComboBoxFont (box).getTypefacePtr()->getName();
     EXPECT_FLOAT_EQ (look.getComboBoxFont (box).getHeight(), 0.77f * 30.0f);
 }
