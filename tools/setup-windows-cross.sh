@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Windows cross toolchain and Wine, and cross-builds the two image
-# libraries Debian's JUCE expects from the system (libpng, libjpeg-turbo) as
-# static Windows libraries from their Debian source packages. The libraries are
-# built once into a cache outside the source tree; the prefix is printed last.
+# Installs the Windows cross toolchain and Wine, and cross-builds from their
+# Debian source packages, as static Windows libraries, the two image libraries
+# Debian's JUCE expects from the system (libpng, libjpeg-turbo) and Google
+# Benchmark for the benchmark suite. The libraries are built once into a cache
+# outside the source tree; the prefix is printed last.
 #
 #   SABRO_WINDOWS_DEPS_DIR   cache folder (default ~/.cache/sabro-kirune/mingw64-deps)
 set -euo pipefail
@@ -57,7 +58,7 @@ mkdir -p "$deps_dir/src" "$prefix"
 cd "$deps_dir/src"
 # apt drops privileges to _apt for the download when it can; root's cache
 # folder is not writable for it, which only costs a warning.
-apt-get source -q libpng1.6 libjpeg-turbo >/dev/null 2>apt-source.log || { cat apt-source.log; exit 1; }
+apt-get source -q libpng1.6 libjpeg-turbo benchmark >/dev/null 2>apt-source.log || { cat apt-source.log; exit 1; }
 
 cross_build() {
     local source_dir="$1"; shift
@@ -73,9 +74,13 @@ cross_build() {
 
 png_dir="$(find . -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)"
 jpeg_dir="$(find . -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)"
+benchmark_dir="$(find . -maxdepth 1 -type d -name 'benchmark-*' | head -n1)"
 
 cross_build "$png_dir" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
 cross_build "$jpeg_dir" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+cross_build "$benchmark_dir" -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF -DBENCHMARK_ENABLE_LTO=OFF \
+    -DGIT_VERSION="$(basename "$benchmark_dir" | sed "s/^benchmark-//")"
 
 # JUCE's JPEG reader includes libjpeg's internal header too.
 cp "$jpeg_dir/jpegint.h" "$prefix/include/"
