@@ -1,14 +1,30 @@
 #include "GuiTestSupport.h"
 
-#include <malloc.h>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define SABRO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define SABRO_ADDRESS_SANITIZER 1
+ #endif
+#endif
+
+#if SABRO_ADDRESS_SANITIZER
+ #include <sanitizer/allocator_interface.h>
+#else
+ #include <malloc.h>
+#endif
 
 namespace
 {
     /** Bytes the process has allocated and not freed. */
     size_t heapInUse()
     {
-       #if defined(_WIN32)
+       #if SABRO_ADDRESS_SANITIZER
+        // The sanitizer's allocator replaces the C library's, whose statistics then read zero.
+        return __sanitizer_get_current_allocated_bytes();
+       #elif defined(_WIN32)
         size_t used = 0;
         _HEAPINFO entry {};
         while (_heapwalk (&entry) == _HEAPOK)
