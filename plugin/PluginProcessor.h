@@ -129,6 +129,14 @@ public:
     /** The randomise buttons' generator. */
     EditRandom& getEditRandom() noexcept { return editRandom; }
 
+    /** Makes the step clocks' skip draws repeatable (they are seeded at random):
+        track k draws from seed + k. */
+    void seedSkipDraws (juce::int64 seed) noexcept
+    {
+        for (size_t k = 0; k < tracks.size(); ++k)
+            tracks[k].setRandomSeed (seed + (juce::int64) k);
+    }
+
     //==============================================================================
     /** Set by the audio thread after a pattern switch; the editor clears it. */
     std::atomic<bool> patternSwitched { false };
