@@ -29,22 +29,16 @@ juce_add_plugin(SabroKirune
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 set(SABRO_SOURCES
+    ${SABRO_ENGINE_SOURCES}
     plugin/ParameterIds.cpp
     plugin/ParameterLayout.cpp
     plugin/PluginProcessor.cpp
-    plugin/TrackSequencer.cpp
     plugin/DeferredParameterNotifier.cpp
     patterns/PatternBank.cpp
     patterns/PatternTree.cpp
     patterns/StateIds.cpp
     patterns/StateStreamReader.cpp
     patterns/TrackEdits.cpp
-    voice/MtsClient.cpp
-    voice/WindowsKnownFolders.cpp
-    voice/WaveTables.cpp
-    voice/VoiceEnvelope.cpp
-    voice/FMOperator.cpp
-    voice/FMVoice.cpp
     presets/UserPresetFolder.cpp
     presets/UserPresetSlot.cpp
     presets/FactoryPresetRow.cpp

@@ -9,8 +9,8 @@ namespace ORB
         addItem ("Random Skip", randomSkip);
 
         // The algorithm has no lane: it is the last parameter and is left out.
-        for (int p = 0; p < VoiceParams::count - 1; ++p)
-            addItem (VoiceParams::names[(size_t) p], firstModulation + p);
+        for (int p = 0; p < VoiceParams::numKnobs; ++p)
+            addItem (VoiceParams::table[(size_t) p].name, firstModulation + p);
 
         setEditableText (false);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "patterns/VoiceParam.h"
+#include "voice/VoiceParameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "patterns/VoiceParam.h"
+#include "voice/VoiceParameters.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -235,7 +235,7 @@ void ORBDrumAudioProcessorEditor::paintKnobLabels (juce::Graphics& g, const ORB:
 
     for (int v = 0; v < numVoices; ++v)
         for (const auto p : captioned)
-            g.drawText (VoiceParams::names[(size_t) VoiceParams::index (p)],
+            g.drawText (VoiceParams::info (p).name,
                         space.toPaintArea (LayoutTable::knobCaption (v, p)), juce::Justification::centredTop, false);
 }
 

@@ -8,7 +8,10 @@ namespace ORB
     namespace
     {
         /** Speeds 1..10 in item order (item index = speed - 1). */
-        const juce::StringArray speedNames { "/2", "/1.5", "x1", "x1.5", "x2", "x3", "x4", "x6", "x8", "x12" };
+        juce::StringArray speedNames()
+        {
+            return { Sequencer::speedNames.data(), (int) Sequencer::speedNames.size() };
+        }
     }
 
     TrackControls::TrackControls (int trackIndex, ORBDrumAudioProcessor& p, const Looks& looks)
@@ -16,7 +19,7 @@ namespace ORB
           processor (p),
           activeMask (p.getActiveMask (trackIndex)),
           activeLength (p.getActiveLength (trackIndex)),
-          speed (speedNames),
+          speed (speedNames()),
           dice (juce::String (trackIndex + 1))
     {
         const auto number = juce::String (track + 1);
@@ -37,7 +40,7 @@ namespace ORB
             slider.setLookAndFeel (&looks.track);
         }
 
-        gates = std::make_unique<DrumTrackAttachment> (activeMask, buttons, ParameterIds::track (track + 1, ParameterIds::Suffix::mask));
+        gates = std::make_unique<DrumTrackAttachment> (activeMask, buttons, ParameterIds::track (track + 1, Sequencer::mask.idSuffix));
 
         minus.setTitle (trackName + " shorter");
         plus.setTitle (trackName + " longer");
@@ -54,7 +57,7 @@ namespace ORB
 
         speed.setTitle (trackName + " speed");
         speed.setLookAndFeel (&looks.track);
-        speed.attach (p.getValueTreeState(), ParameterIds::track (track + 1, ParameterIds::Suffix::speed));
+        speed.attach (p.getValueTreeState(), ParameterIds::track (track + 1, Sequencer::speed.idSuffix));
 
         dice.setTitle (trackName + " randomise");
         dice.setLookAndFeel (&looks.dice);

@@ -57,14 +57,14 @@ namespace ORB
         endLabel.follow (getKnob (VoiceParam::frequencyEnd));
 
         algorithm.setTitle (voiceName + " algorithm");
-        algorithm.attach (state, ParameterIds::voice (number, " ALGO"));
+        algorithm.attach (state, ParameterIds::voice (number, VoiceParam::algorithm));
 
         // Only a right click does something here (its menu).
         menuButton.setTitle (voiceName + " menu");
         menuButton.setLookAndFeel (&menuLook);
 
         solo.setTitle (voiceName + " solo");
-        solo.attach (state, ParameterIds::voice (number, ParameterIds::Suffix::solo));
+        solo.attach (state, ParameterIds::voice (number, Sequencer::solo.idSuffix));
 
         // The parameter is "voice on"; the button is lit when the voice is muted, so
         // it takes the solo button's colours the other way round.
@@ -74,7 +74,7 @@ namespace ORB
         mute.setColour (TextButton::buttonOnColourId, buttonLook.findColour (TextButton::buttonColourId));
         mute.setColour (TextButton::textColourOffId, buttonLook.findColour (TextButton::textColourOnId));
         mute.setColour (TextButton::textColourOnId, buttonLook.findColour (TextButton::textColourOffId));
-        mute.attach (state, ParameterIds::voice (number, ParameterIds::Suffix::toggle));
+        mute.attach (state, ParameterIds::voice (number, Sequencer::toggle.idSuffix));
     }
 
     VoiceControls::~VoiceControls()
@@ -85,7 +85,7 @@ namespace ORB
     void VoiceControls::configureKnob (VoiceParam p, juce::AudioProcessorValueTreeState& state)
     {
         auto& knob = getKnob (p);
-        const auto parameterId = ParameterIds::voice (voice + 1, VoiceParams::idSuffixes[(size_t) VoiceParams::index (p)]);
+        const auto parameterId = ParameterIds::voice (voice + 1, p);
 
         if (const auto* parameter = state.getParameter (parameterId))
             knob.setTitle (parameter->getName (64));

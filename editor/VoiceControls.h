@@ -7,7 +7,7 @@
 #include "editor/ParameterComboBox.h"
 #include "editor/ParameterSlider.h"
 #include "editor/PopupButton.h"
-#include "patterns/VoiceParam.h"
+#include "voice/VoiceParameters.h"
 
 #include <array>
 #include <functional>
@@ -20,7 +20,7 @@ namespace ORB
     {
     public:
         /** The knobs are the voice parameters before the algorithm. */
-        static constexpr int numKnobs = VoiceParams::count - 1;
+        static constexpr int numKnobs = VoiceParams::numKnobs;
 
         /** voice is 0-based; buttonLook gives the colours that mute inverts, menuLook
             draws the menu button (an invisible area over the painted voice number);

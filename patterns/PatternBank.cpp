@@ -1,18 +1,19 @@
 #include "patterns/PatternBank.h"
+#include "plugin/PlainValueParameter.h"
 
 namespace
 {
     // Nothing looks the holders up by identifier; they only need one each.
-    FloatHolder makeAmount (const juce::String& identifier)
+    FloatHolder makeAmount (std::atomic<float>& plainValue, const juce::String& identifier)
     {
-        return std::make_shared<juce::AudioParameterFloat> (juce::ParameterID { identifier, 1 }, identifier,
-                                                            juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f);
+        return std::make_shared<PlainValueParameter<juce::AudioParameterFloat>> (&plainValue, juce::ParameterID { identifier, 1 }, identifier,
+                                                                                 juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f);
     }
 
-    IntHolder makeInteger (const juce::String& identifier, int minimum, int maximum, int defaultValue)
+    IntHolder makeInteger (const juce::String& identifier, const Sequencer::TrackSetting& setting)
     {
         return std::make_shared<juce::AudioParameterInt> (juce::ParameterID { identifier, 1 }, identifier,
-                                                          minimum, maximum, defaultValue);
+                                                          setting.minimum, setting.maximum, setting.defaultValue);
     }
 
     juce::String holderName (int pattern, int track)
@@ -22,6 +23,9 @@ namespace
 }
 
 PatternBank::PatternBank()
+    : plainStepTimes (new std::atomic<float>[numPatterns * numTracks * numSteps]()),
+      plainStepSkips (new std::atomic<float>[numPatterns * numTracks * numSteps]()),
+      plainModulation (new std::atomic<float>[numPatterns * modulationPerPattern]())
 {
     masks.reserve (numPatterns * numTracks);
     trackSettings.reserve (numPatterns * numTracks * 2);
@@ -34,18 +38,18 @@ PatternBank::PatternBank()
         for (int t = 0; t < numTracks; ++t)
         {
             const auto name = holderName (p, t);
-            masks.push_back (makeInteger (name + "mask", 0, 65535, 0));
-            trackSettings.push_back (makeInteger (name + "speed", 1, 10, 7));
-            trackSettings.push_back (makeInteger (name + "length", 1, 16, 8));
+            masks.push_back (makeInteger (name + "mask", Sequencer::mask));
+            trackSettings.push_back (makeInteger (name + "speed", Sequencer::speed));
+            trackSettings.push_back (makeInteger (name + "length", Sequencer::length));
 
             for (int s = 0; s < numSteps; ++s)
             {
                 const auto stepName = name + "s" + juce::String (s + 1);
-                stepTimes.push_back (makeAmount (stepName + "time"));
-                stepSkips.push_back (makeAmount (stepName + "skip"));
+                stepTimes.push_back (makeAmount (plainStepTimes[stepTimes.size()], stepName + "time"));
+                stepSkips.push_back (makeAmount (plainStepSkips[stepSkips.size()], stepName + "skip"));
 
                 for (int k = 0; k < VoiceParams::count; ++k)
-                    stepModulation.push_back (makeAmount (stepName + "m" + juce::String (k + 1)));
+                    stepModulation.push_back (makeAmount (plainModulation[stepModulation.size()], stepName + "m" + juce::String (k + 1)));
             }
         }
     }
@@ -79,12 +83,12 @@ juce::RangedAudioParameter& PatternBank::modulation (int pattern, int track, int
                                      + step * VoiceParams::count + voiceParam)];
 }
 
-PatternBank::TrackSlices PatternBank::slices (int pattern, int track) const noexcept
+TrackStepValues PatternBank::slices (int pattern, int track) const noexcept
 {
     const auto stepBase = (size_t) ((pattern * numTracks + track) * numSteps);
-    return { stepModulation.data() + pattern * modulationPerPattern + track * modulationPerTrack,
-             stepTimes.data() + stepBase,
-             stepSkips.data() + stepBase };
+    return { plainModulation.get() + pattern * modulationPerPattern + track * modulationPerTrack,
+             plainStepTimes.get() + stepBase,
+             plainStepSkips.get() + stepBase };
 }
 
 int PatternBank::size() const noexcept

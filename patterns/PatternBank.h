@@ -1,25 +1,30 @@
 #pragma once
 
+#include "patterns/StepValues.h"
 #include "patterns/ValueHolders.h"
-#include "patterns/VoiceParam.h"
+#include "plugin/SequencerParameters.h"
+#include "voice/VoiceParameters.h"
 
+#include <memory>
 #include <vector>
 
 /** The content of the step sequencer: 16 patterns of six tracks of 16 steps.
 
     Every value is a parameter object of its own (see ValueHolders.h), kept in
-    five flat arrays whose contiguous order is part of the design: the step clock
-    of a track holds the 176 modulation holders, 16 step times and 16 step skips
-    of one (pattern, track), and a step's modulation starts at entry step x 11.
+    five flat arrays. The per-step objects also write their values into three flat
+    arrays of plain atomic floats, in the same order, which is what the step clocks
+    and the voices read (see StepValues.h): the step clock of a track holds the 176
+    modulation amounts, 16 step times and 16 step skips of one (pattern, track), and
+    a step's modulation starts at entry step x 11.
 
     Indices are 0-based and unchecked; callers pass valid ones.
 */
 class PatternBank
 {
 public:
-    static constexpr int numPatterns = 16;
-    static constexpr int numTracks = 6;
-    static constexpr int numSteps = 16;
+    static constexpr int numPatterns = Sequencer::numPatterns;
+    static constexpr int numTracks = Sequencer::numTracks;
+    static constexpr int numSteps = Sequencer::numSteps;
     static constexpr int modulationPerTrack = numSteps * VoiceParams::count;    // 176
     static constexpr int modulationPerPattern = numTracks * modulationPerTrack; // 1056
     static constexpr int totalHolders = numPatterns * numTracks * 2            // speeds and lengths
@@ -41,25 +46,21 @@ public:
     juce::RangedAudioParameter& stepSkip (int pattern, int track, int step) const noexcept;
     juce::RangedAudioParameter& modulation (int pattern, int track, int step, int voiceParam) const noexcept;
 
-    /** The per-step holders of one (pattern, track), as the step clock reads them. */
-    struct TrackSlices
-    {
-        const StepModulation* modulation = nullptr; // 16 x 11, step-major
-        const FloatHolder* stepTimes = nullptr;     // 16
-        const FloatHolder* stepSkips = nullptr;     // 16
-    };
-
-    TrackSlices slices (int pattern, int track) const noexcept;
+    /** The per-step values of one (pattern, track), as the step clock reads them. */
+    TrackStepValues slices (int pattern, int track) const noexcept;
 
     /** Number of holder objects the bank owns. */
     int size() const noexcept;
 
 private:
+    // What the step clocks read; written by the per-step objects below.
+    std::unique_ptr<std::atomic<float>[]> plainStepTimes, plainStepSkips, plainModulation;
+
     std::vector<IntHolder> masks;         // pattern * 6 + track
     std::vector<IntHolder> trackSettings; // pattern * 12 + track * 2 + which
     std::vector<FloatHolder> stepTimes;   // (pattern * 6 + track) * 16 + step
     std::vector<FloatHolder> stepSkips;   // same
-    std::vector<StepModulation> stepModulation; // pattern * 1056 + track * 176 + step * 11 + param
+    std::vector<FloatHolder> stepModulation; // pattern * 1056 + track * 176 + step * 11 + param
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBank)
 };

@@ -50,7 +50,7 @@ namespace StateIds
         {
             std::array<juce::Identifier, VoiceParams::count> result;
             for (int k = 0; k < VoiceParams::count; ++k)
-                result[(size_t) k] = juce::Identifier (VoiceParams::names[(size_t) k]);
+                result[(size_t) k] = juce::Identifier (VoiceParams::table[(size_t) k].name);
             return result;
         }();
         return ids[(size_t) index];

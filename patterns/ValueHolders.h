@@ -13,7 +13,3 @@
 */
 using FloatHolder = std::shared_ptr<juce::AudioParameterFloat>;
 using IntHolder = std::shared_ptr<juce::AudioParameterInt>;
-
-/** A step's modulation: the first of eleven consecutive amount holders of the
-    bank, in VoiceParam order; each amount is read as a normalised value 0..1. */
-using StepModulation = FloatHolder;

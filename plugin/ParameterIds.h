@@ -1,30 +1,27 @@
 #pragma once
 
+#include "plugin/SequencerParameters.h"
+#include "voice/VoiceParameters.h"
+
 #include <juce_core/juce_core.h>
 
 /** Identifiers of the host parameters.
 
     Voices and tracks are numbered 1..6 in identifiers ("VOICE1 LEVEL",
-    "ACTIVE TRACK 1 MASK"); these helpers take that 1-based number.
+    "ACTIVE TRACK 1 MASK"); these helpers take that 1-based number. The suffixes
+    come from the parameter tables (VoiceParams, Sequencer).
 */
 namespace ParameterIds
 {
-    constexpr int numVoices = 6;
     constexpr int version = 1;
 
     inline constexpr const char* pattern = "PATTERN";
 
-    namespace Suffix
-    {
-        inline constexpr const char* toggle = " TOGGLE";
-        inline constexpr const char* solo = " SOLO";
-        inline constexpr const char* mask = " MASK";
-        inline constexpr const char* length = " LENGTH";
-        inline constexpr const char* speed = " SPEED";
-    }
-
     /** "VOICE" + n + suffix, e.g. voice (1, " LEVEL") is "VOICE1 LEVEL". */
     juce::String voice (int number, const char* suffix);
+
+    /** The host parameter of one of a voice's eleven sound parameters. */
+    juce::String voice (int number, VoiceParam);
 
     /** "ACTIVE TRACK " + n + suffix, e.g. track (1, " MASK"). */
     juce::String track (int number, const char* suffix);

@@ -1,5 +1,6 @@
 #include "plugin/ParameterLayout.h"
 #include "plugin/ParameterIds.h"
+#include "plugin/PlainValueParameter.h"
 
 #include <cmath>
 #include <limits>
@@ -73,15 +74,16 @@ namespace ParameterLayout
         return { start, end, std::move (fromNormalised), std::move (toNormalised), std::move (snap) };
     }
 
-    juce::NormalisableRange<float> frequencyRange()
+    juce::NormalisableRange<float> knobRange (const VoiceParams::Range& r)
     {
-        return logarithmicRange (20.0f, 3001.0f, juce::MathConstants<float>::euler);
+        if (r.curveBase > 0.0f)
+            return logarithmicRange (r.start, r.end, r.curveBase);
+
+        return { r.start, r.end, r.interval };
     }
 
-    juce::NormalisableRange<float> releaseRange()
-    {
-        return logarithmicRange (0.0002f, 1.0f, 1.7f);
-    }
+    juce::NormalisableRange<float> frequencyRange()    { return knobRange (VoiceParams::Ranges::frequency); }
+    juce::NormalisableRange<float> releaseRange()      { return knobRange (VoiceParams::Ranges::release); }
 
     namespace
     {
@@ -90,45 +92,49 @@ namespace ParameterLayout
             return { identifier, ParameterIds::version };
         }
 
-        std::unique_ptr<juce::AudioParameterFloat> linearKnob (const juce::String& identifier, const juce::String& name, float defaultValue)
+        std::unique_ptr<juce::RangedAudioParameter> voiceParameter (int n, const VoiceParams::Info& info)
         {
-            return std::make_unique<juce::AudioParameterFloat> (id (identifier), name,
-                                                                juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f),
-                                                                defaultValue);
+            const auto identifier = id (ParameterIds::voice (n, info.idSuffix));
+            const auto name = "Voice " + juce::String (n) + info.displaySuffix;
+            const auto& r = info.range;
+
+            if (r.isInteger)
+                return std::make_unique<juce::AudioParameterInt> (identifier, name, (int) r.start, (int) r.end, (int) info.defaultValue);
+
+            return std::make_unique<juce::AudioParameterFloat> (identifier, name, knobRange (r), info.defaultValue);
+        }
+
+        // The parameters the step clocks read publish their plain values (see PlainValueParameter).
+        std::unique_ptr<juce::RangedAudioParameter> voiceSwitch (int n, const Sequencer::Switch& s)
+        {
+            return std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (nullptr, id (ParameterIds::voice (n, s.idSuffix)),
+                                                                                    "Voice " + juce::String (n) + s.displaySuffix, s.defaultValue);
+        }
+
+        std::unique_ptr<juce::RangedAudioParameter> trackSetting (int n, const Sequencer::TrackSetting& s)
+        {
+            return std::make_unique<PlainValueParameter<juce::AudioParameterInt>> (nullptr, id (ParameterIds::track (n, s.idSuffix)),
+                                                                                   "Track " + juce::String (n) + s.displaySuffix,
+                                                                                   s.minimum, s.maximum, s.defaultValue);
         }
 
         void addVoiceAndTrack (juce::AudioProcessorValueTreeState::ParameterLayout& layout, int n)
         {
-            using namespace ParameterIds;
-            const auto voiceName = "Voice " + juce::String (n);
-            const auto trackName = "Track " + juce::String (n);
-            auto voiceId = [n] (const char* suffix) { return ParameterIds::voice (n, suffix); };
+            layout.add (voiceSwitch (n, Sequencer::toggle), voiceSwitch (n, Sequencer::solo));
 
-            layout.add (std::make_unique<juce::AudioParameterBool> (id (voiceId (Suffix::toggle)), voiceName + " Toggle", true),
-                        std::make_unique<juce::AudioParameterBool> (id (voiceId (Suffix::solo)), voiceName + " Solo", false),
-                        linearKnob (voiceId (" LEVEL"), voiceName + " Level", 0.5f),
-                        linearKnob (voiceId (" PAN"), voiceName + " Pan", 0.5f),
-                        std::make_unique<juce::AudioParameterFloat> (id (voiceId (" FREQUENCY START")), voiceName + " Start Frequency", frequencyRange(), 150.0f),
-                        std::make_unique<juce::AudioParameterFloat> (id (voiceId (" FREQUENCY END")), voiceName + " End Frequency", frequencyRange(), 150.0f),
-                        linearKnob (voiceId (" RATIO"), voiceName + " Ratio", 0.0f),
-                        linearKnob (voiceId (" WAVE"), voiceName + " Wave", 0.0f),
-                        linearKnob (voiceId (" FEEDBACK"), voiceName + " Feedback", 0.0f),
-                        std::make_unique<juce::AudioParameterFloat> (id (voiceId (" RELEASE1")), voiceName + " Release 1", releaseRange(), 0.1f),
-                        std::make_unique<juce::AudioParameterFloat> (id (voiceId (" RELEASE2")), voiceName + " Release 2", releaseRange(), 0.1f),
-                        linearKnob (voiceId (" SPEED"), voiceName + " Speed", 0.0f),
-                        std::make_unique<juce::AudioParameterInt> (id (voiceId (" ALGO")), voiceName + " Algorithm", 0, 1, 0),
-                        std::make_unique<juce::AudioParameterInt> (id (track (n, Suffix::mask)), trackName, 0, 65535, 0),
-                        std::make_unique<juce::AudioParameterInt> (id (track (n, Suffix::length)), trackName + " Length", 1, 16, 8),
-                        std::make_unique<juce::AudioParameterInt> (id (track (n, Suffix::speed)), trackName + " Speed", 1, 10, 7));
+            for (const auto p : VoiceParams::hostOrder)
+                layout.add (voiceParameter (n, VoiceParams::info (p)));
+
+            layout.add (trackSetting (n, Sequencer::mask), trackSetting (n, Sequencer::length), trackSetting (n, Sequencer::speed));
         }
     }
 
     juce::AudioProcessorValueTreeState::ParameterLayout create()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterInt> (id (ParameterIds::pattern), "Selected Pattern", 0, 15, 0));
+        layout.add (std::make_unique<juce::AudioParameterInt> (id (ParameterIds::pattern), "Selected Pattern", 0, Sequencer::numPatterns - 1, 0));
 
-        for (int n = 1; n <= ParameterIds::numVoices; ++n)
+        for (int n = 1; n <= Sequencer::numTracks; ++n)
             addVoiceAndTrack (layout, n);
 
         return layout;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "voice/VoiceParameters.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The host parameters of the plug-in: one table, built once by the processor. */
@@ -14,6 +16,9 @@ namespace ParameterLayout
         limits them to the lowest value the curve reaches.
     */
     juce::NormalisableRange<float> logarithmicRange (float start, float end, float base);
+
+    /** The range of a voice knob: linear, or logarithmic when it has a curve base. */
+    juce::NormalisableRange<float> knobRange (const VoiceParams::Range&);
 
     /** Frequency knobs: 20..3001 Hz over base e. */
     juce::NormalisableRange<float> frequencyRange();

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/PlainValueParameter.h"
 #include "patterns/PatternTree.h"
 #include "patterns/StateIds.h"
 #include "patterns/StateStreamReader.h"
@@ -15,14 +16,9 @@ namespace
 {
     /** The order of the voice clipboard's properties (Wave before Speed, unlike the
         voice's own order); each is named by its identifier suffix without the blank. */
-    constexpr std::array<VoiceParam, VoiceParams::count> voiceClipboardOrder {
-        VoiceParam::level, VoiceParam::pan, VoiceParam::frequencyStart, VoiceParam::frequencyEnd,
-        VoiceParam::ratio, VoiceParam::wave, VoiceParam::feedback, VoiceParam::release1,
-        VoiceParam::release2, VoiceParam::speed, VoiceParam::algorithm
-    };
+    constexpr auto& voiceClipboardOrder = VoiceParams::hostOrder;
 
-    const char* idSuffix (VoiceParam p) noexcept          { return VoiceParams::idSuffixes[(size_t) VoiceParams::index (p)]; }
-    juce::Identifier clipboardName (VoiceParam p)          { return idSuffix (p) + 1; }
+    juce::Identifier clipboardName (VoiceParam p)          { return VoiceParams::info (p).idSuffix + 1; }
 
     constexpr const char* defaultPresetResource = "presetQK808_bin";
 
@@ -99,15 +95,22 @@ void ORBDrumAudioProcessor::bindParameters()
     {
         FMVoice::ParameterSources voiceSources {};
         for (int k = 0; k < VoiceParams::count; ++k)
-            voiceSources[(size_t) k] = raw (ParameterIds::voice (n, VoiceParams::idSuffixes[(size_t) k]));
+            voiceSources[(size_t) k] = raw (ParameterIds::voice (n, static_cast<VoiceParam> (k)));
         voices[(size_t) n - 1].setParameterSources (voiceSources);
 
-        using namespace ParameterIds;
-        tracks[(size_t) n - 1].setSources ({ findParameter<juce::AudioParameterInt> (parameters, track (n, Suffix::mask)),
-                                             findParameter<juce::AudioParameterInt> (parameters, track (n, Suffix::length)),
-                                             findParameter<juce::AudioParameterInt> (parameters, track (n, Suffix::speed)),
-                                             findParameter<juce::AudioParameterBool> (parameters, voice (n, Suffix::toggle)),
-                                             findParameter<juce::AudioParameterBool> (parameters, voice (n, Suffix::solo)) });
+        auto plain = [this] (const juce::String& identifier)
+        {
+            const auto* value = PlainValueSource::of (*parameters.getParameter (identifier));
+            jassert (value != nullptr);
+            return value;
+        };
+
+        using ParameterIds::track, ParameterIds::voice;
+        tracks[(size_t) n - 1].setSources ({ plain (track (n, Sequencer::mask.idSuffix)),
+                                             plain (track (n, Sequencer::length.idSuffix)),
+                                             plain (track (n, Sequencer::speed.idSuffix)),
+                                             plain (voice (n, Sequencer::toggle.idSuffix)),
+                                             plain (voice (n, Sequencer::solo.idSuffix)) });
     }
 
     selectedPatternParameter = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::pattern);
@@ -115,9 +118,9 @@ void ORBDrumAudioProcessor::bindParameters()
 
     for (int t = 0; t < numVoices; ++t)
     {
-        activeMasks[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, ParameterIds::Suffix::mask));
-        activeLengths[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, ParameterIds::Suffix::length));
-        activeSpeeds[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, ParameterIds::Suffix::speed));
+        activeMasks[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, Sequencer::mask.idSuffix));
+        activeLengths[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, Sequencer::length.idSuffix));
+        activeSpeeds[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, Sequencer::speed.idSuffix));
 
         maskSlots[(size_t) t] = audioThreadChanges.add (*activeMasks[(size_t) t]);
         lengthSlots[(size_t) t] = audioThreadChanges.add (*activeLengths[(size_t) t]);
@@ -273,7 +276,9 @@ void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start,
         {
             const auto local = i - chunkStart;
             for (size_t k = 0; k < (size_t) numVoices; ++k)
-                tracks[k].processSample (local, transport.running);
+                tracks[k].processSample (local, ! transport.hasPlayHead ? TrackSequencer::Transport::unknown
+                                                 : transport.running ? TrackSequencer::Transport::running
+                                                                     : TrackSequencer::Transport::stopped);
 
             for (size_t k = 0; k < (size_t) numVoices; ++k)
                 mixGain[k] = soloActive ? tracks[k].getSoloValue() : tracks[k].getOnOffGain();
@@ -452,7 +457,7 @@ void ORBDrumAudioProcessor::copyVoiceToClipboard (int voice, juce::ValueTree& cl
 {
     for (const auto p : voiceClipboardOrder)
     {
-        const auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, idSuffix (p)));
+        const auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, p));
         clipboard.setProperty (clipboardName (p), (double) parameter->getValue(), nullptr);
     }
 }
@@ -461,7 +466,7 @@ void ORBDrumAudioProcessor::pasteVoiceFromClipboard (int voice, const juce::Valu
 {
     for (const auto p : voiceClipboardOrder)
     {
-        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, idSuffix (p)));
+        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, p));
         const auto value = (float) static_cast<double> (clipboard.getProperty (clipboardName (p), 0.0));
         parameter->setValue (value);
         parameter->sendValueChangedMessageToListeners (value);
@@ -470,9 +475,9 @@ void ORBDrumAudioProcessor::pasteVoiceFromClipboard (int voice, const juce::Valu
 
 void ORBDrumAudioProcessor::resetVoice (int voice)
 {
-    for (const auto* suffix : VoiceParams::idSuffixes)
+    for (const auto& info : VoiceParams::table)
     {
-        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, suffix));
+        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, info.parameter));
         const auto value = parameter->getDefaultValue();
         parameter->setValue (value);
         parameter->sendValueChangedMessageToListeners (value);
@@ -496,9 +501,8 @@ void ORBDrumAudioProcessor::resetPattern (int pattern)
 {
     for (int t = 0; t < PatternBank::numTracks; ++t)
     {
-        bank.mask (pattern, t).setValueNotifyingHost (0.0f);
-        bank.speed (pattern, t).setValueNotifyingHost (0.7f);  // speed 7
-        bank.length (pattern, t).setValueNotifyingHost (0.5f); // length 8 (8.5 rounds to even)
+        for (auto* holder : { &bank.mask (pattern, t), &bank.speed (pattern, t), &bank.length (pattern, t) })
+            holder->setValueNotifyingHost (holder->getDefaultValue());
 
         for (int s = 0; s < PatternBank::numSteps; ++s)
             for (int k = 0; k < VoiceParams::count; ++k)

@@ -26,7 +26,7 @@
 class ORBDrumAudioProcessor : public juce::AudioProcessor
 {
 public:
-    static constexpr int numVoices = 6;
+    static constexpr int numVoices = Sequencer::numTracks;
     static constexpr int numOutputBuses = 1 + numVoices;
 
     /** Uses the microtuning library of the standard installation, if any. */

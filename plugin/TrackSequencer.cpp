@@ -4,8 +4,7 @@
 
 namespace
 {
-    /** Steps per whole note for each track speed 1..10. */
-    constexpr float rateTable[] = { 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f, 16.0f, 24.0f, 32.0f, 48.0f };
+    constexpr auto& rateTable = Sequencer::stepsPerWholeNote;
 
     /** How close to a window or step edge the fast phase must come before it is
         recomputed exactly; far above the fast path's rounding error, far below a sample. */
@@ -28,7 +27,7 @@ TrackSequencer::TrackSequencer() : skipRandom (juce::Random::getSystemRandom().n
 
 float TrackSequencer::stepLengthForSpeed (int speed) noexcept
 {
-    return 4.0f / rateTable[juce::jlimit (1, 10, speed) - 1];
+    return 4.0f / rateTable[(size_t) Sequencer::speed.clamp (speed) - 1];
 }
 
 void TrackSequencer::bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept
@@ -39,14 +38,14 @@ void TrackSequencer::bind (DrumVoiceBase* voiceToPlay, const double* positionsTo
     currentStep.store (-1, std::memory_order_relaxed);
 }
 
-void TrackSequencer::bindPattern (const PatternBank::TrackSlices& newSlices) noexcept
+void TrackSequencer::bindPattern (const TrackStepValues& newSlices) noexcept
 {
     slices = newSlices;
 }
 
 void TrackSequencer::locateStep (double position, int speedIndex, int length) noexcept
 {
-    const auto stepLength = (double) (4.0f / rateTable[speedIndex]);
+    const auto stepLength = (double) (4.0f / rateTable[(size_t) speedIndex]);
 
     // Whole steps since position 0: floor (p / L), computed with a multiplication
     // except where rounding could put it on the wrong side of a step boundary.
@@ -64,13 +63,23 @@ void TrackSequencer::locateStep (double position, int speedIndex, int length) no
     located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength };
 }
 
-void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noexcept
+void TrackSequencer::processSample (int sampleIndex, Transport transport) noexcept
 {
     if (voice == nullptr || positions == nullptr || slices.modulation == nullptr || sources.speed == nullptr)
         return;
 
-    const auto speedIndex = juce::jlimit (1, 10, sources.speed->get()) - 1;
-    const auto length = juce::jlimit (1, 16, sources.length->get());
+    if (transport == Transport::unknown)
+    {
+        // Nowhere in the song: no step is playing, but MIDI-triggered hits ring on.
+        currentStep.store (-1, std::memory_order_relaxed);
+        located = {};
+        triggerLatch = false;
+        followToggle();
+        return;
+    }
+
+    const auto speedIndex = Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1;
+    const auto length = Sequencer::length.clamp ((int) sources.length->load (std::memory_order_relaxed));
     const auto position = positions[sampleIndex];
 
     // The step found for an earlier sample holds as long as speed and length are
@@ -87,11 +96,10 @@ void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noex
     const auto step = located.step;
     const auto stepLength = located.stepLength;
 
-    // Step holders span 0..1, so their plain value is their normalised value.
-    const auto delay = slices.stepTimes[step]->get();
+    const auto delay = slices.stepTimes[step].load (std::memory_order_relaxed);
     const auto windowStart = (double) (float) ((double) (delay * (float) stepLength) * latestTrigger);
 
-    if (! transportRunning)
+    if (transport == Transport::stopped)
     {
         currentStep.store (step, std::memory_order_relaxed);
     }
@@ -116,9 +124,9 @@ void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noex
                 currentStep.store (step, std::memory_order_relaxed);
                 triggerLatch = true;
 
-                const auto mask = sources.mask->get() & 0xffff;
+                const auto mask = (int) sources.mask->load (std::memory_order_relaxed) & Sequencer::mask.maximum;
                 if ((mask >> step) & 1)
-                    if (skipRandom.nextFloat() >= slices.stepSkips[step]->get())
+                    if (skipRandom.nextFloat() >= slices.stepSkips[step].load (std::memory_order_relaxed))
                         voice->trigger (slices.modulation + step * VoiceParams::count);
             }
         }
@@ -128,7 +136,12 @@ void TrackSequencer::processSample (int sampleIndex, bool transportRunning) noex
         }
     }
 
-    const auto target = sources.toggle->get() ? 1.0f : 0.0f;
+    followToggle();
+}
+
+void TrackSequencer::followToggle() noexcept
+{
+    const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
     if (onOffGain != target)
         onOffGain = target * 0.026f + onOffGain * 0.974f;
 

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "patterns/PatternBank.h"
+#include "patterns/StepValues.h"
+#include "plugin/SequencerParameters.h"
 #include "voice/DrumVoiceBase.h"
+#include "voice/VoiceParameters.h"
 
 #include <atomic>
 
@@ -19,16 +21,24 @@
 class TrackSequencer
 {
 public:
-    /** The track's host parameters. Their own values are read (one atomic each), so
-        a change made on the audio thread counts from the next sample on, before any
-        listener has heard of it. */
+    /** The plain values of the track's host parameters, as the parameters themselves
+        publish them (see PlainValueParameter): a change made on the audio thread counts
+        from the next sample on, before any listener has heard of it. */
     struct Sources
     {
-        const juce::AudioParameterInt* mask = nullptr;
-        const juce::AudioParameterInt* length = nullptr;
-        const juce::AudioParameterInt* speed = nullptr;
-        const juce::AudioParameterBool* toggle = nullptr;
-        const juce::AudioParameterBool* solo = nullptr;
+        const std::atomic<float>* mask = nullptr;
+        const std::atomic<float>* length = nullptr;
+        const std::atomic<float>* speed = nullptr;
+        const std::atomic<float>* toggle = nullptr;
+        const std::atomic<float>* solo = nullptr;
+    };
+
+    /** Whether the song position is known and whether the host plays. */
+    enum class Transport
+    {
+        unknown,   // no position (no play head): no step is current, voices still sound
+        stopped,   // the current step follows the position, nothing triggers
+        running    // steps trigger at their windows
     };
 
     TrackSequencer();
@@ -38,16 +48,15 @@ public:
     /** Attaches the voice and the per-sample position array; the current step is forgotten. */
     void bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept;
 
-    /** Attaches the per-step holders of the pattern being played. */
-    void bindPattern (const PatternBank::TrackSlices& slices) noexcept;
+    /** Attaches the per-step values of the pattern being played. */
+    void bindPattern (const TrackStepValues& slices) noexcept;
 
-    /** The per-sample work: step index, trigger window, on/off fade, rendering.
-        transportRunning is the host's playing-or-recording state for this block. */
-    void processSample (int sampleIndex, bool transportRunning) noexcept;
+    /** The per-sample work: step index, trigger window, on/off fade, rendering. */
+    void processSample (int sampleIndex, Transport) noexcept;
 
     int getCurrentStep() const noexcept   { return currentStep.load (std::memory_order_relaxed); }
     float getOnOffGain() const noexcept   { return onOffGain; }
-    float getSoloValue() const noexcept   { return sources.solo != nullptr && sources.solo->get() ? 1.0f : 0.0f; }
+    float getSoloValue() const noexcept   { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
 
     /** Quarter notes per step for a track speed 1..10 (4 / steps per whole note). */
     static float stepLengthForSpeed (int speed) noexcept;
@@ -62,6 +71,9 @@ public:
     void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
 
 private:
+    /** The on/off fade and the voice's sample. */
+    void followToggle() noexcept;
+
     /** Finds the step a position lies in, for the given speed (0-based) and length. */
     void locateStep (double position, int speedIndex, int length) noexcept;
 
@@ -77,7 +89,7 @@ private:
     Sources sources;
     DrumVoiceBase* voice = nullptr;
     const double* positions = nullptr;
-    PatternBank::TrackSlices slices;
+    TrackStepValues slices;
 
     std::atomic<int> currentStep { -1 };
     bool triggerLatch = false;

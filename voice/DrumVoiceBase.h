@@ -1,6 +1,6 @@
 #pragma once
 
-#include "patterns/ValueHolders.h"
+#include "patterns/StepValues.h"
 
 #include <juce_core/juce_core.h>
 

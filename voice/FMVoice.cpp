@@ -8,36 +8,6 @@ namespace
     constexpr auto numParams = (size_t) VoiceParams::count;
 
     constexpr size_t indexOf (VoiceParam p) noexcept    { return (size_t) VoiceParams::index (p); }
-
-    /** A step's amount as a normalised value; a missing holder counts as 0. */
-    float readAmount (const StepModulation& holder) noexcept
-    {
-        if (holder == nullptr)
-            return 0.0f;
-
-        const juce::AudioProcessorParameter& parameter = *holder;
-        return parameter.getValue();
-    }
-
-    /** A step moves a frequency logarithmically from its base towards 3000 Hz;
-        a base above that (the knob reaches 3001 Hz) is left where it is. */
-    double modulatedFrequency (float base, float amount) noexcept
-    {
-        if (! (base > 0.0f))
-            return base;
-
-        const auto m = juce::jlimit (0.0, 1.0, (double) amount);
-        const auto logBase = std::log ((double) base);
-        const auto value = std::exp (logBase + m * (std::log (FMVoice::maxModulatedFrequency) - logBase));
-
-        return std::max (std::min (value, FMVoice::maxModulatedFrequency), (double) base);
-    }
-
-    /** Every other amount moves its parameter linearly towards 1. */
-    float modulatedValue (float base, float amount) noexcept
-    {
-        return (float) ((double) base + (double) amount * (1.0 - (double) base));
-    }
 }
 
 void FMVoice::setParameterSources (const ParameterSources& newSources) noexcept
@@ -80,15 +50,16 @@ void FMVoice::trigger (const StepModulation* step) noexcept
     // a hit then sounds at ratio x the frequency it asks for.
     for (size_t i = 0; i < numParams; ++i)
     {
+        const auto p = static_cast<VoiceParam> (i);
         const auto base = sources[i]->load (std::memory_order_relaxed);
-        const bool isFrequency = i == indexOf (VoiceParam::frequencyStart) || i == indexOf (VoiceParam::frequencyEnd);
+        const bool isFrequency = VoiceParams::info (p).stepRule == VoiceParams::StepRule::towardsTopFrequency;
 
         if (step == nullptr)
             played[i] = isFrequency ? base * 0.5f : base;
         else if (isFrequency)
-            played[i] = (float) (modulatedFrequency (base, readAmount (step[i])) * 0.5);
+            played[i] = (float) (VoiceParams::modulated (p, base, step[i].load (std::memory_order_relaxed)) * 0.5);
         else
-            played[i] = modulatedValue (base, readAmount (step[i]));
+            played[i] = (float) VoiceParams::modulated (p, base, step[i].load (std::memory_order_relaxed));
     }
 
     auto& start = played[indexOf (VoiceParam::frequencyStart)];
@@ -114,7 +85,7 @@ void FMVoice::trigger (const StepModulation* step) noexcept
     modulator.setModulationSource (&modulator);
     carrier.setModulationSource (parallel ? nullptr : &modulator);
 
-    const auto wave = (int) (7.0f * getPlayedValue (VoiceParam::wave));
+    const auto wave = VoiceParams::waveIndex (getPlayedValue (VoiceParam::wave));
     carrier.setWave (wave);
     modulator.setWave (wave);
 
@@ -122,11 +93,10 @@ void FMVoice::trigger (const StepModulation* step) noexcept
     modulator.setModulationIndex (feedback);
     hasFeedback = feedback != 0.0f;
 
-    // One knob walks through (modulator, carrier) ratio pairs: the modulator
-    // steps every ninth of the range, the carrier every ninetieth, wrapping 9 -> 1.
-    const auto ratio = juce::jlimit (0.0f, 1.0f, getPlayedValue (VoiceParam::ratio));
-    carrier.setRatio ((int) (90.0f * ratio) % 9 + 1);
-    modulator.setRatio (1 + (int) (9.0f * ratio));
+    // One knob walks through (modulator, carrier) ratio pairs.
+    const auto ratios = VoiceParams::ratioPair (getPlayedValue (VoiceParam::ratio));
+    carrier.setRatio (ratios.carrier);
+    modulator.setRatio (ratios.modulator);
 
     // Without a glide (Speed 0) the pitch envelope is never consulted.
     frequencyStart = start;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "patterns/VoiceParam.h"
+#include "voice/VoiceParameters.h"
 #include "voice/DrumVoiceBase.h"
 #include "voice/FMOperator.h"
 #include "voice/VoiceEnvelope.h"
@@ -50,7 +50,7 @@ public:
     double getSampleRate() const noexcept                   { return sampleRate; }
 
     /** Highest frequency a step's modulation leads to, before halving. */
-    static constexpr double maxModulatedFrequency = 3000.0;
+    static constexpr double maxModulatedFrequency = VoiceParams::topFrequency;
 
 private:
     bool canTrigger() const noexcept;

@@ -77,11 +77,7 @@ namespace
         } voice;
 
         PatternBank bank;
-        juce::AudioParameterInt mask { juce::ParameterID { "m", 1 }, "m", 0, 65535, 65535 };
-        juce::AudioParameterInt length { juce::ParameterID { "l", 1 }, "l", 1, 16, 16 };
-        juce::AudioParameterInt speed { juce::ParameterID { "s", 1 }, "s", 1, 10, 7 };
-        juce::AudioParameterBool toggle { juce::ParameterID { "t", 1 }, "t", true };
-        juce::AudioParameterBool solo { juce::ParameterID { "o", 1 }, "o", false };
+        std::atomic<float> mask { 65535.0f }, length { 16.0f }, speed { 7.0f }, toggle { 1.0f }, solo { 0.0f };
 
         std::vector<double> positions ((size_t) blockSize);
         TrackSequencer track;
@@ -96,7 +92,7 @@ namespace
                 positions[(size_t) i] = ppq + i * (2.0 / sampleRate);
 
             for (int i = 0; i < blockSize; ++i)
-                track.processSample (i, true);
+                track.processSample (i, TrackSequencer::Transport::running);
 
             ppq += blockSize * 2.0 / sampleRate;
             benchmark::DoNotOptimize (track.getCurrentStep());

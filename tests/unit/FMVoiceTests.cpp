@@ -41,7 +41,7 @@ namespace
     }
 
     /** A voice wired like the processor wires it: eleven atomic knob values and
-        eleven step-modulation holders. */
+        a step's eleven atomic modulation amounts. */
     struct VoiceRig
     {
         explicit VoiceRig (double rate = 48000.0)
@@ -51,8 +51,6 @@ namespace
 
             for (size_t i = 0; i < knobs.size(); ++i)
             {
-                const auto id = "m" + juce::String ((int) i);
-                holders.push_back (std::make_shared<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, 0.0f, 1.0f, 0.0f));
                 sources[i] = &knobs[i];
             }
 
@@ -68,20 +66,19 @@ namespace
 
         const StepModulation* step (const Values& amounts)
         {
-            for (size_t i = 0; i < holders.size(); ++i)
-                static_cast<juce::AudioProcessorParameter&> (*holders[i]).setValue (amounts[i]);
+            for (size_t i = 0; i < stepAmounts.size(); ++i)
+                stepAmounts[i].store (amounts[i]);
 
-            return holders.data();
+            return stepAmounts.data();
         }
 
-        /** The amounts as the voice reads them back from the holders, which
-            snap to their 0.01 steps. */
+        /** The amounts as the voice reads them back. */
         Values storedAmounts() const
         {
             Values v {};
 
-            for (size_t i = 0; i < holders.size(); ++i)
-                v[i] = static_cast<const juce::AudioProcessorParameter&> (*holders[i]).getValue();
+            for (size_t i = 0; i < stepAmounts.size(); ++i)
+                v[i] = stepAmounts[i].load();
 
             return v;
         }
@@ -134,7 +131,7 @@ namespace
 
         double sampleRate;
         std::array<std::atomic<float>, (size_t) VoiceParams::count> knobs {};
-        std::vector<StepModulation> holders;
+        std::array<StepModulation, (size_t) VoiceParams::count> stepAmounts {};
         FMVoice voice;
     };
 
@@ -590,7 +587,7 @@ TEST (FMVoice, StepModulationMovesOtherValuesTowardsOne)
     {
         VoiceRig rig;
         rig.trigger (with (plainKnobs(), { { c.param, c.base } }), with (Values {}, { { c.param, c.amount } }));
-        EXPECT_FLOAT_EQ (rig.voice.getPlayedValue (c.param), c.expected) << VoiceParams::names[at (c.param)];
+        EXPECT_FLOAT_EQ (rig.voice.getPlayedValue (c.param), c.expected) << VoiceParams::info (c.param).name;
     }
 }
 
@@ -985,7 +982,7 @@ TEST (FMVoiceReference, MatchesTheLiteralRenderingForWholeHits)
         reference.trigger (c.knobs, c.amounts.has_value() ? &stored : nullptr);
 
         for (size_t i = 0; i < reference.played.size(); ++i)
-            EXPECT_EQ (rig.voice.getPlayedValue ((VoiceParam) i), reference.played[i]) << VoiceParams::names[i];
+            EXPECT_EQ (rig.voice.getPlayedValue ((VoiceParam) i), reference.played[i]) << VoiceParams::table[i].name;
 
         const auto limit = (int) (5.0 * c.sampleRate);
         double worst = 0.0;

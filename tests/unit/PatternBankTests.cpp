@@ -23,15 +23,22 @@ TEST (PatternBank, FlatContiguousLayout)
     const PatternBank bank;
     EXPECT_EQ (bank.size(), 20256);
 
-    // A step's modulation is eleven consecutive holders inside its track's slice.
+    // A step's modulation is eleven consecutive values inside its track's slice,
+    // each the plain copy of its own holder.
     for (const auto& [p, t, s] : { std::tuple { 0, 0, 0 }, std::tuple { 3, 2, 7 }, std::tuple { 15, 5, 15 } })
     {
         const auto slices = bank.slices (p, t);
         for (int k = 0; k < VoiceParams::count; ++k)
-            EXPECT_EQ (slices.modulation[s * 11 + k].get(), &bank.modulation (p, t, s, k));
+        {
+            const auto value = 0.01f * (float) (k + 1);
+            bank.modulation (p, t, s, k).setValue (value);
+            EXPECT_EQ (slices.modulation[s * 11 + k].load(), value) << k;
+        }
 
-        EXPECT_EQ (slices.stepTimes[s].get(), &bank.stepTime (p, t, s));
-        EXPECT_EQ (slices.stepSkips[s].get(), &bank.stepSkip (p, t, s));
+        bank.stepTime (p, t, s).setValue (0.25f);
+        bank.stepSkip (p, t, s).setValue (0.75f);
+        EXPECT_EQ (slices.stepTimes[s].load(), 0.25f);
+        EXPECT_EQ (slices.stepSkips[s].load(), 0.75f);
     }
 
     // Neighbouring tracks' slices follow each other without gaps.

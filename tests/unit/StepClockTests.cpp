@@ -1,3 +1,4 @@
+#include "patterns/PatternBank.h"
 #include "plugin/TrackSequencer.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,13 @@ namespace
             {
                 positions[0] = startPosition + (double) i * quarterNotesPerSample;
                 voice.now = sample++;
-                track.processSample (0, playing);
+                track.processSample (0, transport (playing));
             }
+        }
+
+        static TrackSequencer::Transport transport (bool playing)
+        {
+            return playing ? TrackSequencer::Transport::running : TrackSequencer::Transport::stopped;
         }
 
         std::vector<int> triggeredSteps() const
@@ -56,18 +62,14 @@ namespace
             return steps;
         }
 
-        static void set (juce::RangedAudioParameter& p, float plainValue) { p.setValueNotifyingHost (p.convertTo0to1 (plainValue)); }
-        void setMask (float v)   { set (mask, v); }
-        void setLength (float v) { set (length, v); }
-        void setSpeed (float v)  { set (speed, v); }
-        void setToggle (bool on) { set (toggle, on ? 1.0f : 0.0f); }
+        void setMask (float v)   { mask.store (v); }
+        void setLength (float v) { length.store (v); }
+        void setSpeed (float v)  { speed.store (v); }
+        void setToggle (bool on) { toggle.store (on ? 1.0f : 0.0f); }
 
+        // The plain values the track's host parameters publish.
         PatternBank bank;
-        juce::AudioParameterInt mask { juce::ParameterID { "mask", 1 }, "mask", 0, 65535, 0 };
-        juce::AudioParameterInt length { juce::ParameterID { "length", 1 }, "length", 1, 16, 8 };
-        juce::AudioParameterInt speed { juce::ParameterID { "speed", 1 }, "speed", 1, 10, 7 };
-        juce::AudioParameterBool toggle { juce::ParameterID { "toggle", 1 }, "toggle", true };
-        juce::AudioParameterBool solo { juce::ParameterID { "solo", 1 }, "solo", false };
+        std::atomic<float> mask { 0.0f }, length { 8.0f }, speed { 7.0f }, toggle { 1.0f }, solo { 0.0f };
         std::array<double, 1> positions {};
         RecordingVoice voice;
         TrackSequencer track;
@@ -246,11 +248,10 @@ TEST (StepClock, ToggleFadesTheGainButKeepsPlaying)
 
 TEST (StepClock, UnboundClockDoesNothing)
 {
-    juce::AudioParameterInt value { juce::ParameterID { "v", 1 }, "v", 1, 16, 1 };
-    juce::AudioParameterBool on { juce::ParameterID { "b", 1 }, "b", true };
+    std::atomic<float> value { 1.0f }, on { 1.0f };
     TrackSequencer track;
     track.setSources ({ &value, &value, &value, &on, &on });
-    track.processSample (0, true);   // no voice, no positions: must simply return
+    track.processSample (0, TrackSequencer::Transport::running);   // no voice, no positions: must simply return
     EXPECT_EQ (track.getCurrentStep(), -1);
 }
 
@@ -332,7 +333,7 @@ TEST (StepClock, MatchesTheLiteralFormulasSampleForSample)
                 reference.process (rig.sample, p, playing, speed, length, mask, rig.bank);
                 rig.positions[0] = p;
                 rig.voice.now = rig.sample++;
-                rig.track.processSample (0, playing);
+                rig.track.processSample (0, ClockRig::transport (playing));
                 ASSERT_EQ (rig.track.getCurrentStep(), reference.current) << "run " << run << " sample " << rig.sample;
             }
             position = (segment % 2 == 0) ? position - 1.5 * unit (random) : position + 7.0 * unit (random);
