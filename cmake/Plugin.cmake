@@ -34,11 +34,17 @@ set(SABRO_SOURCES
     plugin/ParameterLayout.cpp
     plugin/PluginProcessor.cpp
     plugin/DeferredParameterNotifier.cpp
+    plugin/TransportReader.cpp
     patterns/PatternBank.cpp
     patterns/PatternTree.cpp
     patterns/StateIds.cpp
     patterns/StateStreamReader.cpp
-    patterns/TrackEdits.cpp
+    patterns/PatternModel.cpp
+    patterns/StateStore.cpp
+    patterns/ProgramList.cpp
+    patterns/Clipboards.cpp
+    patterns/EditHistory.cpp
+    patterns/EditOperations.cpp
     presets/UserPresetFolder.cpp
     presets/UserPresetSlot.cpp
     presets/FactoryPresetRow.cpp
@@ -50,6 +56,11 @@ set(SABRO_SOURCES
     editor/DesignSpace.cpp
     editor/LayoutTable.cpp
     editor/TooltipText.cpp
+    editor/EditAttachment.cpp
+    editor/SliderEditAttachment.cpp
+    editor/ComboBoxEditAttachment.cpp
+    editor/ButtonEditAttachment.cpp
+    editor/UndoButton.cpp
     editor/ParameterSlider.cpp
     editor/PanParameterSlider.cpp
     editor/FrequencyLabel.cpp

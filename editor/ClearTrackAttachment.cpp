@@ -1,24 +1,18 @@
 #include "editor/ClearTrackAttachment.h"
-#include "patterns/TrackEdits.h"
 
 namespace ORB
 {
-    ClearTrackAttachment::ClearTrackAttachment (juce::RangedAudioParameter& target, juce::Button& clearButton,
-                                                const juce::String& name)
-        : targets { &target },
+    ClearTrackAttachment::ClearTrackAttachment (EditOperations& e, int patternIndex, int trackIndex, int laneNumber,
+                                                juce::Button& clearButton, const juce::String& name)
+        : edits (e),
+          pattern (patternIndex),
+          track (trackIndex),
+          lane (laneNumber),
           button (&clearButton)
     {
-        clearButton.setClickingTogglesState (false);
+        clearButton.setClickingTogglesState (! Lane::isStepLane (lane));
         clearButton.setComponentID (name);
         clearButton.addListener (this);
-    }
-
-    ClearTrackAttachment::ClearTrackAttachment (juce::RangedAudioParameter& target, juce::RangedAudioParameter& secondTarget,
-                                                juce::Button& clearButton, const juce::String& name)
-        : ClearTrackAttachment (target, clearButton, name)
-    {
-        targets.push_back (&secondTarget);
-        clearButton.setClickingTogglesState (true);
     }
 
     ClearTrackAttachment::~ClearTrackAttachment()
@@ -29,7 +23,6 @@ namespace ORB
 
     void ClearTrackAttachment::buttonClicked (juce::Button*)
     {
-        for (auto* target : targets)
-            TrackEdits::applyAsCompleteGesture (*target, 0.0f);
+        edits.clear (pattern, track, lane);
     }
 }

@@ -1,13 +1,14 @@
 #include "editor/DrumTrackAttachment.h"
-#include "patterns/TrackEdits.h"
 
 namespace ORB
 {
-    DrumTrackAttachment::DrumTrackAttachment (juce::RangedAudioParameter& maskParameter,
+    DrumTrackAttachment::DrumTrackAttachment (EditOperations& e, int trackIndex,
                                               const std::vector<juce::Button*>& stepButtons,
                                               const juce::String& name)
-        : parameter (maskParameter),
-          attachment (maskParameter, [this] (float plain) { maskChanged (plain); }, nullptr)
+        : edits (e),
+          track (trackIndex),
+          attachment (e.getModel().liveParameter (trackIndex, ModelValue::TrackValue::mask),
+                      [this] (float plain) { maskChanged (plain); }, nullptr)
     {
         for (auto* button : stepButtons)
         {
@@ -31,11 +32,16 @@ namespace ORB
     {
         mask = juce::roundToInt (plainValue);
 
-        const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
+        {
+            const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
 
-        for (size_t k = 0; k < buttons.size(); ++k)
-            if (auto* button = buttons[k].getComponent())
-                button->setToggleState (((mask >> k) & 1) != 0, juce::dontSendNotification);
+            for (size_t k = 0; k < buttons.size(); ++k)
+                if (auto* button = buttons[k].getComponent())
+                    button->setToggleState (((mask >> k) & 1) != 0, juce::dontSendNotification);
+        }
+
+        if (onMaskChanged != nullptr)
+            onMaskChanged (mask);
     }
 
     void DrumTrackAttachment::buttonClicked (juce::Button* clicked)
@@ -47,13 +53,11 @@ namespace ORB
         if (found == buttons.end())
             return;
 
-        // The parameter itself, not the last value shown: a host change whose
-        // notification is still on its way must not be undone by this click.
-        const auto current = juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue()));
-        const auto step = (int) std::distance (buttons.begin(), found);
+        // The click has switched the button already; the mask as the model has it
+        // decides, and its change puts every button in step again.
+        edits.toggleStep (track, (int) std::distance (buttons.begin(), found));
 
-        // The change comes back through maskChanged, which puts every button in step.
-        if (! TrackEdits::applyAsCompleteGesture (parameter, (float) TrackEdits::toggledStep (current, step)))
-            maskChanged (parameter.convertFrom0to1 (parameter.getValue()));
+        const auto& live = edits.getModel().liveParameter (track, ModelValue::TrackValue::mask);
+        maskChanged (live.convertFrom0to1 (live.getValue()));
     }
 }

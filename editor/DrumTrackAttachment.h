@@ -1,34 +1,38 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "patterns/EditOperations.h"
 
+#include <functional>
 #include <vector>
 
 namespace ORB
 {
-    /** Binds a track's 16 step buttons to its step mask: button k shows bit k, and
-        a click on button k flips that bit as one complete change gesture.
+    /** Binds a track's 16 step buttons to its live mask: button k shows bit k, and a
+        click on button k switches that step, one undoable step per click.
 
-        Changes of the mask from anywhere (the host, a pattern switch) set the
-        buttons without clicking them, so nothing is written back.
+        Changes of the mask from anywhere (the host, a pattern switch, an undo) set
+        the buttons without clicking them, so nothing is written back.
     */
     class DrumTrackAttachment : private juce::Button::Listener
     {
     public:
         /** The buttons in step order; name becomes each button's component identifier. */
-        DrumTrackAttachment (juce::RangedAudioParameter& mask, const std::vector<juce::Button*>& buttons,
-                             const juce::String& name);
+        DrumTrackAttachment (EditOperations&, int track, const std::vector<juce::Button*>& buttons, const juce::String& name);
         ~DrumTrackAttachment() override;
 
         /** The mask as last shown on the buttons. */
         int getMask() const noexcept { return mask; }
+
+        /** Called with the new mask after the buttons have been set. */
+        std::function<void (int mask)> onMaskChanged;
 
     private:
         void buttonClicked (juce::Button*) override;
         void buttonStateChanged (juce::Button*) override {}
         void maskChanged (float plainValue);
 
-        juce::RangedAudioParameter& parameter;
+        EditOperations& edits;
+        const int track;
         std::vector<juce::Component::SafePointer<juce::Button>> buttons;
         int mask = 0;
         bool ignoreCallbacks = false;

@@ -39,6 +39,8 @@ namespace LayoutTable
     Area logo() noexcept                            { return { 1187.0, 518.0, 60.0, 60.0 }; }
     Area laneSelector() noexcept                    { return { 54.0, 532.0, 206.0, 32.0 }; }
     Area patternButton (int p) noexcept             { return { 275.0 + 40.0 * p, 531.0, 33.0, 33.0 }; }
+    Area undoButton() noexcept                      { return { 1107.0, 531.0, 33.0, 33.0 }; }
+    Area redoButton() noexcept                      { return { 1147.0, 531.0, 33.0, 33.0 }; }
     double trackRowTop (int t) noexcept             { return 578.0 + 60.0 * t; }
     Area trackNumber (int t) noexcept               { return { 10.0, trackRowTop (t), 44.0, 44.0 }; }
     Area stepControl (int t, int k) noexcept        { return { 54.0 * (k + 1), trackRowTop (t), 44.0, 44.0 }; }

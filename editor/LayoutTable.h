@@ -32,6 +32,8 @@ namespace LayoutTable
     Area logo() noexcept;
     Area laneSelector() noexcept;
     Area patternButton (int p) noexcept;
+    Area undoButton() noexcept;                 // left of the logo
+    Area redoButton() noexcept;
     double trackRowTop (int t) noexcept;
     Area trackNumber (int t) noexcept;          // painted "1".."6"
     Area stepControl (int t, int k) noexcept;

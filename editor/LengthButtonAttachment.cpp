@@ -1,14 +1,14 @@
 #include "editor/LengthButtonAttachment.h"
-#include "patterns/TrackEdits.h"
 
 namespace ORB
 {
-    LengthButtonAttachment::LengthButtonAttachment (juce::RangedAudioParameter& lengthParameter,
-                                                    juce::Button& plus, juce::Button& minus)
-        : parameter (lengthParameter),
+    LengthButtonAttachment::LengthButtonAttachment (EditOperations& e, int trackIndex, juce::Button& plus, juce::Button& minus)
+        : edits (e),
+          track (trackIndex),
           plusButton (&plus),
           minusButton (&minus),
-          attachment (lengthParameter, [this] (float plain) { length = juce::roundToInt (plain); }, nullptr)
+          attachment (e.getModel().liveParameter (trackIndex, ModelValue::TrackValue::length),
+                      [this] (float plain) { length = juce::roundToInt (plain); }, nullptr)
     {
         plus.addListener (this);
         minus.addListener (this);
@@ -24,13 +24,9 @@ namespace ORB
 
     void LengthButtonAttachment::buttonClicked (juce::Button* clicked)
     {
-        const auto step = clicked == plusButton ? 1 : clicked == minusButton ? -1 : 0;
-        if (step == 0)
-            return;
-
-        // From the parameter itself, so two quick clicks never both start from
-        // a length whose change is still being reported.
-        const auto current = juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue()));
-        TrackEdits::applyAsCompleteGesture (parameter, (float) (current + step));
+        if (clicked == plusButton)
+            edits.changeLength (track, 1);
+        else if (clicked == minusButton)
+            edits.changeLength (track, -1);
     }
 }

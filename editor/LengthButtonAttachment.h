@@ -1,27 +1,28 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "patterns/EditOperations.h"
 
 namespace ORB
 {
-    /** Binds a track's "+" and "-" buttons to its length: each click makes the track
-        one step longer or shorter, as one complete change gesture. The parameter's
-        range keeps the length within 1..16, so a click at either end changes nothing.
+    /** Binds a track's "+" and "-" buttons to its live length: each click makes the
+        track one step longer or shorter, one undoable step. The length stays within
+        1..16, so a click at either end changes nothing.
     */
     class LengthButtonAttachment : private juce::Button::Listener
     {
     public:
-        LengthButtonAttachment (juce::RangedAudioParameter& lengthParameter, juce::Button& plus, juce::Button& minus);
+        LengthButtonAttachment (EditOperations&, int track, juce::Button& plus, juce::Button& minus);
         ~LengthButtonAttachment() override;
 
-        /** The length as last reported by the parameter. */
+        /** The length as last reported by the live parameter. */
         int getLength() const noexcept { return length; }
 
     private:
         void buttonClicked (juce::Button*) override;
         void buttonStateChanged (juce::Button*) override {}
 
-        juce::RangedAudioParameter& parameter;
+        EditOperations& edits;
+        const int track;
         juce::Component::SafePointer<juce::Button> plusButton, minusButton;
         int length = 0;
 

@@ -19,36 +19,32 @@ namespace ORB
     {
         // The base slider ends a drag that is still going on from its own destructor,
         // when this object is already gone: nothing of ours may be called back then.
+        // Closed in the middle of a drag, the binding ends the step it began itself.
         onDragEnd = nullptr;
-
-        // Closed in the middle of a drag: the slider ends its drag only after the
-        // binding is gone, so the gesture the binding began is ended here.
-        if (dragging && attachment != nullptr && bound != nullptr)
-        {
-            attachment.reset();
-            bound->endChangeGesture();
-        }
+        attachment.reset();
     }
 
-    void ModulationSlider::bind (juce::RangedAudioParameter& valueObject)
+    void ModulationSlider::bind (EditOperations& edits, const ModelValue& value)
     {
         if (dragging)
         {
-            waiting = &valueObject;
+            waiting = Binding { &edits, value };
             return;
         }
 
-        attachTo (valueObject);
+        attachTo (edits, value);
     }
 
-    void ModulationSlider::attachTo (juce::RangedAudioParameter& valueObject)
+    void ModulationSlider::attachTo (EditOperations& edits, const ModelValue& value)
     {
-        waiting = nullptr;
+        waiting.reset();
         attachment.reset();
-        bound = &valueObject;
+        attachment = std::make_unique<SliderEditAttachment> (edits, value, *this);
+    }
 
-        // Bank values are not host parameters: there is nothing to undo through the host.
-        attachment = std::make_unique<juce::SliderParameterAttachment> (valueObject, *this, nullptr);
+    juce::RangedAudioParameter* ModulationSlider::getBoundObject() const noexcept
+    {
+        return attachment != nullptr ? &attachment->getParameter() : nullptr;
     }
 
     void ModulationSlider::startedDragging()
@@ -60,8 +56,8 @@ namespace ORB
     {
         dragging = false;
 
-        if (waiting != nullptr)
-            attachTo (*waiting);
+        if (const auto next = waiting)
+            attachTo (*next->edits, next->value);
     }
 
     void ModulationSlider::setGateOn (bool isOn) noexcept
@@ -109,6 +105,6 @@ namespace ORB
 
     juce::String ModulationSlider::getTooltip()
     {
-        return juce::String (getValue());
+        return tooltipText != nullptr ? tooltipText() : juce::String();
     }
 }

@@ -1,19 +1,21 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "editor/SliderEditAttachment.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace ORB
 {
     /** One step of a track in a step lane: a vertical bar showing one per-step
         value (a delay, a skip probability or a modulation amount) of the pattern
-        bank, edited by dragging.
+        bank, edited by dragging; each drag is one undoable step.
 
-        The slider owns the binding to its value object. Rebinding while the bar is
-        being dragged waits until the drag ends: the drag keeps editing the value it
-        started on, so neither an edit nor a change gesture goes astray. (It uses
-        onDragEnd for this; owners leave that callback alone.)
+        The slider owns the binding to its value. Rebinding while the bar is being
+        dragged waits until the drag ends: the drag keeps editing the value it
+        started on, so neither an edit nor a step goes astray. (It uses onDragEnd
+        for this; owners leave that callback alone.)
     */
     class ModulationSlider : public juce::Slider
     {
@@ -21,11 +23,14 @@ namespace ORB
         ModulationSlider();
         ~ModulationSlider() override;
 
-        /** Binds the bar to a value object (range 0..1), releasing the previous one. */
-        void bind (juce::RangedAudioParameter& valueObject);
+        /** Binds the bar to a step value (range 0..1), releasing the previous one. */
+        void bind (EditOperations&, const ModelValue&);
 
         /** The object the bar edits now (until a pending rebind happens), or nullptr. */
-        juce::RangedAudioParameter* getBoundObject() const noexcept     { return bound; }
+        juce::RangedAudioParameter* getBoundObject() const noexcept;
+
+        /** The tooltip: what the step plays, as a person reads it. */
+        std::function<juce::String()> tooltipText;
 
         /** Whether the step's gate was on when the lane was bound: such bars get
             the thicker outline. */
@@ -48,18 +53,22 @@ namespace ORB
     private:
         void startedDragging() override;
         void finishDrag();
-        void attachTo (juce::RangedAudioParameter&);
+        void attachTo (EditOperations&, const ModelValue&);
 
         bool gateOn = false;
         bool playing = false;
         bool beyondLength = false;
 
         bool dragging = false;
-        juce::RangedAudioParameter* bound = nullptr;
-        juce::RangedAudioParameter* waiting = nullptr;
+        struct Binding
+        {
+            EditOperations* edits;
+            ModelValue value;
+        };
+        std::optional<Binding> waiting;
 
         // Last, so the binding goes before the slider it drives.
-        std::unique_ptr<juce::SliderParameterAttachment> attachment;
+        std::unique_ptr<SliderEditAttachment> attachment;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationSlider)
     };

@@ -10,11 +10,9 @@ namespace ORB
 
     ParameterButton::~ParameterButton() = default;
 
-    void ParameterButton::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
+    void ParameterButton::attach (EditOperations& edits, const ModelValue& value)
     {
         attachment.reset();
-
-        if (state.getParameter (parameterId) != nullptr)
-            attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterId, *this);
+        attachment = std::make_unique<ButtonEditAttachment> (edits, value, *this);
     }
 }

@@ -10,11 +10,9 @@ namespace ORB
 
     ParameterComboBox::~ParameterComboBox() = default;
 
-    void ParameterComboBox::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
+    void ParameterComboBox::attach (EditOperations& edits, const ModelValue& value)
     {
         attachment.reset();
-
-        if (state.getParameter (parameterId) != nullptr)
-            attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, parameterId, *this);
+        attachment = std::make_unique<ComboBoxEditAttachment> (edits, value, *this);
     }
 }

@@ -1,24 +1,23 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "editor/ComboBoxEditAttachment.h"
 
 #include <memory>
 
 namespace ORB
 {
-    /** A combo box whose item index follows a choice-like host parameter
-        (item index i is the parameter's i-th value). */
+    /** A combo box whose item index follows a value with a few steps (item index i
+        is its i-th value); each choice is one undoable step. */
     class ParameterComboBox : public juce::ComboBox
     {
     public:
         explicit ParameterComboBox (const juce::StringArray& items);
         ~ParameterComboBox() override;
 
-        /** Binds the box to a parameter of the tree; an unknown identifier leaves it unbound. */
-        void attach (juce::AudioProcessorValueTreeState&, const juce::String& parameterId);
+        void attach (EditOperations&, const ModelValue&);
 
     private:
-        std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attachment;
+        std::unique_ptr<ComboBoxEditAttachment> attachment;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterComboBox)
     };

@@ -13,12 +13,10 @@ namespace ORB
 
     ParameterSlider::~ParameterSlider() = default;
 
-    void ParameterSlider::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
+    void ParameterSlider::attach (EditOperations& edits, const ModelValue& value)
     {
         attachment.reset();
-
-        if (state.getParameter (parameterId) != nullptr)
-            attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
+        attachment = std::make_unique<SliderEditAttachment> (edits, value, *this);
     }
 
     void ParameterSlider::mouseDown (const juce::MouseEvent& e)

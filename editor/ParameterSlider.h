@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "editor/SliderEditAttachment.h"
 
 #include <functional>
 #include <memory>
@@ -16,8 +16,8 @@ namespace ORB
         ParameterSlider();
         ~ParameterSlider() override;
 
-        /** Binds the knob to a parameter of the tree; an unknown identifier leaves it unbound. */
-        void attach (juce::AudioProcessorValueTreeState&, const juce::String& parameterId);
+        /** Binds the knob to a value; each turn of it is one undoable step. */
+        void attach (EditOperations&, const ModelValue&);
 
         /** Called on a right-button press; the knob itself does not move. */
         std::function<void()> rightClickAction;
@@ -49,7 +49,7 @@ namespace ORB
         bool rightButtonGesture = false;
 
         // Last, so the binding goes before the slider it drives.
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        std::unique_ptr<SliderEditAttachment> attachment;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterSlider)
     };

@@ -1,13 +1,11 @@
 #include "editor/PatternAttachment.h"
-#include "patterns/TrackEdits.h"
 
 namespace ORB
 {
-    PatternAttachment::PatternAttachment (juce::RangedAudioParameter& patternParameter,
-                                          const std::vector<juce::Button*>& patternButtons,
+    PatternAttachment::PatternAttachment (EditOperations& e, const std::vector<juce::Button*>& patternButtons,
                                           const juce::String& name)
-        : parameter (patternParameter),
-          attachment (patternParameter, [this] (float plain) { patternChanged (plain); }, nullptr)
+        : edits (e),
+          attachment (e.getModel().getSelectedPatternParameter(), [this] (float plain) { patternChanged (plain); }, nullptr)
     {
         for (auto* button : patternButtons)
         {
@@ -52,6 +50,6 @@ namespace ORB
         if (! clicked->getToggleState())
             return;
 
-        TrackEdits::applyAsCompleteGesture (parameter, (float) std::distance (buttons.begin(), found));
+        edits.selectPattern ((int) std::distance (buttons.begin(), found));
     }
 }

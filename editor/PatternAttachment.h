@@ -1,21 +1,20 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "patterns/EditOperations.h"
 
 #include <vector>
 
 namespace ORB
 {
     /** Binds the 16 pattern buttons to "PATTERN": the selected pattern's button is
-        the one that is on, and a click on button i selects pattern i as one
-        complete change gesture. The audio thread then makes the switch.
+        the one that is on, and a click on button i selects pattern i, one undoable
+        step. The audio thread then makes the switch.
     */
     class PatternAttachment : private juce::Button::Listener
     {
     public:
         /** The buttons in pattern order; name becomes each button's component identifier. */
-        PatternAttachment (juce::RangedAudioParameter& patternParameter, const std::vector<juce::Button*>& buttons,
-                           const juce::String& name);
+        PatternAttachment (EditOperations&, const std::vector<juce::Button*>& buttons, const juce::String& name);
         ~PatternAttachment() override;
 
         int getSelected() const noexcept { return selected; }
@@ -25,7 +24,7 @@ namespace ORB
         void buttonStateChanged (juce::Button*) override {}
         void patternChanged (float plainValue);
 
-        juce::RangedAudioParameter& parameter;
+        EditOperations& edits;
         std::vector<juce::Component::SafePointer<juce::Button>> buttons;
         int selected = 0;
         bool ignoreCallbacks = false;

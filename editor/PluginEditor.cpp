@@ -8,12 +8,13 @@
 namespace
 {
     std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices>
-        makeVoices (juce::AudioProcessorValueTreeState& state, KiruneLookAndFeel& look, juce::LookAndFeel& menuLook)
+        makeVoices (ORBDrumAudioProcessor& processor, KiruneLookAndFeel& look, juce::LookAndFeel& menuLook)
     {
         std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices> voices;
 
         for (int v = 0; v < (int) voices.size(); ++v)
-            voices[(size_t) v] = std::make_unique<ORB::VoiceControls> (v, state, look, menuLook, look.makeFont (20.0f));
+            voices[(size_t) v] = std::make_unique<ORB::VoiceControls> (v, processor.getValueTreeState(), processor.getEdits(),
+                                                                       look, menuLook, look.makeFont (20.0f));
 
         return voices;
     }
@@ -46,27 +47,18 @@ namespace
 ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor& p, const juce::File& presetFolder)
     : AudioProcessorEditor (p),
       processor (p),
+      edits (p.getEdits()),
       logo (LookResources::createLogo (Palette::offWhite)),
       presetManager (p, presetFolder),
-      voices (makeVoices (p.getValueTreeState(), kiruneLook, hollowLook)),
+      voices (makeVoices (p, kiruneLook, hollowLook)),
       tracks (makeTracks (p, { trackLook, diceLook, clearLook, plusMinusLook })),
       patternButtons (makePatternButtons()),
-      voiceMenus (voiceMenuButtons(), { [this] (int v) { processor.copyVoice (v); },
-                                        [this] (int v) { processor.pasteVoice (v); },
-                                        [this] (int v) { processor.resetVoice (v); } }),
-      patternMenus (patternMenuButtons(), { [this] (int pattern) { processor.copyPattern (pattern); },
-                                            [this] (int pattern)
-                                            {
-                                                const auto wasSelected = pattern == processor.getCurrentPatternIndex();
-                                                processor.pastePattern (pattern);
-                                                handOverSelectedPattern (pattern, wasSelected);
-                                            },
-                                            [this] (int pattern)
-                                            {
-                                                const auto wasSelected = pattern == processor.getCurrentPatternIndex();
-                                                processor.clearPattern (pattern);
-                                                handOverSelectedPattern (pattern, wasSelected);
-                                            } })
+      voiceMenus (voiceMenuButtons(), { [this] (int v) { edits.copyVoice (v); },
+                                        [this] (int v) { edits.pasteVoice (v); },
+                                        [this] (int v) { edits.clearVoice (v); } }),
+      patternMenus (patternMenuButtons(), { [this] (int pattern) { edits.copyPattern (pattern); },
+                                            [this] (int pattern) { edits.pastePattern (pattern); },
+                                            [this] (int pattern) { edits.clearPattern (pattern); } })
 {
     cachedSteps.fill (-1);
     playingSteps.fill (-1);
@@ -87,6 +79,13 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     logoButton.onClick = [this] { presetManager.show(); };
     addAndMakeVisible (logoButton);
 
+    undoButton.onClick = [this] { edits.undo(); };
+    redoButton.onClick = [this] { edits.redo(); };
+    addAndMakeVisible (undoButton);
+    addAndMakeVisible (redoButton);
+    edits.getHistory().addChangeListener (this);
+    refreshUndoButtons();
+
     for (auto& voice : voices)
     {
         voice->onKnobRightClick = [this] (VoiceParam parameter) { laneSelector.selectLane (parameter); };
@@ -96,7 +95,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     for (auto& track : tracks)
         track->addTo (*this);
 
-    voiceMenus.build (processor.hasVoiceClipboard());
+    voiceMenus.build (edits.hasVoiceClipboard());
 
     for (int i = 0; i < numPatterns; ++i)
     {
@@ -107,7 +106,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
         addAndMakeVisible (button);
     }
 
-    patternMenus.build (processor.hasPatternClipboard());
+    patternMenus.build (edits.hasPatternClipboard());
 
     laneSelector.setTitle ("Step lane");
     laneSelector.setLookAndFeel (&trackLook);
@@ -121,7 +120,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     for (auto& button : patternButtons)
         patternChoices.push_back (button.get());
 
-    patternAttachment = std::make_unique<ORB::PatternAttachment> (processor.getSelectedPatternParameter(), patternChoices, "PATTERN_LOAD");
+    patternAttachment = std::make_unique<ORB::PatternAttachment> (edits, patternChoices, "PATTERN_LOAD");
 
     resized();
     startTimer (timerIntervalMs);
@@ -130,10 +129,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
 ORBDrumAudioProcessorEditor::~ORBDrumAudioProcessorEditor()
 {
     stopTimer();
-
-    // The pattern the ACTIVE TRACK parameters mirror, which is not "PATTERN" while a
-    // newly selected pattern waits for the audio thread to load it.
-    processor.storeActiveTrackSettings (processor.getCurrentPatternIndex());
+    edits.getHistory().removeChangeListener (this);
 
     // The bindings go before the buttons they listen to.
     patternAttachment.reset();
@@ -246,6 +242,8 @@ void ORBDrumAudioProcessorEditor::resized()
 
     presetManager.setBounds (getLocalBounds());
     logoButton.setBounds (space.toPixels (LayoutTable::logo()));
+    undoButton.setBounds (space.toPixels (LayoutTable::undoButton()));
+    redoButton.setBounds (space.toPixels (LayoutTable::redoButton()));
     laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
 
     for (int t = 0; t < numVoices; ++t)
@@ -268,10 +266,37 @@ void ORBDrumAudioProcessorEditor::layoutVoiceColumns (const ORB::DesignSpace& sp
         voice->layout (space);
 }
 
-bool ORBDrumAudioProcessorEditor::keyPressed (const juce::KeyPress&)
+bool ORBDrumAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Keys belong to the host (its transport, its shortcuts).
+    using juce::ModifierKeys;
+    const auto command = ModifierKeys::commandModifier;
+
+    if (key == juce::KeyPress ('z', command, 0))
+    {
+        edits.undo();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('z', command | ModifierKeys::shiftModifier, 0) || key == juce::KeyPress ('y', command, 0))
+    {
+        edits.redo();
+        return true;
+    }
+
+    // Every other key belongs to the host (its transport, its shortcuts).
     return false;
+}
+
+void ORBDrumAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refreshUndoButtons();
+}
+
+void ORBDrumAudioProcessorEditor::refreshUndoButtons()
+{
+    auto& history = edits.getHistory();
+    undoButton.showStep (history.canUndo() ? history.getUndoName() : juce::String());
+    redoButton.showStep (history.canRedo() ? history.getRedoName() : juce::String());
 }
 
 //==============================================================================
@@ -299,6 +324,8 @@ void ORBDrumAudioProcessorEditor::timerCallback()
 
     if (processor.patternSwitched.load())
     {
+        // The live values the switch set reach the buttons before the lanes are bound.
+        processor.deliverPendingParameterChanges();
         refreshLanes();
         processor.patternSwitched.exchange (false);
     }
@@ -333,16 +360,4 @@ void ORBDrumAudioProcessorEditor::refreshPlayingSteps()
 {
     for (int t = 0; t < numVoices; ++t)
         setPlayingStep (t, processor.getTrack (t).getCurrentStep());
-}
-
-//==============================================================================
-void ORBDrumAudioProcessorEditor::handOverSelectedPattern (int pattern, bool wasSelected)
-{
-    if (! wasSelected)
-        return;
-
-    // The next audio block loads the pattern into the ACTIVE TRACK parameters without
-    // storing them back first; the click re-applies the same "PATTERN" value.
-    processor.requestPatternReload();
-    patternButtons[(size_t) pattern]->triggerClick();
 }

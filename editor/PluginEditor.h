@@ -6,6 +6,7 @@
 #include "editor/PatternAttachment.h"
 #include "editor/PopupButton.h"
 #include "editor/TrackControls.h"
+#include "editor/UndoButton.h"
 #include "editor/VoiceControls.h"
 #include "look/HollowButtonLookAndFeel.h"
 #include "look/KiruneLookAndFeel.h"
@@ -27,9 +28,12 @@ class ORBDrumAudioProcessor;
 
     A 40 ms timer follows the playing steps and the processor's pattern-switch and
     state-restore flags; the window only ever reads what the audio thread publishes.
+    Every edit made here goes through the processor's edits, which keep the undo
+    history; the arrows in the sequencer panel and the usual keys undo and redo.
 */
 class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                    public juce::Timer
+                                    public juce::Timer,
+                                    private juce::ChangeListener
 {
 public:
     /** The user preset slots live in presetFolder; tests and tools pass a folder of their own. */
@@ -46,6 +50,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Undo (Ctrl+Z, Cmd+Z on macOS) and redo (Ctrl+Shift+Z, Ctrl+Y); every other
+        key is left to the host. */
     bool keyPressed (const juce::KeyPress&) override;
 
     /** Marks playing steps on a step change, and rebinds the step grid after a
@@ -83,6 +90,11 @@ public:
     ORB::TrackControls& getTrackControls (int track) noexcept   { return *tracks[(size_t) track]; }
     PresetManagerComponent& getPresetManager() noexcept         { return presetManager; }
     ORB::LogoButton& getLogoButton() noexcept                   { return logoButton; }
+    ORB::UndoButton& getUndoButton() noexcept                   { return undoButton; }
+    ORB::UndoButton& getRedoButton() noexcept                   { return redoButton; }
+
+    /** Shows on the arrows what undo and redo would do now. */
+    void refreshUndoButtons();
 
 private:
     void paintPanels (juce::Graphics&, const ORB::DesignSpace&);
@@ -90,12 +102,13 @@ private:
     void paintSeparators (juce::Graphics&, const ORB::DesignSpace&);
     void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
     void layoutVoiceColumns (const ORB::DesignSpace&);
-    void handOverSelectedPattern (int pattern, bool wasSelected);
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     std::vector<ORB::PopupButton*> voiceMenuButtons();
     std::vector<ORB::PopupButton*> patternMenuButtons();
     ORB::DesignSpace designSpace();
 
     ORBDrumAudioProcessor& processor;
+    EditOperations& edits;
     int horizontalOffset = 0;
 
     // The looks outlive every control below them.
@@ -110,6 +123,8 @@ private:
     // Kept hidden over the whole window until the logo opens it.
     PresetManagerComponent presetManager;
     ORB::LogoButton logoButton;
+    ORB::UndoButton undoButton { ORB::UndoButton::Direction::undo };
+    ORB::UndoButton redoButton { ORB::UndoButton::Direction::redo };
 
     // Shows the tooltips of the window's own controls inside the window, as a host
     // may not let a plug-in open windows of its own.

@@ -1,26 +1,18 @@
 #include "editor/RandomizerAttachment.h"
-#include "patterns/TrackEdits.h"
 
 namespace ORB
 {
-    RandomizerAttachment::RandomizerAttachment (EditRandom& generator, juce::RangedAudioParameter& target,
+    RandomizerAttachment::RandomizerAttachment (EditOperations& e, int patternIndex, int trackIndex, int laneNumber,
                                                 juce::Button& diceButton, const juce::String& name)
-        : random (generator),
-          targets { &target },
-          button (&diceButton),
-          stepValue (target.getNormalisableRange().end == 1.0f)
+        : edits (e),
+          pattern (patternIndex),
+          track (trackIndex),
+          lane (laneNumber),
+          button (&diceButton)
     {
         diceButton.setClickingTogglesState (false);
         diceButton.setComponentID (name);
         diceButton.addListener (this);
-    }
-
-    RandomizerAttachment::RandomizerAttachment (EditRandom& generator, juce::RangedAudioParameter& target,
-                                                juce::RangedAudioParameter& secondTarget,
-                                                juce::Button& diceButton, const juce::String& name)
-        : RandomizerAttachment (generator, target, diceButton, name)
-    {
-        targets.push_back (&secondTarget);
     }
 
     RandomizerAttachment::~RandomizerAttachment()
@@ -31,18 +23,6 @@ namespace ORB
 
     void RandomizerAttachment::buttonClicked (juce::Button*)
     {
-        if (stepValue)
-        {
-            for (auto* target : targets)
-                TrackEdits::applyAsCompleteGesture (*target, random.nextAmount());
-
-            return;
-        }
-
-        // One mask for both objects: the live mask and the pattern's stored copy agree.
-        const auto mask = random.nextMask();
-
-        for (auto* target : targets)
-            TrackEdits::applyAsCompleteGesture (*target, (float) mask);
+        edits.randomise (pattern, track, lane);
     }
 }

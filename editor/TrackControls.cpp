@@ -1,5 +1,6 @@
 #include "editor/TrackControls.h"
 #include "editor/LayoutTable.h"
+#include "editor/TooltipText.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
@@ -17,7 +18,7 @@ namespace ORB
     TrackControls::TrackControls (int trackIndex, ORBDrumAudioProcessor& p, const Looks& looks)
         : track (trackIndex),
           processor (p),
-          activeMask (p.getActiveMask (trackIndex)),
+          edits (p.getEdits()),
           activeLength (p.getActiveLength (trackIndex)),
           speed (speedNames()),
           dice (juce::String (trackIndex + 1))
@@ -40,7 +41,10 @@ namespace ORB
             slider.setLookAndFeel (&looks.track);
         }
 
-        gates = std::make_unique<DrumTrackAttachment> (activeMask, buttons, ParameterIds::track (track + 1, Sequencer::mask.idSuffix));
+        gates = std::make_unique<DrumTrackAttachment> (edits, track, buttons, ParameterIds::track (track + 1, Sequencer::mask.idSuffix));
+
+        // The bars show which steps sound, whatever changed the mask.
+        gates->onMaskChanged = [this] (int mask) { showGatesOnBars (mask); };
 
         minus.setTitle (trackName + " shorter");
         plus.setTitle (trackName + " longer");
@@ -53,11 +57,11 @@ namespace ORB
             button->onClick = [this] { dimBeyondLength(); };
         }
 
-        length = std::make_unique<LengthButtonAttachment> (activeLength, plus, minus);
+        length = std::make_unique<LengthButtonAttachment> (edits, track, plus, minus);
 
         speed.setTitle (trackName + " speed");
         speed.setLookAndFeel (&looks.track);
-        speed.attach (p.getValueTreeState(), ParameterIds::track (track + 1, Sequencer::speed.idSuffix));
+        speed.attach (edits, ModelValue::liveTrackSetting (track, ModelValue::TrackValue::speed));
 
         dice.setTitle (trackName + " randomise");
         dice.setLookAndFeel (&looks.dice);
@@ -68,24 +72,18 @@ namespace ORB
         for (auto* button : { &dice, &clear })
             button->setColour (juce::TextButton::buttonOnColourId, button->findColour (juce::TextButton::buttonColourId));
 
-        randomisers[0] = std::make_unique<RandomizerAttachment> (p.getEditRandom(), activeMask, dice, "TRACK " + number + " RANDOM");
-        clears[0] = std::make_unique<ClearTrackAttachment> (activeMask, clear, "TRACK " + number + " CLEAR");
+        // Until the window binds the first lane: the live pattern's gates.
+        const auto pattern = edits.getModel().getLivePattern();
+        randomiser = std::make_unique<RandomizerAttachment> (edits, pattern, track, Lane::gates, dice, "TRACK " + number + " RANDOM");
+        clearer = std::make_unique<ClearTrackAttachment> (edits, pattern, track, Lane::gates, clear, "TRACK " + number + " CLEAR");
     }
 
     TrackControls::~TrackControls()
     {
-        releaseLaneAttachments();
+        clearer.reset();
+        randomiser.reset();
         length.reset();
         gates.reset();
-    }
-
-    void TrackControls::releaseLaneAttachments()
-    {
-        for (auto& attachment : randomisers)
-            attachment.reset();
-
-        for (auto& attachment : clears)
-            attachment.reset();
     }
 
     void TrackControls::addTo (juce::Component& parent)
@@ -100,52 +98,53 @@ namespace ORB
             parent.addAndMakeVisible (component);
     }
 
-    juce::RangedAudioParameter& TrackControls::stepObject (int lane, int pattern, int step) const
-    {
-        if (lane == delayLane)
-            return *processor.getStepTimeParameter (pattern, track, step);
-
-        if (lane == skipLane)
-            return *processor.getStepSkipParameter (pattern, track, step);
-
-        return *processor.getStepModulationParameter (pattern, track, step, lane);
-    }
-
     void TrackControls::showLane (int lane, int pattern)
     {
         const auto number = juce::String (track + 1);
-        auto& random = processor.getEditRandom();
+        const auto suffix = isStepLane (lane) ? " MOD" : "";
 
-        if (! isStepLane (lane))
-        {
-            // The bars keep their values; they are hidden until a step lane binds them again.
-            sliderView = false;
+        clearer.reset();
+        randomiser.reset();
+        randomiser = std::make_unique<RandomizerAttachment> (edits, pattern, track, lane, dice, "TRACK " + number + " RANDOM" + suffix);
+        clearer = std::make_unique<ClearTrackAttachment> (edits, pattern, track, lane, clear, "TRACK " + number + " CLEAR" + suffix);
 
-            auto& storedMask = *processor.getMaskParameter (pattern, track);
-            releaseLaneAttachments();
-            randomisers[0] = std::make_unique<RandomizerAttachment> (random, activeMask, storedMask, dice, "TRACK " + number + " RANDOM");
-            clears[0] = std::make_unique<ClearTrackAttachment> (activeMask, storedMask, clear, "TRACK " + number + " CLEAR");
+        // The bars keep their values in the gates lane; they are hidden until a step
+        // lane binds them again.
+        sliderView = isStepLane (lane);
+        if (! sliderView)
             return;
-        }
-
-        sliderView = true;
 
         for (int k = 0; k < numSteps; ++k)
         {
-            auto& object = stepObject (lane, pattern, k);
             auto& slider = stepSliders[(size_t) k];
-            slider.bind (object);
-
-            auto& randomiser = randomisers[(size_t) k];
-            randomiser.reset();
-            randomiser = std::make_unique<RandomizerAttachment> (random, object, dice, "TRACK " + number + " RANDOM MOD");
-
-            auto& clearer = clears[(size_t) k];
-            clearer.reset();
-            clearer = std::make_unique<ClearTrackAttachment> (object, clear, "TRACK " + number + " CLEAR MOD");
-
-            slider.setGateOn (stepButtons[(size_t) k].getToggleState());
+            slider.bind (edits, ModelValue::stepValue (pattern, track, k, Lane::fieldOf (lane)));
+            slider.tooltipText = [this, lane, k] { return barTooltip (lane, k); };
         }
+
+        // The live mask, which a pattern switch sets before the buttons hear of it.
+        const auto& mask = processor.getActiveMask (track);
+        showGatesOnBars (juce::roundToInt (mask.convertFrom0to1 (mask.getValue())));
+    }
+
+    void TrackControls::showGatesOnBars (int mask)
+    {
+        for (int k = 0; k < numSteps; ++k)
+            stepSliders[(size_t) k].setGateOn (((mask >> k) & 1) != 0);
+    }
+
+    juce::String TrackControls::barTooltip (int lane, int step) const
+    {
+        const auto amount = (float) stepSliders[(size_t) step].getValue();
+        const auto prefix = "Step " + juce::String (step + 1) + ": ";
+
+        if (! isStepLane (lane) || lane < 0)
+            return prefix + TooltipText::readout (VoiceParams::Readout::percent, amount);
+
+        // What the step plays: the voice's knob moved by the step's amount.
+        const auto parameter = static_cast<VoiceParam> (lane);
+        const auto* knob = processor.getValueTreeState().getRawParameterValue (ParameterIds::voice (track + 1, parameter));
+        const auto played = VoiceParams::modulated (parameter, knob != nullptr ? knob->load() : 0.0f, amount);
+        return prefix + TooltipText::readout (VoiceParams::info (parameter).readout, played);
     }
 
     void TrackControls::layout (const DesignSpace& space)

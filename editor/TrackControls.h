@@ -20,20 +20,20 @@ namespace ORB
         gates lane, 16 step bars for the other lanes, the length buttons, the speed
         box, the dice and the clear button, with everything that binds them.
 
-        A lane is a number: -3 the gates, -2 the step delays, -1 the skip
+        A lane is a number (see Lane): -3 the gates, -2 the step delays, -1 the skip
         probabilities, 0..9 the modulation of the voice parameter of that index.
         The step bars, dice and clear buttons act on the values of the pattern the
         lane was bound for, so the window binds the lane again whenever the
-        selected pattern changes.
+        selected pattern changes. Every edit goes through the processor's edits.
     */
     class TrackControls
     {
     public:
-        static constexpr int numSteps = 16;
-        static constexpr int gatesLane = -3;
-        static constexpr int delayLane = -2;
-        static constexpr int skipLane = -1;
-        static constexpr int numModulationLanes = 10;
+        static constexpr int numSteps = Sequencer::numSteps;
+        static constexpr int gatesLane = Lane::gates;
+        static constexpr int delayLane = Lane::delay;
+        static constexpr int skipLane = Lane::skip;
+        static constexpr int numModulationLanes = Lane::numModulationLanes;
 
         /** The looks of the row's controls; they must outlive the row. */
         struct Looks
@@ -63,7 +63,7 @@ namespace ORB
         /** Marks one step (-1: none) as the one playing. */
         void setPlayingStep (int step);
 
-        static bool isStepLane (int lane) noexcept  { return lane >= delayLane && lane < numModulationLanes; }
+        static bool isStepLane (int lane) noexcept  { return Lane::isStepLane (lane); }
 
         bool showsBars() const noexcept                         { return sliderView; }
         DrumTrackButton& getStepButton (int step) noexcept      { return stepButtons[(size_t) step]; }
@@ -75,13 +75,13 @@ namespace ORB
         juce::TextButton& getClearButton() noexcept             { return clear; }
 
     private:
-        juce::RangedAudioParameter& stepObject (int lane, int pattern, int step) const;
         void dimBeyondLength();
-        void releaseLaneAttachments();
+        void showGatesOnBars (int mask);
+        juce::String barTooltip (int lane, int step) const;
 
         const int track;
         ORBDrumAudioProcessor& processor;
-        juce::RangedAudioParameter& activeMask;
+        EditOperations& edits;
         juce::RangedAudioParameter& activeLength;
 
         std::array<DrumTrackButton, numSteps> stepButtons;
@@ -94,8 +94,8 @@ namespace ORB
         // After the controls: the bindings go before the buttons they listen to.
         std::unique_ptr<DrumTrackAttachment> gates;
         std::unique_ptr<LengthButtonAttachment> length;
-        std::array<std::unique_ptr<RandomizerAttachment>, numSteps> randomisers;
-        std::array<std::unique_ptr<ClearTrackAttachment>, numSteps> clears;
+        std::unique_ptr<RandomizerAttachment> randomiser;
+        std::unique_ptr<ClearTrackAttachment> clearer;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackControls)
     };

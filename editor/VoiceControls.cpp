@@ -30,7 +30,18 @@ namespace ORB
         }
     }
 
-    VoiceControls::VoiceControls (int voiceIndex, juce::AudioProcessorValueTreeState& state,
+    namespace
+    {
+        /** A host parameter as a value to edit; every voice parameter exists. */
+        ModelValue hostValue (juce::AudioProcessorValueTreeState& state, const juce::String& identifier)
+        {
+            auto* parameter = state.getParameter (identifier);
+            jassert (parameter != nullptr);
+            return ModelValue::host (*parameter);
+        }
+    }
+
+    VoiceControls::VoiceControls (int voiceIndex, juce::AudioProcessorValueTreeState& state, EditOperations& edits,
                                   juce::LookAndFeel& buttonLook, juce::LookAndFeel& menuLook,
                                   const juce::Font& labelFont)
         : voice (voiceIndex),
@@ -44,7 +55,7 @@ namespace ORB
             const auto p = static_cast<VoiceParam> (i);
             knobs[(size_t) i] = p == VoiceParam::pan ? std::make_unique<PanParameterSlider>()
                                                      : std::make_unique<ParameterSlider>();
-            configureKnob (p, state);
+            configureKnob (p, state, edits);
         }
 
         for (auto* label : { &startLabel, &endLabel })
@@ -57,14 +68,14 @@ namespace ORB
         endLabel.follow (getKnob (VoiceParam::frequencyEnd));
 
         algorithm.setTitle (voiceName + " algorithm");
-        algorithm.attach (state, ParameterIds::voice (number, VoiceParam::algorithm));
+        algorithm.attach (edits, hostValue (state, ParameterIds::voice (number, VoiceParam::algorithm)));
 
         // Only a right click does something here (its menu).
         menuButton.setTitle (voiceName + " menu");
         menuButton.setLookAndFeel (&menuLook);
 
         solo.setTitle (voiceName + " solo");
-        solo.attach (state, ParameterIds::voice (number, Sequencer::solo.idSuffix));
+        solo.attach (edits, hostValue (state, ParameterIds::voice (number, Sequencer::solo.idSuffix)));
 
         // The parameter is "voice on"; the button is lit when the voice is muted, so
         // it takes the solo button's colours the other way round.
@@ -74,7 +85,7 @@ namespace ORB
         mute.setColour (TextButton::buttonOnColourId, buttonLook.findColour (TextButton::buttonColourId));
         mute.setColour (TextButton::textColourOffId, buttonLook.findColour (TextButton::textColourOnId));
         mute.setColour (TextButton::textColourOnId, buttonLook.findColour (TextButton::textColourOffId));
-        mute.attach (state, ParameterIds::voice (number, Sequencer::toggle.idSuffix));
+        mute.attach (edits, hostValue (state, ParameterIds::voice (number, Sequencer::toggle.idSuffix)));
     }
 
     VoiceControls::~VoiceControls()
@@ -82,7 +93,7 @@ namespace ORB
         menuButton.setLookAndFeel (nullptr);
     }
 
-    void VoiceControls::configureKnob (VoiceParam p, juce::AudioProcessorValueTreeState& state)
+    void VoiceControls::configureKnob (VoiceParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
     {
         auto& knob = getKnob (p);
         const auto parameterId = ParameterIds::voice (voice + 1, p);
@@ -93,7 +104,7 @@ namespace ORB
         // The look draws the ring and the value arc in one colour; a lavender ring
         // lets the arc show how far the knob is turned.
         knob.setColour (juce::Slider::rotarySliderOutlineColourId, Palette::lavender);
-        knob.attach (state, parameterId);
+        knob.attach (edits, hostValue (state, parameterId));
 
         if (const auto format = tooltipFor (p))
             knob.tooltipText = [&knob, format] { return format (knob.getValue()); };

@@ -25,7 +25,7 @@ namespace ORB
         /** voice is 0-based; buttonLook gives the colours that mute inverts, menuLook
             draws the menu button (an invisible area over the painted voice number);
             labelFont is the frequency labels' typeface. */
-        VoiceControls (int voice, juce::AudioProcessorValueTreeState&,
+        VoiceControls (int voice, juce::AudioProcessorValueTreeState&, EditOperations&,
                        juce::LookAndFeel& buttonLook, juce::LookAndFeel& menuLook,
                        const juce::Font& labelFont);
         ~VoiceControls();
@@ -47,7 +47,7 @@ namespace ORB
         FrequencyLabel& getEndLabel() noexcept              { return endLabel; }
 
     private:
-        void configureKnob (VoiceParam, juce::AudioProcessorValueTreeState&);
+        void configureKnob (VoiceParam, juce::AudioProcessorValueTreeState&, EditOperations&);
 
         const int voice;
 

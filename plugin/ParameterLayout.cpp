@@ -132,7 +132,8 @@ namespace ParameterLayout
     juce::AudioProcessorValueTreeState::ParameterLayout create()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterInt> (id (ParameterIds::pattern), "Selected Pattern", 0, Sequencer::numPatterns - 1, 0));
+        layout.add (std::make_unique<PlainValueParameter<juce::AudioParameterInt>> (nullptr, id (ParameterIds::pattern), "Selected Pattern",
+                                                                                    0, Sequencer::numPatterns - 1, 0));
 
         for (int n = 1; n <= Sequencer::numTracks; ++n)
             addVoiceAndTrack (layout, n);

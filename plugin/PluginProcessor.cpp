@@ -2,49 +2,11 @@
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/PlainValueParameter.h"
-#include "patterns/PatternTree.h"
 #include "patterns/StateIds.h"
-#include "patterns/StateStreamReader.h"
 #include "editor/PluginEditor.h"
-
-#include <BinaryData.h>
 
 #include <cmath>
 #include <ctime>
-
-namespace
-{
-    /** The order of the voice clipboard's properties (Wave before Speed, unlike the
-        voice's own order); each is named by its identifier suffix without the blank. */
-    constexpr auto& voiceClipboardOrder = VoiceParams::hostOrder;
-
-    juce::Identifier clipboardName (VoiceParam p)          { return VoiceParams::info (p).idSuffix + 1; }
-
-    constexpr const char* defaultPresetResource = "presetQK808_bin";
-
-    template <typename ParameterType>
-    ParameterType* findParameter (juce::AudioProcessorValueTreeState& state, const juce::String& identifier)
-    {
-        auto* parameter = dynamic_cast<ParameterType*> (state.getParameter (identifier));
-        jassert (parameter != nullptr);
-        return parameter;
-    }
-
-    /** A stored parameter value that is not a finite number would reach the audio
-        thread as NaN; such a "value" is dropped, so the parameter takes its default. */
-    void dropNonFiniteParameterValues (juce::ValueTree& root)
-    {
-        for (auto child : root)
-        {
-            if (! child.hasType (StateIds::param))
-                continue;
-
-            if (const auto* value = child.getPropertyPointer (StateIds::value))
-                if (! std::isfinite (static_cast<double> (*value)))
-                    child.removeProperty (StateIds::value, nullptr);
-        }
-    }
-}
 
 ORBDrumAudioProcessor::BusesProperties ORBDrumAudioProcessor::createBusesProperties()
 {
@@ -65,15 +27,19 @@ ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> 
     : AudioProcessor (createBusesProperties()),
       parameters (*this, nullptr, StateIds::parameters, ParameterLayout::create()),
       mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary))),
-      editRandom (static_cast<std::uint32_t> (std::time (nullptr))),
-      patternTree (PatternTree::buildDefault())
+      model (parameters),
+      state (parameters, model, stateRestored),
+      clipboards (parameters, model),
+      edits (model, clipboards, state, programs, static_cast<std::uint32_t> (std::time (nullptr)))
 {
-    buildProgramList();
+    // No step plays until the audio thread has found one.
+    for (auto& step : currentSteps)
+        step.store (-1);
+
     bindParameters();
 
-    int size = 0;
-    if (const auto* data = BinaryData::getNamedResource (defaultPresetResource, size); data != nullptr && size > 0)
-        setStateInformation (data, size);
+    // A new instance starts with the default program, which it reports as current.
+    programs.select (programs.getCurrent(), state);
 }
 
 ORBDrumAudioProcessor::~ORBDrumAudioProcessor()
@@ -84,18 +50,15 @@ ORBDrumAudioProcessor::~ORBDrumAudioProcessor()
 
 void ORBDrumAudioProcessor::bindParameters()
 {
-    auto raw = [this] (const juce::String& identifier)
-    {
-        auto* value = parameters.getRawParameterValue (identifier);
-        jassert (value != nullptr);
-        return value;
-    };
-
     for (int n = 1; n <= numVoices; ++n)
     {
         FMVoice::ParameterSources voiceSources {};
         for (int k = 0; k < VoiceParams::count; ++k)
-            voiceSources[(size_t) k] = raw (ParameterIds::voice (n, static_cast<VoiceParam> (k)));
+        {
+            voiceSources[(size_t) k] = parameters.getRawParameterValue (ParameterIds::voice (n, static_cast<VoiceParam> (k)));
+            jassert (voiceSources[(size_t) k] != nullptr);
+        }
+
         voices[(size_t) n - 1].setParameterSources (voiceSources);
 
         auto plain = [this] (const juce::String& identifier)
@@ -112,22 +75,12 @@ void ORBDrumAudioProcessor::bindParameters()
                                              plain (voice (n, Sequencer::toggle.idSuffix)),
                                              plain (voice (n, Sequencer::solo.idSuffix)) });
     }
+}
 
-    selectedPatternParameter = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::pattern);
-    selectedPattern = parameters.getRawParameterValue (ParameterIds::pattern);
-
-    for (int t = 0; t < numVoices; ++t)
-    {
-        activeMasks[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, Sequencer::mask.idSuffix));
-        activeLengths[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, Sequencer::length.idSuffix));
-        activeSpeeds[(size_t) t] = findParameter<juce::RangedAudioParameter> (parameters, ParameterIds::track (t + 1, Sequencer::speed.idSuffix));
-
-        maskSlots[(size_t) t] = audioThreadChanges.add (*activeMasks[(size_t) t]);
-        lengthSlots[(size_t) t] = audioThreadChanges.add (*activeLengths[(size_t) t]);
-        speedSlots[(size_t) t] = audioThreadChanges.add (*activeSpeeds[(size_t) t]);
-    }
-
-    audioThreadChanges.start();
+void ORBDrumAudioProcessor::seedSkipDraws (juce::int64 seed) noexcept
+{
+    for (size_t k = 0; k < tracks.size(); ++k)
+        tracks[k].setRandomSeed (seed + (juce::int64) k);
 }
 
 //==============================================================================
@@ -138,14 +91,15 @@ void ORBDrumAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     // A rate that is not a positive finite number leaves the voices silent rather than NaN.
     const auto validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
     secondsPerSample = validRate ? 1.0 / sampleRate : 0.0;
+    transport.prepare (secondsPerSample);
 
     blockPpq.resize ((size_t) juce::jmax (1, maximumExpectedSamplesPerBlock), 0.0);
 
-    const auto pattern = juce::jmax (0, currentPatternIndex.load());
+    const auto pattern = juce::jmax (0, model.getMirroredPattern());
     for (size_t k = 0; k < (size_t) numVoices; ++k)
     {
         tracks[k].bind (&voices[k], blockPpq.data());
-        tracks[k].bindPattern (bank.slices (pattern, (int) k));
+        tracks[k].bindPattern (model.getBank().slices (pattern, (int) k));
         voices[k].prepare (validRate ? sampleRate : 0.0);
     }
 }
@@ -155,49 +109,7 @@ void ORBDrumAudioProcessor::releaseResources() {}
 void ORBDrumAudioProcessor::bindTracksToPattern (int pattern) noexcept
 {
     for (int k = 0; k < numVoices; ++k)
-        tracks[(size_t) k].bindPattern (bank.slices (pattern, k));
-}
-
-ORBDrumAudioProcessor::Transport ORBDrumAudioProcessor::readTransport (int numSamples)
-{
-    Transport transport;
-    auto* hostPlayHead = getPlayHead();
-    transport.hasPlayHead = hostPlayHead != nullptr;
-
-    const auto position = hostPlayHead != nullptr ? hostPlayHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-
-    if (position.hasValue())
-    {
-        if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-            lastQuarterNotesPerSample = *bpm / 60.0 * secondsPerSample;
-
-        transport.running = position->getIsPlaying() || position->getIsRecording();
-    }
-    else
-    {
-        // Without a play head nothing plays; a play head that answers nothing this
-        // block is taken to be where its last answer left it.
-        transport.running = transport.hasPlayHead && lastRunning;
-    }
-
-    const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::Optional<double>();
-
-    if (ppq.hasValue() && std::isfinite (*ppq))
-    {
-        transport.startPosition = *ppq;
-        transport.quarterNotesPerSample = lastQuarterNotesPerSample;
-    }
-    else
-    {
-        // Some hosts report the song position only when it changes: carry on from the
-        // last one, advancing while the host last said it was playing.
-        transport.startPosition = nextBlockPosition;
-        transport.quarterNotesPerSample = transport.running ? lastQuarterNotesPerSample : 0.0;
-    }
-
-    nextBlockPosition = transport.startPosition + numSamples * transport.quarterNotesPerSample;
-    lastRunning = transport.running;
-    return transport;
+        tracks[(size_t) k].bindPattern (model.getBank().slices (pattern, k));
 }
 
 void ORBDrumAudioProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) noexcept
@@ -255,7 +167,7 @@ ORBDrumAudioProcessor::OutputChannels ORBDrumAudioProcessor::findOutputChannels 
 }
 
 void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start, int end,
-                                           const Transport& transport, bool soloActive) noexcept
+                                           const TransportReader::Block& transport, bool soloActive) noexcept
 {
     auto* mainLeft = out.mainLeft;
     auto* mainRight = out.mainRight;
@@ -276,9 +188,7 @@ void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start,
         {
             const auto local = i - chunkStart;
             for (size_t k = 0; k < (size_t) numVoices; ++k)
-                tracks[k].processSample (local, ! transport.hasPlayHead ? TrackSequencer::Transport::unknown
-                                                 : transport.running ? TrackSequencer::Transport::running
-                                                                     : TrackSequencer::Transport::stopped);
+                tracks[k].processSample (local, transport.state);
 
             for (size_t k = 0; k < (size_t) numVoices; ++k)
                 mixGain[k] = soloActive ? tracks[k].getSoloValue() : tracks[k].getOnOffGain();
@@ -306,16 +216,13 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
 
-    // -1 never equals a selected pattern, so a hand-over always reloads.
-    const auto selected = selectedPattern->load();
-    if (selected != (float) currentPatternIndex.load())
+    if (model.followSelection())
     {
-        switchPattern ((int) selected);
-        bindTracksToPattern (juce::jmax (0, currentPatternIndex.load()));
+        bindTracksToPattern (juce::jmax (0, model.getMirroredPattern()));
         patternSwitched.store (true);
     }
 
-    const auto transport = readTransport (numSamples);
+    const auto block = transport.read (getPlayHead(), numSamples);
 
     bool soloActive = false;
     for (const auto& track : tracks)
@@ -338,12 +245,12 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (const auto metadata : midi)
     {
         const auto eventSample = juce::jlimit (rendered, numSamples, metadata.samplePosition);
-        renderSamples (out, rendered, eventSample, transport, soloActive);
+        renderSamples (out, rendered, eventSample, block, soloActive);
         handleMidiEvent (metadata.data, metadata.numBytes);
         rendered = eventSample;
     }
 
-    renderSamples (out, rendered, numSamples, transport, soloActive);
+    renderSamples (out, rendered, numSamples, block, soloActive);
 
     for (size_t k = 0; k < (size_t) numVoices; ++k)
         currentSteps[k].store (tracks[k].getCurrentStep());
@@ -360,306 +267,50 @@ bool ORBDrumAudioProcessor::hasEditor() const { return true; }
 //==============================================================================
 juce::AudioParameterInt* ORBDrumAudioProcessor::getMaskParameter (int pattern, int track) const noexcept
 {
-    return static_cast<juce::AudioParameterInt*> (&bank.mask (pattern, track));
+    return static_cast<juce::AudioParameterInt*> (&model.getBank().mask (pattern, track));
 }
 
 juce::AudioParameterInt* ORBDrumAudioProcessor::getTrackSettingParameter (int pattern, int track, int which) const noexcept
 {
-    return static_cast<juce::AudioParameterInt*> (&bank.trackSetting (pattern, track, which));
+    return static_cast<juce::AudioParameterInt*> (&model.getBank().trackSetting (pattern, track, which));
 }
 
 juce::AudioParameterFloat* ORBDrumAudioProcessor::getStepTimeParameter (int pattern, int track, int step) const noexcept
 {
-    return static_cast<juce::AudioParameterFloat*> (&bank.stepTime (pattern, track, step));
+    return static_cast<juce::AudioParameterFloat*> (&model.getBank().stepTime (pattern, track, step));
 }
 
 juce::AudioParameterFloat* ORBDrumAudioProcessor::getStepSkipParameter (int pattern, int track, int step) const noexcept
 {
-    return static_cast<juce::AudioParameterFloat*> (&bank.stepSkip (pattern, track, step));
+    return static_cast<juce::AudioParameterFloat*> (&model.getBank().stepSkip (pattern, track, step));
 }
 
 juce::AudioParameterFloat* ORBDrumAudioProcessor::getStepModulationParameter (int pattern, int track, int step, int voiceParam) const noexcept
 {
-    return static_cast<juce::AudioParameterFloat*> (&bank.modulation (pattern, track, step, voiceParam));
+    return static_cast<juce::AudioParameterFloat*> (&model.getBank().modulation (pattern, track, step, voiceParam));
 }
 
 //==============================================================================
-static bool isPatternIndex (int pattern) noexcept
-{
-    return pattern >= 0 && pattern < PatternBank::numPatterns;
-}
-
-void ORBDrumAudioProcessor::loadActiveTrackSettings (int pattern)
-{
-    if (! isPatternIndex (pattern))
-        return;
-
-    for (int t = 0; t < numVoices; ++t)
-    {
-        activeSpeeds[(size_t) t]->setValueNotifyingHost (bank.speed (pattern, t).getValue());
-        activeLengths[(size_t) t]->setValueNotifyingHost (bank.length (pattern, t).getValue());
-    }
-}
-
-void ORBDrumAudioProcessor::storeActiveTrackSettings (int pattern)
-{
-    if (! isPatternIndex (pattern))
-        return;
-
-    for (int t = 0; t < numVoices; ++t)
-    {
-        bank.speed (pattern, t).setValueNotifyingHost (activeSpeeds[(size_t) t]->getValue());
-        bank.length (pattern, t).setValueNotifyingHost (activeLengths[(size_t) t]->getValue());
-    }
-}
-
-void ORBDrumAudioProcessor::syncBankWithActiveTrack (int pattern)
-{
-    if (! isPatternIndex (pattern))
-        return;
-
-    for (int t = 0; t < numVoices; ++t)
-        bank.mask (pattern, t).setValue (activeMasks[(size_t) t]->getValue());
-
-    storeActiveTrackSettings (pattern);
-}
-
-void ORBDrumAudioProcessor::switchPattern (int newPattern)
-{
-    // Runs on the audio thread: every value is set without notification here, and
-    // the ACTIVE TRACK parameters' listeners are told from the message thread.
-    // Nothing listens to the bank's speed and length objects.
-    if (const auto old = currentPatternIndex.load(); isPatternIndex (old))
-    {
-        for (int t = 0; t < numVoices; ++t)
-        {
-            bank.mask (old, t).setValue (activeMasks[(size_t) t]->getValue());
-            bank.speed (old, t).setValue (activeSpeeds[(size_t) t]->getValue());
-            bank.length (old, t).setValue (activeLengths[(size_t) t]->getValue());
-        }
-    }
-
-    currentPatternIndex.store (newPattern);
-
-    if (! isPatternIndex (newPattern))
-        return;
-
-    for (int t = 0; t < numVoices; ++t)
-    {
-        audioThreadChanges.setValue (maskSlots[(size_t) t], bank.mask (newPattern, t).getValue());
-        audioThreadChanges.setValue (speedSlots[(size_t) t], bank.speed (newPattern, t).getValue());
-        audioThreadChanges.setValue (lengthSlots[(size_t) t], bank.length (newPattern, t).getValue());
-    }
-}
-
-//==============================================================================
-void ORBDrumAudioProcessor::copyVoiceToClipboard (int voice, juce::ValueTree& clipboard) const
-{
-    for (const auto p : voiceClipboardOrder)
-    {
-        const auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, p));
-        clipboard.setProperty (clipboardName (p), (double) parameter->getValue(), nullptr);
-    }
-}
-
-void ORBDrumAudioProcessor::pasteVoiceFromClipboard (int voice, const juce::ValueTree& clipboard)
-{
-    for (const auto p : voiceClipboardOrder)
-    {
-        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, p));
-        const auto value = (float) static_cast<double> (clipboard.getProperty (clipboardName (p), 0.0));
-        parameter->setValue (value);
-        parameter->sendValueChangedMessageToListeners (value);
-    }
-}
-
-void ORBDrumAudioProcessor::resetVoice (int voice)
-{
-    for (const auto& info : VoiceParams::table)
-    {
-        auto* parameter = parameters.getParameter (ParameterIds::voice (voice + 1, info.parameter));
-        const auto value = parameter->getDefaultValue();
-        parameter->setValue (value);
-        parameter->sendValueChangedMessageToListeners (value);
-    }
-}
-
-void ORBDrumAudioProcessor::copyPatternToClipboard (int pattern, juce::ValueTree& clipboard)
-{
-    if (pattern == currentPatternIndex.load())
-        syncBankWithActiveTrack (pattern);
-
-    PatternTree::writePattern (bank, pattern, clipboard);
-}
-
-void ORBDrumAudioProcessor::pastePatternFromClipboard (int pattern, const juce::ValueTree& clipboard)
-{
-    PatternTree::readPattern (clipboard, bank, pattern);
-}
-
-void ORBDrumAudioProcessor::resetPattern (int pattern)
-{
-    for (int t = 0; t < PatternBank::numTracks; ++t)
-    {
-        for (auto* holder : { &bank.mask (pattern, t), &bank.speed (pattern, t), &bank.length (pattern, t) })
-            holder->setValueNotifyingHost (holder->getDefaultValue());
-
-        for (int s = 0; s < PatternBank::numSteps; ++s)
-            for (int k = 0; k < VoiceParams::count; ++k)
-                bank.modulation (pattern, t, s, k).setValue (0.0f);
-    }
-}
-
-void ORBDrumAudioProcessor::copyVoice (int voice)
-{
-    voiceClipboard = juce::ValueTree (StateIds::clipboard);
-    copyVoiceToClipboard (voice, voiceClipboard);
-}
-
-void ORBDrumAudioProcessor::pasteVoice (int voice)
-{
-    pasteVoiceFromClipboard (voice, voiceClipboard);
-}
-
-void ORBDrumAudioProcessor::copyPattern (int pattern)
-{
-    patternClipboard = juce::ValueTree (StateIds::clipboard);
-    copyPatternToClipboard (pattern, patternClipboard);
-}
-
-void ORBDrumAudioProcessor::pastePattern (int pattern)
-{
-    pastePatternFromClipboard (pattern, patternClipboard);
-    if (pattern == currentPatternIndex.load())
-        requestPatternReload();
-}
-
-void ORBDrumAudioProcessor::clearPattern (int pattern)
-{
-    resetPattern (pattern);
-    if (pattern == currentPatternIndex.load())
-        requestPatternReload();
-}
-
-//==============================================================================
-void ORBDrumAudioProcessor::buildProgramList()
-{
-    programNames.clear();
-    numPrograms = 0;
-
-    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-    {
-        const juce::String name (BinaryData::namedResourceList[i]);
-        if (name.startsWith ("preset") && name.endsWith ("_bin"))
-        {
-            programNames.add (name.substring (6, name.length() - 4));
-            ++numPrograms;
-        }
-    }
-}
-
-int ORBDrumAudioProcessor::getNumPrograms() { return juce::jmax (1, numPrograms); }
-int ORBDrumAudioProcessor::getCurrentProgram() { return currentProgram; }
+int ORBDrumAudioProcessor::getNumPrograms()                  { return juce::jmax (1, programs.size()); }
+int ORBDrumAudioProcessor::getCurrentProgram()               { return programs.getCurrent(); }
+const juce::String ORBDrumAudioProcessor::getProgramName (int index) { return programs.getName (index); }
+void ORBDrumAudioProcessor::changeProgramName (int index, const juce::String& newName) { programs.rename (index, newName); }
 
 void ORBDrumAudioProcessor::setCurrentProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, numPrograms))
-        return;
-
-    currentProgram = index;
-
-    const auto resourceName = "preset" + programNames[index] + "_bin";
-    int size = 0;
-    if (const auto* data = BinaryData::getNamedResource (resourceName.toRawUTF8(), size); data != nullptr && size > 0)
-    {
-        requestPatternReload();
-        setStateInformation (data, size);
-    }
-}
-
-const juce::String ORBDrumAudioProcessor::getProgramName (int index)
-{
-    if (! juce::isPositiveAndBelow (index, numPrograms))
-        return {};
-
-    return programNames[index].replaceCharacter ('_', ' ');
-}
-
-void ORBDrumAudioProcessor::changeProgramName (int index, const juce::String& newName)
-{
-    if (juce::isPositiveAndBelow (index, numPrograms))
-        programNames.set (index, newName);
-}
-
-//==============================================================================
-void ORBDrumAudioProcessor::writePatternTree()
-{
-    PatternTree::write (bank, patternTree);
-}
-
-void ORBDrumAudioProcessor::readPatternTree()
-{
-    PatternTree::read (patternTree, bank);
+    if (programs.select (index, state))
+        edits.getHistory().invalidate();
 }
 
 void ORBDrumAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock lock (stateLock);
-
-    syncBankWithActiveTrack (currentPatternIndex.load());
-    writePatternTree();
-
-    // A copy brings the parameter nodes up to date; the pattern tree is attached to
-    // it only while it is written, so it never sits in the live parameter tree.
-    auto root = parameters.copyState();
-    if (auto stale = root.getChildWithName (StateIds::miscData); stale.isValid())
-        root.removeChild (stale, nullptr);
-
-    root.appendChild (patternTree, nullptr);
-    root.setProperty (StateIds::version, StateIds::currentVersion, nullptr);
-
-    destData.reset();
-    {
-        juce::MemoryOutputStream stream (destData, false);
-        root.writeToStream (stream);
-    }
-
-    root.removeChild (patternTree, nullptr);
+    state.save (destData);
 }
 
 void ORBDrumAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything that is not a whole state tree changes nothing at all: neither the
-    // parameters nor the patterns the user has edited since the last save.
-    auto tree = StateStreamReader::read (data, (size_t) juce::jmax (0, sizeInBytes));
-    if (! tree.isValid() || ! tree.hasType (StateIds::parameters))
-        return;
-
-    const juce::ScopedLock lock (stateLock);
-
-    // The first pattern node is the bank's; none stays in the parameter tree, so a
-    // stale copy can never be written back beside the current one.
-    juce::ValueTree restoredPatterns;
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        if (tree.getChild (i).hasType (StateIds::miscData))
-        {
-            restoredPatterns = tree.getChild (i);
-            tree.removeChild (i, nullptr);
-        }
-    }
-
-    dropNonFiniteParameterValues (tree);
-    parameters.replaceState (tree);
-
-    if (restoredPatterns.isValid())
-    {
-        patternTree = restoredPatterns;
-        readPatternTree();
-    }
-
-    requestPatternReload();
-    stateRestored.store (true);
+    if (state.restore (data, sizeInBytes))
+        edits.getHistory().invalidate();
 }
 
 //==============================================================================

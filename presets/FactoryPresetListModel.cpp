@@ -1,7 +1,8 @@
 #include "presets/FactoryPresetListModel.h"
 #include "presets/FactoryPresetRow.h"
+#include "plugin/PluginProcessor.h"
 
-FactoryPresetListModel::FactoryPresetListModel (juce::AudioProcessor& p)
+FactoryPresetListModel::FactoryPresetListModel (ORBDrumAudioProcessor& p)
     : processor (p)
 {
 }

@@ -2,13 +2,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class ORBDrumAudioProcessor;
+
 /** The factory preset list: one row per program of the processor. Its rows are
     made afresh on every refresh; they hold nothing worth keeping.
 */
 class FactoryPresetListModel : public juce::ListBoxModel
 {
 public:
-    explicit FactoryPresetListModel (juce::AudioProcessor& processor);
+    explicit FactoryPresetListModel (ORBDrumAudioProcessor& processor);
     ~FactoryPresetListModel() override;
 
     int getNumRows() override;
@@ -17,7 +19,7 @@ public:
     juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
 
 private:
-    juce::AudioProcessor& processor;
+    ORBDrumAudioProcessor& processor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FactoryPresetListModel)
 };

@@ -1,6 +1,7 @@
 #include "presets/FactoryPresetRow.h"
+#include "plugin/PluginProcessor.h"
 
-FactoryPresetRow::FactoryPresetRow (juce::AudioProcessor& p, int rowIndex)
+FactoryPresetRow::FactoryPresetRow (ORBDrumAudioProcessor& p, int rowIndex)
     : processor (p), row (rowIndex)
 {
     label.setFont (juce::Font (28.0f));
@@ -20,7 +21,7 @@ FactoryPresetRow::~FactoryPresetRow()
 
 void FactoryPresetRow::load()
 {
-    processor.setCurrentProgram (row);
+    processor.getEdits().loadProgram (row);
 }
 
 void FactoryPresetRow::resized()

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class ORBDrumAudioProcessor;
+
 #include "look/LoadLookAndFeel.h"
 
 /** One row of the factory preset list: the preset's name and a load button that
@@ -10,7 +12,7 @@
 class FactoryPresetRow : public juce::Component
 {
 public:
-    FactoryPresetRow (juce::AudioProcessor& processor, int row);
+    FactoryPresetRow (ORBDrumAudioProcessor& processor, int row);
     ~FactoryPresetRow() override;
 
     int getRow() const noexcept                        { return row; }
@@ -21,13 +23,13 @@ public:
     void resized() override;
 
 protected:
-    juce::AudioProcessor& getProcessor() const noexcept { return processor; }
+    ORBDrumAudioProcessor& getProcessor() const noexcept { return processor; }
 
     /** What the load button does. */
     virtual void load();
 
 private:
-    juce::AudioProcessor& processor;
+    ORBDrumAudioProcessor& processor;
     const int row;
 
     // Declared before the button, so it outlives it.

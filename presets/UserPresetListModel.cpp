@@ -2,7 +2,7 @@
 #include "presets/UserPresetRow.h"
 #include "presets/UserPresetSlot.h"
 
-UserPresetListModel::UserPresetListModel (juce::AudioProcessor& p, const juce::File& presetFolder)
+UserPresetListModel::UserPresetListModel (ORBDrumAudioProcessor& p, const juce::File& presetFolder)
     : processor (p), folder (presetFolder)
 {
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class ORBDrumAudioProcessor;
+
 /** The user preset list: the 32 slots of a preset folder. A row component stays
     as long as the list shows the same row in it, so slots are opened only when
     their rows first come into view and are not reopened while they stay there.
@@ -9,7 +11,7 @@
 class UserPresetListModel : public juce::ListBoxModel
 {
 public:
-    UserPresetListModel (juce::AudioProcessor& processor, const juce::File& presetFolder);
+    UserPresetListModel (ORBDrumAudioProcessor& processor, const juce::File& presetFolder);
     ~UserPresetListModel() override;
 
     int getNumRows() override;
@@ -18,7 +20,7 @@ public:
     juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
 
 private:
-    juce::AudioProcessor& processor;
+    ORBDrumAudioProcessor& processor;
     const juce::File folder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserPresetListModel)

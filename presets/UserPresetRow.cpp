@@ -1,6 +1,7 @@
 #include "presets/UserPresetRow.h"
+#include "plugin/PluginProcessor.h"
 
-UserPresetRow::UserPresetRow (juce::AudioProcessor& p, const juce::File& presetFolder, int rowIndex)
+UserPresetRow::UserPresetRow (ORBDrumAudioProcessor& p, const juce::File& presetFolder, int rowIndex)
     : FactoryPresetRow (p, rowIndex),
       slot (presetFolder, rowIndex + 1)
 {
@@ -25,7 +26,8 @@ UserPresetRow::~UserPresetRow()
 
 void UserPresetRow::load()
 {
-    slot.load (getProcessor());
+    if (juce::MemoryBlock state; slot.read (state))
+        getProcessor().getEdits().loadState (state, slot.getDisplayName());
 }
 
 void UserPresetRow::save()

@@ -15,7 +15,7 @@ class UserPresetRow : public FactoryPresetRow,
                       private juce::Label::Listener
 {
 public:
-    UserPresetRow (juce::AudioProcessor& processor, const juce::File& presetFolder, int row);
+    UserPresetRow (ORBDrumAudioProcessor& processor, const juce::File& presetFolder, int row);
     ~UserPresetRow() override;
 
     const UserPresetSlot& getSlot() const noexcept     { return slot; }

@@ -99,7 +99,7 @@ bool UserPresetSlot::save (juce::AudioProcessor& processor) const
     return false;
 }
 
-bool UserPresetSlot::load (juce::AudioProcessor& processor) const
+bool UserPresetSlot::read (juce::MemoryBlock& state) const
 {
     if (! isOpen() || ! file.existsAsFile())
         return false;
@@ -108,6 +108,16 @@ bool UserPresetSlot::load (juce::AudioProcessor& processor) const
 
     if (! file.loadFileAsData (data) || data.isEmpty()
         || data.getSize() > (size_t) std::numeric_limits<int>::max())
+        return false;
+
+    state = std::move (data);
+    return true;
+}
+
+bool UserPresetSlot::load (juce::AudioProcessor& processor) const
+{
+    juce::MemoryBlock data;
+    if (! read (data))
         return false;
 
     processor.setStateInformation (data.getData(), (int) data.getSize());

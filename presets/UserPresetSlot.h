@@ -46,6 +46,10 @@ public:
     */
     bool load (juce::AudioProcessor& processor) const;
 
+    /** The slot file's bytes; false (and nothing read) for an empty (never saved),
+        missing or unreadable file. */
+    bool read (juce::MemoryBlock& state) const;
+
     /** Renames the slot file so that the slot shows newName; an empty name (after
         trimming white space) brings back the default "User <n>". Refused, with the
         file and the name unchanged, when the name is not acceptable (see

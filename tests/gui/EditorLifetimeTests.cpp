@@ -79,7 +79,7 @@ namespace
         // What a user or host does meanwhile: automation, a pattern change, a copy.
         TestHost::setPlain (processor, "VOICE1 LEVEL", (float) (i % 10) / 10.0f);
         TestHost::setPlain (processor, "PATTERN", (float) (i % 3));
-        processor.copyVoice (i % 6);
+        processor.getEdits().copyVoice (i % 6);
 
         // Every lane in turn binds and releases the step grid's attachments.
         if (auto* window = dynamic_cast<ORBDrumAudioProcessorEditor*> (editor.get()))

@@ -121,26 +121,28 @@ TEST_F (EditorRefresh, TheLanesAreFirstBoundOnceTheMessageLoopRuns)
 }
 
 //==============================================================================
-TEST_F (EditorRefresh, ClosingWritesTheActiveTrackSettingsIntoTheMirroredPattern)
+TEST_F (EditorRefresh, ClosingTheWindowChangesNothingAndTheSwitchStoresTheLiveValues)
 {
     const auto& bank = processor.getPatternBank();
+    const auto lengthOfPattern0 = TestHost::integer (bank.length (0, 0));
     const auto lengthOfPattern5 = TestHost::integer (bank.length (5, 0));
-    const auto speedOfPattern5 = TestHost::integer (bank.speed (5, 0));
+    ASSERT_NE (lengthOfPattern0, 3);
 
     TestHost::setPlain (processor, "ACTIVE TRACK 1 LENGTH", 3.0f);
-    TestHost::setPlain (processor, "ACTIVE TRACK 1 SPEED", 2.0f);
 
-    // A new pattern is selected, but no audio block has loaded it yet: the
-    // ACTIVE TRACK parameters still hold pattern 0's settings.
+    // A new pattern is selected, but no audio block has loaded it yet.
     TestHost::setPlain (processor, "PATTERN", 5.0f);
     ASSERT_EQ (processor.getCurrentPatternIndex(), 0);
 
     editor.reset();
-
-    EXPECT_EQ (TestHost::integer (bank.length (0, 0)), 3);
-    EXPECT_EQ (TestHost::integer (bank.speed (0, 0)), 2);
+    EXPECT_EQ (TestHost::integer (bank.length (0, 0)), lengthOfPattern0) << "the window keeps no rule of its own";
     EXPECT_EQ (TestHost::integer (bank.length (5, 0)), lengthOfPattern5);
-    EXPECT_EQ (TestHost::integer (bank.speed (5, 0)), speedOfPattern5);
+
+    // The switch stores the live length into the pattern it belonged to.
+    TestHost::runBlock (processor);
+    EXPECT_EQ (TestHost::integer (bank.length (0, 0)), 3);
+    EXPECT_EQ (TestHost::integer (bank.length (5, 0)), lengthOfPattern5);
+    EXPECT_EQ ((int) TestHost::plain (processor, "ACTIVE TRACK 1 LENGTH"), lengthOfPattern5);
 }
 
 TEST_F (EditorRefresh, ClosingWhileAReloadIsPendingWritesNothing)

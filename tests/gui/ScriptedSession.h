@@ -31,7 +31,7 @@ namespace GuiTest
         explicit ScriptedSession (ORBDrumAudioProcessor& p)
             : processor (p)
         {
-            processor.getEditRandom() = EditRandom (20261213u);
+            processor.getEdits().getRandom() = EditRandom (20261213u);
             processor.setPlayHead (&playHead);
             processor.prepareToPlay (48000.0, blockSize);
             buildSteps();

@@ -161,47 +161,59 @@ TEST_F (StepGrid, ALaneChangeDuringADragLetsTheDragFinishOnItsOwnValue)
     before.setValueNotifyingHost (0.5f);
     after.setValueNotifyingHost (0.125f);
 
-    GuiTest::ObjectRecorder dragged (before), untouched (after);
+    GuiTest::ObjectRecorder untouched (after);
     auto& slider = bar (0, 0);
+    auto& history = processor.getEdits().getHistory();
+    history.clear();
 
     GuiTest::pressAndDrag (slider, 5.0f);
     choosePattern (5);
     GuiTest::dragFurtherAndRelease (slider, 10.0f);
 
     EXPECT_GT (before.getValue(), 0.5f) << "the whole drag edited the value it started on";
-    EXPECT_EQ (dragged.begins, 1);
-    EXPECT_EQ (dragged.ends, 1);
     EXPECT_EQ (untouched.changes, 0);
-    EXPECT_EQ (untouched.begins + untouched.ends, 0);
+    EXPECT_EQ (history.getUndoName(), "Track 1 Step 1 Delay");
 
     // Released: the bar now shows and edits pattern 5.
     EXPECT_FLOAT_EQ ((float) slider.getValue(), 0.125f);
     GuiTest::dragUp (slider, GuiTest::leftButton);
     EXPECT_GT (after.getValue(), 0.125f);
-    EXPECT_EQ (untouched.begins, 1);
-    EXPECT_EQ (untouched.ends, 1);
 
-    // Into the gates lane in the middle of a drag: the bar is hidden, its gesture still closes.
-    GuiTest::ObjectRecorder level (*processor.getStepModulationParameter (5, 1, 3, 0));
+    // Each drag is one step, undone on the value it edited.
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (after.getValue(), 0.125f);
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (before.getValue(), 0.5f);
+    EXPECT_EQ (history.getUndoName(), "Select Pattern F") << "the click on F came in the middle of the first drag";
+
+    // Into the gates lane in the middle of a drag: the bar is hidden, its drag still ends as a step.
+    juce::RangedAudioParameter& level = *processor.getStepModulationParameter (5, 1, 3, 0);
+    const auto levelBefore = level.getValue();
     selectLane (GuiTest::level);
     GuiTest::pressAndDrag (bar (1, 3), 5.0f);
     selectLane (GuiTest::gates);
     GuiTest::dragFurtherAndRelease (bar (1, 3), 10.0f);
-    EXPECT_EQ (level.begins, 1);
-    EXPECT_EQ (level.ends, 1);
     EXPECT_FALSE (bar (1, 3).isVisible());
+    EXPECT_GT (level.getValue(), levelBefore);
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (level.getValue(), levelBefore);
 }
 
-TEST_F (StepGrid, ClosingTheWindowDuringADragEndsTheGesture)
+TEST_F (StepGrid, ClosingTheWindowDuringADragRecordsTheDrag)
 {
     selectLane (GuiTest::skip);
-    GuiTest::ObjectRecorder dragged (laneObject (GuiTest::skip, 0, 4, 11));
+    auto& dragged = laneObject (GuiTest::skip, 0, 4, 11);
+    dragged.setValueNotifyingHost (0.25f);
+    auto& history = processor.getEdits().getHistory();
+    history.clear();
 
     GuiTest::pressAndDrag (bar (4, 11), 5.0f);
-    ASSERT_EQ (dragged.begins, 1);
     editor.reset();
 
-    EXPECT_EQ (dragged.ends, 1);
+    EXPECT_GT (dragged.getValue(), 0.25f);
+    EXPECT_EQ (history.getNumSteps(), 1);
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (dragged.getValue(), 0.25f);
 }
 
 //==============================================================================
@@ -263,9 +275,8 @@ TEST_F (StepGrid, TheDiceInAStepLaneGivesAllSixteenStepsOfItsRowANewValue)
 
         selectLane (item);
 
-        std::vector<std::unique_ptr<GuiTest::ObjectRecorder>> recorders;
-        for (int k = 0; k < 16; ++k)
-            recorders.push_back (std::make_unique<GuiTest::ObjectRecorder> (laneObject (item, 0, 2, k)));
+        auto& history = processor.getEdits().getHistory();
+        history.clear();
 
         click (row (2).getDiceButton());
 
@@ -274,11 +285,13 @@ TEST_F (StepGrid, TheDiceInAStepLaneGivesAllSixteenStepsOfItsRowANewValue)
                 EXPECT_EQ (laneObject (item, 0, t, k).getValue() != 0.123456f, t == 2) << "lane " << item << " track " << t + 1 << " step " << k + 1;
 
         for (int k = 0; k < 16; ++k)
-        {
-            EXPECT_EQ (recorders[(size_t) k]->begins, 1);
-            EXPECT_EQ (recorders[(size_t) k]->ends, 1);
             EXPECT_FLOAT_EQ ((float) bar (2, k).getValue(), laneObject (item, 0, 2, k).getValue()) << "the bars show the new values";
-        }
+
+        // One throw is one step, and undoing it brings back all sixteen values.
+        EXPECT_EQ (history.getNumSteps(), 1);
+        ASSERT_TRUE (history.undo());
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ (laneObject (item, 0, 2, k).getValue(), 0.123456f) << "step " << k + 1;
     }
 }
 

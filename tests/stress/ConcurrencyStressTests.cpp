@@ -59,13 +59,20 @@ TEST (ConcurrencyStress, AudioKeepsPlayingWhileTheMessageThreadEdits)
         bank.stepTime (round % 16, round % 6, round % 16).setValue ((float) (round % 10) / 10.0f);
         bank.modulation (round % 16, (round + 1) % 6, round % 16, round % 11).setValueNotifyingHost (0.5f);
 
-        p.copyPattern (round % 16);
-        p.pastePattern ((round + 5) % 16);
+        auto& edits = p.getEdits();
+        edits.copyPattern (round % 16);
+        edits.pastePattern ((round + 5) % 16);
         if (round % 9 == 0)
-            p.clearPattern ((round + 3) % 16);
+            edits.clearPattern ((round + 3) % 16);
 
-        p.copyVoice (round % 6);
-        p.pasteVoice ((round + 2) % 6);
+        edits.copyVoice (round % 6);
+        edits.pasteVoice ((round + 2) % 6);
+        edits.toggleStep (round % 6, round % 16);
+
+        if (round % 3 == 0)
+            edits.undo();
+        if (round % 7 == 0)
+            edits.redo();
 
         if (round % 10 == 0)
             p.setCurrentProgram ((round / 10) % p.getNumPrograms());

@@ -1,6 +1,5 @@
 #include "support/ProcessorFixture.h"
 #include "plugin/ParameterIds.h"
-#include "patterns/TrackEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +21,15 @@ namespace
 TEST (EditingOperations, VoiceCopyPasteAndReset)
 {
     ORBDrumAudioProcessor p;
-    EXPECT_FALSE (p.hasVoiceClipboard());
+    auto& edits = p.getEdits();
+    EXPECT_FALSE (edits.hasVoiceClipboard());
 
     setPlain (p, "VOICE5 TOGGLE", 0.0f);
     setPlain (p, "VOICE5 SOLO", 1.0f);
 
-    p.copyVoice (1);
-    EXPECT_TRUE (p.hasVoiceClipboard());
-    p.pasteVoice (4);
+    edits.copyVoice (1);
+    EXPECT_TRUE (edits.hasVoiceClipboard());
+    edits.pasteVoice (4);
 
     // Values travel normalised, so the logarithmic knobs may move by float rounding.
     for (const auto* suffix : knobSuffixes)
@@ -50,12 +50,12 @@ TEST (EditingOperations, VoiceCopyPasteAndReset)
 TEST (EditingOperations, PasteNotifiesWithoutAGesture)
 {
     ORBDrumAudioProcessor p;
-    p.copyVoice (0);
+    p.getEdits().copyVoice (0);
 
     GestureCounter counter;
     auto* level = p.getValueTreeState().getParameter ("VOICE3 LEVEL");
     level->addListener (&counter);
-    p.pasteVoice (2);
+    p.getEdits().pasteVoice (2);
     level->removeListener (&counter);
 
     EXPECT_EQ (counter.changes, 1);
@@ -70,8 +70,8 @@ TEST (EditingOperations, CopyOfTheSelectedPatternIncludesLiveEdits)
     setPlain (p, ParameterIds::track (1, " LENGTH"), 3);
     p.getPatternBank().stepSkip (0, 0, 2).setValue (0.5f);
 
-    p.copyPattern (0);
-    p.pastePattern (9);
+    p.getEdits().copyPattern (0);
+    p.getEdits().pastePattern (9);
 
     const auto& bank = p.getPatternBank();
     EXPECT_EQ (integer (bank.mask (9, 0)), 0xbeef);
@@ -88,8 +88,8 @@ TEST (EditingOperations, PasteOntoTheSelectedPatternReloadsAtTheNextBlock)
     runBlock (p);
 
     p.getPatternBank().mask (5, 2).setValue (1.0f);
-    p.copyPattern (5);
-    p.pastePattern (0);
+    p.getEdits().copyPattern (5);
+    p.getEdits().pastePattern (0);
     EXPECT_EQ (p.getCurrentPatternIndex(), -1);
 
     p.patternSwitched.store (false);
@@ -124,7 +124,7 @@ TEST (EditingOperations, ResetPatternKeepsStepTimesAndSkips)
     bank.modulation (7, 1, 1, 4).setValue (0.9f);
     bank.mask (7, 1).setValue (0.5f);
 
-    p.clearPattern (7);
+    p.getEdits().clearPattern (7);
 
     for (int t = 0; t < 6; ++t)
     {
@@ -140,37 +140,42 @@ TEST (EditingOperations, ResetPatternKeepsStepTimesAndSkips)
 TEST (EditingOperations, AClickIsOneCompleteGesture)
 {
     ORBDrumAudioProcessor p;
+    runBlock (p);
+    setPlain (p, ParameterIds::track (1, " MASK"), 0.0f);
+
     auto& mask = p.getActiveMask (0);
     GestureCounter counter;
     mask.addListener (&counter);
 
-    EXPECT_TRUE (TrackEdits::applyAsCompleteGesture (mask, (float) TrackEdits::toggledStep (0, 2)));
-    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " MASK")) & 4, 4);
+    p.getEdits().toggleStep (0, 2);
+    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " MASK")), 4) << "step 3 is bit 2";
     EXPECT_EQ (counter.begins, 1);
     EXPECT_EQ (counter.ends, 1);
     EXPECT_EQ (counter.changes, 1);
 
     // The same value again is no change and no gesture.
-    EXPECT_FALSE (TrackEdits::applyAsCompleteGesture (mask, mask.convertFrom0to1 (mask.getValue())));
+    p.getEdits().setValue (ModelValue::host (mask), mask.getValue());
     EXPECT_EQ (counter.begins, 1);
+    EXPECT_EQ (counter.changes, 1);
     mask.removeListener (&counter);
 }
 
 TEST (EditingOperations, LengthStepsClampToTheRange)
 {
     ORBDrumAudioProcessor p;
-    auto& length = p.getActiveLength (0);
+    runBlock (p);
+    const auto id = ParameterIds::track (1, " LENGTH");
+    auto& history = p.getEdits().getHistory();
 
-    length.setValueNotifyingHost (length.convertTo0to1 (16.0f));
-    EXPECT_FALSE (TrackEdits::applyAsCompleteGesture (length, 17.0f));
-    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " LENGTH")), 16);
-
-    length.setValueNotifyingHost (length.convertTo0to1 (1.0f));
-    EXPECT_FALSE (TrackEdits::applyAsCompleteGesture (length, 0.0f));
-    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " LENGTH")), 1);
-
-    EXPECT_TRUE (TrackEdits::applyAsCompleteGesture (length, 2.0f));
-    EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " LENGTH")), 2);
+    struct Case { int start, delta, expected; };
+    for (const auto c : { Case { 16, 1, 16 }, Case { 16, -1, 15 }, Case { 1, -1, 1 }, Case { 1, 1, 2 } })
+    {
+        setPlain (p, id, (float) c.start);
+        const auto steps = history.getNumSteps();
+        p.getEdits().changeLength (0, c.delta);
+        EXPECT_EQ ((int) plain (p, id), c.expected) << c.start << " " << c.delta;
+        EXPECT_EQ (history.getNumSteps(), steps + (c.expected != c.start ? 1 : 0)) << "a click that changes nothing is no step";
+    }
 }
 
 TEST (EditingOperations, RandomGatesCanReachEveryStep)

@@ -9,7 +9,7 @@ TEST (Programs, ListAndNames)
 {
     ORBDrumAudioProcessor p;
     ASSERT_EQ (p.getNumPrograms(), 27);
-    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getCurrentProgram(), 13) << "the default kit is the program a new instance plays";
 
     const juce::StringArray expected { "1 Taiko", "Acid", "Antimatter", "Blank Slate", "Buzz Cut", "Chance",
                                        "Chiptune", "Divisions", "FMHouse", "Heist", "House", "IDMHop", "Loopy",

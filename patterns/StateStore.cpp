@@ -1,0 +1,93 @@
+#include "patterns/StateStore.h"
+#include "patterns/PatternTree.h"
+#include "patterns/StateIds.h"
+#include "patterns/StateStreamReader.h"
+
+#include <cmath>
+
+namespace
+{
+    /** A stored parameter value that is not a finite number would reach the audio
+        thread as NaN; such a "value" is dropped, so the parameter takes its default. */
+    void dropNonFiniteParameterValues (juce::ValueTree& root)
+    {
+        for (auto child : root)
+        {
+            if (! child.hasType (StateIds::param))
+                continue;
+
+            if (const auto* value = child.getPropertyPointer (StateIds::value))
+                if (! std::isfinite (static_cast<double> (*value)))
+                    child.removeProperty (StateIds::value, nullptr);
+        }
+    }
+}
+
+StateStore::StateStore (juce::AudioProcessorValueTreeState& p, PatternModel& m, std::atomic<bool>& restoredFlag)
+    : parameters (p),
+      model (m),
+      restored (restoredFlag),
+      patternTree (PatternTree::buildDefault())
+{
+}
+
+void StateStore::save (juce::MemoryBlock& destination)
+{
+    const juce::ScopedLock scope (lock);
+
+    model.syncBank();
+    model.writePatternTree (patternTree);
+
+    // A copy brings the parameter nodes up to date; the pattern tree is attached to
+    // it only while it is written, so it never sits in the live parameter tree.
+    auto root = parameters.copyState();
+    if (auto stale = root.getChildWithName (StateIds::miscData); stale.isValid())
+        root.removeChild (stale, nullptr);
+
+    root.appendChild (patternTree, nullptr);
+    root.setProperty (StateIds::version, StateIds::currentVersion, nullptr);
+
+    destination.reset();
+    {
+        juce::MemoryOutputStream stream (destination, false);
+        root.writeToStream (stream);
+    }
+
+    root.removeChild (patternTree, nullptr);
+}
+
+bool StateStore::restore (const void* data, int sizeInBytes)
+{
+    // Anything that is not a whole state tree changes nothing at all: neither the
+    // parameters nor the patterns the user has edited since the last save.
+    auto tree = StateStreamReader::read (data, (size_t) juce::jmax (0, sizeInBytes));
+    if (! tree.isValid() || ! tree.hasType (StateIds::parameters))
+        return false;
+
+    const juce::ScopedLock scope (lock);
+
+    // The first pattern node is the bank's; none stays in the parameter tree, so a
+    // stale copy can never be written back beside the current one.
+    juce::ValueTree restoredPatterns;
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        if (tree.getChild (i).hasType (StateIds::miscData))
+        {
+            restoredPatterns = tree.getChild (i);
+            tree.removeChild (i, nullptr);
+        }
+    }
+
+    dropNonFiniteParameterValues (tree);
+    parameters.replaceState (tree);
+
+    if (restoredPatterns.isValid())
+    {
+        patternTree = restoredPatterns;
+        model.readPatternTree (patternTree);
+    }
+
+    model.requestReload();
+    restored.store (true);
+    return true;
+}

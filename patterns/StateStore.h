@@ -1,0 +1,48 @@
+#pragma once
+
+#include "patterns/PatternModel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+/** The plug-in's whole state as one value tree: the host parameters' "PARAM" nodes
+    and the pattern bank as a "miscData" node, in the framework's binary stream
+    form. Hosts store these bytes in their projects; factory and user presets are
+    the same bytes.
+
+    Format notes. The tree is "Parameters" (root, with "version") holding one
+    "PARAM" node per host parameter ("id", "value" as a plain double) and
+    "miscData" with "pattern1".."pattern16" / "track1".."track6" /
+    "step1".."step16" (see PatternTree for the values). A reader looks properties
+    and nodes up by name and never reads one it does not know; anything else in
+    the tree (obsolete "PARAM" ids, other children, unknown properties) is kept
+    and written out again. New settings are therefore added as new properties or
+    nodes, and a state without them loads as it always has.
+
+    Save and restore may come from any thread, but never run at the same time.
+*/
+class StateStore
+{
+public:
+    /** restored is raised after every restore that took a tree. */
+    StateStore (juce::AudioProcessorValueTreeState&, PatternModel&, std::atomic<bool>& restored);
+
+    /** The stream of the whole state, the mirrored pattern's live values included. */
+    void save (juce::MemoryBlock& destination);
+
+    /** Restores from a stream. Anything that is not a whole "Parameters" tree changes
+        nothing and returns false. */
+    bool restore (const void* data, int sizeInBytes);
+
+private:
+    juce::AudioProcessorValueTreeState& parameters;
+    PatternModel& model;
+    std::atomic<bool>& restored;
+
+    // The bank as last saved or restored; a child of the saved root only while it is written.
+    juce::ValueTree patternTree;
+    juce::CriticalSection lock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateStore)
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "plugin/TrackSequencer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Reads the host's transport once per block: where the block starts in quarter
+    notes, how far each sample moves, and whether the host plays.
+
+    Hosts do not all report everything every block. A block without a song
+    position carries on from where the last one ended, moving on while the host
+    last said it was playing; a block without a tempo keeps the last tempo. Until
+    some block has reported a position (and always without a play head) the
+    position is unknown: no step is current and nothing triggers.
+*/
+class TransportReader
+{
+public:
+    struct Block
+    {
+        TrackSequencer::Transport state = TrackSequencer::Transport::unknown;
+        double startPosition = 0.0;          // quarter notes at the block's first sample
+        double quarterNotesPerSample = 0.0;
+    };
+
+    /** Call from prepareToPlay; secondsPerSample is 0 for an invalid rate. */
+    void prepare (double secondsPerSample) noexcept     { sampleDuration = secondsPerSample; }
+
+    /** Audio thread, once per block. */
+    Block read (juce::AudioPlayHead*, int numSamples) noexcept;
+
+private:
+    double sampleDuration = 0.0;
+
+    // What the previous blocks said.
+    double lastQuarterNotesPerSample = 0.0;
+    double nextBlockPosition = 0.0;
+    bool lastRunning = false;
+    bool positionKnown = false;
+};
