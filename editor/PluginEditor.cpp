@@ -319,6 +319,7 @@ void ORBDrumAudioProcessorEditor::timerCallback()
         refreshLanes();
         resized();
         repaint();
+        refreshUndoButtons();
         processor.stateRestored.exchange (false);
     }
 

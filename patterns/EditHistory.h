@@ -70,8 +70,12 @@ public:
     void addChangeListener (juce::ChangeListener*);
     void removeChangeListener (juce::ChangeListener*);
 
-    /** Steps kept now. */
+    /** Steps kept now, to undo and to redo. */
     int getNumSteps();
+
+    /** What the kept steps take up, in bytes (each counts for at least its share of
+        maximumBytes, which is how the number of steps is bounded). */
+    int getMemoryUse() const noexcept                            { return manager.getNumberOfUnitsTakenUpByStoredCommands(); }
 
 private:
     class ValueChangeStep;

@@ -156,3 +156,18 @@ TEST_F (EditorRefresh, ClosingWhileAReloadIsPendingWritesNothing)
 
     EXPECT_EQ (TestHost::integer (bank.length (0, 0)), lengthOfPattern0);
 }
+
+TEST_F (EditorRefresh, WithoutASongPositionNoStepIsMarkedAsPlaying)
+{
+    // The fixture's blocks run without a play head, as in the Standalone app.
+    TestHost::runBlock (processor);
+    editor->timerCallback();
+
+    for (int t = 0; t < 6; ++t)
+    {
+        EXPECT_EQ (editor->getPlayingStep (t), -1) << "track " << t + 1;
+        for (int k = 0; k < 16; ++k)
+            EXPECT_FALSE (editor->getTrackControls (t).getStepButton (k).isPlaying()) << "track " << t + 1 << " step " << k + 1;
+    }
+}
+

@@ -448,3 +448,79 @@ TEST_F (StepGrid, TheSpeedBoxNamesEverySpeed)
     row (5).getSpeedBox().setSelectedId (7, juce::sendNotificationSync);
     EXPECT_EQ (TestHost::plain (processor, trackId (5, " SPEED")), 7.0f) << "x4 is speed 7";
 }
+
+//==============================================================================
+TEST_F (StepGrid, AfterASwitchTheBarsShowTheNewPatternsGatesAtOnce)
+{
+    const int maskOfA = 0b0000000001010101, maskOfD = 0b1010101000000000;
+    TestHost::setPlain (processor, trackId (0, " MASK"), (float) maskOfA);
+    auto& storedD = processor.getPatternBank().mask (3, 0);
+    storedD.setValue (storedD.convertTo0to1 ((float) maskOfD));
+    selectLane (GuiTest::delay);
+
+    // The host's next block switches; the live mask's listeners hear of it only from
+    // the message thread's own timer, which has not run yet when the window's does.
+    click (editor->getPatternButton (3));
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 64);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    editor->timerCallback();
+
+    for (int k = 0; k < 16; ++k)
+    {
+        EXPECT_EQ (row (0).getStepSlider (k).isGateOn(), ((maskOfD >> k) & 1) != 0) << "step " << k + 1;
+        EXPECT_EQ (stepButton (0, k).getToggleState(), ((maskOfD >> k) & 1) != 0) << "step " << k + 1;
+    }
+
+    // And they follow the mask while the lane stays bound.
+    TestHost::setPlain (processor, trackId (0, " MASK"), 1.0f);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ (row (0).getStepSlider (k).isGateOn(), k == 0) << "step " << k + 1;
+}
+
+TEST_F (StepGrid, ADoubleClickResetsNeitherAKnobNorABar)
+{
+    selectLane (GuiTest::delay);
+    laneObject (GuiTest::delay, 0, 2, 6).setValueNotifyingHost (0.375f);
+    TestHost::setPlain (processor, "VOICE2 PAN", 0.25f);
+
+    juce::Slider& knob = editor->getVoiceControls (1).getKnob (VoiceParam::pan);
+    for (auto* slider : { &knob, &bar (2, 6) })
+    {
+        const auto before = slider->getValue();
+        EXPECT_FALSE (slider->isDoubleClickReturnEnabled());
+
+        const auto centre = slider->getLocalBounds().getCentre().toFloat();
+        slider->mouseDoubleClick (GuiTest::mouseEvent (*slider, centre, GuiTest::leftButton, centre, false));
+        EXPECT_EQ (slider->getValue(), before) << slider->getTitle();
+    }
+
+    EXPECT_EQ (TestHost::plain (processor, "VOICE2 PAN"), 0.25f);
+    EXPECT_EQ (laneObject (GuiTest::delay, 0, 2, 6).getValue(), 0.375f);
+}
+
+TEST_F (StepGrid, BarTooltipsSayWhatTheStepPlays)
+{
+    // Track 1's voice: the knobs a step's amount moves from.
+    for (const auto& [suffix, value] : { std::pair { " FREQUENCY START", 100.0f }, { " LEVEL", 0.5f }, { " PAN", 0.5f },
+                                         { " RATIO", 0.0f }, { " SPEED", 0.0f }, { " WAVE", 0.0f }, { " RELEASE2", 0.1f } })
+        TestHost::setPlain (processor, juce::String ("VOICE1") + suffix, value);
+
+    struct Case { int item; float amount; const char* text; };
+    for (const auto& c : { Case { GuiTest::delay, 0.43f, "Step 5: 43 %" },
+                           Case { GuiTest::skip, 0.25f, "Step 5: 25 %" },
+                           Case { GuiTest::level, 0.5f, "Step 5: 75 %" },
+                           Case { GuiTest::pan, 0.5f, "Step 5: 50 % right" },
+                           Case { GuiTest::pan, 0.0f, "Step 5: centre" },
+                           Case { 6, 0.5f, "Step 5: 548 Hz" },            // 100 Hz towards 3000 Hz, half way in the logarithm
+                           Case { 8, 0.12f, "Step 5: C:M 2:2" },
+                           Case { 9, 0.75f, "Step 5: glide 500 ms" },
+                           Case { 9, 0.0f, "Step 5: no glide" },
+                           Case { 10, 1.0f, "Step 5: ramp" },
+                           Case { GuiTest::release2, 0.5f, "Step 5: 550 ms" } })
+    {
+        laneObject (c.item, 0, 0, 4).setValueNotifyingHost (c.amount);
+        selectLane (c.item);
+        EXPECT_EQ (bar (0, 4).getTooltip(), c.text) << "lane " << c.item;
+    }
+}

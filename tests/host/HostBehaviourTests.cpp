@@ -132,6 +132,27 @@ TEST (HostBehaviour, OffersTheFactoryProgramsAndSwitchesToThem)
     EXPECT_GT (play (*plugin, transport, 48000.0, blocks (200, 512)).peak, 0.01f);
 }
 
+TEST (HostBehaviour, ANewInstanceReportsTheProgramItPlaysSoEveryProgramCanBeChosen)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getCurrentProgram(), 13) << "the default kit, QK808";
+
+    juce::MemoryBlock constructed;
+    plugin->getStateInformation (constructed);
+
+    // Choosing the first program in the host's menu loads it.
+    HostTransport transport;
+    prepare (*plugin, transport, 48000.0, 512);
+    plugin->setCurrentProgram (0);
+    play (*plugin, transport, 48000.0, blocks (1, 512));
+    EXPECT_EQ (plugin->getCurrentProgram(), 0);
+
+    juce::MemoryBlock chosen;
+    plugin->getStateInformation (chosen);
+    EXPECT_NE (chosen, constructed);
+}
+
 TEST (HostBehaviour, StateSavedByOneInstanceRestoresInAnother)
 {
     auto a = load();

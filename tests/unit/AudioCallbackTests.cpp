@@ -219,3 +219,33 @@ TEST (AudioCallback, PositionlessBlocksContinueFromTheLastReportedPosition)
     EXPECT_EQ (firstOnly.channel (0), everyBlock.channel (0));
     EXPECT_EQ (continued.currentSteps[0].load(), reference.currentSteps[0].load());
 }
+
+TEST (AudioCallback, WithoutASongPositionNoStepPlaysButMidiStillSounds)
+{
+    for (const auto withPlayHead : { false, true })
+    {
+        SCOPED_TRACE (withPlayHead ? "a play head that reports no position" : "no play head (the Standalone app)");
+
+        ORBDrumAudioProcessor p;
+        for (int t = 0; t < 6; ++t)
+            EXPECT_EQ (p.currentSteps[(size_t) t].load(), -1) << "a new instance plays no step";
+
+        TestPlayHead silent;
+        silent.hasPosition = false;
+        p.setPlayHead (withPlayHead ? &silent : nullptr);
+        p.prepareToPlay (48000.0, 512);
+
+        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 512);
+        auto midi = noteOn (1, 60, 100, 0);
+        p.processBlock (buffer, midi);
+
+        EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.0f) << "the note sounds";
+        for (int t = 0; t < 6; ++t)
+        {
+            EXPECT_EQ (p.currentSteps[(size_t) t].load(), -1) << "track " << t + 1;
+            EXPECT_EQ (p.getTrack (t).getCurrentStep(), -1) << "track " << t + 1;
+        }
+
+        p.setPlayHead (nullptr);
+    }
+}
