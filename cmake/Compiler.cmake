@@ -27,3 +27,15 @@ if(SABRO_FUZZ)
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Warnings are errors in the project's own code. JUCE's headers are included as
+# system headers (see Plugin.cmake) and its module sources keep their warnings as
+# warnings.
+option(SABRO_WARNINGS_AS_ERRORS "Treat warnings in the project's own sources as errors" ON)
+
+function(sabro_warnings_as_errors)
+    if(SABRO_WARNINGS_AS_ERRORS)
+        set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+            PROPERTIES COMPILE_OPTIONS "$<IF:$<CXX_COMPILER_ID:MSVC>,/WX,-Werror>")
+    endif()
+endfunction()

@@ -6,7 +6,9 @@ add_library(SabroHost STATIC
     tools/host/HostedPlugin.cpp
     tools/host/OfflineRender.cpp)
 
-target_include_directories(SabroHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host" "${JUCE_MODULES_DIR}")
+target_include_directories(SabroHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host")
+target_include_directories(SabroHost SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
+sabro_warnings_as_errors(tools/host/HostedPlugin.cpp tools/host/OfflineRender.cpp)
 
 target_compile_definitions(SabroHost
     PUBLIC

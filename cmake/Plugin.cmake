@@ -94,6 +94,7 @@ set(SABRO_SOURCES
     look/LoadLookAndFeel.cpp)
 
 target_sources(SabroKirune PRIVATE ${SABRO_SOURCES})
+sabro_warnings_as_errors(${SABRO_SOURCES})
 
 target_include_directories(SabroKirune PUBLIC "${CMAKE_SOURCE_DIR}")
 
@@ -119,8 +120,9 @@ target_link_libraries(SabroKirune
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
-# Module headers for everything that links the core library (tests, tools).
-target_include_directories(SabroKirune PUBLIC "${JUCE_MODULES_DIR}")
+# Module headers for everything that links the core library (tests, tools), as
+# system headers: their warnings are JUCE's, not the project's.
+target_include_directories(SabroKirune SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
 get_target_property(sabro_resource_includes SabroResources INTERFACE_INCLUDE_DIRECTORIES)
 target_include_directories(SabroKirune PUBLIC ${sabro_resource_includes})
 

@@ -25,7 +25,8 @@ endforeach()
 
 # Compiled, never linked: the engine's code ships in the core library only.
 add_library(SabroEngineCheck OBJECT ${SABRO_ENGINE_SOURCES})
-target_include_directories(SabroEngineCheck PRIVATE "${CMAKE_SOURCE_DIR}" "${sabro_engine_modules}")
+target_include_directories(SabroEngineCheck PRIVATE "${CMAKE_SOURCE_DIR}")
+target_include_directories(SabroEngineCheck SYSTEM PRIVATE "${sabro_engine_modules}")
 target_compile_definitions(SabroEngineCheck PRIVATE
     ${SABRO_JUCE_DEFINITIONS}
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1

@@ -16,7 +16,7 @@ namespace StateIds
 
             const juce::Identifier& operator[] (int number) const noexcept { return ids[(size_t) (number - 1)]; }
 
-            std::array<juce::Identifier, count> ids;
+            std::array<juce::Identifier, (size_t) count> ids;
         };
     }
 

@@ -167,7 +167,7 @@ ORBDrumAudioProcessor::OutputChannels ORBDrumAudioProcessor::findOutputChannels 
 }
 
 void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start, int end,
-                                           const TransportReader::Block& transport, bool soloActive) noexcept
+                                           const TransportReader::Block& block, bool soloActive) noexcept
 {
     auto* mainLeft = out.mainLeft;
     auto* mainRight = out.mainRight;
@@ -182,13 +182,13 @@ void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start,
         const auto chunkEnd = juce::jmin (end, chunkStart + capacity);
 
         for (int i = chunkStart; i < chunkEnd; ++i)
-            blockPpq[(size_t) (i - chunkStart)] = transport.startPosition + i * transport.quarterNotesPerSample;
+            blockPpq[(size_t) (i - chunkStart)] = block.startPosition + i * block.quarterNotesPerSample;
 
         for (int i = chunkStart; i < chunkEnd; ++i)
         {
             const auto local = i - chunkStart;
             for (size_t k = 0; k < (size_t) numVoices; ++k)
-                tracks[k].processSample (local, transport.state);
+                tracks[k].processSample (local, block.state);
 
             for (size_t k = 0; k < (size_t) numVoices; ++k)
                 mixGain[k] = soloActive ? tracks[k].getSoloValue() : tracks[k].getOnOffGain();

@@ -145,7 +145,7 @@ private:
     void bindTracksToPattern (int pattern) noexcept;
     void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
     void renderSamples (const OutputChannels& out, int start, int end,
-                        const TransportReader::Block& transport, bool soloActive) noexcept;
+                        const TransportReader::Block&, bool soloActive) noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<MtsClient> mtsClient;

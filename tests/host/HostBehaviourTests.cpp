@@ -208,7 +208,9 @@ TEST (HostBehaviour, EveryProgramRendersCleanly)
         EXPECT_EQ (levels.nonFiniteSamples, 0) << program;
         EXPECT_LT (levels.peak, 1.0f) << program;
         if (plugin->getProgramName (program) != "Blank Slate")
+        {
             EXPECT_GT (levels.rms, 0.0f) << program;
+        }
     }
 }
 
