@@ -1,7 +1,8 @@
 // sabro-screenshot: draws the plug-in window off-screen and writes it as a PNG.
 //
 //   sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]
-//                    [--browser factory|user] [--lane LANE] --out FILE.png
+//                    [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]
+//                    [--crop X,Y,WIDTH,HEIGHT] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
 // is taken as given (a host may impose any shape); the default is the window's
@@ -9,6 +10,8 @@
 // tab lists the slots of a fresh temporary folder, never the user's own presets.
 // --lane shows the step grid in a lane of the lane box, by its text ("Gates",
 // "Delay", "Random Skip", "Level", "Release 2" ...); the default is "Gates".
+// --toggle-step switches a step (both 1-based) as a click would, so the undo arrow
+// is lit; --crop keeps only that rectangle of the window (in pixels).
 // Needs a display: run it under xvfb-run -a on a headless machine.
 
 #include "editor/PluginEditor.h"
@@ -38,13 +41,16 @@ namespace
         int height = ORBDrumAudioProcessorEditor::initialHeight;
         juce::String browser;  // empty, "factory" or "user"
         juce::String lane;     // empty or a lane box item's text
+        std::optional<std::pair<int, int>> toggledStep;   // 0-based track and step
+        juce::Rectangle<int> crop;
         juce::File out;
     };
 
     void usage()
     {
         std::cerr << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]\n"
-                     "                        [--browser factory|user] [--lane LANE] --out FILE.png\n";
+                     "                        [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]\n"
+                     "                        [--crop X,Y,WIDTH,HEIGHT] --out FILE.png\n";
     }
 
     std::optional<Command> parse (const juce::StringArray& args)
@@ -70,6 +76,22 @@ namespace
                 command.browser = args[++i];
             else if (arg == "--lane" && hasValue)
                 command.lane = args[++i];
+            else if (arg == "--toggle-step" && hasValue && args[i + 1].containsOnly ("0123456789:"))
+            {
+                const auto step = args[++i];
+                const auto track = step.upToFirstOccurrenceOf (":", false, false).getIntValue();
+                const auto index = step.fromFirstOccurrenceOf (":", false, false).getIntValue();
+                if (! juce::isPositiveAndNotGreaterThan (track, Sequencer::numTracks) || ! juce::isPositiveAndNotGreaterThan (index, Sequencer::numSteps))
+                    return std::nullopt;
+                command.toggledStep = std::pair { track - 1, index - 1 };
+            }
+            else if (arg == "--crop" && hasValue)
+            {
+                const auto numbers = juce::StringArray::fromTokens (args[++i], ",", {});
+                if (numbers.size() != 4)
+                    return std::nullopt;
+                command.crop = { numbers[0].getIntValue(), numbers[1].getIntValue(), numbers[2].getIntValue(), numbers[3].getIntValue() };
+            }
             else if (arg == "--out" && hasValue)
                 command.out = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
             else
@@ -178,7 +200,14 @@ namespace
             lanes.setSelectedId (laneId, juce::sendNotificationSync);
         }
 
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        if (command.toggledStep.has_value())
+        {
+            processor.getEdits().toggleStep (command.toggledStep->first, command.toggledStep->second);
+            dispatchQueuedMessages();
+        }
+
+        const auto area = command.crop.isEmpty() ? editor->getLocalBounds() : command.crop.getIntersection (editor->getLocalBounds());
+        const auto image = editor->createComponentSnapshot (area, true, 1.0f);
         editor.reset();
 
         command.out.deleteFile();
