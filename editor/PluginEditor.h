@@ -41,8 +41,8 @@ public:
                                           const juce::File& presetFolder = UserPresetFolder::location());
     ~ORBDrumAudioProcessorEditor() override;
 
-    static constexpr int numVoices = 6;
-    static constexpr int numPatterns = 16;
+    static constexpr int numVoices = Sequencer::numTracks;
+    static constexpr int numPatterns = Sequencer::numPatterns;
     static constexpr int timerIntervalMs = 40;
     static constexpr int initialWidth = 1069, initialHeight = 802;
     static constexpr int minimumWidth = 821, minimumHeight = 616;

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "plugin/ParameterIds.h"
 
 namespace
 {
@@ -60,10 +61,8 @@ namespace
         }
     }
 
-    const char* const soundParameters[] { "LEVEL", "PAN", "FREQUENCY START", "FREQUENCY END", "RATIO", "SPEED",
-                                          "WAVE", "FEEDBACK", "RELEASE1", "RELEASE2", "ALGO" };
-
     juce::String voiceId (int voice, const char* suffix) { return "VOICE" + juce::String (voice) + " " + suffix; }
+    juce::String voiceId (int voice, VoiceParam p)       { return ParameterIds::voice (voice, p); }
 }
 
 TEST_F (EditMenus, AFreshInstanceHasPasteDisabledEverywhere)
@@ -105,9 +104,10 @@ TEST_F (EditMenus, AReopenedEditorKeepsPasteEnabledWithoutATick)
 
 TEST_F (EditMenus, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
 {
+    // In VoiceParam order: level, pan, start, end, ratio, speed, wave, feedback, releases, algorithm.
     const float values[] { 0.8f, 0.2f, 333.0f, 77.0f, 0.6f, 0.4f, 0.3f, 0.7f, 0.05f, 0.5f, 1.0f };
-    for (size_t i = 0; i < std::size (soundParameters); ++i)
-        TestHost::setPlain (processor, voiceId (2, soundParameters[i]), values[i]);
+    for (const auto& info : VoiceParams::table)
+        TestHost::setPlain (processor, voiceId (2, info.parameter), values[VoiceParams::index (info.parameter)]);
 
     TestHost::setPlain (processor, voiceId (5, "TOGGLE"), 0.0f);
     TestHost::setPlain (processor, voiceId (5, "SOLO"), 1.0f);
@@ -117,8 +117,8 @@ TEST_F (EditMenus, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
     choose (editor->getVoiceControls (1).getMenuButton(), "Copy");
     choose (editor->getVoiceControls (4).getMenuButton(), "Paste");
 
-    for (const auto* suffix : soundParameters)
-        EXPECT_NEAR (TestHost::plain (processor, voiceId (5, suffix)), TestHost::plain (processor, voiceId (2, suffix)), 1.0e-3f) << suffix;
+    for (const auto& info : VoiceParams::table)
+        EXPECT_NEAR (TestHost::plain (processor, voiceId (5, info.parameter)), TestHost::plain (processor, voiceId (2, info.parameter)), 1.0e-3f) << info.name;
 
     EXPECT_EQ (TestHost::plain (processor, voiceId (5, "TOGGLE")), 0.0f);
     EXPECT_EQ (TestHost::plain (processor, voiceId (5, "SOLO")), 1.0f);

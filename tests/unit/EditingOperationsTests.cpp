@@ -7,9 +7,6 @@ using namespace TestHost;
 
 namespace
 {
-    const char* knobSuffixes[] = { " LEVEL", " PAN", " FREQUENCY START", " FREQUENCY END", " RATIO", " WAVE",
-                                   " FEEDBACK", " RELEASE1", " RELEASE2", " SPEED", " ALGO" };
-
     struct GestureCounter : juce::AudioProcessorParameter::Listener
     {
         void parameterValueChanged (int, float) override { ++changes; }
@@ -32,10 +29,10 @@ TEST (EditingOperations, VoiceCopyPasteAndReset)
     edits.pasteVoice (4);
 
     // Values travel normalised, so the logarithmic knobs may move by float rounding.
-    for (const auto* suffix : knobSuffixes)
+    for (const auto& info : VoiceParams::table)
     {
-        const auto expected = plain (p, ParameterIds::voice (2, suffix));
-        EXPECT_NEAR (plain (p, ParameterIds::voice (5, suffix)), expected, std::abs (expected) * 2.0e-6f) << suffix;
+        const auto expected = plain (p, ParameterIds::voice (2, info.parameter));
+        EXPECT_NEAR (plain (p, ParameterIds::voice (5, info.parameter)), expected, std::abs (expected) * 2.0e-6f) << info.name;
     }
     EXPECT_EQ (plain (p, "VOICE5 TOGGLE"), 0.0f);
     EXPECT_EQ (plain (p, "VOICE5 SOLO"), 1.0f);

@@ -36,14 +36,12 @@ TEST (Programs, FreshInstanceHoldsTheDefaultKit)
         { 0.26f, 0.39f, 2791.16f, 2571.66f, 0.0f, 0.0f, 0.0f, 0.0319547f, 0.0126795f, 0.99f, 1.0f },
         { 0.32f, 0.61f, 143.242f, 150.001f, 0.13f, 0.46f, 0.0f, 0.0980403f, 0.18106f, 0.0f, 1.0f },
     };
-    const char* suffixes[] = { " LEVEL", " PAN", " FREQUENCY START", " FREQUENCY END", " RATIO", " WAVE",
-                               " FEEDBACK", " RELEASE1", " RELEASE2", " SPEED", " ALGO" };
 
     for (int v = 0; v < 6; ++v)
     {
         for (int k = 0; k < 11; ++k)
         {
-            const auto id = ParameterIds::voice (v + 1, suffixes[k]);
+            const auto id = ParameterIds::voice (v + 1, VoiceParams::hostOrder[(size_t) k]);
             EXPECT_NEAR (plain (p, id), kit[v][k], kit[v][k] * 1.0e-5f + 1.0e-6f) << id;
         }
         EXPECT_EQ (plain (p, ParameterIds::voice (v + 1, " TOGGLE")), 1.0f);
