@@ -255,6 +255,9 @@ juce::String EditOperations::describe (const ModelValue& value) const
             }
             return trackName (resolved.track) + " Gates";
 
+        case ModelValue::Kind::patternSwing:
+            return "Pattern " + patternName (resolved.pattern) + " Swing";
+
         case ModelValue::Kind::stepValue:
             break;
     }

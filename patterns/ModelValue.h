@@ -24,7 +24,7 @@ struct ModelValue
     static constexpr int skipField = VoiceParams::count + 1;
     static constexpr int numStepFields = VoiceParams::count + 2;
 
-    enum class Kind { hostParameter, trackValue, liveTrackValue, stepValue };
+    enum class Kind { hostParameter, trackValue, liveTrackValue, stepValue, patternSwing };
 
     Kind kind = Kind::hostParameter;
     juce::RangedAudioParameter* parameter = nullptr;  // hostParameter
@@ -52,6 +52,15 @@ struct ModelValue
     {
         auto v = ModelValue::trackSetting (0, track, which);
         v.kind = Kind::liveTrackValue;
+        return v;
+    }
+
+    /** A pattern's swing. */
+    static ModelValue swing (int pattern)
+    {
+        ModelValue v;
+        v.kind = Kind::patternSwing;
+        v.pattern = pattern;
         return v;
     }
 

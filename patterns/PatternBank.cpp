@@ -25,7 +25,8 @@ namespace
 PatternBank::PatternBank()
     : plainStepTimes (new std::atomic<float>[numPatterns * numTracks * numSteps]()),
       plainStepSkips (new std::atomic<float>[numPatterns * numTracks * numSteps]()),
-      plainModulation (new std::atomic<float>[numPatterns * modulationPerPattern]())
+      plainModulation (new std::atomic<float>[numPatterns * modulationPerPattern]()),
+      plainSwing (new std::atomic<float>[numPatterns]())
 {
     masks.reserve (numPatterns * numTracks);
     trackSettings.reserve (numPatterns * numTracks * 2);
@@ -33,8 +34,15 @@ PatternBank::PatternBank()
     stepSkips.reserve (numPatterns * numTracks * numSteps);
     stepModulation.reserve (numPatterns * modulationPerPattern);
 
+    swings.reserve (numPatterns);
+
     for (int p = 0; p < numPatterns; ++p)
     {
+        const auto swingName = "p" + juce::String (p + 1) + "swing";
+        swings.push_back (std::make_shared<PlainValueParameter<juce::AudioParameterFloat>> (&plainSwing[(size_t) p], juce::ParameterID { swingName, 1 }, swingName,
+                                                                                           juce::NormalisableRange<float> (Sequencer::swing.minimum, Sequencer::swing.maximum),
+                                                                                           Sequencer::swing.defaultValue));
+
         for (int t = 0; t < numTracks; ++t)
         {
             const auto name = holderName (p, t);
@@ -83,15 +91,21 @@ juce::RangedAudioParameter& PatternBank::modulation (int pattern, int track, int
                                      + step * VoiceParams::count + voiceParam)];
 }
 
+juce::RangedAudioParameter& PatternBank::swing (int pattern) const noexcept
+{
+    return *swings[(size_t) pattern];
+}
+
 TrackStepValues PatternBank::slices (int pattern, int track) const noexcept
 {
     const auto stepBase = (size_t) ((pattern * numTracks + track) * numSteps);
     return { plainModulation.get() + pattern * modulationPerPattern + track * modulationPerTrack,
              plainStepTimes.get() + stepBase,
-             plainStepSkips.get() + stepBase };
+             plainStepSkips.get() + stepBase,
+             plainSwing.get() + pattern };
 }
 
 int PatternBank::size() const noexcept
 {
-    return (int) (masks.size() + trackSettings.size() + stepTimes.size() + stepSkips.size() + stepModulation.size());
+    return (int) (masks.size() + trackSettings.size() + stepTimes.size() + stepSkips.size() + stepModulation.size() + swings.size());
 }

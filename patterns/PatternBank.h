@@ -30,7 +30,8 @@ public:
     static constexpr int totalHolders = numPatterns * numTracks * 2            // speeds and lengths
                                       + numPatterns * numTracks                // masks
                                       + 2 * numPatterns * numTracks * numSteps // step times and skips
-                                      + numPatterns * modulationPerPattern;    // 20,256 in all
+                                      + numPatterns * modulationPerPattern     // 20,256 so far
+                                      + numPatterns;                           // and a swing per pattern
 
     enum TrackSetting { speedSetting = 0, lengthSetting = 1 };
 
@@ -46,6 +47,9 @@ public:
     juce::RangedAudioParameter& stepSkip (int pattern, int track, int step) const noexcept;
     juce::RangedAudioParameter& modulation (int pattern, int track, int step, int voiceParam) const noexcept;
 
+    /** A pattern's swing, 0.5 (straight) .. 0.75 as its plain value. */
+    juce::RangedAudioParameter& swing (int pattern) const noexcept;
+
     /** The per-step values of one (pattern, track), as the step clock reads them. */
     TrackStepValues slices (int pattern, int track) const noexcept;
 
@@ -54,13 +58,14 @@ public:
 
 private:
     // What the step clocks read; written by the per-step objects below.
-    std::unique_ptr<std::atomic<float>[]> plainStepTimes, plainStepSkips, plainModulation;
+    std::unique_ptr<std::atomic<float>[]> plainStepTimes, plainStepSkips, plainModulation, plainSwing;
 
     std::vector<IntHolder> masks;         // pattern * 6 + track
     std::vector<IntHolder> trackSettings; // pattern * 12 + track * 2 + which
     std::vector<FloatHolder> stepTimes;   // (pattern * 6 + track) * 16 + step
     std::vector<FloatHolder> stepSkips;   // same
     std::vector<FloatHolder> stepModulation; // pattern * 1056 + track * 176 + step * 11 + param
+    std::vector<FloatHolder> swings;         // pattern
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBank)
 };

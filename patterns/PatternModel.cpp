@@ -181,6 +181,9 @@ juce::RangedAudioParameter& PatternModel::bankObject (const ModelValue& value) c
         return bank.mask (value.pattern, value.track);
     }
 
+    if (value.kind == ModelValue::Kind::patternSwing)
+        return bank.swing (value.pattern);
+
     if (value.field == ModelValue::delayField)
         return bank.stepTime (value.pattern, value.track, value.step);
 
@@ -248,7 +251,8 @@ void PatternModel::writeDuringGesture (const ModelValue& value, float normalised
 std::vector<ModelValue> PatternModel::valuesOfPattern (int pattern) const
 {
     std::vector<ModelValue> values;
-    values.reserve ((size_t) (Sequencer::numTracks * (3 + Sequencer::numSteps * ModelValue::numStepFields)));
+    values.reserve ((size_t) (1 + Sequencer::numTracks * (3 + Sequencer::numSteps * ModelValue::numStepFields)));
+    values.push_back (ModelValue::swing (pattern));
 
     for (int t = 0; t < Sequencer::numTracks; ++t)
     {
@@ -279,6 +283,8 @@ void PatternModel::pastePatternFromClipboard (int pattern, const juce::ValueTree
 
 void PatternModel::resetPattern (int pattern)
 {
+    bank.swing (pattern).setValueNotifyingHost (bank.swing (pattern).getDefaultValue());
+
     for (int t = 0; t < Sequencer::numTracks; ++t)
     {
         for (const auto which : trackValues)

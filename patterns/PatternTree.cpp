@@ -67,6 +67,13 @@ namespace PatternTree
 
     void writePattern (const PatternBank& bank, int pattern, juce::ValueTree& patternNode)
     {
+        // Straight patterns carry no swing at all, so they are written as they always were.
+        const auto& swing = bank.swing (pattern);
+        if (const auto value = swing.convertFrom0to1 (swing.getValue()); value != Sequencer::swing.defaultValue)
+            patternNode.setProperty (StateIds::swing, (double) value, nullptr);
+        else
+            patternNode.removeProperty (StateIds::swing, nullptr);
+
         for (int t = 0; t < PatternBank::numTracks; ++t)
         {
             auto trackNode = getOrCreateChild (patternNode, StateIds::track (t + 1));
@@ -88,6 +95,12 @@ namespace PatternTree
 
     void readPattern (const juce::ValueTree& patternNode, const PatternBank& bank, int pattern)
     {
+        // Unlike every other value, a missing swing means straight, not 0.
+        auto& swing = bank.swing (pattern);
+        const auto* stored = patternNode.getPropertyPointer (StateIds::swing);
+        const auto value = stored != nullptr ? static_cast<float> (static_cast<double> (*stored)) : Sequencer::swing.defaultValue;
+        swing.setValue (swing.convertTo0to1 (std::isfinite (value) ? value : Sequencer::swing.defaultValue));
+
         for (int t = 0; t < PatternBank::numTracks; ++t)
         {
             const auto trackNode = patternNode.getChildWithName (StateIds::track (t + 1));

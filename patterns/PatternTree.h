@@ -24,7 +24,9 @@ namespace PatternTree
         anything missing reads as 0. */
     void read (const juce::ValueTree& miscData, const PatternBank& bank);
 
-    /** One pattern's tracks and steps into (or from) a node that holds "track1".."track6". */
+    /** One pattern's tracks and steps into (or from) a node that holds "track1".."track6";
+        the pattern's swing is the node's "swing" property, written only when the pattern
+        is not straight (0.5). */
     void writePattern (const PatternBank& bank, int pattern, juce::ValueTree& patternNode);
     void readPattern (const juce::ValueTree& patternNode, const PatternBank& bank, int pattern);
 }

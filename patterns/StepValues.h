@@ -13,10 +13,11 @@
 /** A step's modulation: the first of eleven consecutive amounts, in VoiceParam order. */
 using StepModulation = std::atomic<float>;
 
-/** The per-step values of one (pattern, track). */
+/** The per-step values of one (pattern, track), and its pattern's swing. */
 struct TrackStepValues
 {
     const StepModulation* modulation = nullptr;   // 16 steps x 11 amounts, step-major
     const std::atomic<float>* stepTimes = nullptr; // 16 delays
     const std::atomic<float>* stepSkips = nullptr; // 16 skip probabilities
+    const std::atomic<float>* swing = nullptr;     // 0.5 (straight) .. 0.75, plain
 };

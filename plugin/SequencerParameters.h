@@ -30,6 +30,15 @@ namespace Sequencer
     constexpr TrackSetting length { " LENGTH", " Length", 1, numSteps, 8 };
     constexpr TrackSetting speed  { " SPEED",  " Speed",  1, 10, 7 };                    // an index into the rates below
 
+    /** A pattern's swing: how late every second step of a track starts, from 0.5
+        (straight) to 0.75; (swing - 0.5) x 2 of a step. */
+    struct Swing
+    {
+        float minimum, maximum, defaultValue;
+    };
+
+    constexpr Swing swing { 0.5f, 0.75f, 0.5f };
+
     /** A voice's on/off switch and solo ("VOICE1" + suffix, "Voice 1" + suffix). */
     struct Switch
     {

@@ -1,5 +1,6 @@
 #include "plugin/TrackSequencer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -28,6 +29,18 @@ TrackSequencer::TrackSequencer() : skipRandom (juce::Random::getSystemRandom().n
 float TrackSequencer::stepLengthForSpeed (int speed) noexcept
 {
     return 4.0f / rateTable[(size_t) Sequencer::speed.clamp (speed) - 1];
+}
+
+double TrackSequencer::windowStart (float delay, double stepLength, float swing, int step) noexcept
+{
+    const auto start = (double) (float) ((double) (delay * (float) stepLength) * latestTrigger);
+
+    // Straight, and every odd-numbered step, exactly as without swing.
+    if (! (swing > Sequencer::swing.minimum) || (step & 1) == 0)
+        return start;
+
+    const auto latest = (double) (float) ((double) (float) stepLength * latestTrigger);
+    return std::min (start + ((double) swing - 0.5) * 2.0 * stepLength, latest);
 }
 
 void TrackSequencer::bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept
@@ -97,7 +110,8 @@ void TrackSequencer::processSample (int sampleIndex, Transport transport) noexce
     const auto stepLength = located.stepLength;
 
     const auto delay = slices.stepTimes[step].load (std::memory_order_relaxed);
-    const auto windowStart = (double) (float) ((double) (delay * (float) stepLength) * latestTrigger);
+    const auto swing = slices.swing != nullptr ? slices.swing->load (std::memory_order_relaxed) : Sequencer::swing.defaultValue;
+    const auto windowOpens = windowStart (delay, stepLength, swing, step);
 
     if (transport == Transport::stopped)
     {
@@ -109,15 +123,15 @@ void TrackSequencer::processSample (int sampleIndex, Transport transport) noexce
         // the window or the step, where rounding could move a trigger by a sample,
         // the exact remainder decides.
         if (phase < edgeTolerance || phase > stepLength - edgeTolerance
-            || std::abs (phase - windowStart) < edgeTolerance
-            || std::abs (phase - (windowStart + windowWidth)) < edgeTolerance)
+            || std::abs (phase - windowOpens) < edgeTolerance
+            || std::abs (phase - (windowOpens + windowWidth)) < edgeTolerance)
         {
             phase = std::fmod (position, stepLength);
             if (phase < 0.0)
                 phase += stepLength;
         }
 
-        if (windowStart <= phase && phase <= windowStart + windowWidth)
+        if (windowOpens <= phase && phase <= windowOpens + windowWidth)
         {
             if (! triggerLatch)
             {

@@ -61,6 +61,12 @@ public:
     /** Quarter notes per step for a track speed 1..10 (4 / steps per whole note). */
     static float stepLengthForSpeed (int speed) noexcept;
 
+    /** Where a step's trigger window opens, in quarter notes from the step's start:
+        at delay x 0.99 of the step, and on every second step of the track (steps 2,
+        4, ... counted from its step 1) later by (swing - 0.5) x 2 x the step length,
+        though never past the latest point a delay reaches. step is 0-based. */
+    static double windowStart (float delay, double stepLength, float swing, int step) noexcept;
+
     /** The trigger window is this many quarter notes wide (24 samples at 120 BPM, 48 kHz). */
     static constexpr double windowWidth = 0.001;
 

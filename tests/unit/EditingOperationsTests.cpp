@@ -202,3 +202,28 @@ TEST (EditingOperations, RandomGatesCanReachEveryStep)
     EXPECT_EQ (lowest, 0.0f);
     EXPECT_EQ (highest, 1.0f);
 }
+
+TEST (EditingOperations, SwingTravelsWithThePatternAndAResetStraightensIt)
+{
+    ORBDrumAudioProcessor p;
+    runBlock (p);
+    auto& edits = p.getEdits();
+    const auto& bank = p.getPatternBank();
+    const auto swingOf = [&] (int pattern) { return bank.swing (pattern).convertFrom0to1 (bank.swing (pattern).getValue()); };
+
+    edits.setValue (ModelValue::swing (0), bank.swing (0).convertTo0to1 (0.66f));
+    EXPECT_EQ (edits.getHistory().getUndoName(), "Pattern A Swing");
+    edits.copyPattern (0);
+    edits.pastePattern (6);
+    EXPECT_FLOAT_EQ (swingOf (6), 0.66f);
+
+    edits.clearPattern (6);
+    EXPECT_EQ (swingOf (6), 0.5f);
+
+    // Pasting a clipboard without a swing (an older copy or an empty one) gives a straight pattern.
+    p.pastePatternFromClipboard (0, juce::ValueTree ("clipboard"));
+    EXPECT_EQ (swingOf (0), 0.5f);
+
+    edits.undo();
+    EXPECT_FLOAT_EQ (swingOf (6), 0.66f) << "undoing the clear brings the swing back";
+}

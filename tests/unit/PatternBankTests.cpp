@@ -21,7 +21,7 @@ namespace
 TEST (PatternBank, FlatContiguousLayout)
 {
     const PatternBank bank;
-    EXPECT_EQ (bank.size(), 20256);
+    EXPECT_EQ (bank.size(), 20256 + 16) << "the step values, track settings and masks, and one swing per pattern";
 
     // A step's modulation is eleven consecutive values inside its track's slice,
     // each the plain copy of its own holder.

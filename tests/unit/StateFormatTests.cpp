@@ -413,3 +413,33 @@ TEST (StateStreamReader, ReadsWhatTheFrameworkWrites)
     ASSERT_TRUE (read.isValid());
     EXPECT_TRUE (read.isEquivalentTo (tree));
 }
+
+TEST (StateFormat, ASwingIsSavedWithItsPatternOnlyWhenThePatternSwings)
+{
+    ORBDrumAudioProcessor p;
+    const auto straight = saveState (p);
+    auto& swing = p.getPatternBank().swing (4);
+    swing.setValue (swing.convertTo0to1 (0.62f));
+
+    const auto tree = parse (saveState (p));
+    const auto miscData = tree.getChildWithName (StateIds::miscData);
+    for (int pattern = 1; pattern <= 16; ++pattern)
+    {
+        const auto node = miscData.getChildWithName ("pattern" + juce::String (pattern));
+        EXPECT_EQ (node.hasProperty ("swing"), pattern == 5) << pattern;
+    }
+    EXPECT_EQ ((double) miscData.getChildWithName ("pattern5")["swing"], (double) 0.62f);
+
+    ORBDrumAudioProcessor restored;
+    restoreState (restored, serialise (tree));
+    const auto& restoredSwing = restored.getPatternBank().swing (4);
+    EXPECT_EQ (restoredSwing.convertFrom0to1 (restoredSwing.getValue()), 0.62f);
+
+    // Straight again, the state is the one a straight pattern always gave.
+    swing.setValue (swing.convertTo0to1 (0.5f));
+    EXPECT_TRUE (saveState (p) == straight);
+
+    // A state from before swing existed plays straight.
+    restoreState (restored, straight);
+    EXPECT_EQ (restoredSwing.convertFrom0to1 (restoredSwing.getValue()), 0.5f);
+}

@@ -123,6 +123,69 @@ TEST (StepClock, StepTimeDelaysTheHit)
     EXPECT_NEAR ((double) late.voice.triggers[0].sample, 5940.0, 1.0);
 }
 
+TEST (StepClock, SwingDelaysEverySecondStepOfTheTrack)
+{
+    // Two bars at 120 BPM; every step on, every step with the same delay.
+    struct Case { float swing; int speed; float delay; };
+    std::vector<Case> cases;
+    for (const auto swing : { 0.5f, 0.54f, 0.62f, 0.66f, 0.75f })
+        for (const auto speed : { 7, 5 })              // "x4" swings sixteenths, "x2" eighths
+            for (const auto delay : { 0.0f, 0.3f, 0.9f })
+                cases.push_back ({ swing, speed, delay });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("swing " + std::to_string (c.swing) + ", speed " + std::to_string (c.speed) + ", delay " + std::to_string (c.delay));
+
+        ClockRig rig;
+        rig.setSpeed ((float) c.speed);
+        auto& swing = rig.bank.swing (0);
+        swing.setValue (swing.convertTo0to1 (c.swing));
+        for (int s = 0; s < 16; ++s)
+            rig.bank.stepTime (0, 0, s).setValue (c.delay);
+
+        rig.run (24000 * 8, 0.0);
+
+        // Written out: the delay's window as always, then on odd-numbered steps (the
+        // second, fourth, ... of the track) (swing - 0.5) x 2 of a step later, but
+        // never past where a delay of 1 opens it.
+        const auto stepLength = (double) (4.0f / (c.speed == 7 ? 16.0f : 8.0f));
+        const auto delayed = (double) (float) ((double) (c.delay * (float) stepLength) * 0.99);
+        const auto latest = (double) (float) ((double) (float) stepLength * 0.99);
+
+        std::vector<juce::int64> expected;
+        for (int n = 0; n * stepLength < 8.0; ++n)
+        {
+            auto start = delayed;
+            if (n % 2 == 1 && c.swing > 0.5f)
+                start = std::min (delayed + ((double) c.swing - 0.5) * 2.0 * stepLength, latest);
+
+            expected.push_back ((juce::int64) std::ceil ((n * stepLength + start) * 24000.0 - 1.0e-6));
+        }
+
+        ASSERT_EQ (rig.voice.triggers.size(), expected.size());
+        for (size_t n = 0; n < expected.size(); ++n)
+            EXPECT_EQ (rig.voice.triggers[n].sample, expected[n]) << "step " << n;
+    }
+}
+
+TEST (StepClock, SwingCountsFromTheTracksOwnFirstStep)
+{
+    // Length 3: the track's steps go 1 2 3 1 2 3 ..., and step 2 is always the late one.
+    ClockRig rig;
+    rig.setLength (3.0f);
+    auto& swing = rig.bank.swing (0);
+    swing.setValue (swing.convertTo0to1 (0.75f));
+    rig.run (6000 * 9, 0.0);
+
+    ASSERT_EQ (rig.voice.triggers.size(), 9u);
+    for (size_t n = 0; n < 9; ++n)
+    {
+        const auto late = n % 3 == 1;
+        EXPECT_EQ (rig.voice.triggers[n].sample, (juce::int64) n * 6000 + (late ? 3000 : 0)) << "hit " << n;
+    }
+}
+
 TEST (StepClock, TracksOfDifferentLengthsRealign)
 {
     ClockRig three, sixteen;
