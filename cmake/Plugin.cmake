@@ -45,6 +45,8 @@ set(SABRO_SOURCES
     patterns/Clipboards.cpp
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
+    patterns/SequencerSettings.cpp
+    patterns/PatternMidiFile.cpp
     presets/UserPresetFolder.cpp
     presets/UserPresetSlot.cpp
     presets/FactoryPresetRow.cpp

@@ -58,6 +58,7 @@ PatternModel::PatternModel (juce::AudioProcessorValueTreeState& parameters)
         }
     }
 
+    selectedPatternSlot = audioThreadChanges.add (selectedPattern);
     audioThreadChanges.start();
 }
 
@@ -94,6 +95,15 @@ bool PatternModel::followSelection() noexcept
 
     switchPattern ((int) selected);
     return true;
+}
+
+void PatternModel::selectFromAudioThread (int pattern) noexcept
+{
+    if (! isPatternIndex (pattern))
+        return;
+
+    audioThreadChanges.setValue (selectedPatternSlot, selectedPattern.convertTo0to1 ((float) pattern));
+    switchPattern (pattern);
 }
 
 void PatternModel::switchPattern (int newPattern) noexcept

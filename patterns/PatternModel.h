@@ -55,6 +55,11 @@ public:
         it is not the mirrored one. Returns whether it switched. */
     bool followSelection() noexcept;
 
+    /** Audio thread: selects a pattern as "PATTERN" would and switches to it at
+        once (a pattern change from MIDI); the host and the window hear of the new
+        "PATTERN" from the message thread. */
+    void selectFromAudioThread (int pattern) noexcept;
+
     /** Stores the live values into the mirrored pattern and loads another (audio
         thread). The live parameters change at once; their listeners and the host
         hear of it from the message thread (see deliverPendingParameterChanges). */
@@ -136,6 +141,7 @@ private:
     // The live parameters as the audio thread sets them at a switch.
     DeferredParameterNotifier audioThreadChanges;
     std::array<std::array<int, 3>, Sequencer::numTracks> slots {};
+    int selectedPatternSlot = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternModel)
 };

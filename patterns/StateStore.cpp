@@ -23,9 +23,10 @@ namespace
     }
 }
 
-StateStore::StateStore (juce::AudioProcessorValueTreeState& p, PatternModel& m, std::atomic<bool>& restoredFlag)
+StateStore::StateStore (juce::AudioProcessorValueTreeState& p, PatternModel& m, SequencerSettings& s, std::atomic<bool>& restoredFlag)
     : parameters (p),
       model (m),
+      settings (s),
       restored (restoredFlag),
       patternTree (PatternTree::buildDefault())
 {
@@ -37,6 +38,7 @@ void StateStore::save (juce::MemoryBlock& destination)
 
     model.syncBank();
     model.writePatternTree (patternTree);
+    settings.write (patternTree);
 
     // A copy brings the parameter nodes up to date; the pattern tree is attached to
     // it only while it is written, so it never sits in the live parameter tree.
@@ -85,6 +87,7 @@ bool StateStore::restore (const void* data, int sizeInBytes)
     {
         patternTree = restoredPatterns;
         model.readPatternTree (patternTree);
+        settings.read (patternTree);
     }
 
     model.requestReload();

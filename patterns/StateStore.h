@@ -1,6 +1,7 @@
 #pragma once
 
 #include "patterns/PatternModel.h"
+#include "patterns/SequencerSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,13 +21,20 @@
     and written out again. New settings are therefore added as new properties or
     nodes, and a state without them loads as it always has.
 
+    Added since the first version, each written only while it differs from its
+    default, so a state that uses none of them is byte for byte what it was:
+    - "swing" on a "pattern" + p node: that pattern's swing, 0.5..0.75 (absent:
+      0.5, straight);
+    - "midiPatternChannel", "midiPatternChange", "midiExportNotes" on "miscData":
+      the sequencer's settings (see SequencerSettings).
+
     Save and restore may come from any thread, but never run at the same time.
 */
 class StateStore
 {
 public:
     /** restored is raised after every restore that took a tree. */
-    StateStore (juce::AudioProcessorValueTreeState&, PatternModel&, std::atomic<bool>& restored);
+    StateStore (juce::AudioProcessorValueTreeState&, PatternModel&, SequencerSettings&, std::atomic<bool>& restored);
 
     /** The stream of the whole state, the mirrored pattern's live values included. */
     void save (juce::MemoryBlock& destination);
@@ -38,6 +46,7 @@ public:
 private:
     juce::AudioProcessorValueTreeState& parameters;
     PatternModel& model;
+    SequencerSettings& settings;
     std::atomic<bool>& restored;
 
     // The bank as last saved or restored; a child of the saved root only while it is written.

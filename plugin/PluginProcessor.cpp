@@ -28,7 +28,7 @@ ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> 
       parameters (*this, nullptr, StateIds::parameters, ParameterLayout::create()),
       mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary))),
       model (parameters),
-      state (parameters, model, stateRestored),
+      state (parameters, model, settings, stateRestored),
       clipboards (parameters, model),
       edits (model, clipboards, state, programs, static_cast<std::uint32_t> (std::time (nullptr)))
 {
@@ -112,6 +112,24 @@ void ORBDrumAudioProcessor::bindTracksToPattern (int pattern) noexcept
         tracks[(size_t) k].bindPattern (model.getBank().slices (pattern, k));
 }
 
+void ORBDrumAudioProcessor::requestPatternFromMidi (int pattern) noexcept
+{
+    if (! juce::isPositiveAndBelow (pattern, Sequencer::numPatterns))
+        return;
+
+    if (settings.changesAtOnce())
+        changePatternFromMidi (pattern);
+    else
+        pendingPattern = pattern;   // at the next bar line the block reaches
+}
+
+void ORBDrumAudioProcessor::changePatternFromMidi (int pattern) noexcept
+{
+    model.selectFromAudioThread (pattern);
+    bindTracksToPattern (pattern);
+    patternSwitched.store (true);
+}
+
 void ORBDrumAudioProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) noexcept
 {
     // Raw bytes, so no message object (and for SysEx no allocation) is made here.
@@ -119,12 +137,24 @@ void ORBDrumAudioProcessor::handleMidiEvent (const juce::uint8* data, int numByt
         return;
 
     const auto channel = data[0] & 0x0f;
-    if (channel >= numVoices || numBytes < 3)
+    if (numBytes < 3)
         return;
 
     const auto kind = data[0] & 0xf0;
     const auto note = data[1] & 0x7f;
     const auto velocity = data[2] & 0x7f;
+
+    if (channel + 1 == settings.getPatternChannel())
+    {
+        if (kind == 0x90 && velocity > 0)
+            requestPatternFromMidi (note - SequencerSettings::firstPatternNote);
+
+        return;
+    }
+
+    if (channel >= numVoices)
+        return;
+
     auto& voice = voices[(size_t) channel];
 
     if (kind == 0x90 && velocity > 0)
@@ -186,6 +216,9 @@ void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start,
 
         for (int i = chunkStart; i < chunkEnd; ++i)
         {
+            if (pendingPattern >= 0 && block.startsBar (i))
+                changePatternFromMidi (std::exchange (pendingPattern, -1));
+
             const auto local = i - chunkStart;
             for (size_t k = 0; k < (size_t) numVoices; ++k)
                 tracks[k].processSample (local, block.state);

@@ -6,6 +6,7 @@
 #include "patterns/EditOperations.h"
 #include "patterns/PatternModel.h"
 #include "patterns/ProgramList.h"
+#include "patterns/SequencerSettings.h"
 #include "patterns/StateStore.h"
 #include "plugin/TrackSequencer.h"
 #include "plugin/TransportReader.h"
@@ -23,6 +24,7 @@
     - parameters: the 97 host parameters (ParameterLayout);
     - model: the pattern bank and the rule that mirrors the selected pattern in the
       live "ACTIVE TRACK" parameters (PatternModel);
+    - settings: the sequencer's own settings, saved with the state (SequencerSettings);
     - state: saving and restoring the whole state (StateStore);
     - programs: the factory presets offered to the host (ProgramList);
     - clipboards and edits: the window's edits, each one undoable (EditOperations);
@@ -80,6 +82,7 @@ public:
     PatternModel& getPatternModel() noexcept                         { return model; }
     const PatternBank& getPatternBank() const noexcept              { return model.getBank(); }
     EditOperations& getEdits() noexcept                              { return edits; }
+    const SequencerSettings& getSettings() const noexcept           { return settings; }
     const ProgramList& getPrograms() const noexcept                 { return programs; }
 
     /** Bank accessors (0-based indices, unchecked). */
@@ -144,12 +147,15 @@ private:
     void bindParameters();
     void bindTracksToPattern (int pattern) noexcept;
     void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
+    void requestPatternFromMidi (int pattern) noexcept;
+    void changePatternFromMidi (int pattern) noexcept;
     void renderSamples (const OutputChannels& out, int start, int end,
                         const TransportReader::Block&, bool soloActive) noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<MtsClient> mtsClient;
     PatternModel model;
+    SequencerSettings settings;
     StateStore state;
     ProgramList programs;
     Clipboards clipboards;
@@ -162,6 +168,9 @@ private:
     // Positions in quarter notes of the samples being rendered; sized by prepareToPlay.
     std::vector<double> blockPpq;
     double secondsPerSample = 0.0;
+
+    // A pattern asked for on the pattern channel, waiting for the next bar line (-1: none).
+    int pendingPattern = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessor)
 };

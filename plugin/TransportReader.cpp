@@ -18,6 +18,13 @@ TransportReader::Block TransportReader::read (juce::AudioPlayHead* playHead, int
 
         running = position->getIsPlaying() || position->getIsRecording();
         positionKnown = true;
+
+        if (const auto signature = position->getTimeSignature();
+            signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
+            lastBarLength = signature->numerator * 4.0 / signature->denominator;
+
+        if (const auto barStart = position->getPpqPositionOfLastBarStart(); barStart.hasValue() && std::isfinite (*barStart))
+            lastBarOrigin = *barStart;
     }
     else
     {
@@ -41,6 +48,9 @@ TransportReader::Block TransportReader::read (juce::AudioPlayHead* playHead, int
         block.quarterNotesPerSample = running ? lastQuarterNotesPerSample : 0.0;
     }
 
+    block.barOrigin = lastBarOrigin;
+    block.barLength = lastBarLength;
+
     nextBlockPosition = block.startPosition + numSamples * block.quarterNotesPerSample;
     lastRunning = running;
 
@@ -48,4 +58,19 @@ TransportReader::Block TransportReader::read (juce::AudioPlayHead* playHead, int
                 : running                                ? Transport::running
                                                          : Transport::stopped;
     return block;
+}
+
+bool TransportReader::Block::startsBar (int sampleIndex) const noexcept
+{
+    if (! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
+        return false;
+
+    const auto sinceOrigin = startPosition + sampleIndex * quarterNotesPerSample - barOrigin;
+    auto intoBar = sinceOrigin - std::floor (sinceOrigin / barLength) * barLength;
+
+    // A position on the line itself may come out a hair below a whole bar.
+    if (intoBar > barLength - 1.0e-9)
+        intoBar = 0.0;
+
+    return intoBar < quarterNotesPerSample;
 }

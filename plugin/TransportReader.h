@@ -21,6 +21,14 @@ public:
         TrackSequencer::Transport state = TrackSequencer::Transport::unknown;
         double startPosition = 0.0;          // quarter notes at the block's first sample
         double quarterNotesPerSample = 0.0;
+
+        // The bars: a bar line the host reported (or 0) and the bar's length in
+        // quarter notes from its time signature (4/4 when it gives none).
+        double barOrigin = 0.0;
+        double barLength = 4.0;
+
+        /** Whether sample i of the block is the first at or after a bar line. */
+        bool startsBar (int sampleIndex) const noexcept;
     };
 
     /** Call from prepareToPlay; secondsPerSample is 0 for an invalid rate. */
@@ -34,6 +42,7 @@ private:
 
     // What the previous blocks said.
     double lastQuarterNotesPerSample = 0.0;
+    double lastBarOrigin = 0.0, lastBarLength = 4.0;
     double nextBlockPosition = 0.0;
     bool lastRunning = false;
     bool positionKnown = false;

@@ -1,0 +1,191 @@
+// Pattern changes from MIDI: notes 36..51 on the chosen channel select patterns
+// A..P, at the next bar line of the host's song position or at once, to the sample.
+
+#include "support/ProcessorFixture.h"
+#include "support/TestPlayHead.h"
+#include "plugin/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestHost;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr double samplesPerQuarter = 24000.0;   // 120 BPM
+    constexpr int blockSize = 500;                   // 48 blocks a quarter note, 192 a bar
+
+    /** A processor whose pattern A is silent and whose pattern B plays track 1 on every
+        step, so the first hit of track 1 shows when pattern B took over. Speed 7 ("x4")
+        puts a step on every bar line; speed 10 ("x12") puts one every 2000 samples,
+        between pattern A's own sixteenths. */
+    struct PatternChangeRig
+    {
+        PatternChangeRig (int channel, bool atOnce, int speedOfB = 7)
+        {
+            p.setCurrentProgram (3);   // Blank Slate: every pattern silent
+            runBlock (p);
+
+            const auto& bank = p.getPatternBank();
+            bank.mask (1, 0).setValue (1.0f);
+            bank.speed (1, 0).setValue ((float) (speedOfB - 1) / 9.0f);
+            bank.length (1, 0).setValue (1.0f);   // 16 steps
+
+            const auto& settings = p.getSettings();
+            auto& edits = p.getEdits();
+            edits.setValue (ModelValue::host (settings.getPatternChannelSetting()), settings.normalisedChannel (channel));
+            edits.setValue (ModelValue::host (settings.getChangeAtOnceSetting()), atOnce ? 1.0f : 0.0f);
+
+            p.setPlayHead (&playHead);
+            p.prepareToPlay (sampleRate, blockSize);
+        }
+
+        ~PatternChangeRig() { p.setPlayHead (nullptr); }
+
+        /** Plays the block at song position blockIndex x blockSize samples, with MIDI. */
+        void play (int blockIndex, const juce::MidiBuffer& midi = {})
+        {
+            playHead.ppq = blockIndex * blockSize / samplesPerQuarter;
+            juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
+            auto events = midi;
+            p.processBlock (buffer, events);
+            p.deliverPendingParameterChanges();
+
+            // Aux 1 is channel 2: voice 1 alone.
+            aux1.insert (aux1.end(), buffer.getReadPointer (2), buffer.getReadPointer (2) + blockSize);
+        }
+
+        static juce::MidiBuffer note (int channel, int note, int sample)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), sample);
+            return midi;
+        }
+
+        /** The output sample where voice 1 first sounds, or -1. */
+        juce::int64 firstHit() const
+        {
+            for (size_t i = 0; i < aux1.size(); ++i)
+                if (aux1[i] != 0.0f)
+                    return (juce::int64) i;
+            return -1;
+        }
+
+        int selected() { return (int) plain (p, ParameterIds::pattern); }
+
+        ORBDrumAudioProcessor p;
+        TestPlayHead playHead;
+        std::vector<float> aux1;
+    };
+}
+
+TEST (MidiPatternChange, AtOnceSwitchesAtTheNotesOwnSample)
+{
+    PatternChangeRig rig (9, true, 10);
+
+    // Pattern B's step 8 opens its window at sample 14001 (its step length of 1/12 is a
+    // float a little over 1/12) and keeps it open for 24 samples: a switch at sample
+    // 14005 fires it right there, a sample later would fire one later. Pattern A's
+    // sixteenths have no window open there, so nothing has been spent on them.
+    const auto noteAt = 14005;
+    for (int b = 0; b * blockSize <= noteAt + 2 * blockSize; ++b)
+    {
+        const auto inThisBlock = noteAt - b * blockSize;
+        rig.play (b, juce::isPositiveAndBelow (inThisBlock, blockSize) ? PatternChangeRig::note (9, 37, inThisBlock) : juce::MidiBuffer());
+    }
+
+    EXPECT_EQ (rig.firstHit(), noteAt);
+    EXPECT_EQ (rig.p.getCurrentPatternIndex(), 1);
+    EXPECT_EQ (rig.selected(), 1) << "\"PATTERN\" follows, so the host and the window show the pattern that plays";
+}
+
+TEST (MidiPatternChange, AtTheNextBarLineAcrossBlocks)
+{
+    PatternChangeRig rig (16, false);
+
+    // A note in the first bar; the second bar starts at sample 96000.
+    for (int b = 0; b < 192 + 4; ++b)
+    {
+        rig.play (b, b == 6 ? PatternChangeRig::note (16, 37, 123) : juce::MidiBuffer());
+
+        if (b < 192)
+        {
+            EXPECT_EQ (rig.selected(), 0) << "block " << b;
+        }
+    }
+
+    EXPECT_EQ (rig.firstHit(), 96000);
+    EXPECT_EQ (rig.selected(), 1);
+}
+
+TEST (MidiPatternChange, AtTheBarLineWhereTheHostLoopsBackTo)
+{
+    PatternChangeRig rig (7, false);
+
+    // The host loops from 7.5 quarter notes back to 4 (a bar line); the note comes in
+    // the looped bar, so the change waits for the loop's start, not for bar 3.
+    const auto loopStart = 192, loopEnd = 360;   // blocks at 4.0 and 7.5 quarter notes
+    int position = 0, played = 0, changedAt = -1;
+
+    while (played < loopEnd + 40)
+    {
+        rig.play (position, position == 254 ? PatternChangeRig::note (7, 37, 200) : juce::MidiBuffer());
+        if (changedAt < 0 && rig.selected() == 1)
+            changedAt = played;
+
+        ++played;
+        position = position + 1 == loopEnd ? loopStart : position + 1;
+    }
+
+    EXPECT_EQ (changedAt, loopEnd) << "the first block after the jump back";
+    EXPECT_EQ (rig.firstHit(), (juce::int64) loopEnd * blockSize);
+}
+
+TEST (MidiPatternChange, OnlyItsChannelAndItsSixteenNotes)
+{
+    struct Case { int channel, note; bool selects; };
+    for (const auto& c : { Case { 9, 36, true }, Case { 9, 51, true }, Case { 9, 35, false }, Case { 9, 52, false },
+                           Case { 10, 40, false }, Case { 1, 40, false } })
+    {
+        PatternChangeRig rig (9, true);
+        rig.play (0, PatternChangeRig::note (c.channel, c.note, 10));
+        EXPECT_EQ (rig.p.getCurrentPatternIndex(), c.selects ? c.note - 36 : 0) << c.channel << " " << c.note;
+    }
+
+    // Off (the default): channel 9 is ignored like every channel above 6.
+    PatternChangeRig off (0, true);
+    off.play (0, PatternChangeRig::note (9, 40, 10));
+    EXPECT_EQ (off.p.getCurrentPatternIndex(), 0);
+}
+
+TEST (MidiPatternChange, SettingsAreSavedOnlyWhenSetAndUndoable)
+{
+    ORBDrumAudioProcessor p;
+    const auto defaults = saveState (p);
+    const auto& settings = p.getSettings();
+    auto& edits = p.getEdits();
+
+    edits.setValue (ModelValue::host (settings.getPatternChannelSetting()), settings.normalisedChannel (12));
+    edits.setValue (ModelValue::host (settings.getChangeAtOnceSetting()), 1.0f);
+    edits.setValue (ModelValue::host (settings.getGeneralMidiExportSetting()), 1.0f);
+
+    const auto saved = saveState (p);
+    const auto miscData = juce::ValueTree::readFromData (saved.getData(), saved.getSize()).getChildWithName ("miscData");
+    EXPECT_EQ ((int) miscData["midiPatternChannel"], 12);
+    EXPECT_EQ (miscData["midiPatternChange"].toString(), "now");
+    EXPECT_EQ (miscData["midiExportNotes"].toString(), "gm");
+
+    ORBDrumAudioProcessor restored;
+    restoreState (restored, saved);
+    EXPECT_EQ (restored.getSettings().getPatternChannel(), 12);
+    EXPECT_TRUE (restored.getSettings().changesAtOnce());
+    EXPECT_TRUE (restored.getSettings().exportsGeneralMidiDrums());
+
+    // A state without them (every older state) sets the defaults.
+    restoreState (restored, defaults);
+    EXPECT_EQ (restored.getSettings().getPatternChannel(), 0);
+    EXPECT_FALSE (restored.getSettings().changesAtOnce());
+
+    while (edits.undo()) {}
+    EXPECT_TRUE (saveState (p) == defaults) << "back at the defaults, nothing of them is saved";
+}
