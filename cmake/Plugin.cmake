@@ -63,6 +63,8 @@ set(SABRO_SOURCES
     editor/ComboBoxEditAttachment.cpp
     editor/ButtonEditAttachment.cpp
     editor/UndoButton.cpp
+    editor/SwingSlider.cpp
+    editor/SettingsButton.cpp
     editor/ParameterSlider.cpp
     editor/PanParameterSlider.cpp
     editor/FrequencyLabel.cpp

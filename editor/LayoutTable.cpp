@@ -39,6 +39,8 @@ namespace LayoutTable
     Area logo() noexcept                            { return { 1187.0, 518.0, 60.0, 60.0 }; }
     Area laneSelector() noexcept                    { return { 54.0, 532.0, 206.0, 32.0 }; }
     Area patternButton (int p) noexcept             { return { 275.0 + 40.0 * p, 531.0, 33.0, 33.0 }; }
+    Area swingSlider() noexcept                     { return { 922.0, 532.0, 136.0, 32.0 }; }
+    Area settingsButton() noexcept                  { return { 1066.0, 531.0, 33.0, 33.0 }; }
     Area undoButton() noexcept                      { return { 1107.0, 531.0, 33.0, 33.0 }; }
     Area redoButton() noexcept                      { return { 1147.0, 531.0, 33.0, 33.0 }; }
     double trackRowTop (int t) noexcept             { return 578.0 + 60.0 * t; }

@@ -32,6 +32,8 @@ namespace LayoutTable
     Area logo() noexcept;
     Area laneSelector() noexcept;
     Area patternButton (int p) noexcept;
+    Area swingSlider() noexcept;                // right of the pattern buttons
+    Area settingsButton() noexcept;
     Area undoButton() noexcept;                 // left of the logo
     Area redoButton() noexcept;
     double trackRowTop (int t) noexcept;

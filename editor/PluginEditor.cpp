@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "editor/LayoutTable.h"
+#include "patterns/PatternMidiFile.h"
 #include "look/LookResources.h"
 #include "look/Palette.h"
 #include "plugin/ParameterIds.h"
@@ -79,6 +80,11 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     logoButton.onClick = [this] { presetManager.show(); };
     addAndMakeVisible (logoButton);
 
+    swingSlider.setLookAndFeel (&trackLook);
+    addAndMakeVisible (swingSlider);
+    settingsButton.createMenu = [this] { return createSettingsMenu(); };
+    addAndMakeVisible (settingsButton);
+
     undoButton.onClick = [this] { edits.undo(); };
     redoButton.onClick = [this] { edits.redo(); };
     addAndMakeVisible (undoButton);
@@ -101,6 +107,8 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     {
         auto& button = *patternButtons[(size_t) i];
         button.setTitle ("Pattern " + button.getButtonText());
+        button.setTooltip ("Pattern " + button.getButtonText() + ": drag it onto a track of the host to drop it as MIDI");
+        button.onDragOut = [this, i] { dragPatternOut (i); };
         button.setRadioGroupId (patternRadioGroup);
         button.setLookAndFeel (&trackLook);
         addAndMakeVisible (button);
@@ -135,6 +143,7 @@ ORBDrumAudioProcessorEditor::~ORBDrumAudioProcessorEditor()
     patternAttachment.reset();
 
     laneSelector.setLookAndFeel (nullptr);
+    swingSlider.setLookAndFeel (nullptr);
     for (auto& button : patternButtons)
         button->setLookAndFeel (nullptr);
 
@@ -242,6 +251,8 @@ void ORBDrumAudioProcessorEditor::resized()
 
     presetManager.setBounds (getLocalBounds());
     logoButton.setBounds (space.toPixels (LayoutTable::logo()));
+    swingSlider.setBounds (space.toPixels (LayoutTable::swingSlider()));
+    settingsButton.setBounds (space.toPixels (LayoutTable::settingsButton()));
     undoButton.setBounds (space.toPixels (LayoutTable::undoButton()));
     redoButton.setBounds (space.toPixels (LayoutTable::redoButton()));
     laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
@@ -285,6 +296,62 @@ bool ORBDrumAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     // Every other key belongs to the host (its transport, its shortcuts).
     return false;
+}
+
+juce::PopupMenu ORBDrumAudioProcessorEditor::createSettingsMenu()
+{
+    const auto& settings = processor.getSettings();
+    auto set = [this] (juce::RangedAudioParameter& setting, float normalisedValue)
+    {
+        return [this, &setting, normalisedValue] { edits.setValue (ModelValue::host (setting), normalisedValue); };
+    };
+
+    juce::PopupMenu channels;
+    auto& channelSetting = settings.getPatternChannelSetting();
+    channels.addItem ("Off", true, settings.getPatternChannel() == 0, set (channelSetting, 0.0f));
+    for (int channel = SequencerSettings::firstPatternChannel; channel <= SequencerSettings::lastPatternChannel; ++channel)
+        channels.addItem ("Channel " + juce::String (channel), true, settings.getPatternChannel() == channel,
+                          set (channelSetting, settings.normalisedChannel (channel)));
+
+    juce::PopupMenu timing;
+    auto& atOnce = settings.getChangeAtOnceSetting();
+    timing.addItem ("At the next bar", true, ! settings.changesAtOnce(), set (atOnce, 0.0f));
+    timing.addItem ("At once", true, settings.changesAtOnce(), set (atOnce, 1.0f));
+
+    juce::PopupMenu notes;
+    auto& generalMidi = settings.getGeneralMidiExportSetting();
+    notes.addItem ("Channels 1-6, note 60", true, ! settings.exportsGeneralMidiDrums(), set (generalMidi, 0.0f));
+    notes.addItem ("General MIDI drums on channel 10", true, settings.exportsGeneralMidiDrums(), set (generalMidi, 1.0f));
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Notes 36-51 select patterns A-P");
+    menu.addSubMenu ("Pattern changes from MIDI", channels);
+    menu.addSubMenu ("Pattern changes take effect", timing);
+    menu.addSeparator();
+    menu.addSubMenu ("Patterns dragged out as MIDI", notes);
+    return menu;
+}
+
+juce::File ORBDrumAudioProcessorEditor::writePatternFile (int pattern)
+{
+    const auto notes = processor.getSettings().exportsGeneralMidiDrums() ? PatternMidiFile::NoteMap::generalMidiDrums
+                                                                         : PatternMidiFile::NoteMap::voiceChannels;
+    const auto data = PatternMidiFile::write (PatternMidiFile::read (processor.getPatternModel(), pattern), notes);
+
+    // The host may read the file after the drop, so it stays until the next drag of the pattern.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Sabro Kirune MIDI");
+    const auto file = folder.getChildFile ("Sabro Kirune pattern " + patternButtons[(size_t) pattern]->getButtonText() + ".mid");
+
+    if (! folder.createDirectory() || ! file.replaceWithData (data.getData(), data.getSize()))
+        return {};
+
+    return file;
+}
+
+void ORBDrumAudioProcessorEditor::dragPatternOut (int pattern)
+{
+    if (const auto file = writePatternFile (pattern); file.existsAsFile())
+        juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, patternButtons[(size_t) pattern].get());
 }
 
 void ORBDrumAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -339,6 +406,8 @@ void ORBDrumAudioProcessorEditor::refreshLanes()
 
     for (int t = 0; t < numVoices; ++t)
         showLane (t, ORB::LaneSelector::laneNumber (laneItem));
+
+    swingSlider.bind (edits, juce::jlimit (0, numPatterns - 1, lanePattern));
 }
 
 void ORBDrumAudioProcessorEditor::showLane (int track, int lane)

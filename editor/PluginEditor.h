@@ -5,6 +5,8 @@
 #include "editor/LogoButton.h"
 #include "editor/PatternAttachment.h"
 #include "editor/PopupButton.h"
+#include "editor/SettingsButton.h"
+#include "editor/SwingSlider.h"
 #include "editor/TrackControls.h"
 #include "editor/UndoButton.h"
 #include "editor/VoiceControls.h"
@@ -90,7 +92,16 @@ public:
     ORB::TrackControls& getTrackControls (int track) noexcept   { return *tracks[(size_t) track]; }
     PresetManagerComponent& getPresetManager() noexcept         { return presetManager; }
     ORB::LogoButton& getLogoButton() noexcept                   { return logoButton; }
+    ORB::SwingSlider& getSwingSlider() noexcept                 { return swingSlider; }
+    ORB::SettingsButton& getSettingsButton() noexcept           { return settingsButton; }
     ORB::UndoButton& getUndoButton() noexcept                   { return undoButton; }
+
+    /** The sequencer's settings as the gear's menu shows them. */
+    juce::PopupMenu createSettingsMenu();
+
+    /** Writes a pattern as a MIDI file in the temporary folder, ready to be dropped
+        on a host's track; dragging a pattern letter out of the window drags it. */
+    juce::File writePatternFile (int pattern);
     ORB::UndoButton& getRedoButton() noexcept                   { return redoButton; }
 
     /** Shows on the arrows what undo and redo would do now. */
@@ -103,6 +114,7 @@ private:
     void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
     void layoutVoiceColumns (const ORB::DesignSpace&);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void dragPatternOut (int pattern);
     std::vector<ORB::PopupButton*> voiceMenuButtons();
     std::vector<ORB::PopupButton*> patternMenuButtons();
     ORB::DesignSpace designSpace();
@@ -123,6 +135,8 @@ private:
     // Kept hidden over the whole window until the logo opens it.
     PresetManagerComponent presetManager;
     ORB::LogoButton logoButton;
+    ORB::SwingSlider swingSlider;
+    ORB::SettingsButton settingsButton;
     ORB::UndoButton undoButton { ORB::UndoButton::Direction::undo };
     ORB::UndoButton redoButton { ORB::UndoButton::Direction::redo };
 

@@ -58,7 +58,19 @@ namespace ORB
             return;
         }
 
+        draggedOut = false;
         juce::TextButton::mouseDown (e);
+    }
+
+    void PopupButton::mouseDrag (const juce::MouseEvent& e)
+    {
+        juce::TextButton::mouseDrag (e);
+
+        if (onDragOut == nullptr || draggedOut || ! e.mods.isLeftButtonDown() || getLocalBounds().contains (e.getPosition()))
+            return;
+
+        draggedOut = true;
+        onDragOut();
     }
 
     bool PopupButton::keyPressed (const juce::KeyPress& key)

@@ -5,7 +5,9 @@
 namespace ORB
 {
     /** A text button with a menu of its own: a left click is an ordinary click, a
-        right click (or Shift+F10, or a screen reader's menu action) opens the menu. */
+        right click (or Shift+F10, or a screen reader's menu action) opens the menu,
+        and dragging it away with the left button may carry something out of the
+        window (see onDragOut). */
     class PopupButton : public juce::TextButton
     {
     public:
@@ -18,11 +20,18 @@ namespace ORB
         /** Opens the menu beside the button. */
         void showMenu();
 
+        /** Called once when a left-button drag leaves the button's own area; the
+            owner starts a drag of its own (a file to drop on a host's track). */
+        std::function<void()> onDragOut;
+
         void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
         bool keyPressed (const juce::KeyPress&) override;
 
     private:
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        bool draggedOut = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupButton)
     };

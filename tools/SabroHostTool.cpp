@@ -4,6 +4,11 @@
 //   sabro-host render [--module PATH.vst3] [--program N | --program-name NAME | --preset FILE]
 //                     [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]
 //                     [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav
+//   sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P
+//                          [--notes voices|gm] --out FILE.mid
+//
+// export-midi writes a pattern as a Standard MIDI File; it needs the plug-in's own
+// code rather than a host, so it runs sabro-midi, which is built beside this tool.
 
 #include "HostedPlugin.h"
 #include "OfflineRender.h"
@@ -296,12 +301,38 @@ namespace
         return success;
     }
 
+    /** Runs sabro-midi from this tool's folder with the arguments after "export-midi". */
+    int exportMidi (const juce::StringArray& args)
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        auto exporter = folder.getChildFile ("sabro-midi");
+        if (! exporter.existsAsFile())
+            exporter = folder.getChildFile ("sabro-midi.exe");
+
+        juce::StringArray commandLine { exporter.getFullPathName() };
+        for (int i = 1; i < args.size(); ++i)
+            commandLine.add (args[i]);
+
+        juce::ChildProcess process;
+        if (! exporter.existsAsFile() || ! process.start (commandLine))
+        {
+            std::cerr << "Could not run " << exporter.getFullPathName() << "\n";
+            return failure;
+        }
+
+        std::cout << process.readAllProcessOutput();
+        process.waitForProcessToFinish (-1);
+        return (int) process.getExitCode();
+    }
+
     void printUsage()
     {
         std::cerr << "usage: sabro-host info [module.vst3]\n"
                      "       sabro-host render [--module PATH.vst3] [--program N | --program-name NAME | --preset FILE]\n"
                      "                         [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]\n"
-                     "                         [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav\n";
+                     "                         [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav\n"
+                     "       sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P\n"
+                     "                              [--notes voices|gm] --out FILE.mid\n";
     }
 }
 
@@ -326,6 +357,9 @@ int main (int argc, char* argv[])
 
     if (command == "render")
         return render (args);
+
+    if (command == "export-midi")
+        return exportMidi (args);
 
     printUsage();
     return badArguments;

@@ -1,0 +1,125 @@
+// The sequencer panel's header beyond the pattern letters: the swing bar, the
+// settings menu, and pattern letters dragged out as MIDI files.
+
+#include "StepGridSupport.h"
+
+namespace
+{
+    using SequencerHeader = GuiTest::StepGridTest;
+
+    float swingOf (ORBDrumAudioProcessor& p, int pattern)
+    {
+        const auto& swing = p.getPatternBank().swing (pattern);
+        return swing.convertFrom0to1 (swing.getValue());
+    }
+
+    /** Runs the item of a menu (or of one of its submenus) with the given text. */
+    bool choose (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        {
+            if (it.getItem().text == text && it.getItem().action != nullptr)
+            {
+                it.getItem().action();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool isTicked (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().isTicked;
+        return false;
+    }
+}
+
+TEST_F (SequencerHeader, TheSwingBarEditsTheSelectedPatternsSwing)
+{
+    editor->setSize (1264, 948);
+    auto& swing = editor->getSwingSlider();
+    EXPECT_EQ (swing.getBounds(), juce::Rectangle<int> (922, 532, 136, 32));
+    EXPECT_EQ (swing.getText(), "Swing 50 %");
+
+    swing.setValue (0.62, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (swingOf (processor, 0), 0.62f);
+    EXPECT_EQ (swing.getText(), "Swing 62 %");
+    EXPECT_EQ (processor.getEdits().getHistory().getUndoName(), "Pattern A Swing");
+
+    // Another pattern shows and edits its own swing.
+    choosePattern (4);
+    EXPECT_EQ (swing.getPattern(), 4);
+    EXPECT_EQ (swing.getValue(), 0.5);
+    swing.setValue (0.7, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (swingOf (processor, 4), 0.7f);
+    EXPECT_FLOAT_EQ (swingOf (processor, 0), 0.62f);
+
+    // Undo brings back pattern E's straight swing while E is shown.
+    processor.getEdits().undo();
+    EXPECT_EQ (swing.getValue(), 0.5);
+    EXPECT_EQ (swingOf (processor, 4), 0.5f);
+}
+
+TEST_F (SequencerHeader, TheSettingsMenuSetsAndShowsTheSettings)
+{
+    const auto& settings = processor.getSettings();
+
+    auto menu = editor->createSettingsMenu();
+    EXPECT_TRUE (isTicked (menu, "Off"));
+    EXPECT_TRUE (isTicked (menu, "At the next bar"));
+    EXPECT_TRUE (isTicked (menu, "Channels 1-6, note 60"));
+
+    ASSERT_TRUE (choose (menu, "Channel 11"));
+    ASSERT_TRUE (choose (menu, "At once"));
+    ASSERT_TRUE (choose (menu, "General MIDI drums on channel 10"));
+    EXPECT_EQ (settings.getPatternChannel(), 11);
+    EXPECT_TRUE (settings.changesAtOnce());
+    EXPECT_TRUE (settings.exportsGeneralMidiDrums());
+
+    menu = editor->createSettingsMenu();
+    EXPECT_TRUE (isTicked (menu, "Channel 11"));
+    EXPECT_FALSE (isTicked (menu, "Off"));
+    EXPECT_TRUE (isTicked (menu, "At once"));
+
+    // Each choice is a step of its own.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (processor.getEdits().undo());
+    EXPECT_EQ (settings.getPatternChannel(), 0);
+    EXPECT_FALSE (settings.changesAtOnce());
+    EXPECT_FALSE (settings.exportsGeneralMidiDrums());
+}
+
+TEST_F (SequencerHeader, DraggingAPatternLetterOutWritesItAsAMidiFile)
+{
+    editor->setSize (1264, 948);
+    auto& letter = editor->getPatternButton (0);
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("Sabro Kirune MIDI").getChildFile ("Sabro Kirune pattern A.mid");
+    file.deleteFile();
+
+    // A drag that stays on the letter is a click, nothing more.
+    const auto centre = letter.getLocalBounds().getCentre().toFloat();
+    letter.mouseDown (GuiTest::mouseEvent (letter, centre, GuiTest::leftButton, centre, false));
+    letter.mouseDrag (GuiTest::mouseEvent (letter, centre.translated (2.0f, 0.0f), GuiTest::leftButton, centre, true));
+    EXPECT_FALSE (file.existsAsFile());
+
+    // Out of the letter: the pattern goes out as MIDI (the drop itself needs a desktop).
+    letter.mouseDrag (GuiTest::mouseEvent (letter, centre.translated (0.0f, 80.0f), GuiTest::leftButton, centre, true));
+    static_cast<juce::Component&> (letter).mouseUp (GuiTest::mouseEvent (letter, centre.translated (0.0f, 80.0f), juce::ModifierKeys(), centre, true));
+    ASSERT_TRUE (file.existsAsFile());
+
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    ASSERT_TRUE (midi.readFrom (in));
+    ASSERT_EQ (midi.getNumTracks(), 7);
+
+    // The default kit's track 1 plays steps 1, 5, 9 and 13 of pattern A.
+    std::vector<double> kick;
+    for (const auto* event : *midi.getTrack (1))
+        if (event->message.isNoteOn())
+            kick.push_back (event->message.getTimeStamp());
+    EXPECT_EQ (kick, (std::vector<double> { 0.0, 480.0, 960.0, 1440.0 }));
+    EXPECT_EQ (processor.getSelectedPatternParameter().getValue(), 0.0f) << "dragging out selects nothing";
+}

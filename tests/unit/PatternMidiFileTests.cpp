@@ -1,0 +1,179 @@
+// Patterns as MIDI files: the notes at the ticks the step clock plays them, read back
+// with the framework's MIDI file reader, and the file played back into the plug-in.
+
+#include "host/OnsetDetector.h"
+#include "patterns/PatternMidiFile.h"
+#include "support/ProcessorRunner.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestHost;
+
+namespace
+{
+    juce::MidiFile readBack (const juce::MemoryBlock& data)
+    {
+        juce::MemoryInputStream in (data, false);
+        juce::MidiFile file;
+        int format = 0;
+        EXPECT_TRUE (file.readFrom (in, true, &format));
+        EXPECT_EQ (format, 1);
+        return file;
+    }
+
+    struct Note
+    {
+        int tick, channel, note, velocity;
+        bool operator== (const Note& o) const { return tick == o.tick && channel == o.channel && note == o.note && velocity == o.velocity; }
+    };
+
+    std::vector<Note> notesOf (const juce::MidiMessageSequence& track)
+    {
+        std::vector<Note> notes;
+        for (const auto* event : track)
+            if (event->message.isNoteOn())
+                notes.push_back ({ (int) event->message.getTimeStamp(), event->message.getChannel(),
+                                   event->message.getNoteNumber(), event->message.getVelocity() });
+        return notes;
+    }
+}
+
+TEST (PatternMidiFile, NotesSitAtTheTicksTheStepClockPlaysThem)
+{
+    struct Case { int speed, length, mask; float delay, swing; int bars; };
+    const Case cases[] {
+        { 7, 16, 0xffff, 0.0f, 0.5f, 1 },     // sixteenths, one bar
+        { 7, 16, 0x5555, 0.5f, 0.5f, 1 },     // every other one, half a step late
+        { 7, 16, 0xffff, 0.0f, 0.66f, 1 },    // swung sixteenths
+        { 5, 8, 0x00ff, 0.2f, 0.62f, 1 },     // swung eighths with a delay
+        { 1, 16, 0x8001, 0.0f, 0.5f, 8 },     // "/2": 16 steps of a half note
+        { 3, 3, 0x0007, 0.9f, 0.75f, 1 },     // three quarter notes, swung past the latest point
+        { 10, 16, 0xffff, 0.0f, 0.5f, 1 },    // "x12" (its step a float a little over 1/12)
+        { 9, 1, 0x0001, 0.0f, 0.5f, 1 },      // a one-step track
+        { 2, 5, 0x0015, 0.1f, 0.54f, 2 },     // "/1.5" over five steps: 6 2/3 quarter notes
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("speed " + std::to_string (c.speed) + " length " + std::to_string (c.length));
+
+        PatternMidiFile::Pattern pattern;
+        pattern.swing = c.swing;
+        auto& track = pattern.tracks[0];
+        track.speed = c.speed;
+        track.length = c.length;
+        track.mask = c.mask;
+        track.delays.fill (c.delay);
+        track.levelAmounts[1] = 1.0f;   // a full Level amount on step 2
+
+        const auto file = readBack (PatternMidiFile::write (pattern, PatternMidiFile::NoteMap::voiceChannels));
+        EXPECT_EQ (file.getTimeFormat(), 480);
+        ASSERT_EQ (file.getNumTracks(), 7) << "the tempo track and one per voice";
+        EXPECT_EQ (PatternMidiFile::numBars (pattern), c.bars);
+
+        // Written out: each step from the track's start, its delay, and every second
+        // step of the track swung, never past the latest point a delay reaches.
+        const auto stepLength = (double) (4.0f / std::array<float, 10> { 2, 3, 4, 6, 8, 12, 16, 24, 32, 48 }[(size_t) c.speed - 1]);
+        const auto delayed = (double) (float) ((double) (c.delay * (float) stepLength) * 0.99);
+        const auto latest = (double) (float) ((double) (float) stepLength * 0.99);
+
+        std::vector<Note> expected;
+        for (int n = 0; n * stepLength < c.bars * 4.0 - 1.0e-9; ++n)
+        {
+            const auto step = n % c.length;
+            if (((c.mask >> step) & 1) == 0)
+                continue;
+
+            const auto start = step % 2 == 1 && c.swing > 0.5f ? std::min (delayed + ((double) c.swing - 0.5) * 2.0 * stepLength, latest) : delayed;
+            expected.push_back ({ (int) std::lround ((n * stepLength + start) * 480.0), 1, 60, step == 1 ? 127 : 100 });
+        }
+
+        EXPECT_EQ (notesOf (*file.getTrack (1)), expected);
+        for (int t = 2; t < 7; ++t)
+            EXPECT_TRUE (notesOf (*file.getTrack (t)).empty()) << "track " << t;
+    }
+}
+
+TEST (PatternMidiFile, GeneralMidiDrumsOnChannelTen)
+{
+    PatternMidiFile::Pattern pattern;
+    for (auto& track : pattern.tracks)
+        track.mask = 1;
+
+    const auto file = readBack (PatternMidiFile::write (pattern, PatternMidiFile::NoteMap::generalMidiDrums));
+    const int drums[] { 36, 38, 42, 46, 45, 39 };   // kick, snare, closed and open hat, tom, clap
+
+    for (int t = 0; t < 6; ++t)
+    {
+        const auto notes = notesOf (*file.getTrack (t + 1));
+        ASSERT_EQ (notes.size(), 2u) << "steps 1 of bar 1 (a track of 8 sixteenths twice)";
+        EXPECT_EQ (notes[0].channel, 10);
+        EXPECT_EQ (notes[0].note, drums[t]);
+    }
+}
+
+TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int block = 480;
+
+    // The default kit's pattern A, from its sequencer.
+    ORBDrumAudioProcessor sequenced;
+    sequenced.seedSkipDraws (3);
+    ProcessorRunner fromSequencer (sequenced, sampleRate, block);
+    fromSequencer.play (400);   // two bars at 120 BPM
+
+    // The same kit playing an empty pattern, driven by the exported file.
+    ORBDrumAudioProcessor played;
+    const auto data = PatternMidiFile::write (PatternMidiFile::read (played.getPatternModel(), 0), PatternMidiFile::NoteMap::voiceChannels);
+    const auto file = readBack (data);
+    played.getEdits().clearPattern (15);
+    setPlain (played, "PATTERN", 15.0f);
+
+    juce::MidiMessageSequence notes;
+    for (int t = 1; t < file.getNumTracks(); ++t)
+        for (int bar = 0; bar < 2; ++bar)   // the file is one bar long; play it twice
+            for (const auto* event : *file.getTrack (t))
+                if (event->message.isNoteOnOrOff())
+                    notes.addEvent (event->message, bar * 4 * 480);
+    notes.sort();
+
+    ProcessorRunner fromFile (played, sampleRate, block);
+    for (int b = 0; b < 400; ++b)
+    {
+        juce::MidiBuffer midi;
+        for (const auto* event : notes)
+        {
+            // 120 BPM at 48 kHz: 50 samples a tick.
+            const auto sample = (int) event->message.getTimeStamp() * 50 - b * block;
+            if (juce::isPositiveAndBelow (sample, block))
+                midi.addEvent (event->message, sample);
+        }
+        fromFile.play (1, midi);
+    }
+
+    const OnsetDetector detector;
+    int compared = 0;
+    for (int voice = 0; voice < 6; ++voice)
+    {
+        auto onsets = [&] (const ProcessorRunner& run)
+        {
+            const auto& aux = run.channel (2 + 2 * voice);
+            juce::AudioBuffer<float> buffer (1, (int) aux.size());
+            buffer.copyFrom (0, 0, aux.data(), (int) aux.size());
+            return detector.detect (buffer, sampleRate);
+        };
+
+        const auto expected = onsets (fromSequencer);
+        const auto heard = onsets (fromFile);
+        ASSERT_EQ (heard.size(), expected.size()) << "voice " << voice + 1;
+
+        // A note sits on the tick nearest the hit: at most half a tick (25 samples) off.
+        for (size_t n = 0; n < expected.size(); ++n)
+            EXPECT_NEAR (heard[n], expected[n], 25) << "voice " << voice + 1 << " hit " << n;
+
+        compared += (int) expected.size();
+    }
+
+    EXPECT_EQ (compared, 2 * 20) << "the default kit's pattern A has twenty hits a bar";
+}
