@@ -36,6 +36,10 @@ void StateStore::save (juce::MemoryBlock& destination)
 {
     const juce::ScopedLock scope (lock);
 
+    // What the audio thread changed (a pattern switch, a pattern chosen by MIDI) is
+    // told first, so the parameter nodes below hold it even before the message
+    // thread's timer has passed it on.
+    model.deliverPendingParameterChanges();
     model.syncBank();
     model.writePatternTree (patternTree);
     settings.write (patternTree);

@@ -27,7 +27,8 @@ public:
     /** Audio thread: sets the normalised value now, notifies later. */
     void setValue (int slot, float normalisedValue) noexcept;
 
-    /** Delivers every pending notification now (message thread). */
+    /** Delivers every pending notification now (any thread but the audio thread:
+        the message thread's timer, or a state save that must see the new values). */
     void deliverPending();
 
 private:

@@ -86,6 +86,33 @@ namespace
 
     std::vector<int> blocks (int count, int size) { return std::vector<int> ((size_t) count, size); }
 
+    /** The plug-in's own state tree, out of the XML wrapper the VST3 host keeps it in. */
+    juce::ValueTree ownState (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock wrapped;
+        plugin.getStateInformation (wrapped);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (wrapped.getData(), (int) wrapped.getSize());
+        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+            return {};
+
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+        return juce::ValueTree::readFromData (component.getData(), component.getSize());
+    }
+
+    /** Hands the plug-in a state tree of its own, wrapped as the VST3 host keeps it. */
+    void setOwnState (juce::AudioPluginInstance& plugin, const juce::ValueTree& tree)
+    {
+        juce::MemoryOutputStream stream;
+        tree.writeToStream (stream);
+
+        juce::XmlElement xml ("VST3PluginState");
+        xml.createNewChildElement ("IComponent")->addTextElement (stream.getMemoryBlock().toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary (xml, wrapped);
+        plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    }
+
     /** Prepares with all seven stereo buses, as the renderer and real hosts do. */
     void prepare (juce::AudioPluginInstance& plugin, HostTransport& transport, double sampleRate, int blockSize)
     {
@@ -151,6 +178,35 @@ TEST (HostBehaviour, ANewInstanceReportsTheProgramItPlaysSoEveryProgramCanBeChos
     juce::MemoryBlock chosen;
     plugin->getStateInformation (chosen);
     EXPECT_NE (chosen, constructed);
+}
+
+TEST (HostBehaviour, PatternChangesFromMidiAndSwingTravelInTheState)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    // The settings and a swing, as a state that a host stored would carry them.
+    auto tree = ownState (*plugin);
+    auto miscData = tree.getChildWithName ("miscData");
+    ASSERT_TRUE (miscData.isValid());
+    miscData.setProperty ("midiPatternChannel", 9, nullptr).setProperty ("midiPatternChange", "now", nullptr);
+    miscData.getChildWithName ("pattern3").setProperty ("swing", 0.625, nullptr);
+    setOwnState (*plugin, tree);
+
+    HostTransport transport;
+    prepare (*plugin, transport, 48000.0, 512);
+    play (*plugin, transport, 48000.0, blocks (2, 512));
+
+    // Note 38 (D1) on channel 9 selects pattern C at once.
+    juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (9, 38, (juce::uint8) 100), 100);
+    plugin->processBlock (buffer, midi);
+
+    const auto state = ownState (*plugin);
+    EXPECT_EQ ((double) state.getChildWithProperty ("id", "PATTERN")["value"], 2.0);
+    EXPECT_EQ ((int) state.getChildWithName ("miscData")["midiPatternChannel"], 9);
+    EXPECT_EQ ((double) state.getChildWithName ("miscData").getChildWithName ("pattern3")["swing"], 0.625);
 }
 
 TEST (HostBehaviour, StateSavedByOneInstanceRestoresInAnother)

@@ -68,8 +68,8 @@ namespace OfflineRender
                                            + juce::String (numPrograms) + " programs)");
 
             // The VST3 wrapper only passes a program change on when the index differs from
-            // the current one, and a fresh instance reports program 0 while it holds another
-            // kit; stepping through a different index first makes every selection a restore.
+            // the current one; stepping through a different index first makes every
+            // selection a restore, the current program's too.
             if (instance.getCurrentProgram() == program && numPrograms > 1)
                 instance.setCurrentProgram (program == 0 ? 1 : 0);
 
