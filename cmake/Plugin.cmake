@@ -15,7 +15,7 @@ juce_add_plugin(SabroKirune
     COMPANY_NAME "ORB Co."
     COMPANY_WEBSITE "https://orb-co.example"
     BUNDLE_ID "co.orb.sabrokirune"
-    VERSION 1.2.0
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE ORBB
     PLUGIN_CODE Orbd
     FORMATS ${SABRO_FORMATS}

@@ -47,7 +47,7 @@ namespace
 
 ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor& p, const juce::File& presetFolder)
     : AudioProcessorEditor (p),
-      processor (p),
+      drumProcessor (p),
       edits (p.getEdits()),
       logo (LookResources::createLogo (Palette::offWhite)),
       presetManager (p, presetFolder),
@@ -300,7 +300,7 @@ bool ORBDrumAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 juce::PopupMenu ORBDrumAudioProcessorEditor::createSettingsMenu()
 {
-    const auto& settings = processor.getSettings();
+    const auto& settings = drumProcessor.getSettings();
     auto set = [this] (juce::RangedAudioParameter& setting, float normalisedValue)
     {
         return [this, &setting, normalisedValue] { edits.setValue (ModelValue::host (setting), normalisedValue); };
@@ -334,9 +334,9 @@ juce::PopupMenu ORBDrumAudioProcessorEditor::createSettingsMenu()
 
 juce::File ORBDrumAudioProcessorEditor::writePatternFile (int pattern)
 {
-    const auto notes = processor.getSettings().exportsGeneralMidiDrums() ? PatternMidiFile::NoteMap::generalMidiDrums
+    const auto notes = drumProcessor.getSettings().exportsGeneralMidiDrums() ? PatternMidiFile::NoteMap::generalMidiDrums
                                                                          : PatternMidiFile::NoteMap::voiceChannels;
-    const auto data = PatternMidiFile::write (PatternMidiFile::read (processor.getPatternModel(), pattern), notes);
+    const auto data = PatternMidiFile::write (PatternMidiFile::read (drumProcessor.getPatternModel(), pattern), notes);
 
     // The host may read the file after the drop, so it stays until the next drag of the pattern.
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Sabro Kirune MIDI");
@@ -371,7 +371,7 @@ void ORBDrumAudioProcessorEditor::timerCallback()
 {
     for (int t = 0; t < numVoices; ++t)
     {
-        const auto step = processor.currentSteps[(size_t) t].load();
+        const auto step = drumProcessor.currentSteps[(size_t) t].load();
 
         if (step != cachedSteps[(size_t) t])
         {
@@ -381,28 +381,28 @@ void ORBDrumAudioProcessorEditor::timerCallback()
         }
     }
 
-    if (processor.stateRestored.load())
+    if (drumProcessor.stateRestored.load())
     {
         refreshLanes();
         resized();
         repaint();
         refreshUndoButtons();
-        processor.stateRestored.exchange (false);
+        drumProcessor.stateRestored.exchange (false);
     }
 
-    if (processor.patternSwitched.load())
+    if (drumProcessor.patternSwitched.load())
     {
         // The live values the switch set reach the buttons before the lanes are bound.
-        processor.deliverPendingParameterChanges();
+        drumProcessor.deliverPendingParameterChanges();
         refreshLanes();
-        processor.patternSwitched.exchange (false);
+        drumProcessor.patternSwitched.exchange (false);
     }
 }
 
 void ORBDrumAudioProcessorEditor::refreshLanes()
 {
     laneItem = laneSelector.getSelectedId();
-    lanePattern = (int) processor.getSelectedPatternParameter().convertFrom0to1 (processor.getSelectedPatternParameter().getValue());
+    lanePattern = (int) drumProcessor.getSelectedPatternParameter().convertFrom0to1 (drumProcessor.getSelectedPatternParameter().getValue());
 
     for (int t = 0; t < numVoices; ++t)
         showLane (t, ORB::LaneSelector::laneNumber (laneItem));
@@ -413,7 +413,7 @@ void ORBDrumAudioProcessorEditor::refreshLanes()
 void ORBDrumAudioProcessorEditor::showLane (int track, int lane)
 {
     // The step values belong to one pattern: the one selected at this moment.
-    const auto& pattern = processor.getSelectedPatternParameter();
+    const auto& pattern = drumProcessor.getSelectedPatternParameter();
     const auto p = juce::jlimit (0, numPatterns - 1, (int) pattern.convertFrom0to1 (pattern.getValue()));
 
     tracks[(size_t) track]->showLane (lane, p);
@@ -429,5 +429,5 @@ void ORBDrumAudioProcessorEditor::setPlayingStep (int track, int step)
 void ORBDrumAudioProcessorEditor::refreshPlayingSteps()
 {
     for (int t = 0; t < numVoices; ++t)
-        setPlayingStep (t, processor.getTrack (t).getCurrentStep());
+        setPlayingStep (t, drumProcessor.getTrack (t).getCurrentStep());
 }

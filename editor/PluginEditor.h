@@ -119,7 +119,7 @@ private:
     std::vector<ORB::PopupButton*> patternMenuButtons();
     ORB::DesignSpace designSpace();
 
-    ORBDrumAudioProcessor& processor;
+    ORBDrumAudioProcessor& drumProcessor;
     EditOperations& edits;
     int horizontalOffset = 0;
 

@@ -34,6 +34,21 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
+    /** The module the tool uses unless told otherwise: installed, the one installed
+        with it (bin/ beside lib/vst3/); in the build, the one the build made; else the
+        user's. */
+    juce::File defaultModule()
+    {
+        const auto bin = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        if (const auto installed = bin.getSiblingFile ("lib").getChildFile ("vst3").getChildFile ("Sabro Kirune.vst3"); installed.exists())
+            return installed;
+
+        if (const juce::File built (SABRO_DEFAULT_VST3); built.exists())
+            return built;
+
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile ("Sabro Kirune.vst3");
+    }
+
     int info (const juce::File& module)
     {
         juce::String error;
@@ -53,7 +68,7 @@ namespace
     //==============================================================================
     struct RenderCommand
     {
-        juce::File module { SABRO_DEFAULT_VST3 };
+        juce::File module = defaultModule();
         juce::File out;
         std::optional<juce::String> programName;
         bool stems = false;
@@ -353,7 +368,7 @@ int main (int argc, char* argv[])
     const auto command = args[0];
 
     if (command == "info")
-        return info (args.size() > 1 ? resolve (args[1]) : juce::File (SABRO_DEFAULT_VST3));
+        return info (args.size() > 1 ? resolve (args[1]) : defaultModule());
 
     if (command == "render")
         return render (args);

@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup-debian.sh
-bash tools/build.sh
+
+# Only what is installed and run here: the plug-in's formats and the renderer
+# (the test command builds the rest).
+SABRO_BUILD_TARGETS="SabroKirune_VST3 SabroKirune_LV2 SabroKirune_Standalone sabro-host" bash tools/build.sh
 
 artefacts="build/SabroKirune_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs the whole test suite
-# under a virtual display, then the Windows cross build checked under Wine and
-# the sanitizer and fuzzing stages (SABRO_QUICK=1 skips those three).
+# under a virtual display, then the Windows cross build checked under Wine, the
+# packages (made and checked), and the sanitizer and fuzzing stages
+# (SABRO_QUICK=1 skips those four).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,5 +16,8 @@ cd ..
 if [ "${SABRO_QUICK:-0}" != "1" ]; then
     echo "== Windows x64 module under Wine"
     bash tools/run-windows-checks.sh
+    echo "== Packages"
+    bash tools/package.sh
+    bash tests/packaging/check_packages.sh out/packages "${SABRO_WINDOWS_BUILD_DIR:-build-win64}"
     bash tools/run-sanitizers.sh
 fi

@@ -5,6 +5,7 @@
 // and closing while audio runs. Nothing may ever put NaN or infinity out.
 
 #include "HostedPlugin.h"
+#include "ModuleUnderTest.h"
 #include "OfflineRender.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 
 namespace
 {
-    const juce::File module { SABRO_VST3_PATH };
+    const juce::File module = moduleUnderTest();
 
     std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, int blockSize = 512)
     {

@@ -2,6 +2,7 @@
 // length and levels of what comes back, and the default kit's hits on the step grid.
 
 #include "HostedPlugin.h"
+#include "ModuleUnderTest.h"
 #include "OfflineRender.h"
 #include "OnsetDetector.h"
 
@@ -16,12 +17,14 @@
 
 namespace
 {
-    const juce::File module { SABRO_VST3_PATH };
+    const juce::File module = moduleUnderTest();
 
     // The factory presets are generated into the build tree next to the plug-in's artefacts.
+    /** A factory preset's state stream as the build generated it, beside the build's module. */
     juce::File factoryPresetFile (const juce::String& name)
     {
-        return module.getParentDirectory()     // VST3
+        return juce::File (SABRO_VST3_PATH)
+                     .getParentDirectory()     // VST3
                      .getParentDirectory()     // build type
                      .getParentDirectory()     // artefacts
                      .getParentDirectory()     // build tree

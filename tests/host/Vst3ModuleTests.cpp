@@ -1,12 +1,13 @@
 // Loads the built VST3 module through JUCE's VST3 hosting, as a host would.
 
 #include "HostedPlugin.h"
+#include "ModuleUnderTest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    const juce::File module { SABRO_VST3_PATH };
+    const juce::File module = moduleUnderTest();
 
     std::unique_ptr<juce::AudioPluginInstance> loadModule()
     {
