@@ -30,7 +30,7 @@ namespace ORB
             return;
 
         const juce::Component::SafePointer<PopupButton> guard (button);
-        auto run = [this, guard, index] (const std::function<void (int)>& action)
+        auto run = [guard, index] (const std::function<void (int)>& action)
         {
             if (guard != nullptr && action != nullptr)
                 action (index);

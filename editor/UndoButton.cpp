@@ -51,7 +51,7 @@ namespace ORB
                           centre.x - radius + size * 0.14f, centre.y - size * 0.02f,
                           tip.x, tip.y);
 
-        auto transform = juce::AffineTransform::translation ((float) (getWidth() - size) * 0.5f, (float) (getHeight() - size) * 0.5f);
+        auto transform = juce::AffineTransform::translation (((float) getWidth() - size) * 0.5f, ((float) getHeight() - size) * 0.5f);
         if (direction == Direction::redo)
             transform = juce::AffineTransform::scale (-1.0f, 1.0f, size * 0.5f, 0.0f).followedBy (transform);
 

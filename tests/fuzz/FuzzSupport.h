@@ -13,3 +13,6 @@ namespace FuzzSupport
     /** Stops the run when a buffer holds a value that is not a finite number. */
     void checkFinite (const juce::AudioBuffer<float>& buffer);
 }
+
+/** The entry point libFuzzer calls with each input; every target defines it. */
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
