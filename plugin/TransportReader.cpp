@@ -17,7 +17,12 @@ TransportReader::Block TransportReader::read (juce::AudioPlayHead* playHead, int
             lastQuarterNotesPerSample = *bpm / 60.0 * sampleDuration;
 
         running = position->getIsPlaying() || position->getIsRecording();
-        positionKnown = true;
+
+        // A song position, or a host that plays at a tempo, places the blocks in the
+        // song; a clock alone (the Standalone app's player gives only its sample
+        // count) does not.
+        const auto ppq = position->getPpqPosition();
+        positionKnown = positionKnown || (ppq.hasValue() && std::isfinite (*ppq)) || (running && lastQuarterNotesPerSample > 0.0);
 
         if (const auto signature = position->getTimeSignature();
             signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)

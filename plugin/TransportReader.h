@@ -10,8 +10,10 @@
     Hosts do not all report everything every block. A block without a song
     position carries on from where the last one ended, moving on while the host
     last said it was playing; a block without a tempo keeps the last tempo. Until
-    some block has reported a position (and always without a play head) the
-    position is unknown: no step is current and nothing triggers.
+    some block has reported a song position, or a tempo while playing, the position
+    is unknown (always without a play head, and with a play head that reports only
+    a clock, as the Standalone app's player does): no step is current and nothing
+    triggers.
 */
 class TransportReader
 {

@@ -222,17 +222,20 @@ TEST (AudioCallback, PositionlessBlocksContinueFromTheLastReportedPosition)
 
 TEST (AudioCallback, WithoutASongPositionNoStepPlaysButMidiStillSounds)
 {
-    for (const auto withPlayHead : { false, true })
+    enum class Kind { none, noPosition, clockOnly };
+    for (const auto kind : { Kind::none, Kind::noPosition, Kind::clockOnly })
     {
-        SCOPED_TRACE (withPlayHead ? "a play head that reports no position" : "no play head (the Standalone app)");
+        SCOPED_TRACE (kind == Kind::none ? "no play head" : kind == Kind::noPosition ? "a play head that reports no position"
+                                                                                  : "a clock but no song position (the Standalone app's player)");
 
         ORBDrumAudioProcessor p;
         for (int t = 0; t < 6; ++t)
             EXPECT_EQ (p.currentSteps[(size_t) t].load(), -1) << "a new instance plays no step";
 
         TestPlayHead silent;
-        silent.hasPosition = false;
-        p.setPlayHead (withPlayHead ? &silent : nullptr);
+        silent.hasPosition = kind == Kind::clockOnly;
+        silent.hasPpq = silent.hasTempo = silent.playing = false;
+        p.setPlayHead (kind == Kind::none ? nullptr : &silent);
         p.prepareToPlay (48000.0, 512);
 
         juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 512);
