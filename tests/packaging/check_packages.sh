@@ -47,10 +47,14 @@ desktop-file-validate "$work/deb/usr/share/applications/sabro-kirune.desktop" ||
 render=$("$work/deb/usr/bin/sabro-host" render --program 13 --bars 1 --out "$work/kit.wav")
 grep -q "Module:.*$work/deb/usr/lib/vst3/Sabro Kirune.vst3" <<<"$render" || fail "the renderer did not use the unpacked module: $render"
 [ -s "$work/kit.wav" ] || fail "no render"
-"$work/deb/usr/bin/sabro-host" info | grep -qx "Version: *$version" || fail "the module does not report version $version"
+# (Each tool's output is taken whole before it is searched: grep -q stopping early
+# would cut a pipe the tool still writes to.)
+info=$("$work/deb/usr/bin/sabro-host" info)
+grep -qx "Version: *$version" <<<"$info" || fail "the module does not report version $version"
 "$work/deb/usr/bin/sabro-host" export-midi --program 13 --pattern A --out "$work/a.mid" >/dev/null || fail "export-midi"
 
-LV2_PATH="$work/deb/usr/lib/lv2" lv2info "https://orb-co.example/plugins/sabro-kirune" | grep -q "Name: *Sabro Kirune" || fail "lv2info"
+lv2=$(LV2_PATH="$work/deb/usr/lib/lv2" lv2info "https://orb-co.example/plugins/sabro-kirune")
+grep -q "Name: *Sabro Kirune" <<<"$lv2" || fail "lv2info"
 
 # One version everywhere: the README's install notes and the changelog name it too.
 grep -q "sabro-kirune_${version}_amd64.deb" "$here/../../README.md" || fail "the README does not name the $version packages"

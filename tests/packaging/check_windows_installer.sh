@@ -37,7 +37,8 @@ listing > "$WINEPREFIX/../before.txt"
 [ -f "$app/Sabro Kirune.exe" ] || fail "the app is not in Program Files"
 [ -f "$app/Uninstall.exe" ] || fail "no uninstaller"
 [ -f "$menu/Sabro Kirune.lnk" ] || fail "no Start menu entry"
-"$wine" reg query "$key" /v DisplayVersion 2>/dev/null | grep -q "REG_SZ" || fail "not listed among the installed programs"
+listed=$("$wine" reg query "$key" /v DisplayVersion 2>/dev/null || true)
+grep -q "REG_SZ" <<<"$listed" || fail "not listed among the installed programs"
 
 # The project's own host-level suite, against the installed module.
 SABRO_TEST_VST3='C:\Program Files\Common Files\VST3\Sabro Kirune.vst3' "$wine" "$host_tests" --gtest_brief=1 \
