@@ -35,6 +35,7 @@ set(SABRO_SOURCES
     plugin/PluginProcessor.cpp
     plugin/DeferredParameterNotifier.cpp
     plugin/TransportReader.cpp
+    plugin/StandaloneTransport.cpp
     patterns/PatternBank.cpp
     patterns/PatternTree.cpp
     patterns/StateIds.cpp

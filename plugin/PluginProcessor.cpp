@@ -92,6 +92,7 @@ void ORBDrumAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const auto validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
     secondsPerSample = validRate ? 1.0 / sampleRate : 0.0;
     transport.prepare (secondsPerSample);
+    standaloneTransport.prepare (validRate ? sampleRate : 0.0);
 
     blockPpq.resize ((size_t) juce::jmax (1, maximumExpectedSamplesPerBlock), 0.0);
 
@@ -255,7 +256,12 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         patternSwitched.store (true);
     }
 
-    const auto block = transport.read (getPlayHead(), numSamples);
+    auto block = transport.read (getPlayHead(), numSamples);
+
+    // The Standalone app's player gives no song position: its own transport does.
+    const auto ownTransport = usesOwnTransport() && block.state == TrackSequencer::Transport::unknown;
+    if (ownTransport)
+        block = standaloneTransport.beginBlock (numSamples);
 
     bool soloActive = false;
     for (const auto& track : tracks)
@@ -269,7 +275,12 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (! canRender)
     {
         for (const auto metadata : midi)
-            handleMidiEvent (metadata.data, metadata.numBytes);
+            if (! (ownTransport && standaloneTransport.handleMidi (metadata.data, metadata.numBytes, metadata.samplePosition, block)))
+                handleMidiEvent (metadata.data, metadata.numBytes);
+
+        if (ownTransport)
+            standaloneTransport.endBlock (numSamples);
+
         return;
     }
 
@@ -279,11 +290,18 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         const auto eventSample = juce::jlimit (rendered, numSamples, metadata.samplePosition);
         renderSamples (out, rendered, eventSample, block, soloActive);
-        handleMidiEvent (metadata.data, metadata.numBytes);
+
+        // A MIDI clock moves the own transport from its own sample on.
+        if (! (ownTransport && standaloneTransport.handleMidi (metadata.data, metadata.numBytes, eventSample, block)))
+            handleMidiEvent (metadata.data, metadata.numBytes);
+
         rendered = eventSample;
     }
 
     renderSamples (out, rendered, numSamples, block, soloActive);
+
+    if (ownTransport)
+        standaloneTransport.endBlock (numSamples);
 
     for (size_t k = 0; k < (size_t) numVoices; ++k)
         currentSteps[k].store (tracks[k].getCurrentStep());

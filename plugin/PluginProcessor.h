@@ -8,6 +8,7 @@
 #include "patterns/ProgramList.h"
 #include "patterns/SequencerSettings.h"
 #include "patterns/StateStore.h"
+#include "plugin/StandaloneTransport.h"
 #include "plugin/TrackSequencer.h"
 #include "plugin/TransportReader.h"
 #include "voice/FMVoice.h"
@@ -28,7 +29,9 @@
     - state: saving and restoring the whole state (StateStore);
     - programs: the factory presets offered to the host (ProgramList);
     - clipboards and edits: the window's edits, each one undoable (EditOperations);
-    - voices, tracks and transport: the sound engine and what it reads of the host.
+    - voices, tracks and transport: the sound engine and what it reads of the host;
+    - standaloneTransport: the Standalone app's own play, stop and tempo, or a MIDI
+      clock, used there while no host gives a song position.
 */
 class ORBDrumAudioProcessor : public juce::AudioProcessor
 {
@@ -83,6 +86,11 @@ public:
     const PatternBank& getPatternBank() const noexcept              { return model.getBank(); }
     EditOperations& getEdits() noexcept                              { return edits; }
     const SequencerSettings& getSettings() const noexcept           { return settings; }
+
+    /** The Standalone app's own transport; it drives the sequencer only in the
+        Standalone app (see usesOwnTransport). */
+    StandaloneTransport& getStandaloneTransport() noexcept          { return standaloneTransport; }
+    bool usesOwnTransport() const noexcept                           { return wrapperType == wrapperType_Standalone; }
     const ProgramList& getPrograms() const noexcept                 { return programs; }
 
     /** Bank accessors (0-based indices, unchecked). */
@@ -164,6 +172,7 @@ private:
     std::array<FMVoice, numVoices> voices;
     std::array<TrackSequencer, numVoices> tracks;
     TransportReader transport;
+    StandaloneTransport standaloneTransport;
 
     // Positions in quarter notes of the samples being rendered; sized by prepareToPlay.
     std::vector<double> blockPpq;

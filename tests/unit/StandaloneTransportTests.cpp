@@ -1,0 +1,278 @@
+// The Standalone app's own transport, without a window: it plays the sequencer
+// exactly as a host's transport does, and a MIDI clock drives it.
+
+#include "host/OnsetDetector.h"
+#include "support/ProcessorRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    /** A processor made as the Standalone app makes it. */
+    std::unique_ptr<ORBDrumAudioProcessor> makeStandalone()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        auto p = std::make_unique<ORBDrumAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return p;
+    }
+
+    /** The play head the Standalone app's player gives: a clock, no song position. */
+    TestPlayHead appPlayer()
+    {
+        TestPlayHead head;
+        head.hasPpq = head.hasTempo = head.playing = false;
+        return head;
+    }
+
+    using Recording = std::array<std::vector<float>, 14>;
+
+    Recording play (ORBDrumAudioProcessor& p, int numBlocks, const std::function<juce::MidiBuffer (int)>& midiForBlock = {})
+    {
+        auto player = appPlayer();
+        p.setPlayHead (&player);
+        p.prepareToPlay (sampleRate, blockSize);
+
+        Recording out;
+        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            auto midi = midiForBlock ? midiForBlock (b) : juce::MidiBuffer();
+            p.processBlock (buffer, midi);
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                out[(size_t) ch].insert (out[(size_t) ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+        }
+
+        p.setPlayHead (nullptr);
+        return out;
+    }
+
+    std::vector<int> onsetsOfVoice (const Recording& recording, int voice)
+    {
+        const auto& aux = recording[(size_t) (2 + 2 * voice)];
+        juce::AudioBuffer<float> buffer (1, (int) aux.size());
+        buffer.copyFrom (0, 0, aux.data(), (int) aux.size());
+        return OnsetDetector().detect (buffer, sampleRate);
+    }
+
+    int blocksFor (double quarterNotes, double bpm)
+    {
+        return (int) std::ceil (quarterNotes * 60.0 / bpm * sampleRate / blockSize);
+    }
+}
+
+TEST (StandaloneTransport, PlaysTheDefaultKitExactlyAsAHostTransportAtTheSameTempo)
+{
+    for (const auto bpm : { 120.0, 93.5, 174.0 })
+    {
+        SCOPED_TRACE (bpm);
+        const auto blocks = blocksFor (16.0, bpm);
+
+        auto app = makeStandalone();
+        app->getStandaloneTransport().setTempo (bpm);
+        app->getStandaloneTransport().play();
+        const auto own = play (*app, blocks);
+
+        ORBDrumAudioProcessor plugin;
+        ProcessorRunner host (plugin, sampleRate, blockSize);
+        host.playHead.bpm = bpm;
+        host.play (blocks);
+
+        for (size_t ch = 0; ch < own.size(); ++ch)
+            EXPECT_TRUE (own[ch] == host.channel ((int) ch)) << "channel " << ch;
+
+        EXPECT_EQ (onsetsOfVoice (own, 0).front(), 0) << "bar 1 starts at the first sample";
+    }
+}
+
+TEST (StandaloneTransport, OnlyTheStandaloneAppUsesIt)
+{
+    ORBDrumAudioProcessor plugin;
+    plugin.getStandaloneTransport().play();
+    const auto silent = play (plugin, 50);
+
+    EXPECT_TRUE (std::all_of (silent[0].begin(), silent[0].end(), [] (float x) { return x == 0.0f; }))
+        << "a plug-in follows its host, which gives no song position here";
+    EXPECT_EQ (plugin.currentSteps[0].load(), -1);
+}
+
+TEST (StandaloneTransport, StopHoldsThePositionAndPlayStartsAtBarOneAgain)
+{
+    auto app = makeStandalone();
+    auto& transport = app->getStandaloneTransport();
+    auto player = appPlayer();
+    app->setPlayHead (&player);
+    app->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (app->getTotalNumOutputChannels(), blockSize);
+    auto blocks = [&] (int n) { for (int i = 0; i < n; ++i) { juce::MidiBuffer midi; app->processBlock (buffer, midi); } };
+
+    blocks (3);
+    EXPECT_FALSE (transport.isPlaying());
+    EXPECT_EQ (transport.getDisplayPosition(), 0.0) << "stopped at bar 1 before the first play";
+
+    transport.play();
+    blocks (100);   // 51200 samples at 120 BPM: 2.1333 quarter notes
+    EXPECT_TRUE (transport.isPlaying());
+    EXPECT_NEAR (transport.getDisplayPosition(), 100.0 * blockSize / 24000.0, 1.0e-9);
+
+    transport.stop();
+    blocks (20);
+    EXPECT_FALSE (transport.isPlaying());
+    EXPECT_NEAR (transport.getDisplayPosition(), 100.0 * blockSize / 24000.0, 1.0e-9) << "the display holds the stop point";
+
+    transport.togglePlay();
+    blocks (1);
+    EXPECT_TRUE (transport.isPlaying());
+    EXPECT_NEAR (transport.getDisplayPosition(), blockSize / 24000.0, 1.0e-9) << "the next play starts at bar 1 again";
+    EXPECT_EQ (app->currentSteps[0].load(), 0);
+
+    // Tempo stays within 20..300 BPM.
+    transport.setTempo (5.0);
+    EXPECT_EQ (transport.getTempo(), 20.0);
+    transport.setTempo (999.0);
+    EXPECT_EQ (transport.getTempo(), 300.0);
+    app->setPlayHead (nullptr);
+}
+
+TEST (StandaloneTransport, AMidiClockDrivesTheSameHitsWithinOneClock)
+{
+    for (const auto bpm : { 96.0, 120.0, 174.0 })
+    {
+        SCOPED_TRACE (bpm);
+        const auto samplesPerClock = sampleRate * 60.0 / (bpm * 24.0);
+        const auto blocks = blocksFor (8.0, bpm) + 4;
+        constexpr int startAt = 300;   // start, and the first clock (the downbeat) at this sample
+
+        // A master that sends start and then its clocks, each at its own sample.
+        auto clockStream = [&] (int block)
+        {
+            juce::MidiBuffer midi;
+            const auto from = block * blockSize, to = from + blockSize;
+            if (juce::isPositiveAndBelow (startAt - from, blockSize))
+                midi.addEvent (juce::MidiMessage::midiStart(), startAt - from);
+            for (int k = (int) std::floor ((from - startAt) / samplesPerClock) - 1;; ++k)
+            {
+                const auto at = startAt + (int) std::lround (std::max (0, k) * samplesPerClock);
+                if (at >= to)
+                    break;
+                if (k >= 0 && at >= from)
+                    midi.addEvent (juce::MidiMessage::midiClock(), at - from);
+            }
+            return midi;
+        };
+
+        auto followed = makeStandalone();
+        followed->getStandaloneTransport().setClockSource (StandaloneTransport::ClockSource::midiClock);
+        const auto clocked = play (*followed, blocks, clockStream);
+        EXPECT_NEAR (followed->getStandaloneTransport().getCurrentTempo(), bpm, bpm * 1.0e-3);
+
+        auto own = makeStandalone();
+        own->getStandaloneTransport().setTempo (bpm);
+        own->getStandaloneTransport().play();
+        const auto internal = play (*own, blocks);
+
+        // Both runs hear the hits up to where the clocked one has played (a clock's
+        // spacing short of its end, so a hit on the edge counts in neither).
+        const auto heardUntil = blocks * blockSize - startAt - (int) samplesPerClock;
+        auto hitsUntilEnd = [&] (const Recording& recording, int voice, int shift)
+        {
+            std::vector<int> hits;
+            for (const auto sample : onsetsOfVoice (recording, voice))
+                if (sample - shift < heardUntil)
+                    hits.push_back (sample - shift);
+            return hits;
+        };
+
+        size_t total = 0;
+        for (int voice = 0; voice < 6; ++voice)
+        {
+            const auto expected = hitsUntilEnd (internal, voice, 0);
+            const auto heard = hitsUntilEnd (clocked, voice, startAt);
+
+            ASSERT_EQ (heard.size(), expected.size()) << "voice " << voice + 1;
+            for (size_t n = 0; n < heard.size(); ++n)
+                EXPECT_NEAR (heard[n], expected[n], samplesPerClock) << "voice " << voice + 1 << " hit " << n;
+            total += heard.size();
+        }
+
+        EXPECT_GE (total, 16u) << "two bars of the default kit";
+    }
+}
+
+TEST (StandaloneTransport, StartContinueStopAndSongPositionAsMidiHasThem)
+{
+    StandaloneTransport transport;
+    transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
+    transport.prepare (sampleRate);
+
+    constexpr int spacing = 1000;   // 120 BPM at 48 kHz
+    TransportReader::Block block;
+    auto send = [&] (std::initializer_list<juce::uint8> bytes, int at = 0)
+    {
+        const std::vector<juce::uint8> data (bytes);
+        EXPECT_TRUE (transport.handleMidi (data.data(), (int) data.size(), at, block));
+    };
+    auto clocks = [&] (int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            block = transport.beginBlock (spacing);
+            send ({ 0xf8 });
+            transport.endBlock (spacing);
+        }
+    };
+
+    // Clocks alone measure the tempo but move nothing.
+    clocks (4);
+    EXPECT_FALSE (transport.isPlaying());
+    EXPECT_DOUBLE_EQ (transport.getDisplayPosition(), 0.0);
+    EXPECT_NEAR (transport.getCurrentTempo(), 120.0, 1.0e-9);
+
+    // Song position pointer 16 (sixteenths): bar 2, still stopped.
+    block = transport.beginBlock (spacing);
+    send ({ 0xf2, 16, 0 });
+    transport.endBlock (spacing);
+    EXPECT_DOUBLE_EQ (transport.getDisplayPosition(), 4.0);
+
+    // Continue: the next clock is that position, and the song runs from there.
+    block = transport.beginBlock (spacing);
+    send ({ 0xfb });
+    EXPECT_EQ (block.state, TrackSequencer::Transport::stopped) << "continue waits for the next clock";
+    transport.endBlock (spacing);
+    clocks (1);
+    EXPECT_TRUE (transport.isPlaying());
+    clocks (24);
+    EXPECT_NEAR (transport.getDisplayPosition(), 5.0 + 1.0 / 24.0, 1.0e-9) << "a quarter note further, and a clock's spacing on";
+
+    // Stop holds where the last clock was; clocks while stopped move nothing.
+    block = transport.beginBlock (spacing);
+    send ({ 0xfc });
+    transport.endBlock (spacing);
+    clocks (10);
+    EXPECT_FALSE (transport.isPlaying());
+    EXPECT_DOUBLE_EQ (transport.getDisplayPosition(), 5.0);
+
+    // A song position pointer while running is ignored; start goes back to the top.
+    block = transport.beginBlock (spacing);
+    send ({ 0xfa });
+    transport.endBlock (spacing);
+    clocks (1);
+    EXPECT_TRUE (transport.isPlaying());
+    block = transport.beginBlock (spacing);
+    send ({ 0xf2, 64, 0 });
+    transport.endBlock (spacing);
+    EXPECT_NEAR (transport.getDisplayPosition(), 1.0 / 24.0, 1.0e-9);
+
+    // Other messages are not the transport's; with the own clock, nothing is.
+    const juce::uint8 note[] { 0x90, 60, 100 };
+    EXPECT_FALSE (transport.handleMidi (note, 3, 0, block));
+    transport.setClockSource (StandaloneTransport::ClockSource::internal);
+    const juce::uint8 clock[] { 0xf8 };
+    EXPECT_FALSE (transport.handleMidi (clock, 1, 0, block));
+}
