@@ -36,6 +36,7 @@ set(SABRO_SOURCES
     plugin/DeferredParameterNotifier.cpp
     plugin/TransportReader.cpp
     plugin/StandaloneTransport.cpp
+    plugin/StandaloneSettings.cpp
     patterns/PatternBank.cpp
     patterns/PatternTree.cpp
     patterns/StateIds.cpp
@@ -66,6 +67,7 @@ set(SABRO_SOURCES
     editor/UndoButton.cpp
     editor/SwingSlider.cpp
     editor/SettingsButton.cpp
+    editor/TransportStrip.cpp
     editor/ParameterSlider.cpp
     editor/PanParameterSlider.cpp
     editor/FrequencyLabel.cpp

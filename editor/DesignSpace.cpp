@@ -2,8 +2,16 @@
 
 namespace ORB
 {
-    DesignSpace::DesignSpace (int pixelWidth, int pixelHeight) noexcept
-        : horizontalOffset ((int) (((double) pixelWidth - (double) pixelHeight * 4.0 / 3.0) * 0.5)),
+    double DesignSpace::aspectRatio (int designHeight) noexcept
+    {
+        return (double) width / (double) juce::jmax (1, designHeight);
+    }
+
+    // The window's height times the design's width over its height, in that order: both
+    // products are exact, so the one rounding is that of the true value (1264 x 948 lays
+    // out exactly as 4:3 does).
+    DesignSpace::DesignSpace (int pixelWidth, int pixelHeight, int designHeight) noexcept
+        : horizontalOffset ((int) (((double) pixelWidth - (double) pixelHeight * width / (double) juce::jmax (1, designHeight)) * 0.5)),
           scale (((double) pixelWidth - 2.0 * horizontalOffset) / (double) width)
     {
     }

@@ -51,4 +51,12 @@ namespace LayoutTable
     Area speedBox (int t) noexcept                  { return { 1002.0, trackRowTop (t) + 6.0, 160.0, 32.0 }; }
     Area diceButton (int t) noexcept                { return { 1169.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
     Area clearButton (int t) noexcept               { return { 1209.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
+
+    Area transportPanel() noexcept                  { return { 10.0, 948.0, 1244.0, 42.0 }; }
+    Area playButton() noexcept                      { return { 22.0, 953.0, 32.0, 32.0 }; }
+    Area stopButton() noexcept                      { return { 60.0, 953.0, 32.0, 32.0 }; }
+    Area positionDisplay() noexcept                 { return { 106.0, 954.0, 96.0, 30.0 }; }
+    Area tempoSlider() noexcept                     { return { 216.0, 954.0, 160.0, 30.0 }; }
+    Area clockSourceCaption() noexcept              { return { 396.0, 953.0, 64.0, 32.0 }; }
+    Area clockSourceBox() noexcept                  { return { 460.0, 954.0, 170.0, 30.0 }; }
 }

@@ -45,6 +45,17 @@ namespace LayoutTable
     Area diceButton (int t) noexcept;
     Area clearButton (int t) noexcept;
 
+    // The Standalone app's transport strip, below the sequencer panel in a design
+    // that is taller by the strip.
+    constexpr int standaloneDesignHeight = 1000;
+    Area transportPanel() noexcept;
+    Area playButton() noexcept;
+    Area stopButton() noexcept;
+    Area positionDisplay() noexcept;
+    Area tempoSlider() noexcept;
+    Area clockSourceCaption() noexcept;         // painted "Clock"
+    Area clockSourceBox() noexcept;
+
     /** The dashed lines between the groups of four steps. */
     constexpr std::array<double, 3> separatorX { 265.0, 481.0, 697.0 };
     constexpr double separatorTop = 578.0;

@@ -5,6 +5,7 @@
 #include "look/Palette.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/StandaloneSettings.h"
 
 namespace
 {
@@ -49,6 +50,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     : AudioProcessorEditor (p),
       drumProcessor (p),
       edits (p.getEdits()),
+      designHeight (p.usesOwnTransport() ? LayoutTable::standaloneDesignHeight : ORB::DesignSpace::height),
       logo (LookResources::createLogo (Palette::offWhite)),
       presetManager (p, presetFolder),
       voices (makeVoices (p, kiruneLook, hollowLook)),
@@ -59,15 +61,23 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
                                         [this] (int v) { edits.clearVoice (v); } }),
       patternMenus (patternMenuButtons(), { [this] (int pattern) { edits.copyPattern (pattern); },
                                             [this] (int pattern) { edits.pastePattern (pattern); },
-                                            [this] (int pattern) { edits.clearPattern (pattern); } })
+                                            [this] (int pattern) { edits.clearPattern (pattern); } }),
+      transportStrip (p.usesOwnTransport() ? std::make_unique<ORB::TransportStrip> (p.getStandaloneTransport(), StandaloneSettings::find(), trackLook)
+                                           : nullptr)
 {
     cachedSteps.fill (-1);
     playingSteps.fill (-1);
 
-    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    // A taller design keeps the widths and grows the heights in proportion.
+    const auto scaledHeight = [this] (int height)
+    {
+        return designHeight == ORB::DesignSpace::height ? height : juce::roundToInt (height * designHeight / (double) ORB::DesignSpace::height);
+    };
+
+    setResizeLimits (minimumWidth, scaledHeight (minimumHeight), maximumWidth, scaledHeight (maximumHeight));
     setResizable (true, true);
-    getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
-    setSize (initialWidth, initialHeight);
+    getConstrainer()->setFixedAspectRatio (ORB::DesignSpace::aspectRatio (designHeight));
+    setSize (initialWidth, scaledHeight (initialHeight));
     setWantsKeyboardFocus (false);
 
     // Every control without a look of its own, and every font with the default
@@ -130,6 +140,9 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
 
     patternAttachment = std::make_unique<ORB::PatternAttachment> (edits, patternChoices, "PATTERN_LOAD");
 
+    if (transportStrip != nullptr)
+        transportStrip->addTo (*this);
+
     resized();
     startTimer (timerIntervalMs);
 }
@@ -137,6 +150,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
 ORBDrumAudioProcessorEditor::~ORBDrumAudioProcessorEditor()
 {
     stopTimer();
+    listenToWindowKeys (nullptr);
     edits.getHistory().removeChangeListener (this);
 
     // The bindings go before the buttons they listen to.
@@ -155,7 +169,7 @@ ORBDrumAudioProcessorEditor::~ORBDrumAudioProcessorEditor()
 //==============================================================================
 ORB::DesignSpace ORBDrumAudioProcessorEditor::designSpace()
 {
-    const ORB::DesignSpace space (getWidth(), getHeight());
+    const ORB::DesignSpace space (getWidth(), getHeight(), designHeight);
     horizontalOffset = space.getHorizontalOffset();
     return space;
 }
@@ -203,6 +217,15 @@ void ORBDrumAudioProcessorEditor::paintPanels (juce::Graphics& g, const ORB::Des
     if (logo != nullptr)
         logo->drawWithin (g, space.toPaintArea (LayoutTable::logo()),
                           juce::RectanglePlacement::xRight | juce::RectanglePlacement::yMid, 1.0f);
+
+    if (transportStrip != nullptr)
+    {
+        g.setColour (Palette::lavender);
+        g.fillRoundedRectangle (space.toPaintArea (LayoutTable::transportPanel()), corner);
+        g.setColour (Palette::nearBlack);
+        g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
+        g.drawText ("Clock", space.toPaintArea (LayoutTable::clockSourceCaption()), juce::Justification::centred, false);
+    }
 }
 
 void ORBDrumAudioProcessorEditor::paintNumbers (juce::Graphics& g, const ORB::DesignSpace& space)
@@ -264,6 +287,9 @@ void ORBDrumAudioProcessorEditor::resized()
         patternButtons[(size_t) i]->setBounds (space.toPixels (LayoutTable::patternButton (i)));
 
     layoutVoiceColumns (space);
+
+    if (transportStrip != nullptr)
+        transportStrip->layout (space);
 }
 
 void ORBDrumAudioProcessorEditor::layoutTrackRow (int track)
@@ -294,8 +320,42 @@ bool ORBDrumAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (transportStrip != nullptr && key == juce::KeyPress (juce::KeyPress::spaceKey))
+    {
+        drumProcessor.getStandaloneTransport().togglePlay();
+        return true;
+    }
+
     // Every other key belongs to the host (its transport, its shortcuts).
     return false;
+}
+
+bool ORBDrumAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // A key that reached the window without passing through the editor.
+    return keyPressed (key);
+}
+
+void ORBDrumAudioProcessorEditor::parentHierarchyChanged()
+{
+    // In the Standalone app the editor is the window's content: its keys are the app's.
+    if (transportStrip != nullptr)
+        if (auto* window = getTopLevelComponent(); window != this)
+            listenToWindowKeys (window);
+}
+
+void ORBDrumAudioProcessorEditor::listenToWindowKeys (juce::Component* window)
+{
+    if (keyWindow == window)
+        return;
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (this);
+
+    keyWindow = window;
+
+    if (window != nullptr)
+        window->addKeyListener (this);
 }
 
 juce::PopupMenu ORBDrumAudioProcessorEditor::createSettingsMenu()
@@ -369,6 +429,9 @@ void ORBDrumAudioProcessorEditor::refreshUndoButtons()
 //==============================================================================
 void ORBDrumAudioProcessorEditor::timerCallback()
 {
+    if (transportStrip != nullptr)
+        transportStrip->refresh();
+
     for (int t = 0; t < numVoices; ++t)
     {
         const auto step = drumProcessor.currentSteps[(size_t) t].load();

@@ -7,6 +7,7 @@
 #include "editor/PopupButton.h"
 #include "editor/SettingsButton.h"
 #include "editor/SwingSlider.h"
+#include "editor/TransportStrip.h"
 #include "editor/TrackControls.h"
 #include "editor/UndoButton.h"
 #include "editor/VoiceControls.h"
@@ -28,6 +29,9 @@ class ORBDrumAudioProcessor;
 /** The plug-in window: six voice panels above the sequencer panel, one fixed
     design scaled uniformly to the window (see DesignSpace).
 
+    In the Standalone app a transport strip sits below the sequencer panel (the
+    design grows by its height); the plug-in window follows its host and has none.
+
     A 40 ms timer follows the playing steps and the processor's pattern-switch and
     state-restore flags; the window only ever reads what the audio thread publishes.
     Every edit made here goes through the processor's edits, which keep the undo
@@ -35,7 +39,8 @@ class ORBDrumAudioProcessor;
 */
 class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Timer,
-                                    private juce::ChangeListener
+                                    private juce::ChangeListener,
+                                    private juce::KeyListener
 {
 public:
     /** The user preset slots live in presetFolder; tests and tools pass a folder of their own. */
@@ -50,12 +55,16 @@ public:
     static constexpr int minimumWidth = 821, minimumHeight = 616;
     static constexpr int maximumWidth = 1706, maximumHeight = 1279;
 
+    /** The height of the window's design: taller in the Standalone app, by the strip. */
+    int getDesignHeight() const noexcept                        { return designHeight; }
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Undo (Ctrl+Z, Cmd+Z on macOS) and redo (Ctrl+Shift+Z, Ctrl+Y); every other
-        key is left to the host. */
+    /** Undo (Ctrl+Z, Cmd+Z on macOS) and redo (Ctrl+Shift+Z, Ctrl+Y), and in the
+        Standalone app the space bar plays or stops; every other key is left to the host. */
     bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
 
     /** Marks playing steps on a step change, and rebinds the step grid after a
         pattern switch or a state restore. */
@@ -96,6 +105,9 @@ public:
     ORB::SettingsButton& getSettingsButton() noexcept           { return settingsButton; }
     ORB::UndoButton& getUndoButton() noexcept                   { return undoButton; }
 
+    /** The Standalone app's transport strip; nullptr in a plug-in window. */
+    ORB::TransportStrip* getTransportStrip() noexcept           { return transportStrip.get(); }
+
     /** The sequencer's settings as the gear's menu shows them. */
     juce::PopupMenu createSettingsMenu();
 
@@ -114,6 +126,8 @@ private:
     void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
     void layoutVoiceColumns (const ORB::DesignSpace&);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
+    void listenToWindowKeys (juce::Component* window);
     void dragPatternOut (int pattern);
     std::vector<ORB::PopupButton*> voiceMenuButtons();
     std::vector<ORB::PopupButton*> patternMenuButtons();
@@ -121,6 +135,7 @@ private:
 
     ORBDrumAudioProcessor& drumProcessor;
     EditOperations& edits;
+    const int designHeight;
     int horizontalOffset = 0;
 
     // The looks outlive every control below them.
@@ -150,6 +165,11 @@ private:
     ORB::EditMenus voiceMenus, patternMenus;
     ORB::LaneSelector laneSelector;
     std::unique_ptr<ORB::PatternAttachment> patternAttachment;
+    std::unique_ptr<ORB::TransportStrip> transportStrip;
+
+    // The top-level window whose keys reach the editor even when none of its
+    // controls has the focus (the Standalone app's window).
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     std::array<int, numVoices> cachedSteps;
     std::array<int, numVoices> playingSteps;

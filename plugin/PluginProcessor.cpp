@@ -173,25 +173,31 @@ void ORBDrumAudioProcessor::handleMidiEvent (const juce::uint8* data, int numByt
 
 ORBDrumAudioProcessor::OutputChannels ORBDrumAudioProcessor::findOutputChannels (juce::AudioBuffer<float>& buffer)
 {
-    OutputChannels channels;
-    const auto numBuses = getBusCount (false);
-
-    if (numBuses > 0)
+    // The buffer may hold fewer channels than the buses add up to: the Standalone
+    // app's player passes only its sound card's outputs. Only channels that are
+    // there get written.
+    const auto channel = [this, &buffer] (int bus, int channelInBus) -> float*
     {
-        auto mainBus = getBusBuffer (buffer, false, 0);
-        if (mainBus.getNumChannels() >= 2)
-        {
-            channels.mainLeft = mainBus.getWritePointer (0);
-            channels.mainRight = mainBus.getWritePointer (1);
-        }
-    }
+        const auto* outputBus = getBus (false, bus);
+        if (outputBus == nullptr || channelInBus >= outputBus->getNumberOfChannels())
+            return nullptr;
+
+        const auto index = getChannelIndexInProcessBlockBuffer (false, bus, channelInBus);
+        return juce::isPositiveAndBelow (index, buffer.getNumChannels()) ? buffer.getWritePointer (index) : nullptr;
+    };
+
+    OutputChannels channels;
+    channels.mainLeft = channel (0, 0);
+    channels.mainRight = channel (0, 1);
+
+    if (channels.mainRight == nullptr)
+        channels.mainLeft = nullptr;
 
     // Each voice alone, as its mono sum, on its own bus (one or two channels).
-    for (int b = 0; b < juce::jmin (numVoices, numBuses - 1); ++b)
+    for (int b = 0; b < numVoices; ++b)
     {
-        auto aux = getBusBuffer (buffer, false, b + 1);
-        if (aux.getNumChannels() > 0) channels.auxLeft[(size_t) b] = aux.getWritePointer (0);
-        if (aux.getNumChannels() > 1) channels.auxRight[(size_t) b] = aux.getWritePointer (1);
+        channels.auxLeft[(size_t) b] = channel (b + 1, 0);
+        channels.auxRight[(size_t) b] = channel (b + 1, 1);
     }
 
     return channels;

@@ -2,11 +2,13 @@
 //
 //   sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]
 //                    [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]
-//                    [--crop X,Y,WIDTH,HEIGHT] --out FILE.png
+//                    [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
 // is taken as given (a host may impose any shape); the default is the window's
-// opening size. --browser shows the preset browser open on the given tab; the user
+// opening size. --standalone draws the window as the Standalone app shows it, with
+// its transport strip; --play-beats plays that many beats on the app's own
+// transport first, so the strip and the step grid show a song in progress. --browser shows the preset browser open on the given tab; the user
 // tab lists the slots of a fresh temporary folder, never the user's own presets.
 // --lane shows the step grid in a lane of the lane box, by its text ("Gates",
 // "Delay", "Random Skip", "Level", "Release 2" ...); the default is "Gates".
@@ -37,8 +39,9 @@ namespace
     {
         std::optional<int> program;
         std::optional<juce::String> programName;
-        int width = ORBDrumAudioProcessorEditor::initialWidth;
-        int height = ORBDrumAudioProcessorEditor::initialHeight;
+        int width = 0, height = 0;   // 0: the window's opening size
+        bool standalone = false;
+        int playBeats = 0;
         juce::String browser;  // empty, "factory" or "user"
         juce::String lane;     // empty or a lane box item's text
         std::optional<std::pair<int, int>> toggledStep;   // 0-based track and step
@@ -50,7 +53,7 @@ namespace
     {
         std::cerr << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]\n"
                      "                        [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]\n"
-                     "                        [--crop X,Y,WIDTH,HEIGHT] --out FILE.png\n";
+                     "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n";
     }
 
     std::optional<Command> parse (const juce::StringArray& args)
@@ -92,13 +95,18 @@ namespace
                     return std::nullopt;
                 command.crop = { numbers[0].getIntValue(), numbers[1].getIntValue(), numbers[2].getIntValue(), numbers[3].getIntValue() };
             }
+            else if (arg == "--standalone")
+                command.standalone = true;
+            else if (arg == "--play-beats" && hasValue && args[i + 1].containsOnly ("0123456789"))
+                command.playBeats = args[++i].getIntValue();
             else if (arg == "--out" && hasValue)
                 command.out = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
             else
                 return std::nullopt;
         }
 
-        if (command.out == juce::File() || command.width <= 0 || command.height <= 0)
+        if (command.out == juce::File() || command.width < 0 || command.height < 0 || (command.width == 0) != (command.height == 0)
+            || (command.playBeats > 0 && ! command.standalone))
             return std::nullopt;
 
         return command;
@@ -141,9 +149,20 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (TemporaryPresetFolder)
     };
 
+    std::unique_ptr<ORBDrumAudioProcessor> makeProcessor (bool standalone)
+    {
+        if (standalone)
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+
+        auto processor = std::make_unique<ORBDrumAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return processor;
+    }
+
     int run (const Command& command)
     {
-        ORBDrumAudioProcessor processor;
+        const auto made = makeProcessor (command.standalone);
+        auto& processor = *made;
         const TemporaryPresetFolder presets;
 
         auto program = command.program;
@@ -161,15 +180,28 @@ namespace
             processor.setCurrentProgram (*program);
 
         // One block loads the selected pattern into the track settings, as a host's
-        // first block would.
-        processor.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 512);
+        // first block would; the app's own transport may play on for a while.
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 512;
+        processor.prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
         juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
+
+        if (command.playBeats > 0)
+            processor.getStandaloneTransport().play();
+
+        const auto secondsToPlay = command.playBeats * 60.0 / processor.getStandaloneTransport().getTempo();
+        const auto blocks = 1 + (int) (secondsToPlay * sampleRate / blockSize);
+        for (int b = 0; b < blocks; ++b)
+            processor.processBlock (buffer, midi);
+
         processor.deliverPendingParameterChanges();
 
         auto editor = std::make_unique<ORBDrumAudioProcessorEditor> (processor, presets.folder);
-        editor->setSize (command.width, command.height);
+        if (command.width > 0)
+            editor->setSize (command.width, command.height);
+        if (command.standalone)
+            editor->timerCallback();   // the strip shows where the transport is
 
         if (command.browser.isNotEmpty())
         {

@@ -80,3 +80,15 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     EXPECT_NEAR (params[16]->getDefaultValue(), 6.0f / 9.0f, 1.0e-6f);  // speed 7
     EXPECT_EQ (params[1]->getDefaultValue(), 1.0f);                     // voice on
 }
+
+TEST (Vst3Module, OpensThePlugInWindowWithoutTheStandaloneTransport)
+{
+    auto plugin = loadModule();
+    ASSERT_NE (plugin, nullptr);
+
+    // The plug-in window keeps its 4:3 design; the Standalone app's strip would make it taller.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1069);
+    EXPECT_EQ (editor->getHeight(), 802);
+}

@@ -90,6 +90,29 @@ TEST (StandaloneTransport, PlaysTheDefaultKitExactlyAsAHostTransportAtTheSameTem
     }
 }
 
+TEST (StandaloneTransport, TheAppsPlayerMayPassOnlyTheSoundCardsTwoChannels)
+{
+    // The app's player hands over a buffer with the sound card's outputs only,
+    // however many channels the buses add up to.
+    auto app = makeStandalone();
+    auto player = appPlayer();
+    app->setPlayHead (&player);
+    app->prepareToPlay (sampleRate, blockSize);
+    app->getStandaloneTransport().play();
+
+    juce::AudioBuffer<float> stereo (2, blockSize);
+    float peak = 0.0f;
+    for (int b = 0; b < 20; ++b)
+    {
+        juce::MidiBuffer midi;
+        app->processBlock (stereo, midi);
+        peak = std::max (peak, stereo.getMagnitude (0, blockSize));
+    }
+
+    EXPECT_GT (peak, 0.01f) << "the main mix reaches the two channels";
+    app->setPlayHead (nullptr);
+}
+
 TEST (StandaloneTransport, OnlyTheStandaloneAppUsesIt)
 {
     ORBDrumAudioProcessor plugin;
