@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -228,6 +229,31 @@ namespace OfflineRender
             juce::MidiMessage message;
         };
 
+        struct TimedChange
+        {
+            juce::int64 sample;
+            juce::AudioProcessorParameter* parameter;
+            float value;
+        };
+
+        std::vector<TimedChange> changes;
+        for (const auto& change : settings.parameterChanges)
+        {
+            const auto sample = playHead.sampleAt (change.ppq);
+            if (sample < 0 || sample >= total)
+                return fail ("the change of " + change.parameterName + " lies outside the render");
+
+            const auto& parameters = instance.getParameters();
+            const auto found = std::find_if (parameters.begin(), parameters.end(), [&change] (auto* parameter)
+                                             { return parameter->getName (1024) == change.parameterName; });
+            if (found == parameters.end())
+                return fail ("the module has no parameter named " + change.parameterName);
+
+            changes.push_back ({ sample, *found, change.normalisedValue });
+        }
+
+        std::stable_sort (changes.begin(), changes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+
         std::vector<TimedEvent> events;
         for (const auto& note : settings.notes)
         {
@@ -288,12 +314,21 @@ namespace OfflineRender
         juce::AudioBuffer<float> block (numChannels, settings.blockSize);
         juce::MidiBuffer midi;
         auto nextEvent = events.cbegin();
+        auto nextChange = changes.cbegin();
 
         for (int start = 0; start < total;)
         {
-            // A block never straddles the stop, so the transport stops exactly after the last bar.
+            for (; nextChange != changes.cend() && nextChange->sample <= start; ++nextChange)
+                nextChange->parameter->setValueNotifyingHost (nextChange->value);
+
+            // A block never straddles the stop, so the transport stops exactly after the last
+            // bar, nor a parameter change, so the change is heard from its own sample.
             const auto playing = start < played;
-            const auto length = std::min (settings.blockSize, (playing ? played : total) - start);
+            auto end = std::min (start + settings.blockSize, playing ? played : total);
+            if (nextChange != changes.cend())
+                end = (int) std::min ((juce::int64) end, nextChange->sample);
+
+            const auto length = end - start;
 
             // Once stopped the position stays where the bars ended.
             playHead.moveTo (playing ? start : played, playing);

@@ -22,6 +22,15 @@ namespace OfflineRender
         double lengthPpq = 0.25;  // the note-off follows one sixteenth note later by default
     };
 
+    /** A host parameter set to a new normalised value at a song position, as automation
+        does: the block is split there, so the change lands on that sample. */
+    struct ParameterChange
+    {
+        juce::String parameterName;   // the name the host shows
+        double ppq = 0.0;
+        float normalisedValue = 0.0f;
+    };
+
     /** Reads "CH:NOTE:VEL:PPQ" or "CH:NOTE:VEL:PPQ:LENGTH"; nothing when the text is malformed
         or a value is out of range. */
     std::optional<Note> parseNote (const juce::String& text);
@@ -39,6 +48,7 @@ namespace OfflineRender
         juce::File preset;          // a saved-state file to restore instead of a program
 
         std::vector<Note> notes;
+        std::vector<ParameterChange> parameterChanges;
     };
 
     /** The transport an offline host shows the plug-in: a fixed tempo in 4/4, positioned on
