@@ -140,18 +140,6 @@ namespace
         EXPECT_EQ (compare (*exported, reference), juce::String());
     }
 
-    /** Why the session runs have no such export: Ardour failed every attempt at it in a
-        way of its own (the runs' log says which). Empty when nothing is known missing. */
-    juce::String missingExport (const juce::File& folder, const juce::String& fileName)
-    {
-        juce::StringArray lines;
-        lines.addLines (folder.getChildFile ("missing.txt").loadFileAsString());
-        for (const auto& line : lines)
-            if (line.startsWith (fileName + ":"))
-                return line;
-        return {};
-    }
-
     /** The session runs of one plug-in format. */
     class ArdourExports : public ::testing::TestWithParam<const char*>
     {
@@ -200,9 +188,6 @@ TEST_P (ArdourExports, TheDefaultKitPlaysAsInTheOfflineRender)
 
 TEST_P (ArdourExports, TheNotesOfAMidiRegionSoundAtTheirSamples)
 {
-    if (const auto missing = missingExport (folder(), "reopened-1.wav"); missing.isNotEmpty())
-        GTEST_SKIP() << "Ardour failed this session: " << missing;
-
     const auto notes = readRegionNotes (folder().getChildFile ("notes.mid"));
     ASSERT_EQ (notes.size(), 6u) << "the region's notes are missing";
 
@@ -247,10 +232,6 @@ TEST_P (ArdourExports, AReopenedSessionKeepsThePluginsState)
 
 TEST_P (ArdourExports, AReopenedSessionSoundsTheSameEachTime)
 {
-    for (const auto* name : { "reopened-1.wav", "reopened-2.wav" })
-        if (const auto missing = missingExport (folder(), name); missing.isNotEmpty())
-            GTEST_SKIP() << "Ardour failed this session: " << missing;
-
     const auto first = readExport (folder().getChildFile ("reopened-1.wav"));
     const auto second = readExport (folder().getChildFile ("reopened-2.wav"));
     ASSERT_TRUE (first.has_value() && second.has_value()) << "an export of the reopened session is missing";
@@ -267,16 +248,8 @@ TEST_P (ArdourExports, EachOutputBusReachesABusOfItsOwn)
     ASSERT_TRUE (reference.status.wasOk()) << reference.status.getErrorMessage();
 
     for (int bus = 0; bus < 7; ++bus)
-    {
-        const auto name = "bus-" + juce::String (bus) + ".wav";
-        if (const auto missing = missingExport (folder(), name); missing.isNotEmpty())
-        {
-            ADD_FAILURE() << "Ardour failed the session of " << name << ": " << missing;
-            continue;
-        }
-
-        expectMatches (folder().getChildFile (name), bus == 0 ? reference.main : reference.aux[(size_t) bus - 1]);
-    }
+        expectMatches (folder().getChildFile ("bus-" + juce::String (bus) + ".wav"),
+                       bus == 0 ? reference.main : reference.aux[(size_t) bus - 1]);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, ArdourExports, ::testing::Values ("VST3", "LV2"));

@@ -345,12 +345,6 @@ def main():
                 break
         if not run.delivered:
             undelivered.append(run)
-            if expected and run.retry:
-                # Ardour failed every attempt in ways of its own: the checks learn why
-                # this export is missing instead of failing on its absence.
-                export_folder.mkdir(parents=True, exist_ok=True)
-                with open(export_folder / "missing.txt", "a") as missing:
-                    missing.write(f"{expected.name}: {run.verdict} in all {ATTEMPTS} attempts\n")
         return run
 
     undelivered = []
@@ -416,9 +410,7 @@ def main():
     for run in undelivered:
         print(f"\n== {run.label} did not deliver in {ATTEMPTS} attempts: {run.verdict}")
 
-    # A job that Ardour kept failing in ways of its own is reported (and the checks
-    # say which comparison is missing); any other job that did not deliver fails.
-    failed += [run for run in undelivered if run not in failed and not run.retry]
+    failed += [run for run in undelivered if run not in failed]
     return 1 if failed else 0
 
 

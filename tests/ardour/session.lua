@@ -69,6 +69,21 @@ local function addDrumTrack()
     return track, plugin
 end
 
+-- Ardour connects a new track's outputs to the master bus on a thread of its own; a
+-- session saved before that has happened reopens with the track unconnected (and
+-- exports silence). The connections are made here once that thread has settled.
+local function connectToMaster(track)
+    ARDOUR.LuaAPI.usleep(1000000)
+    local master = Session:master_out():input()
+    for channel = 0, 1 do
+        local output = track:output():audio(channel)
+        if not output:connected_to(master:audio(channel):name()) then
+            output:connect(master:audio(channel):name())
+        end
+        assert(output:connected_to(master:audio(channel):name()), "the track does not reach the master bus")
+    end
+end
+
 local function newSession()
     assert(create_session(folder, name, sampleRate), "cannot create the session")
     setTempo(120)
@@ -182,7 +197,7 @@ local function main()
         export("patterns")
     elseif action == "prepare" then
         newSession()
-        addDrumTrack()
+        connectToMaster(addDrumTrack())
         assert(Session:save_state("", false, false, false, false, false) == 0, "the session was not saved")
         report("saved")
     elseif action == "multiout" then
@@ -195,6 +210,10 @@ local function main()
     elseif action == "reopen" then
         assert(load_session(folder, name), "cannot load the session")
         assert(which, "reopen needs a run number")
+        local track = Session:route_by_name("Drums")
+        assert(not track:isnil(), "the reopened session has no drum track")
+        assert(track:output():audio(0):connected_to(Session:master_out():input():audio(0):name()),
+               "the reopened session's drum track does not reach the master bus")
         assert(Session:save_state("", false, false, false, false, false) == 0, "the session was not saved")
         report("saved")
         export("reopened-" .. which)
