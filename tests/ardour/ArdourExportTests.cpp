@@ -40,8 +40,12 @@ namespace
 
     std::optional<juce::AudioBuffer<float>> readExport (const juce::File& file)
     {
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            return std::nullopt;
+
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
         if (reader == nullptr || reader->sampleRate != sampleRate || reader->numChannels != 2)
             return std::nullopt;
 
