@@ -14,7 +14,7 @@
     bar 1 again. Following a MIDI clock, the position is that of the last clock
     (24 to a quarter note) moved on at the tempo the clocks' spacing gives,
     smoothed over the last few; start, continue and stop act at the sample of the
-    next clock, as the MIDI specification has it.
+    next clock, as MIDI defines them.
 
     The controls (play, stop, tempo, clock source) may be used from any thread; the
     audio thread takes them at its next block.
