@@ -10,6 +10,9 @@ set(SABRO_ENGINE_SOURCES
     voice/VoiceEnvelope.cpp
     voice/FMOperator.cpp
     voice/FMVoice.cpp
+    voice/LaneRenderer.cpp
+    voice/VoiceLaneKernel.cpp
+    voice/VoiceLaneKernelAvx2.cpp
     voice/MtsClient.cpp
     voice/WindowsKnownFolders.cpp
     plugin/TrackSequencer.cpp)

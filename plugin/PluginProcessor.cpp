@@ -94,7 +94,10 @@ void ORBDrumAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     transport.prepare (secondsPerSample);
     standaloneTransport.prepare (validRate ? sampleRate : 0.0);
 
-    blockPpq.resize ((size_t) juce::jmax (1, maximumExpectedSamplesPerBlock), 0.0);
+    const auto capacity = (size_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
+    blockPpq.resize (capacity, 0.0);
+    for (auto* frames : { &runLeft, &runRight, &runGains })
+        frames->resize (capacity, VoiceFrame {});
 
     const auto pattern = juce::jmax (0, model.getMirroredPattern());
     for (size_t k = 0; k < (size_t) numVoices; ++k)
@@ -206,13 +209,16 @@ ORBDrumAudioProcessor::OutputChannels ORBDrumAudioProcessor::findOutputChannels 
 void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start, int end,
                                            const TransportReader::Block& block, bool soloActive) noexcept
 {
-    auto* mainLeft = out.mainLeft;
-    auto* mainRight = out.mainRight;
-    const auto& auxLeft = out.auxLeft;
-    const auto& auxRight = out.auxRight;
-
-    std::array<float, numVoices> mixGain {};
     const auto capacity = (int) blockPpq.size();
+
+    std::array<FMVoice*, numVoices> voicePointers {};
+    std::array<bool, numVoices> rendered {};
+
+    for (size_t k = 0; k < (size_t) numVoices; ++k)
+    {
+        voicePointers[k] = &voices[k];
+        rendered[k] = tracks[k].isBound();
+    }
 
     for (int chunkStart = start; chunkStart < end; chunkStart += capacity)
     {
@@ -221,33 +227,81 @@ void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start,
         for (int i = chunkStart; i < chunkEnd; ++i)
             blockPpq[(size_t) (i - chunkStart)] = block.startPosition + i * block.quarterNotesPerSample;
 
-        for (int i = chunkStart; i < chunkEnd; ++i)
+        // The step clocks work out the next sample at which any of them acts; the
+        // voices render up to it in one run.
+        for (int i = chunkStart; i < chunkEnd;)
         {
-            if (pendingPattern >= 0 && block.startsBar (i))
-                changePatternFromMidi (std::exchange (pendingPattern, -1));
+            const auto run = clockTracks (i, chunkStart, chunkEnd, block);
+            const auto local = (size_t) (i - chunkStart);
 
-            const auto local = i - chunkStart;
-            for (size_t k = 0; k < (size_t) numVoices; ++k)
-                tracks[k].processSample (local, block.state);
-
-            for (size_t k = 0; k < (size_t) numVoices; ++k)
-                mixGain[k] = soloActive ? tracks[k].getSoloValue() : tracks[k].getOnOffGain();
-
-            float left = 0.0f, right = 0.0f;
-            for (size_t k = 0; k < (size_t) numVoices; ++k)
-            {
-                const auto voiceLeft = voices[k].getOutputLeft();
-                const auto voiceRight = voices[k].getOutputRight();
-                left += voiceLeft * mixGain[k];
-                right += voiceRight * mixGain[k];
-
-                if (auxLeft[k] != nullptr)  auxLeft[k][i] = voiceLeft + voiceRight;
-                if (auxRight[k] != nullptr) auxRight[k][i] = voiceLeft + voiceRight;
-            }
-
-            mainLeft[i] = left;
-            mainRight[i] = right;
+            laneRenderer.render (voicePointers.data(), rendered.data(), numVoices, run,
+                                 runLeft.data() + local, runRight.data() + local);
+            mixRun (out, i, local, run, soloActive);
+            i += run;
         }
+    }
+}
+
+int ORBDrumAudioProcessor::clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block& block) noexcept
+{
+    if (pendingPattern >= 0 && block.startsBar (sample))
+        changePatternFromMidi (std::exchange (pendingPattern, -1));
+
+    const auto local = sample - chunkStart;
+    auto run = chunkEnd - sample;
+
+    for (auto& track : tracks)
+        run = juce::jmin (run, track.clockSample (local, chunkEnd - chunkStart, block.state, block.quarterNotesPerSample));
+
+    // A pattern waiting for the next bar line changes on that bar's first sample.
+    if (pendingPattern >= 0)
+        for (int i = sample + 1; i < sample + run; ++i)
+            if (block.startsBar (i))
+                return i - sample;
+
+    return run;
+}
+
+void ORBDrumAudioProcessor::mixRun (const OutputChannels& out, int start, size_t local, int numSamples, bool soloActive) noexcept
+{
+    const auto* left = runLeft.data() + local;
+    const auto* right = runRight.data() + local;
+    auto* gains = runGains.data() + local;
+
+    // The fades move on whether or not a solo overrides them.
+    for (size_t k = 0; k < (size_t) numVoices; ++k)
+    {
+        tracks[k].fadeRun (numSamples, &gains[0].value[k], (int) (sizeof (VoiceFrame) / sizeof (float)));
+
+        if (soloActive)
+        {
+            const auto solo = tracks[k].getSoloValue();
+            for (int i = 0; i < numSamples; ++i)
+                gains[i].value[k] = solo;
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float mainLeft = 0.0f, mainRight = 0.0f;
+
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+        {
+            mainLeft += left[i].value[k] * gains[i].value[k];
+            mainRight += right[i].value[k] * gains[i].value[k];
+        }
+
+        out.mainLeft[start + i] = mainLeft;
+        out.mainRight[start + i] = mainRight;
+    }
+
+    // Each voice's own bus carries its mono sum, without the fade.
+    for (size_t k = 0; k < (size_t) numVoices; ++k)
+    {
+        for (auto* aux : { out.auxLeft[k], out.auxRight[k] })
+            if (aux != nullptr)
+                for (int i = 0; i < numSamples; ++i)
+                    aux[start + i] = left[i].value[k] + right[i].value[k];
     }
 }
 

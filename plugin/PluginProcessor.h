@@ -12,6 +12,7 @@
 #include "plugin/TrackSequencer.h"
 #include "plugin/TransportReader.h"
 #include "voice/FMVoice.h"
+#include "voice/LaneRenderer.h"
 #include "voice/MtsClient.h"
 
 #include <array>
@@ -127,6 +128,12 @@ public:
     const FMVoice& getVoice (int index) const noexcept              { return voices[(size_t) index]; }
     const TrackSequencer& getTrack (int index) const noexcept       { return tracks[(size_t) index]; }
 
+    /** How the voices are rendered: one voice per vector lane (with AVX2 where
+        the processor has it) or one after the other; every path sounds the same
+        bit for bit. Starts on the fastest available; call before playback. */
+    void setVoiceRenderingPath (LaneRenderer::Path path) noexcept   { laneRenderer.setPath (path); }
+    LaneRenderer::Path getVoiceRenderingPath() const noexcept       { return laneRenderer.getPath(); }
+
     /** Makes the step clocks' skip draws repeatable (they are seeded at random):
         track k draws from seed + k. */
     void seedSkipDraws (juce::int64 seed) noexcept;
@@ -159,6 +166,8 @@ private:
     void changePatternFromMidi (int pattern) noexcept;
     void renderSamples (const OutputChannels& out, int start, int end,
                         const TransportReader::Block&, bool soloActive) noexcept;
+    int clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block&) noexcept;
+    void mixRun (const OutputChannels& out, int start, size_t local, int numSamples, bool soloActive) noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<MtsClient> mtsClient;
@@ -174,8 +183,12 @@ private:
     TransportReader transport;
     StandaloneTransport standaloneTransport;
 
-    // Positions in quarter notes of the samples being rendered; sized by prepareToPlay.
+    LaneRenderer laneRenderer;
+
+    // Positions in quarter notes of the samples being rendered, and the voices'
+    // outputs and on/off gains of a run of them; sized by prepareToPlay.
     std::vector<double> blockPpq;
+    std::vector<VoiceFrame> runLeft, runRight, runGains;
     double secondsPerSample = 0.0;
 
     // A pattern asked for on the pattern channel, waiting for the next bar line (-1: none).

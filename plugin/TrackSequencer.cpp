@@ -76,10 +76,26 @@ void TrackSequencer::locateStep (double position, int speedIndex, int length) no
     located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength };
 }
 
+bool TrackSequencer::isBound() const noexcept
+{
+    return voice != nullptr && positions != nullptr && slices.modulation != nullptr && sources.speed != nullptr;
+}
+
 void TrackSequencer::processSample (int sampleIndex, Transport transport) noexcept
 {
-    if (voice == nullptr || positions == nullptr || slices.modulation == nullptr || sources.speed == nullptr)
+    if (! isBound())
         return;
+
+    clockSample (sampleIndex, sampleIndex + 1, transport, 0.0);
+    followToggle();
+}
+
+int TrackSequencer::clockSample (int sampleIndex, int endIndex, Transport transport, double quarterNotesPerSample) noexcept
+{
+    const auto untilEnd = juce::jmax (1, endIndex - sampleIndex);
+
+    if (! isBound())
+        return untilEnd;
 
     if (transport == Transport::unknown)
     {
@@ -87,8 +103,7 @@ void TrackSequencer::processSample (int sampleIndex, Transport transport) noexce
         currentStep.store (-1, std::memory_order_relaxed);
         located = {};
         triggerLatch = false;
-        followToggle();
-        return;
+        return untilEnd;
     }
 
     const auto speedIndex = Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1;
@@ -150,7 +165,52 @@ void TrackSequencer::processSample (int sampleIndex, Transport transport) noexce
         }
     }
 
-    followToggle();
+    return quietSamplesAfter (phase, windowOpens, stepLength, transport, quarterNotesPerSample, untilEnd);
+}
+
+int TrackSequencer::quietSamplesAfter (double phase, double windowOpens, double stepLength, Transport transport,
+                                       double quarterNotesPerSample, int untilEnd) noexcept
+{
+    // A position that does not move changes nothing until the next block.
+    if (! (quarterNotesPerSample > 0.0))
+        return untilEnd;
+
+    // Inside the trigger window every sample counts (the latch).
+    const auto running = transport == Transport::running;
+    if (running && windowOpens <= phase && phase <= windowOpens + windowWidth)
+        return 1;
+
+    // Otherwise nothing happens until the window opens or the step ends. Two
+    // samples of margin cover the rounding of the positions, so the samples
+    // near either edge are always worked out exactly, one by one.
+    const auto edge = running && phase < windowOpens ? windowOpens : stepLength;
+    const auto room = (edge - phase) / quarterNotesPerSample - 2.0;
+
+    if (! (room >= 1.0) || phase < edgeTolerance)
+        return 1;
+
+    return (int) juce::jmin ((double) untilEnd, 1.0 + std::floor (room));
+}
+
+void TrackSequencer::fadeRun (int numSamples, float* gains, int stride) noexcept
+{
+    if (! isBound())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            gains[i * stride] = onOffGain;
+
+        return;
+    }
+
+    const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (onOffGain != target)
+            onOffGain = target * 0.026f + onOffGain * 0.974f;
+
+        gains[i * stride] = onOffGain;
+    }
 }
 
 void TrackSequencer::followToggle() noexcept

@@ -54,6 +54,20 @@ public:
     /** The per-sample work: step index, trigger window, on/off fade, rendering. */
     void processSample (int sampleIndex, Transport) noexcept;
 
+    /** The step clock's work for one sample (step index, trigger window, trigger),
+        without the fade or the voice. Returns how many samples from this one on,
+        at most up to endIndex, the clock is sure to leave everything as it is:
+        the caller may render that many before asking again. Positions move by
+        quarterNotesPerSample per sample (0 when they do not move). */
+    int clockSample (int sampleIndex, int endIndex, Transport, double quarterNotesPerSample) noexcept;
+
+    /** The on/off fade over numSamples samples, each sample's gain to gains[i x stride]. */
+    void fadeRun (int numSamples, float* gains, int stride) noexcept;
+
+    /** Whether voice, positions, pattern and parameters are all attached; a track
+        that is not does nothing, and its voice is not rendered. */
+    bool isBound() const noexcept;
+
     int getCurrentStep() const noexcept   { return currentStep.load (std::memory_order_relaxed); }
     float getOnOffGain() const noexcept   { return onOffGain; }
     float getSoloValue() const noexcept   { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
@@ -79,6 +93,9 @@ public:
 private:
     /** The on/off fade and the voice's sample. */
     void followToggle() noexcept;
+
+    int quietSamplesAfter (double phase, double windowOpens, double stepLength, Transport,
+                           double quarterNotesPerSample, int untilEnd) noexcept;
 
     /** Finds the step a position lies in, for the given speed (0-based) and length. */
     void locateStep (double position, int speedIndex, int length) noexcept;

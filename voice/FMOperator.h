@@ -95,6 +95,8 @@ public:
     const FMOperator* getModulationSource() const noexcept { return source; }
 
 private:
+    friend class LaneRenderer;
+
     /** Moves the phase on and returns the unmodulated table position. */
     juce::uint32 nextPhasePosition() noexcept
     {

@@ -113,6 +113,23 @@ void FMVoice::trigger (const StepModulation* step) noexcept
 
 void FMVoice::renderSample (float) noexcept
 {
+    renderNextSample();
+}
+
+void FMVoice::renderRun (int numSamples, float* left, float* right, int stride) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! finished)
+            renderNextSample();
+
+        left[i * stride] = outputLeft;
+        right[i * stride] = outputRight;
+    }
+}
+
+void FMVoice::renderNextSample() noexcept
+{
     if (glides)
     {
         if (pitchEnvelope.getStage() == VoiceEnvelope::Stage::idle)

@@ -40,6 +40,10 @@ public:
     void trigger (const StepModulation* step) noexcept override;
     void renderSample (float gain) noexcept override;
 
+    /** Renders numSamples samples (none while finished, holding the last
+        outputs) into left[i x stride] and right[i x stride]. */
+    void renderRun (int numSamples, float* left, float* right, int stride) noexcept;
+
     /** The value the current hit plays for a parameter (frequencies in Hz as
         they drive the operators, i.e. half the frequency the voice sounds at
         with ratio 1). */
@@ -53,7 +57,10 @@ public:
     static constexpr double maxModulatedFrequency = VoiceParams::topFrequency;
 
 private:
+    friend class LaneRenderer;
+
     bool canTrigger() const noexcept;
+    void renderNextSample() noexcept;
 
     /** Without feedback the modulator skips the feedback arithmetic, which
         would only add 0. */

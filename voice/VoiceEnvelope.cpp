@@ -43,7 +43,9 @@ void VoiceEnvelope::enterStage (Stage newStage) noexcept
     {
         case Stage::attack:
             position = 0.0;
-            increment = 1.0 / (attackTime * sampleRate);
+            // The product in double precision: in single precision 0.005 x 48000 rounds
+            // to exactly 240 and the attack would end one sample late.
+            increment = 1.0 / ((double) attackTime * (double) sampleRate);
             offset = attackPeak;
             sign = -1.0;
             break;

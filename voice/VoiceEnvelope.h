@@ -62,6 +62,8 @@ public:
     static constexpr int resyncInterval = 64;
 
 private:
+    friend class LaneRenderer;
+
     float resynchronise() noexcept;
     void enterStage (Stage newStage) noexcept;
     void scheduleCheckpoint() noexcept;

@@ -1,5 +1,9 @@
-// The whole audio callback and one step clock, at 48 kHz in 512-sample blocks.
-// Counters: ns per sample and how many times faster than real time.
+// The whole audio callback, against the straightforward rendering of the same
+// pattern (ReferenceKit) timed in turns with it; see SideBySide.h for the counters.
+// Arguments: sample rate, block size and the voices' rendering path.
+
+#include "ReferenceKit.h"
+#include "SideBySide.h"
 
 #include "plugin/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
@@ -8,9 +12,6 @@
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-
     /** A host transport that plays on at 120 BPM. */
     struct PlayingHead : juce::AudioPlayHead
     {
@@ -26,82 +27,72 @@ namespace
         double ppq = 0.0;
     };
 
-    void reportRate (benchmark::State& state, int samplesPerIteration)
-    {
-        state.SetItemsProcessed ((int64_t) state.iterations() * samplesPerIteration);
-        state.counters["ns/sample"] = benchmark::Counter ((double) state.iterations() * samplesPerIteration,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["x realtime"] = benchmark::Counter ((double) state.iterations() * samplesPerIteration / sampleRate,
-                                                           benchmark::Counter::kIsRate);
-    }
-
     /** The default kit; with busy set, every track plays every step, so all six voices sound. */
     void processBlock (benchmark::State& state, bool busy)
     {
+        const auto sampleRate = (double) state.range (0);
+        const auto blockSize = (int) state.range (1);
+        const auto quarterNotesPerSample = 2.0 / sampleRate;
+
         const juce::ScopedJuceInitialiser_GUI juce;
         ORBDrumAudioProcessor processor;
+        processor.setVoiceRenderingPath ((LaneRenderer::Path) state.range (2));
+
         PlayingHead head;
         processor.setPlayHead (&head);
         processor.prepareToPlay (sampleRate, blockSize);
 
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+        juce::AudioBuffer<float> referenceBuffer (2, blockSize);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);   // loads the selected pattern
 
         if (busy)
             for (int t = 0; t < 6; ++t)
-                processor.getActiveMask (t).setValue (1.0f);
+                processor.getActiveMask (t).setValueNotifyingHost (1.0f);
 
-        for (auto _ : state)
-        {
-            processor.processBlock (buffer, midi);
-            head.ppq += blockSize * 2.0 / sampleRate;
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
+        ReferenceKit reference (processor, sampleRate);
+        double referencePosition = 0.0;
 
-        reportRate (state, blockSize);
+        measureSideBySide (state, blockSize, sampleRate,
+            [&]
+            {
+                processor.processBlock (buffer, midi);
+                head.ppq += blockSize * quarterNotesPerSample;
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            },
+            [&]
+            {
+                reference.render (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1),
+                                  blockSize, referencePosition, quarterNotesPerSample);
+                referencePosition += blockSize * quarterNotesPerSample;
+                benchmark::DoNotOptimize (referenceBuffer.getReadPointer (0));
+            });
+
         processor.setPlayHead (nullptr);
     }
 
     void BM_ProcessBlockDefaultKit (benchmark::State& state)     { processBlock (state, false); }
     void BM_ProcessBlockAllVoicesBusy (benchmark::State& state)  { processBlock (state, true); }
 
-    /** One track's clock alone, driving a voice that never sounds. */
-    void BM_StepClock (benchmark::State& state)
+    /** Every path the build and the processor have, fastest last. */
+    void forEachPath (benchmark::internal::Benchmark* b, std::vector<std::pair<int, int>> ratesAndBlocks)
     {
-        struct SilentVoice : DrumVoiceBase
-        {
-            void prepare (double) noexcept override {}
-            void trigger (const StepModulation*) noexcept override {}
-            void renderSample (float) noexcept override {}
-        } voice;
+        b->ArgNames ({ "rate", "block", "path" });
 
-        PatternBank bank;
-        std::atomic<float> mask { 65535.0f }, length { 16.0f }, speed { 7.0f }, toggle { 1.0f }, solo { 0.0f };
-
-        std::vector<double> positions ((size_t) blockSize);
-        TrackSequencer track;
-        track.setSources ({ &mask, &length, &speed, &toggle, &solo });
-        track.bind (&voice, positions.data());
-        track.bindPattern (bank.slices (0, 0));
-
-        double ppq = 0.0;
-        for (auto _ : state)
-        {
-            for (int i = 0; i < blockSize; ++i)
-                positions[(size_t) i] = ppq + i * (2.0 / sampleRate);
-
-            for (int i = 0; i < blockSize; ++i)
-                track.processSample (i, TrackSequencer::Transport::running);
-
-            ppq += blockSize * 2.0 / sampleRate;
-            benchmark::DoNotOptimize (track.getCurrentStep());
-        }
-
-        reportRate (state, blockSize);
+        for (const auto& [rate, block] : ratesAndBlocks)
+            for (auto path : { LaneRenderer::Path::scalar, LaneRenderer::Path::lanes, LaneRenderer::Path::lanesAvx2 })
+                if (LaneRenderer::isAvailable (path))
+                    b->Args ({ rate, block, (int) path });
     }
 }
 
-BENCHMARK (BM_ProcessBlockDefaultKit);
-BENCHMARK (BM_ProcessBlockAllVoicesBusy);
-BENCHMARK (BM_StepClock);
+BENCHMARK (BM_ProcessBlockDefaultKit)->UseManualTime()->Apply ([] (auto* b)
+{
+    forEachPath (b, { { 48000, 512 }, { 44100, 512 }, { 96000, 512 }, { 192000, 512 }, { 48000, 32 }, { 48000, 2048 } });
+});
+
+BENCHMARK (BM_ProcessBlockAllVoicesBusy)->UseManualTime()->Apply ([] (auto* b)
+{
+    forEachPath (b, { { 48000, 512 } });
+});

@@ -1,4 +1,10 @@
+// The voices on their own, against ReferenceVoice (the straightforward rendering)
+// timed in turns with them; see SideBySide.h for the counters.
+
+#include "SideBySide.h"
+#include "support/ReferenceVoice.h"
 #include "voice/FMVoice.h"
+#include "voice/LaneRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,42 +51,66 @@ namespace
         FMVoice voice;
     };
 
-    /** Renders like a step clock does: retrigger on every step, skip finished voices. */
+    /** Renders like a step clock does: every voice retriggers on every step and
+        the voices render in runs between the steps, on the path given as the
+        benchmark's argument; the reference renders sample by sample. */
     template <size_t N>
     void renderPattern (benchmark::State& state, const std::array<const Values*, N>& sounds)
     {
         std::array<std::unique_ptr<BenchVoice>, N> voices;
+        std::array<ReferenceVoice, N> references;
+        std::array<FMVoice*, N> pointers {};
+        std::array<bool, N> rendered {};
 
         for (size_t v = 0; v < N; ++v)
-            voices[v] = std::make_unique<BenchVoice> (*sounds[v]);
-
-        for (auto _ : state)
         {
-            float sum = 0.0f;
-
-            for (int i = 0; i < samplesPerIteration; ++i)
-            {
-                for (auto& v : voices)
-                {
-                    if (i % samplesPerStep == 0)
-                        v->voice.trigger (nullptr);
-
-                    if (! v->voice.isFinished())
-                    {
-                        v->voice.renderSample (1.0f);
-                        sum += v->voice.getOutputLeft() + v->voice.getOutputRight();
-                    }
-                }
-            }
-
-            benchmark::DoNotOptimize (sum);
+            voices[v] = std::make_unique<BenchVoice> (*sounds[v]);
+            pointers[v] = &voices[v]->voice;
+            rendered[v] = true;
+            references[v].prepare (sampleRate);
         }
 
-        const auto samples = (double) state.iterations() * samplesPerIteration;
-        state.SetItemsProcessed ((int64_t) samples);
-        state.counters["ns_per_sample"] = benchmark::Counter (samples * 1.0e-9,
-                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["x_realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+        LaneRenderer renderer;
+        renderer.setPath ((LaneRenderer::Path) state.range (0));
+        std::vector<VoiceFrame> left ((size_t) samplesPerStep), right ((size_t) samplesPerStep);
+
+        measureSideBySide (state, samplesPerIteration, sampleRate,
+            [&]
+            {
+                float sum = 0.0f;
+
+                for (int step = 0; step < samplesPerIteration / samplesPerStep; ++step)
+                {
+                    for (auto* v : pointers)
+                        v->trigger (nullptr);
+
+                    renderer.render (pointers.data(), rendered.data(), (int) N, samplesPerStep, left.data(), right.data());
+                    sum += left.back().value[0];
+                }
+
+                benchmark::DoNotOptimize (sum);
+            },
+            [&]
+            {
+                float sum = 0.0f;
+
+                for (int i = 0; i < samplesPerIteration; ++i)
+                {
+                    for (size_t v = 0; v < N; ++v)
+                    {
+                        if (i % samplesPerStep == 0)
+                            references[v].trigger (*sounds[v], nullptr);
+
+                        if (! references[v].finished)
+                        {
+                            references[v].render();
+                            sum += references[v].left + references[v].right;
+                        }
+                    }
+                }
+
+                benchmark::DoNotOptimize (sum);
+            });
     }
 
     /** A voice that never finishes within the measurement: the worst case per sample. */
@@ -117,8 +147,17 @@ static void VoiceKickSustained (benchmark::State& state)    { renderSustained (s
 static void VoiceHiHatSustained (benchmark::State& state)   { renderSustained (state, hiHat); }
 static void SixVoices (benchmark::State& state)             { renderPattern<6> (state, { &kick, &hiHat, &snare, &tom, &clap, &bass }); }
 
-BENCHMARK (VoiceKick)->Unit (benchmark::kMillisecond);
-BENCHMARK (VoiceHiHat)->Unit (benchmark::kMillisecond);
+/** Every path the build and the processor have. */
+static void forEachPath (benchmark::internal::Benchmark* b)
+{
+    b->ArgName ("path");
+    for (auto path : { LaneRenderer::Path::scalar, LaneRenderer::Path::lanes, LaneRenderer::Path::lanesAvx2 })
+        if (LaneRenderer::isAvailable (path))
+            b->Arg ((int) path);
+}
+
+BENCHMARK (VoiceKick)->Unit (benchmark::kMillisecond)->UseManualTime()->Apply (forEachPath);
+BENCHMARK (VoiceHiHat)->Unit (benchmark::kMillisecond)->UseManualTime()->Apply (forEachPath);
 BENCHMARK (VoiceKickSustained)->Unit (benchmark::kMillisecond);
 BENCHMARK (VoiceHiHatSustained)->Unit (benchmark::kMillisecond);
-BENCHMARK (SixVoices)->Unit (benchmark::kMillisecond);
+BENCHMARK (SixVoices)->Unit (benchmark::kMillisecond)->UseManualTime()->Apply (forEachPath);

@@ -69,7 +69,7 @@ float ReferenceVoice::Envelope::next()
 
         case attack:
         {
-            position += 1.0 / (attackTime * sampleRate);
+            position += 1.0 / ((double) attackTime * (double) sampleRate);
             const auto out = (float) (1.03 - std::exp2 (-5.0 * position));
 
             if (position > 1.0)

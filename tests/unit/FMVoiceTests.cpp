@@ -1,4 +1,5 @@
 #include "voice/FMVoice.h"
+#include "voice/LaneRenderer.h"
 #include "voice/FMOperator.h"
 #include "voice/VoiceEnvelope.h"
 #include "voice/WaveTables.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,7 +147,7 @@ namespace
         {
             if (stage == VoiceEnvelope::Stage::attack)
             {
-                position += 1.0 / (attackTime * sampleRate);
+                position += 1.0 / ((double) attackTime * (double) sampleRate);
                 const auto out = (float) (1.03 - std::exp2 (-5.0 * position));
 
                 if (position > 1.0)
@@ -317,9 +320,10 @@ TEST (VoiceEnvelope, AttackRisesOverItsTimeThenReleaseStartsNearItsTop)
         ++attackSamples;
     }
 
-    EXPECT_NEAR (attackSamples, 240, 1);
-    // The last attack sample lies within one step past position 1.
-    EXPECT_NEAR (last, 1.03 - 0.03125, 1.0e-3);
+    // 0.005 s x 48000 Hz taken in double precision lies just below 240, so the
+    // position passes 1 on the 240th sample, which still gives the attack value.
+    EXPECT_EQ (attackSamples, 240);
+    EXPECT_NEAR (last, 1.03 - 0.03125, 1.0e-6);
     EXPECT_NEAR (envelope.getNextSample(), 0.96875, 1.0e-4);
 }
 
@@ -1046,4 +1050,135 @@ TEST (FMVoiceReference, RetriggerMidHitMatches)
     }
 
     EXPECT_LE (worst, 1.0e-5);
+}
+
+//==============================================================================
+namespace
+{
+    /** Six voices of one path: the reference cases, six at a time. */
+    struct LaneGroup
+    {
+        LaneGroup (const std::vector<ReferenceCase>& cases, size_t first, LaneRenderer::Path path)
+        {
+            renderer.setPath (path);
+
+            for (size_t k = 0; k < 6; ++k)
+            {
+                const auto& c = cases[(first + k) % cases.size()];
+                rigs[k] = std::make_unique<VoiceRig> (c.sampleRate);
+                if (c.noteFrequency > 0.0)
+                    rigs[k]->voice.setNoteFrequency (c.noteFrequency);
+
+                pointers[k] = &rigs[k]->voice;
+                rendered[k] = true;
+            }
+        }
+
+        void trigger (const ReferenceCase& c, size_t k)     { rigs[k]->trigger (c.knobs, c.amounts); }
+
+        void render (int numSamples, VoiceFrame* left, VoiceFrame* right)
+        {
+            renderer.render (pointers.data(), rendered.data(), 6, numSamples, left, right);
+        }
+
+        LaneRenderer renderer;
+        std::array<std::unique_ptr<VoiceRig>, 6> rigs;
+        std::array<FMVoice*, 6> pointers {};
+        std::array<bool, 6> rendered {};
+    };
+}
+
+TEST (LaneRenderer, EveryPathRendersEveryCaseBitForBitAndLikeTheReference)
+{
+    // Six cases at a time (glides, both algorithms, every wave, ratios, feedback,
+    // step modulation, MIDI notes, sample rates), each voice retriggered in the
+    // middle of its hit at its own sample, rendered in runs of many lengths.
+    const auto cases = referenceCases();
+    const std::vector<int> runLengths { 1, 7, 8, 9, 64, 333, 1000, 4096 };
+    constexpr int totalSamples = 60000;
+
+    std::vector<LaneRenderer::Path> paths { LaneRenderer::Path::scalar };
+    for (auto p : { LaneRenderer::Path::lanes, LaneRenderer::Path::lanesAvx2 })
+        if (LaneRenderer::isAvailable (p))
+            paths.push_back (p);
+
+    for (size_t first = 0; first < cases.size(); first += 6)
+    {
+        SCOPED_TRACE ("cases from " + cases[first].name);
+
+        std::vector<std::vector<VoiceFrame>> lefts, rights;
+        std::array<ReferenceVoice, 6> references;
+        std::array<int, 6> retriggerAt {};
+
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const auto& c = cases[(first + k) % cases.size()];
+            references[k].prepare (c.sampleRate);
+            if (c.noteFrequency > 0.0)
+                references[k].setNoteFrequency (c.noteFrequency);
+
+            retriggerAt[k] = 2000 + 3217 * (int) k;
+        }
+
+        for (auto path : paths)
+        {
+            LaneGroup group (cases, first, path);
+            std::vector<VoiceFrame> left ((size_t) totalSamples), right ((size_t) totalSamples);
+
+            for (size_t k = 0; k < 6; ++k)
+                group.trigger (cases[(first + k) % cases.size()], k);
+
+            for (int done = 0, r = 0; done < totalSamples; ++r)
+            {
+                auto run = std::min (runLengths[(size_t) r % runLengths.size()], totalSamples - done);
+
+                // A run ends where a voice is retriggered.
+                for (size_t k = 0; k < 6; ++k)
+                    if (retriggerAt[k] > done)
+                        run = std::min (run, retriggerAt[k] - done);
+
+                group.render (run, left.data() + done, right.data() + done);
+                done += run;
+
+                for (size_t k = 0; k < 6; ++k)
+                    if (retriggerAt[k] == done)
+                        group.trigger (cases[(first + k) % cases.size()], k);
+            }
+
+            lefts.push_back (std::move (left));
+            rights.push_back (std::move (right));
+        }
+
+        // Every path against the scalar one, bit for bit.
+        for (size_t p = 1; p < paths.size(); ++p)
+        {
+            SCOPED_TRACE ("path " + std::to_string ((int) paths[p]));
+            EXPECT_EQ (std::memcmp (lefts[p].data(), lefts[0].data(), lefts[0].size() * sizeof (VoiceFrame)), 0);
+            EXPECT_EQ (std::memcmp (rights[p].data(), rights[0].data(), rights[0].size() * sizeof (VoiceFrame)), 0);
+        }
+
+        // The scalar path against the literal rendering, within float rounding.
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const auto& c = cases[(first + k) % cases.size()];
+            VoiceRig amountsRig;
+            amountsRig.trigger (c.knobs, c.amounts);
+            const auto stored = amountsRig.storedAmounts();
+
+            double worst = 0.0;
+            for (int i = 0; i < totalSamples; ++i)
+            {
+                if (i == 0 || i == retriggerAt[k])
+                    references[k].trigger (c.knobs, c.amounts.has_value() ? &stored : nullptr);
+
+                if (! references[k].finished)
+                    references[k].render();
+
+                worst = std::max ({ worst, (double) std::abs (lefts[0][(size_t) i].value[k] - references[k].left),
+                                    (double) std::abs (rights[0][(size_t) i].value[k] - references[k].right) });
+            }
+
+            EXPECT_LE (worst, 1.0e-5) << c.name;
+        }
+    }
 }

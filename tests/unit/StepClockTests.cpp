@@ -411,3 +411,76 @@ TEST (StepClock, MatchesTheLiteralFormulasSampleForSample)
         }
     }
 }
+
+TEST (StepClock, ClockedInRunsMatchesTheLiteralFormulas)
+{
+    // The processor asks the clock how many samples it may skip; the triggers
+    // and the current step must come out as if every sample had been clocked.
+    std::mt19937 random (11);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    constexpr int blockSize = 512;
+
+    for (int run = 0; run < 24; ++run)
+    {
+        ClockRig rig;
+        ReferenceClock reference;
+        std::vector<double> positions ((size_t) blockSize);
+        rig.track.bind (&rig.voice, positions.data());
+
+        const auto speed = 1 + (int) (random() % 10);
+        const auto length = 1 + (int) (random() % 16);
+        const auto mask = (int) (random() & 0xffff);
+        rig.setSpeed ((float) speed);
+        rig.setLength ((float) length);
+        rig.setMask ((float) mask);
+        for (int s = 0; s < 16; ++s)
+            rig.bank.stepTime (0, 0, s).setValue (run % 3 == 0 ? 0.0f : (float) unit (random));
+
+        const double quarterNotesPerSample = (60.0 + 140.0 * unit (random)) / 60.0 / (run % 2 == 0 ? 44100.0 : 96000.0);
+        double position = -2.0 + 4.0 * unit (random);
+        juce::int64 clockCalls = 0;
+
+        for (int segment = 0; segment < 6; ++segment)
+        {
+            const auto blocks = 4 + (int) (random() % 40);
+            const auto playing = segment != 3;
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                    positions[(size_t) i] = position + (double) i * quarterNotesPerSample;
+
+                for (int i = 0; i < blockSize;)
+                {
+                    rig.voice.now = rig.sample + i;
+                    const auto quiet = rig.track.clockSample (i, blockSize, ClockRig::transport (playing), quarterNotesPerSample);
+                    ASSERT_GE (quiet, 1);
+                    ASSERT_LE (i + quiet, blockSize);
+
+                    for (int j = i; j < i + quiet; ++j)
+                        reference.process (rig.sample + j, positions[(size_t) j], playing, speed, length, mask, rig.bank);
+
+                    ASSERT_EQ (rig.track.getCurrentStep(), reference.current) << "run " << run << " sample " << rig.sample + i;
+                    i += quiet;
+                    ++clockCalls;
+                }
+
+                rig.sample += blockSize;
+                position += blockSize * quarterNotesPerSample;
+            }
+
+            position = (segment % 2 == 0) ? position - 1.5 * unit (random) : position + 7.0 * unit (random);
+        }
+
+        const auto steps = rig.triggeredSteps();
+        ASSERT_EQ (rig.voice.triggers.size(), reference.events.size()) << "run " << run;
+        for (size_t n = 0; n < reference.events.size(); ++n)
+        {
+            EXPECT_EQ (rig.voice.triggers[n].sample, reference.events[n].sample) << "run " << run;
+            EXPECT_EQ (steps[n], reference.events[n].step) << "run " << run;
+        }
+
+        // The point of it: far fewer clock calls than samples.
+        EXPECT_LT (clockCalls * 4, rig.sample) << "run " << run;
+    }
+}

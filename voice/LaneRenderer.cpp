@@ -1,0 +1,250 @@
+#include "voice/LaneRenderer.h"
+#include "voice/VoiceLaneState.h"
+#include "voice/WaveTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    bool cpuHasAvx2() noexcept
+    {
+       #if SABRO_VOICE_LANES && (defined (__x86_64__) || defined (__i386__))
+        return __builtin_cpu_supports ("avx2");
+       #else
+        return false;
+       #endif
+    }
+}
+
+LaneRenderer::LaneRenderer() noexcept
+{
+    setPath (fastestAvailable());
+}
+
+bool LaneRenderer::isAvailable (Path p) noexcept
+{
+    switch (p)
+    {
+        case Path::scalar:      return true;
+       #if SABRO_VOICE_LANES
+        case Path::lanes:       return true;
+        case Path::lanesAvx2:   return VoiceLanes::avx2Renderer() != nullptr && cpuHasAvx2();
+       #else
+        case Path::lanes:       return false;
+        case Path::lanesAvx2:   return false;
+       #endif
+    }
+
+    return false;
+}
+
+LaneRenderer::Path LaneRenderer::fastestAvailable() noexcept
+{
+    for (auto p : { Path::lanesAvx2, Path::lanes })
+        if (isAvailable (p))
+            return p;
+
+    return Path::scalar;
+}
+
+void LaneRenderer::setPath (Path newPath) noexcept
+{
+    path = isAvailable (newPath) ? newPath : fastestAvailable();
+}
+
+void LaneRenderer::renderScalar (FMVoice& voice, int lane, int numSamples, VoiceFrame* left, VoiceFrame* right) noexcept
+{
+    voice.renderRun (numSamples, &left[0].value[lane], &right[0].value[lane], (int) (sizeof (VoiceFrame) / sizeof (float)));
+}
+
+bool LaneRenderer::fitsLanes (const FMVoice& voice) noexcept
+{
+    // A glide moves the frequency at most a little past its start and end; four
+    // times the largest of them keeps every phase sum far inside 32 bits.
+    const auto highest = std::max ({ std::abs (voice.frequencyStart), std::abs (voice.frequencyEnd),
+                                     std::abs (voice.carrier.frequency) });
+    const auto sampleRate = voice.carrier.sampleRate;
+    return sampleRate > 0.0f && 4.0 * highest * 65535.0 / sampleRate < 1073741824.0;
+}
+
+#if ! SABRO_VOICE_LANES
+
+void LaneRenderer::render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
+                           VoiceFrame* left, VoiceFrame* right) noexcept
+{
+    for (int k = 0; k < numVoices; ++k)
+    {
+        auto& voice = *voices[k];
+
+        if (rendered[k])
+        {
+            renderScalar (voice, k, numSamples, left, right);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i].value[k] = voice.getOutputLeft();
+                right[i].value[k] = voice.getOutputRight();
+            }
+        }
+    }
+}
+
+#else
+
+/** The lanes' state, loaded from and stored back to the voices around a run. */
+struct LaneRenderer::LaneLoader
+{
+    static void loadEnvelope (VoiceLanes::Envelopes& lanes, int k, const VoiceEnvelope& e) noexcept
+    {
+        lanes.position[k] = e.position;
+        lanes.increment[k] = e.increment;
+        lanes.power[k] = e.power;
+        lanes.factor[k] = e.factor;
+        lanes.offset[k] = e.offset;
+        lanes.sign[k] = e.sign;
+        lanes.checkpoint[k] = e.checkpoint;
+        lanes.stage[k] = (std::int32_t) e.stage;
+    }
+
+    static void storeEnvelope (const VoiceLanes::Envelopes& lanes, int k, VoiceEnvelope& e) noexcept
+    {
+        // Everything else only changes where a stage changes, which the voice's
+        // own envelope does during the run (see resynchronise).
+        e.position = lanes.position[k];
+        e.power = lanes.power[k];
+    }
+
+    static void load (VoiceLanes::State& s, int k, const FMVoice& v) noexcept
+    {
+        loadEnvelope (s.amplitude, k, v.amplitudeEnvelope);
+        loadEnvelope (s.modulation, k, v.modulationEnvelope);
+        loadEnvelope (s.pitch, k, v.pitchEnvelope);
+
+        s.carrierPhase[k] = v.carrier.phase;
+        s.modulatorPhase[k] = v.modulator.phase;
+        s.carrierSample[k] = v.carrier.sample;
+        s.modulatorSample[k] = v.modulator.sample;
+        s.carrierRatio2[k] = 2 * v.carrier.ratio;
+        s.modulatorRatio2[k] = 2 * v.modulator.ratio;
+        s.tableOffset[k] = v.carrier.wave * WaveTables::tableLength;
+        s.carrierIndex[k] = (float) v.carrier.modulationIndex;
+        s.feedbackIndex[k] = v.hasFeedback ? (float) v.modulator.modulationIndex : 0.0f;
+        s.carrierOutput[k] = v.carrier.output;
+        s.modulatorOutput[k] = v.modulator.output;
+
+        s.frequency[k] = v.carrier.frequency;
+        s.increment[k] = v.carrier.phaseIncrement;
+        s.sampleRate[k] = v.carrier.sampleRate;
+        s.frequencyStart[k] = v.frequencyStart;
+        s.frequencyEnd[k] = v.frequencyEnd;
+        s.leftGain[k] = v.leftGain;
+        s.rightGain[k] = v.rightGain;
+        s.outputGain[k] = v.outputGain;
+        s.outputLeft[k] = v.outputLeft;
+        s.outputRight[k] = v.outputRight;
+
+        s.glides[k] = v.glides ? -1 : 0;
+        s.parallel[k] = v.parallel ? -1 : 0;
+        s.finished[k] = v.finished ? -1 : 0;
+    }
+
+    static void store (const VoiceLanes::State& s, int k, FMVoice& v) noexcept
+    {
+        storeEnvelope (s.amplitude, k, v.amplitudeEnvelope);
+        storeEnvelope (s.modulation, k, v.modulationEnvelope);
+        storeEnvelope (s.pitch, k, v.pitchEnvelope);
+
+        v.carrier.phase = (juce::uint16) s.carrierPhase[k];
+        v.modulator.phase = (juce::uint16) s.modulatorPhase[k];
+        v.carrier.sample = s.carrierSample[k];
+        v.modulator.sample = s.modulatorSample[k];
+        v.carrier.modulationIndex = (double) s.carrierIndex[k];
+        v.carrier.output = s.carrierOutput[k];
+        v.modulator.output = s.modulatorOutput[k];
+
+        v.carrier.frequency = v.modulator.frequency = s.frequency[k];
+        v.carrier.phaseIncrement = v.modulator.phaseIncrement = s.increment[k];
+        v.outputLeft = s.outputLeft[k];
+        v.outputRight = s.outputRight[k];
+        v.glides = s.glides[k] != 0;
+        v.finished = s.finished[k] != 0;
+    }
+
+    /** The envelope's own checkpoint step, on the voice's envelope, whose
+        fields are then taken back into the lane. */
+    static float resynchronise (VoiceLanes::Envelopes& lanes, VoiceLanes::EnvelopeKind kind, int k, void* voiceInLane) noexcept
+    {
+        auto& voice = *static_cast<FMVoice*> (voiceInLane);
+        auto& envelope = kind == VoiceLanes::amplitudeEnvelope ? voice.amplitudeEnvelope
+                       : kind == VoiceLanes::modulationEnvelope ? voice.modulationEnvelope : voice.pitchEnvelope;
+
+        storeEnvelope (lanes, k, envelope);
+        const auto output = envelope.resynchronise();
+        loadEnvelope (lanes, k, envelope);
+        return output;
+    }
+};
+
+void LaneRenderer::render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
+                           VoiceFrame* left, VoiceFrame* right) noexcept
+{
+    jassert (numVoices <= maxVoices);
+
+    bool inLane[maxVoices] {};
+    bool anyInLane = false;
+
+    if (path != Path::scalar && numSamples >= shortestLaneRun)
+    {
+        for (int k = 0; k < numVoices; ++k)
+        {
+            inLane[k] = rendered[k] && ! voices[k]->isFinished() && fitsLanes (*voices[k]);
+            anyInLane = anyInLane || inLane[k];
+        }
+    }
+
+    if (anyInLane)
+    {
+        VoiceLanes::State state {};
+        state.resynchronise = &LaneLoader::resynchronise;
+
+        for (int k = 0; k < numVoices; ++k)
+        {
+            LaneLoader::load (state, k, *voices[k]);
+            state.voices[k] = voices[k];
+            state.rendered[k] = inLane[k] ? -1 : 0;
+        }
+
+        const auto renderer = path == Path::lanesAvx2 ? VoiceLanes::avx2Renderer() : VoiceLanes::baselineRenderer();
+        renderer (state, WaveTables::all[0].data(), numSamples,
+                  reinterpret_cast<VoiceLanes::Float8*> (left), reinterpret_cast<VoiceLanes::Float8*> (right));
+
+        for (int k = 0; k < numVoices; ++k)
+            if (inLane[k])
+                LaneLoader::store (state, k, *voices[k]);
+    }
+
+    // The voices outside the lanes: rendered one by one, or holding their outputs.
+    for (int k = 0; k < numVoices; ++k)
+    {
+        if (inLane[k])
+            continue;
+
+        if (rendered[k])
+        {
+            renderScalar (*voices[k], k, numSamples, left, right);
+        }
+        else if (! anyInLane)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i].value[k] = voices[k]->getOutputLeft();
+                right[i].value[k] = voices[k]->getOutputRight();
+            }
+        }
+    }
+}
+
+#endif

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "voice/FMVoice.h"
+
+/** One sample of up to eight voices' outputs, voice k in value[k]. */
+struct alignas (32) VoiceFrame
+{
+    float value[8];
+};
+
+/** Renders the processor's voices in runs of samples.
+
+    Between two events (a trigger, a MIDI note, a block's end) the voices play on
+    their own, so a run of samples can be rendered for all of them at once: one
+    voice per vector lane of the lane renderer, or one voice after the other on
+    the scalar path. Every path gives the same output bit for bit, and leaves the
+    voices in the same state.
+
+    The lanes need the compiler's vector extensions (GCC, Clang); AVX2 is used
+    only where the processor reports it. A voice whose pitch is too high for the
+    lanes' 32-bit phase arithmetic (only possible at absurdly low sample rates)
+    renders on the scalar path within the same run.
+*/
+class LaneRenderer
+{
+public:
+    enum class Path
+    {
+        scalar,
+        lanes,
+        lanesAvx2
+    };
+
+    static constexpr int maxVoices = 8;
+
+    /** Starts on the fastest path this build and processor have. */
+    LaneRenderer() noexcept;
+
+    static bool isAvailable (Path) noexcept;
+    static Path fastestAvailable() noexcept;
+
+    /** Chooses a path; one that is not available falls back to the fastest that is. */
+    void setPath (Path) noexcept;
+    Path getPath() const noexcept           { return path; }
+
+    /** Renders numSamples samples of each voice with rendered[k] set; the others
+        (and finished voices) hold their last outputs. Voice k's outputs go to
+        left[i].value[k] and right[i].value[k]. */
+    void render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
+                 VoiceFrame* left, VoiceFrame* right) noexcept;
+
+    /** Runs shorter than this go the scalar way: loading the lanes would cost more. */
+    static constexpr int shortestLaneRun = 8;
+
+private:
+    struct LaneLoader;
+
+    void renderScalar (FMVoice& voice, int lane, int numSamples, VoiceFrame* left, VoiceFrame* right) noexcept;
+    static bool fitsLanes (const FMVoice&) noexcept;
+
+    Path path = Path::scalar;
+};

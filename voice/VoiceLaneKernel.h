@@ -1,0 +1,299 @@
+#pragma once
+
+/*  The lane renderer's body: FMVoice::renderSample for eight voices at once.
+
+    Included by exactly two sources, each of which first defines
+    SABRO_LANE_KERNEL_NAMESPACE: one compiled for the baseline instruction set,
+    one for AVX2. Everything here lives in that namespace, and nothing from the
+    C++ library is called, so no function compiled for AVX2 can be picked by the
+    linker for code that runs on a machine without it.
+
+    Every lane goes through the same operations, in the same order and precision,
+    as the scalar voice; where a voice would branch, both sides are computed and
+    the lane's side is selected. An operator or envelope the scalar voice would
+    not advance keeps its state, so the voices can be stored back and go on
+    rendering either way.
+*/
+
+#include "voice/VoiceLaneState.h"
+
+#include <cstdint>
+
+#if SABRO_VOICE_LANES
+
+#ifndef SABRO_LANE_KERNEL_NAMESPACE
+ #error "define SABRO_LANE_KERNEL_NAMESPACE before including the lane kernel"
+#endif
+
+#if defined (__AVX2__)
+ #include <immintrin.h>
+#elif defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace SABRO_LANE_KERNEL_NAMESPACE
+{
+using namespace VoiceLanes;
+
+static inline Float8 select (Int8 mask, Float8 a, Float8 b) noexcept
+{
+    return (Float8) (((Int8) a & mask) | ((Int8) b & ~mask));
+}
+
+static inline Int8 select (Int8 mask, Int8 a, Int8 b) noexcept
+{
+    return (a & mask) | (b & ~mask);
+}
+
+static inline Double8 select (Long8 mask, Double8 a, Double8 b) noexcept
+{
+    return (Double8) (((Long8) a & mask) | ((Long8) b & ~mask));
+}
+
+static inline bool any (Int8 mask) noexcept
+{
+#if defined (__AVX2__)
+    return ! _mm256_testz_si256 ((__m256i) mask, (__m256i) mask);
+#elif defined (__SSE2__)
+    const auto low = __builtin_shufflevector (mask, mask, 0, 1, 2, 3);
+    const auto high = __builtin_shufflevector (mask, mask, 4, 5, 6, 7);
+    return _mm_movemask_epi8 ((__m128i) (low | high)) != 0;
+#else
+    std::int64_t words[4];
+    __builtin_memcpy (words, &mask, sizeof (words));
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+#endif
+}
+
+/** True if any lane of v is negative (sign bit set). */
+static inline bool anyNegative (Double8 v) noexcept
+{
+#if defined (__AVX2__)
+    typedef double Double4 __attribute__ ((vector_size (32)));
+    const auto low = __builtin_shufflevector (v, v, 0, 1, 2, 3);
+    const auto high = __builtin_shufflevector (v, v, 4, 5, 6, 7);
+    return _mm256_movemask_pd ((__m256d) ((Double4) low) ) != 0 || _mm256_movemask_pd ((__m256d) ((Double4) high)) != 0;
+#elif defined (__SSE2__)
+    const auto a = __builtin_shufflevector (v, v, 0, 1);
+    const auto b = __builtin_shufflevector (v, v, 2, 3);
+    const auto c = __builtin_shufflevector (v, v, 4, 5);
+    const auto d = __builtin_shufflevector (v, v, 6, 7);
+    return _mm_movemask_pd (_mm_or_pd (_mm_or_pd ((__m128d) a, (__m128d) b), _mm_or_pd ((__m128d) c, (__m128d) d))) != 0;
+#else
+    std::int64_t words[8];
+    __builtin_memcpy (words, &v, sizeof (words));
+    return (words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) < 0;
+#endif
+}
+
+// Comparisons on vectors wider than the hardware's are split into one scalar
+// comparison per lane by GCC; these masks come from plain integer arithmetic.
+
+/** All bits set where x is 0; x must not be negative. */
+static inline Int8 isZero (Int8 x) noexcept
+{
+    return (x - 1) >> 31;
+}
+
+/** All bits set where v is +0 or -0. */
+static inline Int8 isZero (Float8 v) noexcept
+{
+    return isZero ((Int8) v & (Int8 {} + INT32_MAX));
+}
+
+static inline Int8 splat (std::int32_t v) noexcept   { return Int8 {} + v; }
+
+/** What an envelope adds to its position and multiplies its power by each
+    sample: its own step in the lanes that move, nothing in the others, so that
+    no sample needs a selection. Worked out again whenever that changes. */
+struct EnvelopeSteps
+{
+    Double8 increment, factor;
+
+    void update (const Envelopes& e, Int8 moving) noexcept
+    {
+        for (int lane = 0; lane < numLanes; ++lane)
+        {
+            increment[lane] = moving[lane] != 0 ? e.increment[lane] : 0.0;
+            factor[lane] = moving[lane] != 0 ? e.factor[lane] : 1.0;
+        }
+    }
+};
+
+/** VoiceEnvelope::getNextSample for the lanes in moving; the others keep their
+    state (adding 0 and multiplying by 1 change no value the envelope can hold). */
+static inline Float8 nextEnvelopeSample (const State& state, Envelopes& e, EnvelopeSteps& steps,
+                                         EnvelopeKind kind, Int8 moving) noexcept
+{
+    e.position += steps.increment;
+    e.power *= steps.factor;
+
+    auto output = __builtin_convertvector (e.offset + e.sign * e.power, Float8);
+
+    // position > checkpoint in some lane: checkpoint - position is negative
+    // there (exactly so, for every value an envelope holds); each lane is then
+    // checked with the comparison itself.
+    if (anyNegative (e.checkpoint - e.position))
+    {
+        // Through a copy, so that the envelopes stay out of memory the callee could see.
+        auto lanes = e;
+
+        for (int lane = 0; lane < numLanes; ++lane)
+            if (moving[lane] != 0 && lanes.position[lane] > lanes.checkpoint[lane])
+                output[lane] = state.resynchronise (lanes, kind, lane, state.voices[lane]);
+
+        e = lanes;
+        steps.update (e, moving);
+    }
+
+    return output;
+}
+
+/** Moves a phase on: single precision, fraction dropped, wrapped to 16 bits.
+    The lanes only take increments small enough for a 32-bit conversion. */
+static inline Int8 nextPhase (Int8 phase, Float8 increment) noexcept
+{
+    return __builtin_convertvector (__builtin_convertvector (phase, Float8) + increment, Int8) & splat (0xffff);
+}
+
+/** trunc (source sample x depth x index), as FMOperator computes it. */
+static inline Int8 modulationOffset (Int8 sourceSample, double depthPerStep, Float8 index) noexcept
+{
+    return __builtin_convertvector (__builtin_convertvector (sourceSample, Double8) * depthPerStep
+                                      * __builtin_convertvector (index, Double8), Int8);
+}
+
+/** The interpolated table read of FMOperator::read; returns output x 32768. */
+static inline Int8 readTables (const std::int16_t* tables, Int8 tableOffset, Int8 position) noexcept
+{
+    position &= splat (0xffff);
+    const auto entry = tableOffset + (position >> 6);
+    const auto fraction = position & splat (63);
+
+#if defined (__AVX2__)
+    // One 32-bit gather fetches each lane's entry and its right neighbour.
+    const auto pairs = (Int8) _mm256_i32gather_epi32 (reinterpret_cast<const int*> (tables), (__m256i) entry, 2);
+    const auto left = (pairs << 16) >> 16;
+    const auto right = pairs >> 16;
+#else
+    Int8 left, right;
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        left[lane] = tables[entry[lane]];
+        right[lane] = tables[entry[lane] + 1];
+    }
+#endif
+
+    return left + ((fraction * (right - left)) >> 6);
+}
+
+static void render (State& lanes, const std::int16_t* tables, int numSamples, Float8* left, Float8* right) noexcept
+{
+    // Worked on as a local copy: nothing written to the outputs can alias it,
+    // so the compiler keeps it in registers as far as they go.
+    auto state = lanes;
+
+    constexpr float toOutput = 1.0f / 32768.0f;
+    constexpr double feedbackDepth = 2.0 * 32767.0 / 32768.0;
+    constexpr double modulationDepth = 4.0 * 32767.0 / 32768.0;
+
+    auto live = state.rendered & ~state.finished;
+    auto gliding = state.glides & live;
+
+    EnvelopeSteps amplitudeSteps, modulationSteps, pitchSteps;
+    const auto updateSteps = [&]
+    {
+        amplitudeSteps.update (state.amplitude, live);
+        modulationSteps.update (state.modulation, live);
+        pitchSteps.update (state.pitch, gliding);
+    };
+
+    updateSteps();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (any (live))
+        {
+            // The glide: a lane whose pitch envelope went idle plays the end
+            // frequency from now on, the others follow the envelope.
+            if (any (gliding))
+            {
+                const auto ending = gliding & isZero (state.pitch.stage);
+
+                if (any (ending))
+                {
+                    state.frequency = select (ending, state.frequencyEnd, state.frequency);
+                    state.increment = select (ending, state.frequencyEnd * 65535.0f / state.sampleRate, state.increment);
+                    state.glides &= ~ending;
+                    gliding &= ~ending;
+                    pitchSteps.update (state.pitch, gliding);
+                }
+
+                const auto p = nextEnvelopeSample (state, state.pitch, pitchSteps, pitchEnvelope, gliding);
+                const auto hz = p * (state.frequencyStart - state.frequencyEnd) + state.frequencyEnd;
+                state.frequency = select (gliding, hz, state.frequency);
+                state.increment = select (gliding, hz * 65535.0f / state.sampleRate, state.increment);
+            }
+
+            const auto a = nextEnvelopeSample (state, state.amplitude, amplitudeSteps, amplitudeEnvelope, live);
+            const auto b = nextEnvelopeSample (state, state.modulation, modulationSteps, modulationEnvelope, live);
+            const auto aIsZero = isZero (a), bIsZero = isZero (b);
+            const auto silentCarrier = aIsZero & isZero (state.amplitude.stage);
+            const auto silentModulator = bIsZero & isZero (state.modulation.stage);
+            const auto serial = ~state.parallel;
+
+            // The modulator, with self-feedback (an index of 0 adds nothing).
+            const auto modulatorMoves = live & ~silentModulator;
+            const auto modulatorPhase = nextPhase (state.modulatorPhase, state.increment);
+            const auto modulatorSample = readTables (tables, state.tableOffset,
+                                                     state.modulatorRatio2 * modulatorPhase
+                                                       + modulationOffset (state.modulatorSample, feedbackDepth, state.feedbackIndex));
+            const auto modulatorOutput = __builtin_convertvector (modulatorSample, Float8) * toOutput;
+
+            state.modulatorPhase = select (modulatorMoves, modulatorPhase, state.modulatorPhase);
+            state.modulatorSample = select (modulatorMoves, modulatorSample, state.modulatorSample);
+            state.modulatorOutput = select (modulatorMoves, modulatorOutput, state.modulatorOutput);
+
+            // The carrier: modulated in the serial algorithm while the modulation
+            // envelope sounds, whose value becomes its index.
+            const auto modulated = live & serial & ~silentModulator;
+            state.carrierIndex = select (modulated, b, state.carrierIndex);
+
+            const auto carrierMoves = live & (serial | ~silentCarrier);
+            const auto carrierPhase = nextPhase (state.carrierPhase, state.increment);
+            const auto carrierSample = readTables (tables, state.tableOffset,
+                                                   state.carrierRatio2 * carrierPhase
+                                                     + (modulationOffset (state.modulatorSample, modulationDepth, state.carrierIndex) & modulated));
+            const auto carrierOutput = __builtin_convertvector (carrierSample, Float8) * toOutput;
+
+            state.carrierPhase = select (carrierMoves, carrierPhase, state.carrierPhase);
+            state.carrierSample = select (carrierMoves, carrierSample, state.carrierSample);
+            state.carrierOutput = select (carrierMoves, carrierOutput, state.carrierOutput);
+
+            const Float8 zero {};
+            const auto parallelSum = b * select (silentModulator, zero, modulatorOutput) + a * select (silentCarrier, zero, carrierOutput);
+            const auto s = select (serial, a * carrierOutput, parallelSum);
+
+            state.outputLeft = select (live, state.leftGain * s * state.outputGain, state.outputLeft);
+            state.outputRight = select (live, state.rightGain * s * state.outputGain, state.outputRight);
+
+            const auto ends = live & aIsZero & (serial | bIsZero);
+
+            if (any (ends))
+            {
+                state.finished |= ends;
+                live &= ~ends;
+                gliding &= live;
+                updateSteps();
+            }
+        }
+
+        left[i] = state.outputLeft;
+        right[i] = state.outputRight;
+    }
+
+    lanes = state;
+}
+}
+
+#endif
