@@ -281,18 +281,25 @@ void ORBDrumAudioProcessor::mixRun (const OutputChannels& out, int start, size_t
         }
     }
 
+    // Each sample's sum is taken voice by voice in the same order; running the
+    // samples side by side keeps the additions of one sample from waiting on
+    // each other.
+    auto* mainLeft = out.mainLeft + start;
+    auto* mainRight = out.mainRight + start;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        float mainLeft = 0.0f, mainRight = 0.0f;
+        mainLeft[i] = 0.0f;
+        mainRight[i] = 0.0f;
+    }
 
-        for (size_t k = 0; k < (size_t) numVoices; ++k)
+    for (size_t k = 0; k < (size_t) numVoices; ++k)
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
-            mainLeft += left[i].value[k] * gains[i].value[k];
-            mainRight += right[i].value[k] * gains[i].value[k];
+            mainLeft[i] += left[i].value[k] * gains[i].value[k];
+            mainRight[i] += right[i].value[k] * gains[i].value[k];
         }
-
-        out.mainLeft[start + i] = mainLeft;
-        out.mainRight[start + i] = mainRight;
     }
 
     // Each voice's own bus carries its mono sum, without the fade.

@@ -204,6 +204,14 @@ void TrackSequencer::fadeRun (int numSamples, float* gains, int stride) noexcept
 
     const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
 
+    if (onOffGain == target)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            gains[i * stride] = target;
+
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         if (onOffGain != target)

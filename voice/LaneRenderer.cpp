@@ -132,8 +132,6 @@ struct LaneRenderer::LaneLoader
         s.tableOffset[k] = v.carrier.wave * WaveTables::tableLength;
         s.carrierIndex[k] = (float) v.carrier.modulationIndex;
         s.feedbackIndex[k] = v.hasFeedback ? (float) v.modulator.modulationIndex : 0.0f;
-        s.carrierOutput[k] = v.carrier.output;
-        s.modulatorOutput[k] = v.modulator.output;
 
         s.frequency[k] = v.carrier.frequency;
         s.increment[k] = v.carrier.phaseIncrement;
@@ -162,8 +160,8 @@ struct LaneRenderer::LaneLoader
         v.carrier.sample = s.carrierSample[k];
         v.modulator.sample = s.modulatorSample[k];
         v.carrier.modulationIndex = (double) s.carrierIndex[k];
-        v.carrier.output = s.carrierOutput[k];
-        v.modulator.output = s.modulatorOutput[k];
+        v.carrier.output = (float) s.carrierSample[k] * (1.0f / 32768.0f);
+        v.modulator.output = (float) s.modulatorSample[k] * (1.0f / 32768.0f);
 
         v.carrier.frequency = v.modulator.frequency = s.frequency[k];
         v.carrier.phaseIncrement = v.modulator.phaseIncrement = s.increment[k];
@@ -173,17 +171,17 @@ struct LaneRenderer::LaneLoader
         v.finished = s.finished[k] != 0;
     }
 
-    /** The envelope's own checkpoint step, on the voice's envelope, whose
-        fields are then taken back into the lane. */
-    static float resynchronise (VoiceLanes::Envelopes& lanes, VoiceLanes::EnvelopeKind kind, int k, void* voiceInLane) noexcept
+    /** The envelope's own checkpoint step, on the voice's envelope. */
+    static float resynchronise (VoiceLanes::EnvelopeLane& lane, VoiceLanes::EnvelopeKind kind, void* voiceInLane) noexcept
     {
         auto& voice = *static_cast<FMVoice*> (voiceInLane);
-        auto& envelope = kind == VoiceLanes::amplitudeEnvelope ? voice.amplitudeEnvelope
-                       : kind == VoiceLanes::modulationEnvelope ? voice.modulationEnvelope : voice.pitchEnvelope;
+        auto& e = kind == VoiceLanes::amplitudeEnvelope ? voice.amplitudeEnvelope
+                : kind == VoiceLanes::modulationEnvelope ? voice.modulationEnvelope : voice.pitchEnvelope;
 
-        storeEnvelope (lanes, k, envelope);
-        const auto output = envelope.resynchronise();
-        loadEnvelope (lanes, k, envelope);
+        e.position = lane.position;
+        e.power = lane.power;
+        const auto output = e.resynchronise();
+        lane = { e.position, e.increment, e.power, e.factor, e.offset, e.sign, e.checkpoint, (std::int32_t) e.stage };
         return output;
     }
 };

@@ -10,9 +10,10 @@
 
     Every lane goes through the same operations, in the same order and precision,
     as the scalar voice; where a voice would branch, both sides are computed and
-    the lane's side is selected. An operator or envelope the scalar voice would
-    not advance keeps its state, so the voices can be stored back and go on
-    rendering either way.
+    the lane's side is selected. An envelope the scalar voice would not advance
+    keeps its state; an operator that has fallen silent for the rest of its hit
+    runs on unheard. So the voices can be stored back and go on rendering
+    either way, with the same output.
 */
 
 #include "voice/VoiceLaneState.h"
@@ -135,15 +136,26 @@ static inline Float8 nextEnvelopeSample (const State& state, Envelopes& e, Envel
     // checked with the comparison itself.
     if (anyNegative (e.checkpoint - e.position))
     {
-        // Through a copy, so that the envelopes stay out of memory the callee could see.
-        auto lanes = e;
-
         for (int lane = 0; lane < numLanes; ++lane)
-            if (moving[lane] != 0 && lanes.position[lane] > lanes.checkpoint[lane])
-                output[lane] = state.resynchronise (lanes, kind, lane, state.voices[lane]);
+        {
+            if (moving[lane] == 0 || ! (e.position[lane] > e.checkpoint[lane]))
+                continue;
 
-        e = lanes;
-        steps.update (e, moving);
+            EnvelopeLane one { e.position[lane], e.increment[lane], e.power[lane], e.factor[lane],
+                               e.offset[lane], e.sign[lane], e.checkpoint[lane], e.stage[lane] };
+            output[lane] = state.resynchronise (one, kind, state.voices[lane]);
+
+            e.position[lane] = one.position;
+            e.increment[lane] = one.increment;
+            e.power[lane] = one.power;
+            e.factor[lane] = one.factor;
+            e.offset[lane] = one.offset;
+            e.sign[lane] = one.sign;
+            e.checkpoint[lane] = one.checkpoint;
+            e.stage[lane] = one.stage;
+            steps.increment[lane] = one.increment;
+            steps.factor[lane] = one.factor;
+        }
     }
 
     return output;
@@ -242,33 +254,28 @@ static void render (State& lanes, const std::int16_t* tables, int numSamples, Fl
             const auto silentModulator = bIsZero & isZero (state.modulation.stage);
             const auto serial = ~state.parallel;
 
-            // The modulator, with self-feedback (an index of 0 adds nothing).
-            const auto modulatorMoves = live & ~silentModulator;
-            const auto modulatorPhase = nextPhase (state.modulatorPhase, state.increment);
-            const auto modulatorSample = readTables (tables, state.tableOffset,
-                                                     state.modulatorRatio2 * modulatorPhase
-                                                       + modulationOffset (state.modulatorSample, feedbackDepth, state.feedbackIndex));
-            const auto modulatorOutput = __builtin_convertvector (modulatorSample, Float8) * toOutput;
+            // The operators run in every lane. One whose envelope has gone idle
+            // (for the rest of the hit) contributes nothing and is not advanced
+            // by the scalar voice; its lane runs on, but its output is never
+            // used again before a trigger resets it.
 
-            state.modulatorPhase = select (modulatorMoves, modulatorPhase, state.modulatorPhase);
-            state.modulatorSample = select (modulatorMoves, modulatorSample, state.modulatorSample);
-            state.modulatorOutput = select (modulatorMoves, modulatorOutput, state.modulatorOutput);
+            // The modulator, with self-feedback (an index of 0 adds nothing).
+            state.modulatorPhase = nextPhase (state.modulatorPhase, state.increment);
+            state.modulatorSample = readTables (tables, state.tableOffset,
+                                                state.modulatorRatio2 * state.modulatorPhase
+                                                  + modulationOffset (state.modulatorSample, feedbackDepth, state.feedbackIndex));
+            const auto modulatorOutput = __builtin_convertvector (state.modulatorSample, Float8) * toOutput;
 
             // The carrier: modulated in the serial algorithm while the modulation
-            // envelope sounds, whose value becomes its index.
-            const auto modulated = live & serial & ~silentModulator;
-            state.carrierIndex = select (modulated, b, state.carrierIndex);
+            // envelope sounds, whose value is then its index.
+            const auto modulated = serial & ~silentModulator;
+            state.carrierIndex = select (modulated & live, b, state.carrierIndex);
 
-            const auto carrierMoves = live & (serial | ~silentCarrier);
-            const auto carrierPhase = nextPhase (state.carrierPhase, state.increment);
-            const auto carrierSample = readTables (tables, state.tableOffset,
-                                                   state.carrierRatio2 * carrierPhase
-                                                     + (modulationOffset (state.modulatorSample, modulationDepth, state.carrierIndex) & modulated));
-            const auto carrierOutput = __builtin_convertvector (carrierSample, Float8) * toOutput;
-
-            state.carrierPhase = select (carrierMoves, carrierPhase, state.carrierPhase);
-            state.carrierSample = select (carrierMoves, carrierSample, state.carrierSample);
-            state.carrierOutput = select (carrierMoves, carrierOutput, state.carrierOutput);
+            state.carrierPhase = nextPhase (state.carrierPhase, state.increment);
+            state.carrierSample = readTables (tables, state.tableOffset,
+                                              state.carrierRatio2 * state.carrierPhase
+                                                + (modulationOffset (state.modulatorSample, modulationDepth, b) & modulated));
+            const auto carrierOutput = __builtin_convertvector (state.carrierSample, Float8) * toOutput;
 
             const Float8 zero {};
             const auto parallelSum = b * select (silentModulator, zero, modulatorOutput) + a * select (silentCarrier, zero, carrierOutput);

@@ -39,10 +39,17 @@ namespace VoiceLanes
 
     enum EnvelopeKind { amplitudeEnvelope, modulationEnvelope, pitchEnvelope };
 
+    /** One lane's envelope on its own. */
+    struct EnvelopeLane
+    {
+        double position, increment, power, factor, offset, sign, checkpoint;
+        std::int32_t stage;
+    };
+
     /** Evaluates one lane's envelope directly (VoiceEnvelope's checkpoint step)
-        after its position passed the checkpoint; updates the lane's fields and
-        returns the envelope's value for the sample. voice is the lane's voice. */
-    using Resynchronise = float (*) (Envelopes&, EnvelopeKind, int lane, void* voice);
+        after its position passed the checkpoint; updates its fields and returns
+        the envelope's value for the sample. voice is the lane's voice. */
+    using Resynchronise = float (*) (EnvelopeLane&, EnvelopeKind, void* voice);
 
     struct State
     {
@@ -55,7 +62,6 @@ namespace VoiceLanes
         // The operators' modulation indices; both are only ever set from single
         // precision values (the modulation envelope, the feedback knob).
         Float8 carrierIndex, feedbackIndex;
-        Float8 carrierOutput, modulatorOutput;
 
         // Both operators always run at the same frequency.
         Float8 frequency, increment, sampleRate;
