@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ORB
@@ -17,7 +19,8 @@ namespace ORB
         DrumTrackButton();
         ~DrumTrackButton() override;
 
-        void setPlaying (bool shouldBePlaying) noexcept         { playing = shouldBePlaying; }
+        /** Returns whether the flag changed, so the caller repaints only then. */
+        bool setPlaying (bool shouldBePlaying) noexcept                 { return std::exchange (playing, shouldBePlaying) != shouldBePlaying; }
         bool isPlaying() const noexcept                         { return playing; }
 
         /** Returns whether the flag changed, so the caller repaints only then. */

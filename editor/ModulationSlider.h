@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "editor/SliderEditAttachment.h"
 
 #include <functional>
@@ -37,7 +39,8 @@ namespace ORB
         void setGateOn (bool isOn) noexcept;
         bool isGateOn() const noexcept                                  { return gateOn; }
 
-        void setPlaying (bool shouldBePlaying) noexcept                 { playing = shouldBePlaying; }
+        /** Returns whether the flag changed, so the caller repaints only then. */
+        bool setPlaying (bool shouldBePlaying) noexcept                 { return std::exchange (playing, shouldBePlaying) != shouldBePlaying; }
         bool isPlaying() const noexcept                                 { return playing; }
 
         /** Returns whether the flag changed, so the caller repaints only then. */

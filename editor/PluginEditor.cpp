@@ -200,7 +200,13 @@ void ORBDrumAudioProcessorEditor::paint (juce::Graphics& g)
     paintNumbers (g, space);
     paintSeparators (g, space);
     paintKnobLabels (g, space);
-    refreshPlayingSteps();
+}
+
+bool ORBDrumAudioProcessorEditor::needsPainting (const juce::Graphics& g, juce::Rectangle<float> area)
+{
+    // A step or knob repaints a small part of the window; what lies outside it
+    // is not laid out or drawn at all.
+    return g.clipRegionIntersects (area.getSmallestIntegerContainer());
 }
 
 void ORBDrumAudioProcessorEditor::paintPanels (juce::Graphics& g, const ORB::DesignSpace& space)
@@ -209,12 +215,14 @@ void ORBDrumAudioProcessorEditor::paintPanels (juce::Graphics& g, const ORB::Des
 
     g.setColour (Palette::offWhite);
     for (int v = 0; v < numVoices; ++v)
-        g.fillRoundedRectangle (space.toPaintArea (LayoutTable::voicePanel (v)), corner);
+        if (const auto panel = space.toPaintArea (LayoutTable::voicePanel (v)); needsPainting (g, panel))
+            g.fillRoundedRectangle (panel, corner);
 
     g.setColour (Palette::lavender);
-    g.fillRoundedRectangle (space.toPaintArea (LayoutTable::sequencerPanel()), corner);
+    if (const auto panel = space.toPaintArea (LayoutTable::sequencerPanel()); needsPainting (g, panel))
+        g.fillRoundedRectangle (panel, corner);
 
-    if (logo != nullptr)
+    if (logo != nullptr && needsPainting (g, space.toPaintArea (LayoutTable::logo())))
         logo->drawWithin (g, space.toPaintArea (LayoutTable::logo()),
                           juce::RectanglePlacement::xRight | juce::RectanglePlacement::yMid, 1.0f);
 
@@ -236,8 +244,9 @@ void ORBDrumAudioProcessorEditor::paintNumbers (juce::Graphics& g, const ORB::De
     for (int i = 0; i < numVoices; ++i)
     {
         const juce::String number (i + 1);
-        g.drawText (number, space.toPaintArea (LayoutTable::voiceNumber (i)), juce::Justification::centred, false);
-        g.drawText (number, space.toPaintArea (LayoutTable::trackNumber (i)), juce::Justification::centred, false);
+        for (const auto area : { space.toPaintArea (LayoutTable::voiceNumber (i)), space.toPaintArea (LayoutTable::trackNumber (i)) })
+            if (needsPainting (g, area))
+                g.drawText (number, area, juce::Justification::centred, false);
     }
 }
 
@@ -248,8 +257,11 @@ void ORBDrumAudioProcessorEditor::paintSeparators (juce::Graphics& g, const ORB:
 
     g.setColour (Palette::dusk);
     for (const auto x : LayoutTable::separatorX)
-        g.drawDashedLine ({ space.toPaintPoint (x, LayoutTable::separatorTop), space.toPaintPoint (x, LayoutTable::separatorBottom) },
-                          pattern, 2, dash);
+    {
+        const juce::Line<float> line { space.toPaintPoint (x, LayoutTable::separatorTop), space.toPaintPoint (x, LayoutTable::separatorBottom) };
+        if (needsPainting (g, juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (1.0f)))
+            g.drawDashedLine (line, pattern, 2, dash);
+    }
 }
 
 void ORBDrumAudioProcessorEditor::paintKnobLabels (juce::Graphics& g, const ORB::DesignSpace& space)
@@ -263,8 +275,8 @@ void ORBDrumAudioProcessorEditor::paintKnobLabels (juce::Graphics& g, const ORB:
 
     for (int v = 0; v < numVoices; ++v)
         for (const auto p : captioned)
-            g.drawText (VoiceParams::info (p).name,
-                        space.toPaintArea (LayoutTable::knobCaption (v, p)), juce::Justification::centredTop, false);
+            if (const auto area = space.toPaintArea (LayoutTable::knobCaption (v, p)); needsPainting (g, area))
+                g.drawText (VoiceParams::info (p).name, area, juce::Justification::centredTop, false);
 }
 
 //==============================================================================
@@ -440,7 +452,6 @@ void ORBDrumAudioProcessorEditor::timerCallback()
         {
             cachedSteps[(size_t) t] = step;
             setPlayingStep (t, step);
-            repaint();
         }
     }
 
@@ -489,8 +500,3 @@ void ORBDrumAudioProcessorEditor::setPlayingStep (int track, int step)
     tracks[(size_t) track]->setPlayingStep (step);
 }
 
-void ORBDrumAudioProcessorEditor::refreshPlayingSteps()
-{
-    for (int t = 0; t < numVoices; ++t)
-        setPlayingStep (t, drumProcessor.getTrack (t).getCurrentStep());
-}

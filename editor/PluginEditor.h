@@ -85,7 +85,6 @@ public:
     void setPlayingStep (int track, int step);
 
     /** Marks every track's current step, as its step clock holds it. */
-    void refreshPlayingSteps();
 
     //==============================================================================
     int getHorizontalOffset() const noexcept                    { return horizontalOffset; }
@@ -120,6 +119,7 @@ public:
     void refreshUndoButtons();
 
 private:
+    static bool needsPainting (const juce::Graphics&, juce::Rectangle<float> area);
     void paintPanels (juce::Graphics&, const ORB::DesignSpace&);
     void paintNumbers (juce::Graphics&, const ORB::DesignSpace&);
     void paintSeparators (juce::Graphics&, const ORB::DesignSpace&);

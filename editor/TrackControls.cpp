@@ -194,10 +194,14 @@ namespace ORB
 
     void TrackControls::setPlayingStep (int step)
     {
+        // Only the step losing the outline and the one gaining it are drawn again.
         for (int k = 0; k < numSteps; ++k)
         {
-            stepButtons[(size_t) k].setPlaying (k == step);
-            stepSliders[(size_t) k].setPlaying (k == step);
+            if (stepButtons[(size_t) k].setPlaying (k == step))
+                stepButtons[(size_t) k].repaint();
+
+            if (stepSliders[(size_t) k].setPlaying (k == step))
+                stepSliders[(size_t) k].repaint();
         }
     }
 }

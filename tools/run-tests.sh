@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything and runs the whole test suite
-# under a virtual display, then the plug-in in Ardour sessions, the Windows cross
-# build checked under Wine, the packages (made and checked), and the sanitizer and
-# fuzzing stages (SABRO_QUICK=1 skips those five).
+# under a virtual display and the benchmarks, then the plug-in in Ardour
+# sessions, the Windows cross build checked under Wine, the packages (made and
+# checked), and the sanitizer and fuzzing stages (SABRO_QUICK=1 skips those five).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,7 @@ cd build
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600
 
 cd ..
+bash tools/run-benchmarks.sh
 if [ "${SABRO_QUICK:-0}" != "1" ]; then
     echo "== Ardour sessions"
     bash tools/run-ardour-checks.sh

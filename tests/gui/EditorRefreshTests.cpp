@@ -7,12 +7,18 @@ namespace
     {
         void paint (juce::Graphics&) override {}
         bool invalidateAll() override                          { ++wholeRepaints; return false; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++partialRepaints; return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override
+        {
+            ++partialRepaints;
+            areas.add (area);
+            return false;
+        }
         void releaseResources() override {}
 
         int total() const noexcept { return wholeRepaints + partialRepaints; }
 
         int wholeRepaints = 0, partialRepaints = 0;
+        juce::RectangleList<int> areas;
     };
 
     class EditorRefresh : public GuiTest::EditorTest
@@ -64,17 +70,40 @@ TEST_F (EditorRefresh, TimerRepaintsOnlyWhenAStepChangesOrStateIsRestored)
     EXPECT_EQ (tick(), 0);
 }
 
-TEST_F (EditorRefresh, AStepChangeRepaintsTheWholeWindowAndMarksThatStep)
+TEST_F (EditorRefresh, AStepChangeRepaintsOnlyTheStepsWhoseOutlineMoves)
 {
-    const auto wholeBefore = counter->wholeRepaints;
+    const auto stepArea = [this] (int track, int step)
+    {
+        const auto& button = editor->getTrackControls (track).getStepButton (step);
+        return editor->getLocalArea (&button, button.getLocalBounds());
+    };
+
     processor.currentSteps[0].store (3);
     tick();
-    EXPECT_EQ (counter->wholeRepaints, wholeBefore + 1);
     EXPECT_EQ (editor->getPlayingStep (0), 3);
+
+    const auto wholeBefore = counter->wholeRepaints;
+    counter->areas.clear();
+    processor.currentSteps[0].store (4);
+    tick();
+
+    EXPECT_EQ (editor->getPlayingStep (0), 4);
+    EXPECT_TRUE (editor->getTrackControls (0).getStepButton (4).isPlaying());
+    EXPECT_FALSE (editor->getTrackControls (0).getStepButton (3).isPlaying());
+    EXPECT_EQ (counter->wholeRepaints, wholeBefore) << "the window is not repainted whole";
+
+    // What was invalidated is the two buttons, nothing else.
+    juce::RectangleList<int> expected;
+    expected.add (stepArea (0, 3));
+    expected.add (stepArea (0, 4));
+    EXPECT_FALSE (counter->areas.isEmpty());
+    for (const auto& area : counter->areas)
+        EXPECT_TRUE (expected.containsRectangle (area)) << area.toString();
 
     processor.currentSteps[0].store (-1);
     tick();
     EXPECT_EQ (editor->getPlayingStep (0), -1) << "-1 leaves the track without a marked step";
+    EXPECT_FALSE (editor->getTrackControls (0).getStepButton (4).isPlaying());
 }
 
 TEST_F (EditorRefresh, ARestoreRebindsTheLanesToTheRestoredPatternAndLaysOutAgain)

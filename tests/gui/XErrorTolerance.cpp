@@ -1,32 +1,15 @@
-// Under a bare virtual display there is no window manager, so atoms such as
-// WM_STATE do not exist, and the framework's queries with them raise X errors.
-// A plug-in's host installs its own error handler; this test program stands in
-// for one, as the framework itself does for stand-alone applications, so that
-// menus and windows can be opened in tests.
+// The X error handler of the GUI test programs (see support/XErrorTolerance.h).
+
+#include "support/XErrorTolerance.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 namespace
 {
-    using ErrorHandler = int (*) (void* display, void* event);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-    int ignoreError (void*, void*) { return 0; }
-
-    class XErrorTolerance : public ::testing::Environment
+    class XErrorToleranceEnvironment : public ::testing::Environment
     {
     public:
-        void SetUp() override
-        {
-            library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
-            if (library == nullptr)
-                return;
-
-            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (library, "XSetErrorHandler")))
-                set (ignoreError);
-        }
+        void SetUp() override       { library = XErrorTolerance::install(); }
 
         void TearDown() override
         {
@@ -38,5 +21,5 @@ namespace
         void* library = nullptr;
     };
 
-    [[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment (new XErrorTolerance());
+    [[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment (new XErrorToleranceEnvironment());
 }
