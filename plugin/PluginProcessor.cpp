@@ -281,34 +281,44 @@ void ORBDrumAudioProcessor::mixRun (const OutputChannels& out, int start, size_t
         }
     }
 
-    // Each sample's sum is taken voice by voice in the same order; running the
-    // samples side by side keeps the additions of one sample from waiting on
-    // each other.
-    auto* mainLeft = out.mainLeft + start;
-    auto* mainRight = out.mainRight + start;
+    // Each voice's own bus carries its mono sum, without the fade.
+    std::array<float*, 2 * numVoices> aux {};
+    int numAux = 0;
+    std::array<int, 2 * numVoices> auxVoice {};
+
+    for (int k = 0; k < numVoices; ++k)
+        for (auto* channel : { out.auxLeft[(size_t) k], out.auxRight[(size_t) k] })
+            if (channel != nullptr)
+            {
+                aux[(size_t) numAux] = channel + start;
+                auxVoice[(size_t) numAux++] = k;
+            }
+
+    auto* const mainLeft = out.mainLeft + start;
+    auto* const mainRight = out.mainRight + start;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        mainLeft[i] = 0.0f;
-        mainRight[i] = 0.0f;
-    }
+        const auto& l = left[i].value;
+        const auto& r = right[i].value;
+        const auto& g = gains[i].value;
 
-    for (size_t k = 0; k < (size_t) numVoices; ++k)
-    {
-        for (int i = 0; i < numSamples; ++i)
+        // Voice by voice, always in the same order.
+        float sumLeft = 0.0f, sumRight = 0.0f;
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
         {
-            mainLeft[i] += left[i].value[k] * gains[i].value[k];
-            mainRight[i] += right[i].value[k] * gains[i].value[k];
+            sumLeft += l[k] * g[k];
+            sumRight += r[k] * g[k];
         }
-    }
 
-    // Each voice's own bus carries its mono sum, without the fade.
-    for (size_t k = 0; k < (size_t) numVoices; ++k)
-    {
-        for (auto* aux : { out.auxLeft[k], out.auxRight[k] })
-            if (aux != nullptr)
-                for (int i = 0; i < numSamples; ++i)
-                    aux[start + i] = left[i].value[k] + right[i].value[k];
+        mainLeft[i] = sumLeft;
+        mainRight[i] = sumRight;
+
+        for (int a = 0; a < numAux; ++a)
+        {
+            const auto k = auxVoice[(size_t) a];
+            aux[(size_t) a][i] = l[k] + r[k];
+        }
     }
 }
 

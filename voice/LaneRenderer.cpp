@@ -41,11 +41,10 @@ bool LaneRenderer::isAvailable (Path p) noexcept
 
 LaneRenderer::Path LaneRenderer::fastestAvailable() noexcept
 {
-    for (auto p : { Path::lanesAvx2, Path::lanes })
-        if (isAvailable (p))
-            return p;
-
-    return Path::scalar;
+    // With the baseline instruction set the lanes fetch their table entries one
+    // by one and carry their doubles in halves; measured, that is no faster
+    // than the voices one after the other.
+    return isAvailable (Path::lanesAvx2) ? Path::lanesAvx2 : Path::scalar;
 }
 
 void LaneRenderer::setPath (Path newPath) noexcept
@@ -196,11 +195,20 @@ void LaneRenderer::render (FMVoice* const* voices, const bool* rendered, int num
 
     if (path != Path::scalar && numSamples >= shortestLaneRun)
     {
+        int sounding = 0;
+
         for (int k = 0; k < numVoices; ++k)
         {
             inLane[k] = rendered[k] && ! voices[k]->isFinished() && fitsLanes (*voices[k]);
-            anyInLane = anyInLane || inLane[k];
+            sounding += inLane[k] ? 1 : 0;
         }
+
+        // A lane costs the same whether its voice sounds or not: a few voices
+        // alone are quicker one by one.
+        anyInLane = sounding >= fewestVoicesForLanes;
+
+        if (! anyInLane)
+            std::fill (std::begin (inLane), std::end (inLane), false);
     }
 
     if (anyInLane)

@@ -33,7 +33,8 @@ public:
 
     static constexpr int maxVoices = 8;
 
-    /** Starts on the fastest path this build and processor have. */
+    /** Starts on the fastest path this build and processor have: the lanes with
+        AVX2, else the scalar path. */
     LaneRenderer() noexcept;
 
     static bool isAvailable (Path) noexcept;
@@ -51,6 +52,9 @@ public:
 
     /** Runs shorter than this go the scalar way: loading the lanes would cost more. */
     static constexpr int shortestLaneRun = 8;
+
+    /** Fewer sounding voices than this also go the scalar way (measured). */
+    static constexpr int fewestVoicesForLanes = 3;
 
 private:
     struct LaneLoader;

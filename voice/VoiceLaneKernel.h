@@ -121,40 +121,60 @@ struct EnvelopeSteps
     }
 };
 
+/** An envelope's moving parts, kept out of memory while a run renders. */
+struct EnvelopeMotion
+{
+    Double8 position, power;
+    EnvelopeSteps steps;
+
+    void load (const Envelopes& e, Int8 moving) noexcept
+    {
+        position = e.position;
+        power = e.power;
+        steps.update (e, moving);
+    }
+
+    void store (Envelopes& e) const noexcept
+    {
+        e.position = position;
+        e.power = power;
+    }
+};
+
 /** VoiceEnvelope::getNextSample for the lanes in moving; the others keep their
     state (adding 0 and multiplying by 1 change no value the envelope can hold). */
-static inline Float8 nextEnvelopeSample (const State& state, Envelopes& e, EnvelopeSteps& steps,
+static inline Float8 nextEnvelopeSample (const State& state, Envelopes& e, EnvelopeMotion& m,
                                          EnvelopeKind kind, Int8 moving) noexcept
 {
-    e.position += steps.increment;
-    e.power *= steps.factor;
+    m.position += m.steps.increment;
+    m.power *= m.steps.factor;
 
-    auto output = __builtin_convertvector (e.offset + e.sign * e.power, Float8);
+    auto output = __builtin_convertvector (e.offset + e.sign * m.power, Float8);
 
     // position > checkpoint in some lane: checkpoint - position is negative
     // there (exactly so, for every value an envelope holds); each lane is then
     // checked with the comparison itself.
-    if (anyNegative (e.checkpoint - e.position))
+    if (anyNegative (e.checkpoint - m.position))
     {
         for (int lane = 0; lane < numLanes; ++lane)
         {
-            if (moving[lane] == 0 || ! (e.position[lane] > e.checkpoint[lane]))
+            if (moving[lane] == 0 || ! (m.position[lane] > e.checkpoint[lane]))
                 continue;
 
-            EnvelopeLane one { e.position[lane], e.increment[lane], e.power[lane], e.factor[lane],
+            EnvelopeLane one { m.position[lane], e.increment[lane], m.power[lane], e.factor[lane],
                                e.offset[lane], e.sign[lane], e.checkpoint[lane], e.stage[lane] };
             output[lane] = state.resynchronise (one, kind, state.voices[lane]);
 
-            e.position[lane] = one.position;
+            m.position[lane] = one.position;
+            m.power[lane] = one.power;
             e.increment[lane] = one.increment;
-            e.power[lane] = one.power;
             e.factor[lane] = one.factor;
             e.offset[lane] = one.offset;
             e.sign[lane] = one.sign;
             e.checkpoint[lane] = one.checkpoint;
             e.stage[lane] = one.stage;
-            steps.increment[lane] = one.increment;
-            steps.factor[lane] = one.factor;
+            m.steps.increment[lane] = one.increment;
+            m.steps.factor[lane] = one.factor;
         }
     }
 
@@ -201,8 +221,9 @@ static inline Int8 readTables (const std::int16_t* tables, Int8 tableOffset, Int
 
 static void render (State& lanes, const std::int16_t* tables, int numSamples, Float8* left, Float8* right) noexcept
 {
-    // Worked on as a local copy: nothing written to the outputs can alias it,
-    // so the compiler keeps it in registers as far as they go.
+    // Worked on as a local copy that nothing written to the outputs can alias;
+    // what changes from sample to sample is held in plain locals, so that the
+    // compiler keeps it in registers rather than in the (large) copy.
     auto state = lanes;
 
     constexpr float toOutput = 1.0f / 32768.0f;
@@ -212,15 +233,16 @@ static void render (State& lanes, const std::int16_t* tables, int numSamples, Fl
     auto live = state.rendered & ~state.finished;
     auto gliding = state.glides & live;
 
-    EnvelopeSteps amplitudeSteps, modulationSteps, pitchSteps;
-    const auto updateSteps = [&]
-    {
-        amplitudeSteps.update (state.amplitude, live);
-        modulationSteps.update (state.modulation, live);
-        pitchSteps.update (state.pitch, gliding);
-    };
+    EnvelopeMotion amplitude, modulation, pitch;
+    amplitude.load (state.amplitude, live);
+    modulation.load (state.modulation, live);
+    pitch.load (state.pitch, gliding);
 
-    updateSteps();
+    auto modulatorPhase = state.modulatorPhase, modulatorSample = state.modulatorSample;
+    auto carrierPhase = state.carrierPhase, carrierSample = state.carrierSample;
+    auto frequency = state.frequency, increment = state.increment, carrierIndex = state.carrierIndex;
+    auto outputLeft = state.outputLeft, outputRight = state.outputRight;
+    const auto serial = ~state.parallel;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -234,25 +256,24 @@ static void render (State& lanes, const std::int16_t* tables, int numSamples, Fl
 
                 if (any (ending))
                 {
-                    state.frequency = select (ending, state.frequencyEnd, state.frequency);
-                    state.increment = select (ending, state.frequencyEnd * 65535.0f / state.sampleRate, state.increment);
+                    frequency = select (ending, state.frequencyEnd, frequency);
+                    increment = select (ending, state.frequencyEnd * 65535.0f / state.sampleRate, increment);
                     state.glides &= ~ending;
                     gliding &= ~ending;
-                    pitchSteps.update (state.pitch, gliding);
+                    pitch.steps.update (state.pitch, gliding);
                 }
 
-                const auto p = nextEnvelopeSample (state, state.pitch, pitchSteps, pitchEnvelope, gliding);
+                const auto p = nextEnvelopeSample (state, state.pitch, pitch, pitchEnvelope, gliding);
                 const auto hz = p * (state.frequencyStart - state.frequencyEnd) + state.frequencyEnd;
-                state.frequency = select (gliding, hz, state.frequency);
-                state.increment = select (gliding, hz * 65535.0f / state.sampleRate, state.increment);
+                frequency = select (gliding, hz, frequency);
+                increment = select (gliding, hz * 65535.0f / state.sampleRate, increment);
             }
 
-            const auto a = nextEnvelopeSample (state, state.amplitude, amplitudeSteps, amplitudeEnvelope, live);
-            const auto b = nextEnvelopeSample (state, state.modulation, modulationSteps, modulationEnvelope, live);
+            const auto a = nextEnvelopeSample (state, state.amplitude, amplitude, amplitudeEnvelope, live);
+            const auto b = nextEnvelopeSample (state, state.modulation, modulation, modulationEnvelope, live);
             const auto aIsZero = isZero (a), bIsZero = isZero (b);
             const auto silentCarrier = aIsZero & isZero (state.amplitude.stage);
             const auto silentModulator = bIsZero & isZero (state.modulation.stage);
-            const auto serial = ~state.parallel;
 
             // The operators run in every lane. One whose envelope has gone idle
             // (for the rest of the hit) contributes nothing and is not advanced
@@ -260,29 +281,29 @@ static void render (State& lanes, const std::int16_t* tables, int numSamples, Fl
             // used again before a trigger resets it.
 
             // The modulator, with self-feedback (an index of 0 adds nothing).
-            state.modulatorPhase = nextPhase (state.modulatorPhase, state.increment);
-            state.modulatorSample = readTables (tables, state.tableOffset,
-                                                state.modulatorRatio2 * state.modulatorPhase
-                                                  + modulationOffset (state.modulatorSample, feedbackDepth, state.feedbackIndex));
-            const auto modulatorOutput = __builtin_convertvector (state.modulatorSample, Float8) * toOutput;
+            modulatorPhase = nextPhase (modulatorPhase, increment);
+            modulatorSample = readTables (tables, state.tableOffset,
+                                          state.modulatorRatio2 * modulatorPhase
+                                            + modulationOffset (modulatorSample, feedbackDepth, state.feedbackIndex));
+            const auto modulatorOutput = __builtin_convertvector (modulatorSample, Float8) * toOutput;
 
             // The carrier: modulated in the serial algorithm while the modulation
             // envelope sounds, whose value is then its index.
             const auto modulated = serial & ~silentModulator;
-            state.carrierIndex = select (modulated & live, b, state.carrierIndex);
+            carrierIndex = select (modulated & live, b, carrierIndex);
 
-            state.carrierPhase = nextPhase (state.carrierPhase, state.increment);
-            state.carrierSample = readTables (tables, state.tableOffset,
-                                              state.carrierRatio2 * state.carrierPhase
-                                                + (modulationOffset (state.modulatorSample, modulationDepth, b) & modulated));
-            const auto carrierOutput = __builtin_convertvector (state.carrierSample, Float8) * toOutput;
+            carrierPhase = nextPhase (carrierPhase, increment);
+            carrierSample = readTables (tables, state.tableOffset,
+                                        state.carrierRatio2 * carrierPhase
+                                          + (modulationOffset (modulatorSample, modulationDepth, b) & modulated));
+            const auto carrierOutput = __builtin_convertvector (carrierSample, Float8) * toOutput;
 
             const Float8 zero {};
             const auto parallelSum = b * select (silentModulator, zero, modulatorOutput) + a * select (silentCarrier, zero, carrierOutput);
             const auto s = select (serial, a * carrierOutput, parallelSum);
 
-            state.outputLeft = select (live, state.leftGain * s * state.outputGain, state.outputLeft);
-            state.outputRight = select (live, state.rightGain * s * state.outputGain, state.outputRight);
+            outputLeft = select (live, state.leftGain * s * state.outputGain, outputLeft);
+            outputRight = select (live, state.rightGain * s * state.outputGain, outputRight);
 
             const auto ends = live & aIsZero & (serial | bIsZero);
 
@@ -291,14 +312,28 @@ static void render (State& lanes, const std::int16_t* tables, int numSamples, Fl
                 state.finished |= ends;
                 live &= ~ends;
                 gliding &= live;
-                updateSteps();
+                amplitude.steps.update (state.amplitude, live);
+                modulation.steps.update (state.modulation, live);
+                pitch.steps.update (state.pitch, gliding);
             }
         }
 
-        left[i] = state.outputLeft;
-        right[i] = state.outputRight;
+        left[i] = outputLeft;
+        right[i] = outputRight;
     }
 
+    amplitude.store (state.amplitude);
+    modulation.store (state.modulation);
+    pitch.store (state.pitch);
+    state.modulatorPhase = modulatorPhase;
+    state.modulatorSample = modulatorSample;
+    state.carrierPhase = carrierPhase;
+    state.carrierSample = carrierSample;
+    state.frequency = frequency;
+    state.increment = increment;
+    state.carrierIndex = carrierIndex;
+    state.outputLeft = outputLeft;
+    state.outputRight = outputRight;
     lanes = state;
 }
 }
