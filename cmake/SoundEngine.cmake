@@ -13,6 +13,7 @@ set(SABRO_ENGINE_SOURCES
     voice/LaneRenderer.cpp
     voice/VoiceLaneKernel.cpp
     voice/VoiceLaneKernelAvx2.cpp
+    voice/VoiceLaneKernelAvx512.cpp
     voice/MtsClient.cpp
     voice/WindowsKnownFolders.cpp
     plugin/TrackSequencer.cpp)

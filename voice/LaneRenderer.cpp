@@ -7,14 +7,18 @@
 
 namespace
 {
-    bool cpuHasAvx2() noexcept
+   #if SABRO_VOICE_LANES && (defined (__x86_64__) || defined (__i386__))
+    bool cpuHasAvx2() noexcept      { return __builtin_cpu_supports ("avx2"); }
+
+    bool cpuHasAvx512() noexcept
     {
-       #if SABRO_VOICE_LANES && (defined (__x86_64__) || defined (__i386__))
-        return __builtin_cpu_supports ("avx2");
-       #else
-        return false;
-       #endif
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f")
+            && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq");
     }
+   #else
+    bool cpuHasAvx2() noexcept      { return false; }
+    bool cpuHasAvx512() noexcept    { return false; }
+   #endif
 }
 
 LaneRenderer::LaneRenderer() noexcept
@@ -30,9 +34,11 @@ bool LaneRenderer::isAvailable (Path p) noexcept
        #if SABRO_VOICE_LANES
         case Path::lanes:       return true;
         case Path::lanesAvx2:   return VoiceLanes::avx2Renderer() != nullptr && cpuHasAvx2();
+        case Path::lanesAvx512: return VoiceLanes::avx512Renderer() != nullptr && cpuHasAvx512();
        #else
-        case Path::lanes:       return false;
-        case Path::lanesAvx2:   return false;
+        case Path::lanes:
+        case Path::lanesAvx2:
+        case Path::lanesAvx512: return false;
        #endif
     }
 
@@ -44,7 +50,11 @@ LaneRenderer::Path LaneRenderer::fastestAvailable() noexcept
     // With the baseline instruction set the lanes fetch their table entries one
     // by one and carry their doubles in halves; measured, that is no faster
     // than the voices one after the other.
-    return isAvailable (Path::lanesAvx2) ? Path::lanesAvx2 : Path::scalar;
+    for (auto p : { Path::lanesAvx512, Path::lanesAvx2 })
+        if (isAvailable (p))
+            return p;
+
+    return Path::scalar;
 }
 
 void LaneRenderer::setPath (Path newPath) noexcept
@@ -96,16 +106,14 @@ void LaneRenderer::render (FMVoice* const* voices, const bool* rendered, int num
 /** The lanes' state, loaded from and stored back to the voices around a run. */
 struct LaneRenderer::LaneLoader
 {
+    static VoiceLanes::EnvelopeLane laneOf (const VoiceEnvelope& e) noexcept
+    {
+        return { e.position, e.increment, e.power, e.factor, e.offset, e.sign, e.checkpoint, (std::int32_t) e.stage };
+    }
+
     static void loadEnvelope (VoiceLanes::Envelopes& lanes, int k, const VoiceEnvelope& e) noexcept
     {
-        lanes.position[k] = e.position;
-        lanes.increment[k] = e.increment;
-        lanes.power[k] = e.power;
-        lanes.factor[k] = e.factor;
-        lanes.offset[k] = e.offset;
-        lanes.sign[k] = e.sign;
-        lanes.checkpoint[k] = e.checkpoint;
-        lanes.stage[k] = (std::int32_t) e.stage;
+        VoiceLanes::setLane (lanes, k, laneOf (e));
     }
 
     static void storeEnvelope (const VoiceLanes::Envelopes& lanes, int k, VoiceEnvelope& e) noexcept
@@ -180,7 +188,7 @@ struct LaneRenderer::LaneLoader
         e.position = lane.position;
         e.power = lane.power;
         const auto output = e.resynchronise();
-        lane = { e.position, e.increment, e.power, e.factor, e.offset, e.sign, e.checkpoint, (std::int32_t) e.stage };
+        lane = laneOf (e);
         return output;
     }
 };
@@ -223,7 +231,9 @@ void LaneRenderer::render (FMVoice* const* voices, const bool* rendered, int num
             state.rendered[k] = inLane[k] ? -1 : 0;
         }
 
-        const auto renderer = path == Path::lanesAvx2 ? VoiceLanes::avx2Renderer() : VoiceLanes::baselineRenderer();
+        const auto renderer = path == Path::lanesAvx512 ? VoiceLanes::avx512Renderer()
+                            : path == Path::lanesAvx2   ? VoiceLanes::avx2Renderer()
+                                                        : VoiceLanes::baselineRenderer();
         renderer (state, WaveTables::all[0].data(), numSamples,
                   reinterpret_cast<VoiceLanes::Float8*> (left), reinterpret_cast<VoiceLanes::Float8*> (right));
 

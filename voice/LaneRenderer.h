@@ -16,8 +16,8 @@ struct alignas (32) VoiceFrame
     the scalar path. Every path gives the same output bit for bit, and leaves the
     voices in the same state.
 
-    The lanes need the compiler's vector extensions (GCC, Clang); AVX2 is used
-    only where the processor reports it. A voice whose pitch is too high for the
+    The lanes need the compiler's vector extensions (GCC, Clang); AVX2 and
+    AVX-512 are used only where the processor reports them. A voice whose pitch is too high for the
     lanes' 32-bit phase arithmetic (only possible at absurdly low sample rates)
     renders on the scalar path within the same run.
 */
@@ -28,13 +28,16 @@ public:
     {
         scalar,
         lanes,
-        lanesAvx2
+        lanesAvx2,
+        lanesAvx512
     };
+
+    static constexpr Path allPaths[] { Path::scalar, Path::lanes, Path::lanesAvx2, Path::lanesAvx512 };
 
     static constexpr int maxVoices = 8;
 
     /** Starts on the fastest path this build and processor have: the lanes with
-        AVX2, else the scalar path. */
+        AVX-512 or AVX2, else the scalar path. */
     LaneRenderer() noexcept;
 
     static bool isAvailable (Path) noexcept;

@@ -161,18 +161,14 @@ static inline Float8 nextEnvelopeSample (const State& state, Envelopes& e, Envel
             if (moving[lane] == 0 || ! (m.position[lane] > e.checkpoint[lane]))
                 continue;
 
-            EnvelopeLane one { m.position[lane], e.increment[lane], m.power[lane], e.factor[lane],
-                               e.offset[lane], e.sign[lane], e.checkpoint[lane], e.stage[lane] };
+            auto one = laneOf (e, lane);
+            one.position = m.position[lane];
+            one.power = m.power[lane];
             output[lane] = state.resynchronise (one, kind, state.voices[lane]);
 
+            setLane (e, lane, one);
             m.position[lane] = one.position;
             m.power[lane] = one.power;
-            e.increment[lane] = one.increment;
-            e.factor[lane] = one.factor;
-            e.offset[lane] = one.offset;
-            e.sign[lane] = one.sign;
-            e.checkpoint[lane] = one.checkpoint;
-            e.stage[lane] = one.stage;
             m.steps.increment[lane] = one.increment;
             m.steps.factor[lane] = one.factor;
         }

@@ -46,6 +46,25 @@ namespace VoiceLanes
         std::int32_t stage;
     };
 
+    // Lane k of an envelope, and back. Internal linkage, like everything the
+    // kernel uses: this header is compiled for two instruction sets.
+    static inline EnvelopeLane laneOf (const Envelopes& e, int k) noexcept
+    {
+        return { e.position[k], e.increment[k], e.power[k], e.factor[k], e.offset[k], e.sign[k], e.checkpoint[k], e.stage[k] };
+    }
+
+    static inline void setLane (Envelopes& e, int k, const EnvelopeLane& lane) noexcept
+    {
+        e.position[k] = lane.position;
+        e.increment[k] = lane.increment;
+        e.power[k] = lane.power;
+        e.factor[k] = lane.factor;
+        e.offset[k] = lane.offset;
+        e.sign[k] = lane.sign;
+        e.checkpoint[k] = lane.checkpoint;
+        e.stage[k] = lane.stage;
+    }
+
     /** Evaluates one lane's envelope directly (VoiceEnvelope's checkpoint step)
         after its position passed the checkpoint; updates its fields and returns
         the envelope's value for the sample. voice is the lane's voice. */
@@ -81,10 +100,12 @@ namespace VoiceLanes
         wave tables. */
     using Renderer = void (*) (State&, const std::int16_t* tables, int numSamples, Float8* left, Float8* right);
 
-    /** The renderer for the baseline instruction set, and the one for AVX2
-        (null where it was not built); both give the same output bit for bit. */
+    /** The renderer for the baseline instruction set, and those for AVX2 and
+        AVX-512 (null where they were not built); all give the same output bit
+        for bit. */
     Renderer baselineRenderer() noexcept;
     Renderer avx2Renderer() noexcept;
+    Renderer avx512Renderer() noexcept;
 }
 
 #endif

@@ -81,7 +81,7 @@ namespace
         b->ArgNames ({ "rate", "block", "path" });
 
         for (const auto& [rate, block] : ratesAndBlocks)
-            for (auto path : { LaneRenderer::Path::scalar, LaneRenderer::Path::lanes, LaneRenderer::Path::lanesAvx2 })
+            for (auto path : LaneRenderer::allPaths)
                 if (LaneRenderer::isAvailable (path))
                     b->Args ({ rate, block, (int) path });
     }

@@ -151,7 +151,7 @@ static void SixVoices (benchmark::State& state)             { renderPattern<6> (
 static void forEachPath (benchmark::internal::Benchmark* b)
 {
     b->ArgName ("path");
-    for (auto path : { LaneRenderer::Path::scalar, LaneRenderer::Path::lanes, LaneRenderer::Path::lanesAvx2 })
+    for (auto path : LaneRenderer::allPaths)
         if (LaneRenderer::isAvailable (path))
             b->Arg ((int) path);
 }

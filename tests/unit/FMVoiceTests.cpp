@@ -1097,8 +1097,8 @@ TEST (LaneRenderer, EveryPathRendersEveryCaseBitForBitAndLikeTheReference)
     const std::vector<int> runLengths { 1, 7, 8, 9, 64, 333, 1000, 4096 };
     constexpr int totalSamples = 60000;
 
-    std::vector<LaneRenderer::Path> paths { LaneRenderer::Path::scalar };
-    for (auto p : { LaneRenderer::Path::lanes, LaneRenderer::Path::lanesAvx2 })
+    std::vector<LaneRenderer::Path> paths;
+    for (auto p : LaneRenderer::allPaths)
         if (LaneRenderer::isAvailable (p))
             paths.push_back (p);
 

@@ -14,7 +14,7 @@ namespace
     std::vector<LaneRenderer::Path> availablePaths()
     {
         std::vector<LaneRenderer::Path> paths;
-        for (auto p : { LaneRenderer::Path::scalar, LaneRenderer::Path::lanes, LaneRenderer::Path::lanesAvx2 })
+        for (auto p : LaneRenderer::allPaths)
             if (LaneRenderer::isAvailable (p))
                 paths.push_back (p);
         return paths;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 namespace
 {
@@ -363,6 +364,35 @@ namespace
     };
 }
 
+namespace
+{
+    /** Random speed, length, mask and step delays (all 0 when straight); returns speed, length and mask. */
+    std::tuple<int, int, int> randomTrack (ClockRig& rig, std::mt19937& random, bool straight)
+    {
+        std::uniform_real_distribution<double> unit (0.0, 1.0);
+        const auto speed = 1 + (int) (random() % 10);
+        const auto length = 1 + (int) (random() % 16);
+        const auto mask = (int) (random() & 0xffff);
+        rig.setSpeed ((float) speed);
+        rig.setLength ((float) length);
+        rig.setMask ((float) mask);
+        for (int s = 0; s < 16; ++s)
+            rig.bank.stepTime (0, 0, s).setValue (straight ? 0.0f : (float) unit (random));
+        return { speed, length, mask };
+    }
+
+    void expectSameTriggers (const ClockRig& rig, const ReferenceClock& reference, int run)
+    {
+        const auto steps = rig.triggeredSteps();
+        ASSERT_EQ (rig.voice.triggers.size(), reference.events.size()) << "run " << run;
+        for (size_t n = 0; n < reference.events.size(); ++n)
+        {
+            EXPECT_EQ (rig.voice.triggers[n].sample, reference.events[n].sample) << "run " << run;
+            EXPECT_EQ (steps[n], reference.events[n].step) << "run " << run;
+        }
+    }
+}
+
 TEST (StepClock, MatchesTheLiteralFormulasSampleForSample)
 {
     std::mt19937 random (5);
@@ -373,14 +403,7 @@ TEST (StepClock, MatchesTheLiteralFormulasSampleForSample)
         ClockRig rig;
         ReferenceClock reference;
 
-        const auto speed = 1 + (int) (random() % 10);
-        const auto length = 1 + (int) (random() % 16);
-        const auto mask = (int) (random() & 0xffff);
-        rig.setSpeed ((float) speed);
-        rig.setLength ((float) length);
-        rig.setMask ((float) mask);
-        for (int s = 0; s < 16; ++s)
-            rig.bank.stepTime (0, 0, s).setValue (run % 3 == 0 ? 0.0f : (float) unit (random));
+        const auto [speed, length, mask] = randomTrack (rig, random, run % 3 == 0);
 
         // A few tempos and sample rates, with jumps (loops, locates) and count-ins.
         const double quarterNotesPerSample = (60.0 + 140.0 * unit (random)) / 60.0 / (run % 2 == 0 ? 44100.0 : 96000.0);
@@ -402,13 +425,7 @@ TEST (StepClock, MatchesTheLiteralFormulasSampleForSample)
             position = (segment % 2 == 0) ? position - 1.5 * unit (random) : position + 7.0 * unit (random);
         }
 
-        const auto steps = rig.triggeredSteps();
-        ASSERT_EQ (rig.voice.triggers.size(), reference.events.size()) << "run " << run;
-        for (size_t n = 0; n < reference.events.size(); ++n)
-        {
-            EXPECT_EQ (rig.voice.triggers[n].sample, reference.events[n].sample) << "run " << run;
-            EXPECT_EQ (steps[n], reference.events[n].step) << "run " << run;
-        }
+        expectSameTriggers (rig, reference, run);
     }
 }
 
@@ -427,14 +444,7 @@ TEST (StepClock, ClockedInRunsMatchesTheLiteralFormulas)
         std::vector<double> positions ((size_t) blockSize);
         rig.track.bind (&rig.voice, positions.data());
 
-        const auto speed = 1 + (int) (random() % 10);
-        const auto length = 1 + (int) (random() % 16);
-        const auto mask = (int) (random() & 0xffff);
-        rig.setSpeed ((float) speed);
-        rig.setLength ((float) length);
-        rig.setMask ((float) mask);
-        for (int s = 0; s < 16; ++s)
-            rig.bank.stepTime (0, 0, s).setValue (run % 3 == 0 ? 0.0f : (float) unit (random));
+        const auto [speed, length, mask] = randomTrack (rig, random, run % 3 == 0);
 
         const double quarterNotesPerSample = (60.0 + 140.0 * unit (random)) / 60.0 / (run % 2 == 0 ? 44100.0 : 96000.0);
         double position = -2.0 + 4.0 * unit (random);
@@ -472,13 +482,7 @@ TEST (StepClock, ClockedInRunsMatchesTheLiteralFormulas)
             position = (segment % 2 == 0) ? position - 1.5 * unit (random) : position + 7.0 * unit (random);
         }
 
-        const auto steps = rig.triggeredSteps();
-        ASSERT_EQ (rig.voice.triggers.size(), reference.events.size()) << "run " << run;
-        for (size_t n = 0; n < reference.events.size(); ++n)
-        {
-            EXPECT_EQ (rig.voice.triggers[n].sample, reference.events[n].sample) << "run " << run;
-            EXPECT_EQ (steps[n], reference.events[n].step) << "run " << run;
-        }
+        expectSameTriggers (rig, reference, run);
 
         // The point of it: far fewer clock calls than samples.
         EXPECT_LT (clockCalls * 4, rig.sample) << "run " << run;
