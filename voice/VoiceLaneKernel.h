@@ -200,8 +200,9 @@ static inline Int8 readTables (const std::int16_t* tables, Int8 tableOffset, Int
 
 #if defined (__AVX2__)
     // One 32-bit gather fetches each lane's entry and its right neighbour.
+    typedef std::uint32_t UInt8 __attribute__ ((vector_size (32)));
     const auto pairs = (Int8) _mm256_i32gather_epi32 (reinterpret_cast<const int*> (tables), (__m256i) entry, 2);
-    const auto left = (pairs << 16) >> 16;
+    const auto left = ((Int8) ((UInt8) pairs << 16)) >> 16;
     const auto right = pairs >> 16;
 #else
     Int8 left, right;
