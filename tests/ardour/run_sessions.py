@@ -9,8 +9,9 @@ the process does next may then crash, so every run exports once, as its last ste
 and the tool often aborts afterwards while Session::destroy frees what the export
 left behind.
 Such a crash is tolerated, but only after the work was done and only when its
-backtrace shows that teardown and no frame of the plug-in. Every other crash, error
-or timeout fails the run.
+backtrace shows that teardown and no frame of the plug-in. So is a crash of Ardour's
+auto-connect thread (a port it reads removed under it) and the run is repeated.
+Every other crash, error or timeout fails the run.
 
 The exports, the plug-in's saved states and the notes of the MIDI region land in
 OUT/<format>/ for the checks that compare them with the plug-in's own rendering.
@@ -53,6 +54,9 @@ ARDOUR_EXPORT_FRAMES = re.compile(r"ARDOUR::Export|ARDOUR::PortExportChannel|ARD
 ARDOUR_TEARDOWN_FRAMES = re.compile(r"ARDOUR::Session::~Session|ARDOUR::Session::destroy")
 # Where Ardour 7.3 deadlocks: a route's configuration waiting for the auto-connect thread.
 ARDOUR_DEADLOCK_FRAMES = re.compile(r"ARDOUR::Session::auto_connect_route")
+# Where Ardour 7.3's auto-connect thread crashes: updating latencies, it reads a port
+# that a route's reconfiguration (the track widened to 14 outputs) has just removed.
+ARDOUR_AUTOCONNECT_FRAMES = re.compile(r"ARDOUR::Session::auto_connect_thread_run")
 # A frame in the plug-in's module or in the framework it is built on.
 PLUGIN_FRAME = re.compile(r"Sabro Kirune|juce::|ORBDrum")
 ATTEMPTS = 4
@@ -98,7 +102,8 @@ class Run:
     @property
     def in_ardour(self):
         frames = self.frames()
-        return not self.in_plugin and bool(ARDOUR_EXPORT_FRAMES.search(frames) or ARDOUR_TEARDOWN_FRAMES.search(frames))
+        return not self.in_plugin and bool(ARDOUR_EXPORT_FRAMES.search(frames) or ARDOUR_TEARDOWN_FRAMES.search(frames)
+                                           or ARDOUR_AUTOCONNECT_FRAMES.search(frames))
 
     @property
     def delivered(self):
@@ -116,7 +121,10 @@ class Run:
                 return f"failed (exit {self.exit_code})"
             return "Ardour exported silence" if self.silent_export else "good"
         if self.in_ardour:
-            where = "teardown" if self.finished else "export"
+            if ARDOUR_AUTOCONNECT_FRAMES.search(self.frames()):
+                where = "auto-connect thread"
+            else:
+                where = "teardown" if self.finished else "export"
             return f"tolerated {self.signal} in Ardour's {where}"
         return f"crashed with {self.signal}" + (" in the plug-in" if self.in_plugin else "")
 
