@@ -205,7 +205,7 @@ static inline Int8 readTables (const std::int16_t* tables, Int8 tableOffset, Int
     const auto left = ((Int8) ((UInt8) pairs << 16)) >> 16;
     const auto right = pairs >> 16;
 #else
-    Int8 left, right;
+    Int8 left {}, right {};
     for (int lane = 0; lane < numLanes; ++lane)
     {
         left[lane] = tables[entry[lane]];
