@@ -18,8 +18,20 @@ namespace GuiTest
     /** Delivers every message already queued (asynchronous updates, async clicks). */
     inline void dispatchQueuedMessages()
     {
-        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        // Under Wine a message just posted can take a moment to show up in the
+        // queue, so the queue counts as empty only once it has stayed empty for
+        // a few milliseconds.
+        for (int i = 0, idleChecks = 0; i < 1000 && idleChecks < 3; ++i)
         {
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+                idleChecks = 0;
+            }
+            else
+            {
+                ++idleChecks;
+                juce::Thread::sleep (2);
+            }
         }
     }
 
