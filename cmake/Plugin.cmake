@@ -41,6 +41,8 @@ set(SABRO_SOURCES
     patterns/PatternTree.cpp
     patterns/StateIds.cpp
     patterns/StateStreamReader.cpp
+    patterns/HandOverPoints.cpp
+    patterns/PatternMirror.cpp
     patterns/PatternModel.cpp
     patterns/StateStore.cpp
     patterns/ProgramList.cpp
@@ -57,6 +59,7 @@ set(SABRO_SOURCES
     presets/UserPresetListModel.cpp
     presets/PresetManagerComponent.cpp
     editor/PluginEditor.cpp
+    editor/BoundSlider.cpp
     editor/DesignSpace.cpp
     editor/LayoutTable.cpp
     editor/TooltipText.cpp
