@@ -25,7 +25,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/test
 (cd build-asan && "${display[@]}" ctest --output-on-failure --timeout 900 -L "stress")
 
 echo "== Fuzzing, ${fuzz_seconds} s per target"
-for target in StateRestore:state PresetFile:preset MidiInput:midi; do
+for target in StateStream:stream StateRestore:state PresetFile:preset MidiInput:midi; do
     name="${target%%:*}"
     seeds="$root/tests/fuzz/corpus/${target##*:}"
     work=$(mktemp -d)
