@@ -246,7 +246,8 @@ namespace StateStreamReader
                 juce::String name;
                 juce::var value;
 
-                if (! in.readString (name) || name.isEmpty() || ! readVar (in, value, depth))
+                // A node's property names are unique in what the framework writes.
+                if (! in.readString (name) || name.isEmpty() || node.hasProperty (name) || ! readVar (in, value, depth))
                 {
                     in.fail();
                     return {};

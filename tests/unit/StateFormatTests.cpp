@@ -455,6 +455,21 @@ TEST (StateStreamReader, TextMustBeWellFormedUtf8AndUndefinedReadsAsTheFramework
         }
     }
 
+    // Property names are unique in a node the framework writes.
+    {
+        juce::MemoryOutputStream out;
+        out.writeString ("Root");
+        out.writeCompressedInt (2);
+        for (int i = 0; i < 2; ++i)
+        {
+            out.writeString ("twice");
+            out.writeCompressedInt (1);
+            out.writeByte (2);   // true
+        }
+        out.writeCompressedInt (0);
+        EXPECT_FALSE (StateStreamReader::read (out.getData(), out.getDataSize()).isValid());
+    }
+
     // The framework writes an undefined value but reads it back as void: so does the reader.
     juce::ValueTree tree ("Root");
     tree.setProperty ("nothing", juce::var::undefined(), nullptr);
@@ -501,7 +516,7 @@ TEST (StateFormat, AStateRestoredOverAnotherSavesAsItWasRestored)
     // values out from them again; a state saved again unchanged is still the same
     // bytes, whatever the instance held before. A program is saved as it always was.
     juce::MemoryBlock states[2];
-    for (const auto [index, program] : { std::pair { 0, 13 }, std::pair { 1, 24 } })
+    for (const auto& [index, program] : { std::pair { 0, 13 }, std::pair { 1, 24 } })
     {
         ORBDrumAudioProcessor source;
         source.setCurrentProgram (program);
