@@ -75,9 +75,9 @@ expect 0 "  0  1 Taiko" "$host" programs
 grep -qx " 13  QK808" out.txt || fail "QK808 is not listed as program 13: $(cat out.txt)"
 [ "$(grep -c '^ *[0-9]\+  ' out.txt)" = 27 ] || fail "not 27 programs listed: $(cat out.txt)"
 expect 0 "numbered from 0" "$host" info
-expect 0 "trance.mid" "$host" export-midi --program-name "trance l" --pattern A --out trance.mid
+expect 0 "trance.mid" "$host" export-midi --program-name "trance" --pattern A --out trance.mid
 expect 0 "24.mid" "$host" export-midi --program 24 --pattern A --out 24.mid
-cmp -s trance.mid 24.mid || fail "--program-name \"trance l\" did not pick program 24, Trance lead"
+cmp -s trance.mid 24.mid || fail "--program-name \"trance\" did not pick program 24, Trance lead"
 
 # sabro-screenshot: sizes and crops the window does not take are refused, with the range.
 expect 2 'sabro-screenshot: --size needs WIDTHxHEIGHT in pixels, such as 1264x948, not "abc"' "$screenshot" --size abc --out s.png
@@ -113,14 +113,17 @@ cmp -s preset.mid program.mid || fail "the preset file does not export what its 
 expect 0 "Program:     house" "$host" render --preset house.bin --bars 1 --out preset.wav
 
 # Every sabro-* command the README shows runs as printed (from the build folder's
-# tools; "my-kit.bin" is a saved state).
+# tools, in a home of this check's own; "my-kit.bin" and the user preset in slot 1
+# are saved states).
 cp house.bin my-kit.bin
+mkdir -p "$work/home/Documents/Sabro Kirune Presets"
+cp house.bin "$work/home/Documents/Sabro Kirune Presets/QK1presetUser 1.bin"
 count=0
 while IFS= read -r line; do
     command="${line#    }"
     command="${command#xvfb-run -a }"
     command="${command//build\/tools\//$(dirname "$host")/}"
-    eval "$command" >/dev/null 2>err.txt || fail "the README's '$line' fails: $(cat err.txt)"
+    HOME="$work/home" eval "$command" >/dev/null 2>err.txt || fail "the README's '$line' fails: $(cat err.txt)"
     count=$((count + 1))
 done < <(grep -E '^    (xvfb-run -a )?build/tools/sabro-' "$readme")
 [ "$count" -ge 8 ] || fail "only $count tool commands found in the README"
