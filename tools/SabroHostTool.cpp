@@ -17,8 +17,10 @@
 #include "OfflineRender.h"
 #include "OptionReader.h"
 #include "ProgramChoice.h"
+#include "ProgramOptions.h"
 
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -70,19 +72,6 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile ("Sabro Kirune.vst3");
     }
 
-    /** The module named after the command, or the default one; the problem when more is given. */
-    juce::String parseModuleArgument (const juce::StringArray& args, juce::File& module)
-    {
-        if (args.size() > 2)
-            return "unexpected argument \"" + args[2] + "\"";
-
-        if (args.size() == 2 && args[1].startsWith ("-"))
-            return "unknown option " + args[1];
-
-        module = args.size() == 2 ? resolve (args[1]) : defaultModule();
-        return {};
-    }
-
     std::unique_ptr<juce::AudioPluginInstance> loadModule (const juce::String& command, const juce::File& module,
                                                            double sampleRate, int blockSize)
     {
@@ -94,39 +83,45 @@ namespace
         return instance;
     }
 
-    int info (const juce::StringArray& args)
+    /** Runs a command that takes the module's path, or none for the default module,
+        and reports on an instance of it. */
+    int reportOnModule (const juce::StringArray& args, const juce::String& command,
+                        const std::function<void (const juce::File&, juce::AudioPluginInstance&)>& report)
     {
-        const auto command = toolName + " info";
-        juce::File module;
-        if (const auto problem = parseModuleArgument (args, module); problem.isNotEmpty())
-            return CommandLine::refuse (command, problem);
+        if (args.size() > 2)
+            return CommandLine::refuse (command, "unexpected argument \"" + args[2] + "\"");
 
+        if (args.size() == 2 && args[1].startsWith ("-"))
+            return CommandLine::refuse (command, "unknown option " + args[1]);
+
+        const auto module = args.size() == 2 ? resolve (args[1]) : defaultModule();
         const auto instance = loadModule (command, module, 48000.0, 512);
         if (instance == nullptr)
             return CommandLine::failure;
 
-        const auto types = HostedPlugin::scan (module);
-        std::cout << "Module:      " << module.getFullPathName() << "\n"
-                  << HostedPlugin::describe (*types.getFirst(), *instance)
-                  << "\nThe programs are numbered from 0 (0.." << instance->getNumPrograms() - 1
-                  << "); sabro-host programs lists them.\n";
+        report (module, *instance);
         return CommandLine::success;
+    }
+
+    int info (const juce::StringArray& args)
+    {
+        return reportOnModule (args, toolName + " info", [] (const juce::File& module, juce::AudioPluginInstance& instance)
+        {
+            const auto types = HostedPlugin::scan (module);
+            std::cout << "Module:      " << module.getFullPathName() << "\n"
+                      << HostedPlugin::describe (*types.getFirst(), instance)
+                      << "\nThe programs are numbered from 0 (0.." << instance.getNumPrograms() - 1
+                      << "); sabro-host programs lists them.\n";
+        });
     }
 
     int programs (const juce::StringArray& args)
     {
-        const auto command = toolName + " programs";
-        juce::File module;
-        if (const auto problem = parseModuleArgument (args, module); problem.isNotEmpty())
-            return CommandLine::refuse (command, problem);
-
-        const auto instance = loadModule (command, module, 48000.0, 512);
-        if (instance == nullptr)
-            return CommandLine::failure;
-
-        std::cout << "Factory programs (--program N or --program-name NAME):\n"
-                  << ProgramChoice (HostedPlugin::programNames (*instance)).listing();
-        return CommandLine::success;
+        return reportOnModule (args, toolName + " programs", [] (const juce::File&, juce::AudioPluginInstance& instance)
+        {
+            std::cout << "Factory programs (--program N or --program-name NAME):\n"
+                      << ProgramChoice (instance).listing();
+        });
     }
 
     //==============================================================================
@@ -134,7 +129,7 @@ namespace
     {
         juce::File module = defaultModule();
         juce::File out;
-        std::optional<juce::String> programNumber, programName;
+        ProgramOptions programs;
         bool stems = false;
         OfflineRender::Settings settings;
     };
@@ -142,19 +137,14 @@ namespace
     /** Fills the command from the arguments after "render", or returns the reason it cannot. */
     juce::String parseRender (const juce::StringArray& args, RenderCommand& command)
     {
-        int selections = 0;
+        const OptionReader reader (args, 1,
+                                   { "--module", "--out", "--program", "--program-name", "--preset", "--bpm", "--bars",
+                                     "--sample-rate", "--start-ppq", "--block", "--note" },
+                                   { "--stems" });
 
-        for (OptionReader reader (args, 1,
-                                  { "--module", "--out", "--program", "--program-name", "--preset", "--bpm", "--bars",
-                                    "--sample-rate", "--start-ppq", "--block", "--note" },
-                                  { "--stems" });
-             ! reader.atEnd();)
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String
         {
-            const auto option = reader.next();
             const auto& value = option.value;
-
-            if (option.problem.isNotEmpty())
-                return option.problem;
 
             const auto positive = [&value] (double& target)
             {
@@ -165,6 +155,9 @@ namespace
                 target = *number;
                 return true;
             };
+
+            if (command.programs.take (option))
+                return {};
 
             if (option.name == "--stems")
             {
@@ -177,21 +170,6 @@ namespace
             else if (option.name == "--out")
             {
                 command.out = resolve (value);
-            }
-            else if (option.name == "--program")
-            {
-                command.programNumber = value;
-                ++selections;
-            }
-            else if (option.name == "--program-name")
-            {
-                command.programName = value;
-                ++selections;
-            }
-            else if (option.name == "--preset")
-            {
-                command.settings.preset = resolve (value);
-                ++selections;
             }
             else if (option.name == "--bpm")
             {
@@ -233,10 +211,17 @@ namespace
 
                 command.settings.notes.push_back (*note);
             }
-        }
 
-        if (selections > 1)
-            return "--program, --program-name and --preset exclude each other";
+            return {};
+        });
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        if (const auto conflict = command.programs.problem(); conflict.isNotEmpty())
+            return conflict;
+
+        command.settings.preset = command.programs.preset;
 
         if (command.out == juce::File())
             return "--out FILE.wav is required";
@@ -267,15 +252,12 @@ namespace
         if (instance == nullptr)
             return CommandLine::failure;
 
-        if (command.programNumber || command.programName)
-        {
-            const ProgramChoice choice (HostedPlugin::programNames (*instance));
-            const auto pick = command.programNumber ? choice.byNumber (*command.programNumber) : choice.byName (*command.programName);
-            if (! pick.found())
-                return CommandLine::refuse (commandName, pick.problem);
+        const auto pick = ProgramChoice (*instance).pick (command.programs.number, command.programs.name);
+        if (pick.problem.isNotEmpty())
+            return CommandLine::refuse (commandName, pick.problem);
 
+        if (pick.found())
             settings.program = pick.index;
-        }
 
         const auto result = OfflineRender::render (*instance, settings);
         if (result.status.failed())

@@ -15,6 +15,7 @@
 #include "CommandLine.h"
 #include "OptionReader.h"
 #include "ProgramChoice.h"
+#include "ProgramOptions.h"
 #include "SavedStateFile.h"
 #include "patterns/PatternMidiFile.h"
 #include "plugin/PluginProcessor.h"
@@ -27,8 +28,7 @@ namespace
     struct Command
     {
         juce::String name = "sabro-midi";
-        std::optional<juce::String> program, programName;
-        juce::File preset;
+        ProgramOptions programs;
         int pattern = -1;
         std::optional<PatternMidiFile::NoteMap> notes;
         juce::File out;
@@ -58,33 +58,16 @@ namespace
     /** Fills the command from the arguments, or returns the reason it cannot. */
     juce::String parse (const juce::StringArray& args, int first, Command& command)
     {
-        int selections = 0;
+        const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--pattern", "--notes", "--out" });
 
-        for (OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--pattern", "--notes", "--out" });
-             ! reader.atEnd();)
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String
         {
-            const auto option = reader.next();
             const auto& value = option.value;
 
-            if (option.problem.isNotEmpty())
-                return option.problem;
+            if (command.programs.take (option))
+                return {};
 
-            if (option.name == "--program")
-            {
-                command.program = value;
-                ++selections;
-            }
-            else if (option.name == "--program-name")
-            {
-                command.programName = value;
-                ++selections;
-            }
-            else if (option.name == "--preset")
-            {
-                command.preset = resolve (value);
-                ++selections;
-            }
-            else if (option.name == "--pattern")
+            if (option.name == "--pattern")
             {
                 const auto letter = value.trim().toUpperCase();
                 if (letter.length() != 1 || ! juce::isPositiveAndBelow (letter[0] - 'A', Sequencer::numPatterns))
@@ -103,10 +86,15 @@ namespace
             {
                 command.out = resolve (value);
             }
-        }
 
-        if (selections > 1)
-            return "--program, --program-name and --preset exclude each other";
+            return {};
+        });
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        if (const auto conflict = command.programs.problem(); conflict.isNotEmpty())
+            return conflict;
 
         if (command.pattern < 0)
             return "--pattern A..P is required";
@@ -121,28 +109,17 @@ namespace
     {
         ORBDrumAudioProcessor processor;
 
-        const auto& programs = processor.getPrograms();
-        juce::StringArray programNames;
-        for (int i = 0; i < programs.size(); ++i)
-            programNames.add (programs.getName (i));
+        const auto pick = ProgramChoice (processor).pick (command.programs.number, command.programs.name);
+        if (pick.problem.isNotEmpty())
+            return CommandLine::refuse (command.name, pick.problem);
 
-        const ProgramChoice choice (programNames);
-        std::optional<ProgramChoice::Pick> pick;
-        if (command.program.has_value())
-            pick = choice.byNumber (*command.program);
-        else if (command.programName.has_value())
-            pick = choice.byName (*command.programName);
+        if (pick.found())
+            processor.setCurrentProgram (pick.index);
 
-        if (pick.has_value() && ! pick->found())
-            return CommandLine::refuse (command.name, pick->problem);
-
-        if (pick.has_value())
-            processor.setCurrentProgram (pick->index);
-
-        if (command.preset != juce::File())
+        if (command.programs.preset != juce::File())
         {
             juce::MemoryBlock state;
-            if (const auto read = SavedStateFile::read (command.preset, state); read.failed())
+            if (const auto read = SavedStateFile::read (command.programs.preset, state); read.failed())
                 return CommandLine::fail (command.name, read.getErrorMessage());
 
             processor.setStateInformation (state.getData(), (int) state.getSize());

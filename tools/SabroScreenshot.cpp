@@ -21,6 +21,7 @@
 #include "CommandLine.h"
 #include "OptionReader.h"
 #include "ProgramChoice.h"
+#include "ProgramOptions.h"
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
@@ -42,7 +43,7 @@ namespace
 
     struct Command
     {
-        std::optional<juce::String> program, programName;
+        ProgramOptions programs;
         int width = 0, height = 0;   // 0: the window's opening size
         bool standalone = false;
         int playBeats = 0;
@@ -96,27 +97,19 @@ namespace
     /** Fills the command from the arguments, or returns the reason it cannot. */
     juce::String parse (const juce::StringArray& args, Command& command)
     {
-        for (OptionReader reader (args, 1,
-                                  { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
-                                    "--crop", "--play-beats", "--out" },
-                                  { "--standalone" });
-             ! reader.atEnd();)
+        const OptionReader reader (args, 1,
+                                   { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
+                                     "--crop", "--play-beats", "--out" },
+                                   { "--standalone" });
+
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String
         {
-            const auto option = reader.next();
             const auto& value = option.value;
 
-            if (option.problem.isNotEmpty())
-                return option.problem;
+            if (command.programs.take (option))
+                return {};
 
-            if (option.name == "--program")
-            {
-                command.program = value;
-            }
-            else if (option.name == "--program-name")
-            {
-                command.programName = value;
-            }
-            else if (option.name == "--size")
+            if (option.name == "--size")
             {
                 const auto size = numbers (value, "x", 2);
                 if (! size)
@@ -170,10 +163,15 @@ namespace
             {
                 command.out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
             }
-        }
 
-        if (command.program && command.programName)
-            return "--program and --program-name exclude each other";
+            return {};
+        });
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        if (const auto conflict = command.programs.problem(); conflict.isNotEmpty())
+            return conflict;
 
         if (command.playBeats > 0 && ! command.standalone)
             return "--play-beats needs --standalone (only the app has a transport of its own)";
@@ -248,22 +246,12 @@ namespace
         auto& processor = *made;
         const TemporaryPresetFolder presets;
 
-        juce::StringArray programNames;
-        for (int i = 0; i < processor.getNumPrograms(); ++i)
-            programNames.add (processor.getProgramName (i));
+        const auto pick = ProgramChoice (processor).pick (command.programs.number, command.programs.name);
+        if (pick.problem.isNotEmpty())
+            return CommandLine::refuse (toolName, pick.problem);
 
-        const ProgramChoice choice (programNames);
-        std::optional<ProgramChoice::Pick> pick;
-        if (command.program.has_value())
-            pick = choice.byNumber (*command.program);
-        else if (command.programName.has_value())
-            pick = choice.byName (*command.programName);
-
-        if (pick.has_value() && ! pick->found())
-            return CommandLine::refuse (toolName, pick->problem);
-
-        if (pick.has_value())
-            processor.setCurrentProgram (pick->index);
+        if (pick.found())
+            processor.setCurrentProgram (pick.index);
 
         // One block loads the selected pattern into the track settings, as a host's
         // first block would; the app's own transport may play on for a while.

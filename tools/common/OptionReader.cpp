@@ -1,34 +1,35 @@
 #include "OptionReader.h"
 
-OptionReader::OptionReader (const juce::StringArray& argsToRead, int first,
+OptionReader::OptionReader (const juce::StringArray& argsToRead, int firstToRead,
                             const juce::StringArray& optionsWithValues, const juce::StringArray& flagOptions)
     : args (argsToRead),
       valueOptions (optionsWithValues),
       flags (flagOptions),
-      position (first)
+      first (firstToRead)
 {
 }
 
-bool OptionReader::atEnd() const noexcept
+juce::String OptionReader::forEach (const std::function<juce::String (const Option&)>& handle) const
 {
-    return position >= args.size();
-}
+    for (int i = first; i < args.size(); ++i)
+    {
+        Option option { args[i], {} };
 
-OptionReader::Option OptionReader::next()
-{
-    Option option;
-    option.name = args[position++];
+        if (! flags.contains (option.name))
+        {
+            if (! valueOptions.contains (option.name))
+                return option.name.startsWith ("-") ? "unknown option " + option.name
+                                                    : "unexpected argument \"" + option.name + "\"";
 
-    if (flags.contains (option.name))
-        return option;
+            if (i + 1 >= args.size())
+                return option.name + " needs a value";
 
-    if (! valueOptions.contains (option.name))
-        option.problem = option.name.startsWith ("-") ? "unknown option " + option.name
-                                                      : "unexpected argument \"" + option.name + "\"";
-    else if (atEnd())
-        option.problem = option.name + " needs a value";
-    else
-        option.value = args[position++];
+            option.value = args[++i];
+        }
 
-    return option;
+        if (const auto problem = handle (option); problem.isNotEmpty())
+            return problem;
+    }
+
+    return {};
 }

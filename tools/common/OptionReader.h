@@ -2,10 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-/** Walks a tool's arguments one option at a time. A flag stands alone; every other
-    option takes the argument after it as its value. An argument that is no option
-    the tool knows, or an option whose value is missing, comes back as a problem
-    to report.
+#include <functional>
+
+/** Reads a tool's arguments one option at a time. A flag stands alone; every
+    other option takes the argument after it as its value. An argument that is no
+    option the tool knows, or an option whose value is missing, is a problem to
+    report, as is whatever the tool finds wrong with an option's value.
 */
 class OptionReader
 {
@@ -18,16 +20,16 @@ public:
     {
         juce::String name;
         juce::String value;     // empty for a flag
-        juce::String problem;   // set when the argument cannot be read as an option
     };
 
-    bool atEnd() const noexcept;
-    Option next();
+    /** Hands the options to handle one after the other, which returns what is wrong
+        with one (empty when nothing is); returns the first problem, or nothing. */
+    juce::String forEach (const std::function<juce::String (const Option&)>& handle) const;
 
 private:
     const juce::StringArray& args;
     const juce::StringArray valueOptions, flags;
-    int position;
+    const int first;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionReader)
 };

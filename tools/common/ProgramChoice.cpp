@@ -38,6 +38,31 @@ ProgramChoice::ProgramChoice (const juce::StringArray& programNames)
 {
 }
 
+ProgramChoice::ProgramChoice (juce::AudioProcessor& plugin)
+    : names (namesOf (plugin))
+{
+}
+
+juce::StringArray ProgramChoice::namesOf (juce::AudioProcessor& plugin)
+{
+    juce::StringArray programNames;
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        programNames.add (plugin.getProgramName (i));
+
+    return programNames;
+}
+
+ProgramChoice::Pick ProgramChoice::pick (const std::optional<juce::String>& number, const std::optional<juce::String>& name) const
+{
+    if (number.has_value())
+        return byNumber (*number);
+
+    if (name.has_value())
+        return byName (*name);
+
+    return {};
+}
+
 ProgramChoice::Pick ProgramChoice::byNumber (const juce::String& text) const
 {
     if (const auto number = CommandLine::integer (text, 0, names.size() - 1))

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
 
 /** A factory program chosen on the command line, with --program N or
     --program-name NAME, and what is wrong with a choice that names none.
@@ -15,6 +17,9 @@ class ProgramChoice
 public:
     explicit ProgramChoice (const juce::StringArray& programNames);
 
+    /** The programs a plug-in offers (the plug-in's own processor, or an instance hosted from its module). */
+    explicit ProgramChoice (juce::AudioProcessor& plugin);
+
     struct Pick
     {
         int index = -1;
@@ -26,6 +31,10 @@ public:
     Pick byNumber (const juce::String& text) const;
     Pick byName (const juce::String& name) const;
 
+    /** The program of --program, or else of --program-name; neither given picks none
+        and is no problem. */
+    Pick pick (const std::optional<juce::String>& number, const std::optional<juce::String>& name) const;
+
     /** One line per program: its number, then its name. */
     juce::String listing() const;
 
@@ -33,6 +42,7 @@ public:
     static constexpr const char* whereListed = "sabro-host programs lists them";
 
 private:
+    static juce::StringArray namesOf (juce::AudioProcessor&);
     juce::StringArray nearNames (const juce::String& name) const;
 
     const juce::StringArray names;

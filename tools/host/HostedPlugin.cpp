@@ -36,15 +36,6 @@ namespace HostedPlugin
         return format.createInstanceFromDescription (*types.getFirst(), sampleRate, blockSize, error);
     }
 
-    juce::StringArray programNames (juce::AudioPluginInstance& instance)
-    {
-        juce::StringArray names;
-        for (int i = 0; i < instance.getNumPrograms(); ++i)
-            names.add (instance.getProgramName (i));
-
-        return names;
-    }
-
     static juce::String describeBuses (juce::AudioPluginInstance& instance, bool isInput)
     {
         juce::StringArray buses;

@@ -12,9 +12,6 @@ namespace HostedPlugin
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& module, double sampleRate,
                                                      int blockSize, juce::String& error);
 
-    /** The instance's program names, by their numbers (from 0). */
-    juce::StringArray programNames (juce::AudioPluginInstance& instance);
-
     /** A human-readable report of identity, buses and parameters, as a host sees them. */
     juce::String describe (const juce::PluginDescription& description, juce::AudioPluginInstance& instance);
 }
