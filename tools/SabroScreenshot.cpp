@@ -27,6 +27,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -74,7 +75,7 @@ namespace
                   "Needs a display: run it under xvfb-run -a on a headless machine.\n";
     }
 
-    /** Two or four whole numbers joined by separator, or nothing. */
+    /** count whole numbers joined by separator ("1264x948", "0,0,100,50"), or nothing. */
     std::optional<std::vector<int>> numbers (const juce::String& text, const juce::String& separator, int count)
     {
         const auto fields = juce::StringArray::fromTokens (text, separator, {});
