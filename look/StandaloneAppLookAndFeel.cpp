@@ -7,6 +7,10 @@ StandaloneAppLookAndFeel::StandaloneAppLookAndFeel()
 
     setColour (Label::textColourId, Palette::offWhite);
     setColour (ListBox::textColourId, Palette::offWhite);
+
+    // Dialogs on black, so that even the small grey note the framework writes into
+    // an empty list ("No MIDI inputs available") stands out clearly.
+    setColour (ResizableWindow::backgroundColourId, Palette::black);
     setColour (ToggleButton::textColourId, Palette::offWhite);
     setColour (ToggleButton::tickDisabledColourId, Palette::grey);
     setColour (GroupComponent::textColourId, Palette::offWhite);

@@ -5,8 +5,8 @@
 /** The Standalone app's process-wide default look, for what the app shows around
     the plug-in window: its Options button and its dialogs (Audio/MIDI Settings).
 
-    It is the window's main look, but the text those dialogs put straight onto
-    their near-black background (labels, the rows of the MIDI input list, toggle
+    It is the window's main look, but the dialogs are black and the text they put
+    straight onto that background (labels, the rows of their lists, toggle
     buttons) is off-white: the window's own labels sit on lavender panels and are
     near-black. The plug-in window itself never draws with this look.
 */
