@@ -93,6 +93,7 @@ set(SABRO_SOURCES
     look/ORBLookAndFeel.cpp
     look/KiruneLookAndFeel.cpp
     look/KiruneTrackLookAndFeel.cpp
+    look/StandaloneAppLookAndFeel.cpp
     look/PlusMinusLookAndFeel.cpp
     look/RandomizeDiceLookAndFeel.cpp
     look/XLookAndFeel.cpp

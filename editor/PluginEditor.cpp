@@ -52,6 +52,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
       drumProcessor (p),
       edits (p.getEdits()),
       designHeight (p.usesOwnTransport() ? LayoutTable::standaloneDesignHeight : ORB::DesignSpace::height),
+      standaloneAppLook (p.usesOwnTransport() ? std::make_unique<StandaloneAppLookAndFeel>() : nullptr),
       logo (LookResources::createLogo (Palette::offWhite)),
       presetManager (p, presetFolder),
       voices (makeVoices (p, kiruneLook, hollowLook)),
@@ -82,8 +83,9 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     setWantsKeyboardFocus (false);
 
     // Every control without a look of its own, and every font with the default
-    // typeface name, goes through this look.
-    juce::LookAndFeel::setDefaultLookAndFeel (&kiruneLook);
+    // typeface name, goes through this look. In the Standalone app the default is
+    // its variant for the app's own dialogs, which are not inside this window.
+    juce::LookAndFeel::setDefaultLookAndFeel (standaloneAppLook != nullptr ? standaloneAppLook.get() : &kiruneLook);
     setLookAndFeel (&kiruneLook);
 
     addChildComponent (presetManager);
@@ -165,7 +167,7 @@ ORBDrumAudioProcessorEditor::~ORBDrumAudioProcessorEditor()
         button->setLookAndFeel (nullptr);
 
     setLookAndFeel (nullptr);
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &kiruneLook)
+    if (const auto* current = &juce::LookAndFeel::getDefaultLookAndFeel(); current == &kiruneLook || current == standaloneAppLook.get())
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 

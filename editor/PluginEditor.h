@@ -16,6 +16,7 @@
 #include "look/KiruneTrackLookAndFeel.h"
 #include "look/PlusMinusLookAndFeel.h"
 #include "look/RandomizeDiceLookAndFeel.h"
+#include "look/StandaloneAppLookAndFeel.h"
 #include "look/XLookAndFeel.h"
 #include "presets/PresetManagerComponent.h"
 
@@ -140,6 +141,7 @@ private:
 
     // The looks outlive every control below them.
     KiruneLookAndFeel kiruneLook;
+    std::unique_ptr<StandaloneAppLookAndFeel> standaloneAppLook;   // the Standalone app's default; null in a plug-in
     KiruneTrackLookAndFeel trackLook;
     HollowButtonLookAndFeel hollowLook;
     RandomizeDiceLookAndFeel diceLook;

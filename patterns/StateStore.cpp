@@ -88,8 +88,8 @@ bool StateStore::restore (const void* data, int sizeInBytes, Values values)
 {
     // Anything that is not a whole state tree changes nothing at all: neither the
     // parameters nor the patterns the user has edited since the last save.
-    auto tree = StateStreamReader::read (data, (size_t) juce::jmax (0, sizeInBytes));
-    if (! tree.isValid() || ! tree.hasType (StateIds::parameters))
+    auto tree = StateStreamReader::readState (data, (size_t) juce::jmax (0, sizeInBytes));
+    if (! tree.isValid())
         return false;
 
     {

@@ -1,4 +1,5 @@
 #include "patterns/StateStreamReader.h"
+#include "patterns/StateIds.h"
 
 namespace StateStreamReader
 {
@@ -281,5 +282,11 @@ namespace StateStreamReader
         Cursor in (static_cast<const juce::uint8*> (data), numBytes);
         auto tree = readNode (in, 0);
         return in.failed() ? juce::ValueTree() : tree;
+    }
+
+    juce::ValueTree readState (const void* data, size_t numBytes)
+    {
+        auto tree = read (data, numBytes);
+        return tree.hasType (StateIds::parameters) ? tree : juce::ValueTree();
     }
 }
