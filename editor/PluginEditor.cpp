@@ -1,10 +1,10 @@
 #include "editor/PluginEditor.h"
 #include "editor/LayoutTable.h"
-#include "patterns/HandOverPoints.h"
+#include "base/HandOverPoints.h"
 #include "patterns/PatternMidiFile.h"
 #include "look/LookResources.h"
 #include "look/Palette.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/StandaloneSettings.h"
 
@@ -351,6 +351,18 @@ bool ORBDrumAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::C
 {
     // A key that reached the window without passing through the editor.
     return keyPressed (key);
+}
+
+std::unique_ptr<juce::ComponentTraverser> ORBDrumAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    // The system tells the window of its focus late and at its own moment; the
+    // framework would then pick the first control and keep the keys from the host.
+    struct WithoutDefault final : juce::KeyboardFocusTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override    { return nullptr; }
+    };
+
+    return std::make_unique<WithoutDefault>();
 }
 
 void ORBDrumAudioProcessorEditor::parentHierarchyChanged()

@@ -67,6 +67,10 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void parentHierarchyChanged() override;
 
+    /** When the window itself gains the focus, no control takes it: keys stay with
+        the host until a control is clicked or tabbed to. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
     /** Marks playing steps on a step change, and rebinds the step grid after a
         pattern switch or a state restore. */
     void timerCallback() override;

@@ -1,5 +1,5 @@
 #include "patterns/StateStore.h"
-#include "patterns/HandOverPoints.h"
+#include "base/HandOverPoints.h"
 #include "patterns/PatternTree.h"
 #include "patterns/StateIds.h"
 #include "patterns/StateStreamReader.h"
