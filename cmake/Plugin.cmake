@@ -66,6 +66,7 @@ sabro_add_layer(patterns DEPENDS base SOURCES
     patterns/StateStreamReader.cpp)
 
 sabro_add_layer(plugin DEPENDS patterns voice base SOURCES
+    plugin/DrumEngine.cpp
     plugin/ParameterLayout.cpp
     plugin/PluginProcessor.cpp
     plugin/StandaloneSettings.cpp

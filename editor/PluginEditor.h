@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/WindowFeed.h"
 #include "editor/EditMenus.h"
 #include "editor/LaneSelector.h"
 #include "editor/LogoButton.h"
@@ -140,6 +141,7 @@ private:
 
     ORBDrumAudioProcessor& drumProcessor;
     EditOperations& edits;
+    WindowFeed& feed;
     const int designHeight;
     int horizontalOffset = 0;
 

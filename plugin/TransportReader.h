@@ -2,7 +2,7 @@
 
 #include "plugin/TrackSequencer.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /** Reads the host's transport once per block: where the block starts in quarter
     notes, how far each sample moves, and whether the host plays.

@@ -270,7 +270,7 @@ namespace
         for (int b = 0; b < blocks; ++b)
             processor.processBlock (buffer, midi);
 
-        processor.deliverPendingParameterChanges();
+        processor.getPatternModel().deliverPendingParameterChanges();
 
         auto editor = std::make_unique<ORBDrumAudioProcessorEditor> (processor, presets.folder);
         if (command.width > 0)

@@ -36,7 +36,7 @@ namespace
 
         const juce::ScopedJuceInitialiser_GUI juce;
         ORBDrumAudioProcessor processor;
-        processor.setVoiceRenderingPath ((LaneRenderer::Path) state.range (2));
+        processor.getEngine().setRenderingPath ((LaneRenderer::Path) state.range (2));
 
         PlayingHead head;
         processor.setPlayHead (&head);
@@ -49,7 +49,7 @@ namespace
 
         if (busy)
             for (int t = 0; t < 6; ++t)
-                processor.getActiveMask (t).setValueNotifyingHost (1.0f);
+                processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask).setValueNotifyingHost (1.0f);
 
         ReferenceKit reference (processor, sampleRate);
         double referencePosition = 0.0;

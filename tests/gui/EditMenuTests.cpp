@@ -143,31 +143,31 @@ TEST_F (EditMenus, PasteOrClearOnTheSelectedPatternReloadsItAtTheNextBlock)
     struct Case { const char* item; int expectedMask, expectedLength, expectedSpeed; };
 
     // Pattern D gets settings of its own to copy from.
-    processor.getMaskParameter (3, 0)->setValueNotifyingHost ((float) 0x5555 / 65535.0f);
-    processor.getTrackSettingParameter (3, 0, PatternBank::lengthSetting)->setValueNotifyingHost (4.0f / 15.0f); // 5
-    processor.getTrackSettingParameter (3, 0, PatternBank::speedSetting)->setValueNotifyingHost (2.0f / 9.0f);   // 3
+    processor.getPatternModel().getBank().mask (3, 0).setValueNotifyingHost ((float) 0x5555 / 65535.0f);
+    processor.getPatternModel().getBank().trackSetting (3, 0, PatternBank::lengthSetting).setValueNotifyingHost (4.0f / 15.0f); // 5
+    processor.getPatternModel().getBank().trackSetting (3, 0, PatternBank::speedSetting).setValueNotifyingHost (2.0f / 9.0f);   // 3
 
     for (const auto& c : { Case { "Paste", 0x5555, 5, 3 }, Case { "Clear", 0, 8, 7 } })
     {
         TestHost::setPlain (processor, "ACTIVE TRACK 1 MASK", 0x00ff);
         TestHost::setPlain (processor, "ACTIVE TRACK 1 LENGTH", 16);
         TestHost::setPlain (processor, "ACTIVE TRACK 1 SPEED", 10);
-        ASSERT_EQ (processor.getCurrentPatternIndex(), 0);
+        ASSERT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
 
         choose (editor->getPatternButton (3), "Copy");
         choose (editor->getPatternButton (0), c.item);
 
         EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 1 MASK"), (float) 0x00ff) << c.item << ": nothing before the next block";
-        EXPECT_EQ (processor.getCurrentPatternIndex(), -1) << c.item;
+        EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), -1) << c.item;
 
-        processor.patternSwitched.store (false);
+        processor.getWindowFeed().patternSwitched.store (false);
         TestHost::runBlock (processor);
 
         EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 1 MASK"), (float) c.expectedMask) << c.item;
         EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 1 LENGTH"), (float) c.expectedLength) << c.item;
         EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 1 SPEED"), (float) c.expectedSpeed) << c.item;
-        EXPECT_EQ (processor.getCurrentPatternIndex(), 0);
-        EXPECT_TRUE (processor.patternSwitched.load()) << "the editor rebinds its lanes after this";
+        EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
+        EXPECT_TRUE (processor.getWindowFeed().patternSwitched.load()) << "the editor rebinds its lanes after this";
 
         // The button's own click re-applies the same pattern.
         GuiTest::dispatchQueuedMessages();
@@ -178,10 +178,10 @@ TEST_F (EditMenus, PasteOrClearOnTheSelectedPatternReloadsItAtTheNextBlock)
 TEST_F (EditMenus, ClearOnAnotherPatternChangesNothingUntilItIsSelected)
 {
     TestHost::setPlain (processor, "ACTIVE TRACK 2 MASK", 0x0f0f);
-    processor.getMaskParameter (6, 1)->setValueNotifyingHost ((float) 0x1234 / 65535.0f);
+    processor.getPatternModel().getBank().mask (6, 1).setValueNotifyingHost ((float) 0x1234 / 65535.0f);
 
     choose (editor->getPatternButton (6), "Clear");
-    EXPECT_EQ (processor.getCurrentPatternIndex(), 0);
+    EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
 
     TestHost::runBlock (processor);
     EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 2 MASK"), (float) 0x0f0f);

@@ -89,7 +89,7 @@ namespace
             timer->timerCallback();
 
         GuiTest::dispatchQueuedMessages();
-        processor.deliverPendingParameterChanges();
+        processor.getPatternModel().deliverPendingParameterChanges();
         editor.reset();
         GuiTest::dispatchQueuedMessages();
     }

@@ -78,7 +78,7 @@ namespace GuiTest
             juce::MidiBuffer midi;
             processor.processBlock (buffer, midi);
             playHead.advance (blockSize, 48000.0);
-            processor.deliverPendingParameterChanges();
+            processor.getPatternModel().deliverPendingParameterChanges();
 
             if (editor != nullptr)
                 editor->timerCallback();

@@ -54,7 +54,7 @@ TEST (LongRun, AnHourOfPlayingEndsInACleanRestorableState)
         head.advance (blockSize, sampleRate);
 
         if (block % 64 == 0)
-            p.deliverPendingParameterChanges();
+            p.getPatternModel().deliverPendingParameterChanges();
 
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
@@ -69,7 +69,7 @@ TEST (LongRun, AnHourOfPlayingEndsInACleanRestorableState)
     EXPECT_LT (peak, 4.0f);
 
     p.setPlayHead (nullptr);
-    p.deliverPendingParameterChanges();
+    p.getPatternModel().deliverPendingParameterChanges();
     const auto saved = TestHost::saveState (p);
 
     ORBDrumAudioProcessor restored;

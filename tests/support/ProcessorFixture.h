@@ -12,7 +12,7 @@ namespace TestHost
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), numSamples);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
-        processor.deliverPendingParameterChanges();
+        processor.getPatternModel().deliverPendingParameterChanges();
     }
 
     inline juce::MemoryBlock saveState (ORBDrumAudioProcessor& processor)

@@ -25,7 +25,7 @@ struct ProcessorRunner
         {
             auto events = b == 0 ? midi : juce::MidiBuffer();
             processor.processBlock (buffer, events);
-            processor.deliverPendingParameterChanges();
+            processor.getPatternModel().deliverPendingParameterChanges();
 
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             {

@@ -71,7 +71,7 @@ TEST (EditHistory, AnEditIsUndoneInItsOwnPatternAfterASwitch)
 {
     ORBDrumAudioProcessor p;
     runBlock (p);
-    const auto& bank = p.getPatternBank();
+    const auto& bank = p.getPatternModel().getBank();
 
     const auto maskOfA = (int) plain (p, liveMask1);
     p.getEdits().toggleStep (0, 1);

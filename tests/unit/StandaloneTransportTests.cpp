@@ -123,7 +123,7 @@ TEST (StandaloneTransport, OnlyTheStandaloneAppUsesIt)
 
     EXPECT_TRUE (std::all_of (silent[0].begin(), silent[0].end(), [] (float x) { return x == 0.0f; }))
         << "a plug-in follows its host, which gives no song position here";
-    EXPECT_EQ (plugin.currentSteps[0].load(), -1);
+    EXPECT_EQ (plugin.getWindowFeed().currentSteps[0].load(), -1);
 }
 
 TEST (StandaloneTransport, StopHoldsThePositionAndPlayStartsAtBarOneAgain)
@@ -155,7 +155,7 @@ TEST (StandaloneTransport, StopHoldsThePositionAndPlayStartsAtBarOneAgain)
     blocks (1);
     EXPECT_TRUE (transport.isPlaying());
     EXPECT_NEAR (transport.getDisplayPosition(), blockSize / 24000.0, 1.0e-9) << "the next play starts at bar 1 again";
-    EXPECT_EQ (app->currentSteps[0].load(), 0);
+    EXPECT_EQ (app->getWindowFeed().currentSteps[0].load(), 0);
 
     // Tempo stays within 20..300 BPM.
     transport.setTempo (5.0);
