@@ -2,6 +2,8 @@
 
 #include "base/StepValues.h"
 
+namespace ORB
+{
 /** What the audio thread asks of the pattern model, without knowing it: the sound
     engine sits beside the model, not above it, and holds only this.
 
@@ -26,3 +28,4 @@ public:
     /** The per-step values of one track of a pattern. */
     virtual TrackStepValues stepValues (int pattern, int track) const noexcept = 0;
 };
+}

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace ORB
+{
 /** The sequencer's own settings as plain values that any thread may read: the
     settings' parameter objects store into them (see SequencerSettings), the sound
     engine reads them.
@@ -32,3 +34,4 @@ struct SequencerSettingValues
     // 0 (off) or a channel 7..16 as the index 1..10; the others 0 or 1.
     std::atomic<float> patternChannelChoice { 0.0f }, changeAtOnce { 0.0f }, generalMidiDrums { 0.0f }, ownTuning { 0.0f };
 };
+}

@@ -5,6 +5,8 @@
 #include <array>
 #include <atomic>
 
+namespace ORB
+{
 /** What the window follows, published by the threads that change it.
 
     The audio thread sets patternSwitched after a pattern switch and stores each
@@ -25,3 +27,4 @@ struct WindowFeed
     std::atomic<bool> stateRestored { false };
     std::array<std::atomic<int>, Sequencer::numTracks> currentSteps;
 };
+}

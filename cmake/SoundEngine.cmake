@@ -12,10 +12,10 @@ set(SABRO_ENGINE_SOURCES
     voice/VoiceEnvelope.cpp
     voice/FMOperator.cpp
     voice/FMVoice.cpp
-    voice/LaneRenderer.cpp
-    voice/VoiceLaneKernel.cpp
-    voice/VoiceLaneKernelAvx2.cpp
-    voice/VoiceLaneKernelAvx512.cpp
+    voice/VoiceBatchRenderer.cpp
+    voice/VoiceBatchKernel.cpp
+    voice/VoiceBatchKernelAvx2.cpp
+    voice/VoiceBatchKernelAvx512.cpp
     voice/MtsClient.cpp
     base/WindowsKnownFolders.cpp
     plugin/TrackSequencer.cpp

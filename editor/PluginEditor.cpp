@@ -8,6 +8,8 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/StandaloneSettings.h"
 
+namespace ORB
+{
 namespace
 {
     std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices>
@@ -534,4 +536,4 @@ void ORBDrumAudioProcessorEditor::setPlayingStep (int track, int step)
     playingSteps[(size_t) track] = step;
     tracks[(size_t) track]->setPlayingStep (step);
 }
-
+}

@@ -26,6 +26,8 @@
 #include <array>
 #include <memory>
 
+namespace ORB
+{
 class ORBDrumAudioProcessor;
 
 /** The plug-in window: six voice panels above the sequencer panel, one fixed
@@ -89,8 +91,6 @@ public:
 
     /** Marks step `step` (-1: none) of a track as the one playing. */
     void setPlayingStep (int track, int step);
-
-    /** Marks every track's current step, as its step clock holds it. */
 
     //==============================================================================
     int getHorizontalOffset() const noexcept                    { return horizontalOffset; }
@@ -186,3 +186,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessorEditor)
 };
+}

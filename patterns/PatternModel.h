@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace ORB
+{
 /** The pattern bank and the one rule that ties it to the host.
 
     The masks, speeds and lengths of one pattern, the mirrored one, live twice: in
@@ -163,3 +165,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternModel)
 };
+}

@@ -1,6 +1,8 @@
 #include "patterns/SequencerSettings.h"
 #include "base/PlainValueParameter.h"
 
+namespace ORB
+{
 namespace
 {
     const juce::Identifier channelProperty { "midiPatternChannel" };
@@ -91,4 +93,5 @@ void SequencerSettings::read (const juce::ValueTree& miscData)
     changeAtOnce->setValueNotifyingHost (miscData[changeProperty].toString() == atOnce ? 1.0f : 0.0f);
     generalMidiExport->setValueNotifyingHost (miscData[exportProperty].toString() == generalMidi ? 1.0f : 0.0f);
     ownTuning->setValueNotifyingHost (miscData[tuningProperty].toString() == voiceTuning ? 1.0f : 0.0f);
+}
 }

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace ORB
+{
 /** The sequencer's settings, kept in the saved state but not offered to the host:
 
     - pattern changes from MIDI: a channel among 7..16 (which the voices ignore) on
@@ -75,3 +77,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerSettings)
 };
+}

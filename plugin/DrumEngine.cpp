@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace ORB
+{
 DrumEngine::DrumEngine (AudioPatternSource& patternSource, const SequencerSettingValues& settingValues,
                         const MtsClient& tuningClient, WindowFeed& windowFeed)
     : patterns (patternSource),
@@ -219,7 +221,7 @@ void DrumEngine::renderSamples (int start, int end, const TransportReader::Block
             const auto run = clockTracks (i, chunkStart, chunkEnd, block);
             const auto local = (size_t) (i - chunkStart);
 
-            laneRenderer.render (voicePointers.data(), renderedVoices.data(), numVoices, run,
+            batchRenderer.render (voicePointers.data(), renderedVoices.data(), numVoices, run,
                                  runLeft.data() + local, runRight.data() + local);
             mixRun (i, local, run);
             i += run;
@@ -296,4 +298,5 @@ void DrumEngine::mixRun (int start, size_t local, int numSamples) noexcept
         for (int i = 0; i < numSamples; ++i)
             aux[i] = left[i].value[k] + right[i].value[k];
     }
+}
 }

@@ -7,12 +7,14 @@
 #include "plugin/TrackSequencer.h"
 #include "plugin/TransportReader.h"
 #include "voice/FMVoice.h"
-#include "voice/LaneRenderer.h"
+#include "voice/VoiceBatchRenderer.h"
 #include "voice/MtsClient.h"
 
 #include <array>
 #include <vector>
 
+namespace ORB
+{
 /** The audio path, without the plug-in framework: six voices and the step clocks
     that play them, rendered in runs between step events, mixed into the main bus
     (with the on/off fades or the solo rule) and each on a bus of its own, and the
@@ -54,11 +56,11 @@ public:
     /** A rate that is not a positive finite number leaves the voices silent. */
     void prepare (double sampleRate, int maximumBlockSize);
 
-    /** How the voices are rendered: six side by side in vector lanes (with AVX2 or
+    /** How the voices are rendered: six side by side in vector slots (with AVX2 or
         AVX-512 where the processor has them) or one after the other; every path
         sounds the same bit for bit. Starts on the fastest available. */
-    void setRenderingPath (LaneRenderer::Path path) noexcept    { laneRenderer.setPath (path); }
-    LaneRenderer::Path getRenderingPath() const noexcept        { return laneRenderer.getPath(); }
+    void setRenderingPath (VoiceBatchRenderer::Path path) noexcept    { batchRenderer.setPath (path); }
+    VoiceBatchRenderer::Path getRenderingPath() const noexcept        { return batchRenderer.getPath(); }
 
     /** Makes the step clocks' skip draws repeatable: track k draws from seed + k. */
     void seedSkipDraws (juce::int64 seed) noexcept;
@@ -103,7 +105,7 @@ private:
 
     std::array<FMVoice, numVoices> voices;
     std::array<TrackSequencer, numVoices> tracks;
-    LaneRenderer laneRenderer;
+    VoiceBatchRenderer batchRenderer;
 
     // Positions in quarter notes of the samples being rendered, and the voices'
     // outputs and on/off gains of a run of them; sized by prepare.
@@ -123,3 +125,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumEngine)
 };
+}

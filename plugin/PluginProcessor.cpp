@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ctime>
 
+namespace ORB
+{
 ORBDrumAudioProcessor::BusesProperties ORBDrumAudioProcessor::createBusesProperties()
 {
     auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
@@ -179,8 +181,10 @@ bool ORBDrumAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return stereoAuxBuses == numVoices;
 }
 
+} // namespace ORB
+
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new ORBDrumAudioProcessor();
+    return new ORB::ORBDrumAudioProcessor();
 }

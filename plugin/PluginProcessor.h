@@ -18,6 +18,8 @@
 #include <atomic>
 #include <memory>
 
+namespace ORB
+{
 /** The Sabro Kirune processor: six FM drum voices, each driven by one track of
     the built-in step sequencer, with a main stereo mix and one stereo bus per voice.
 
@@ -114,3 +116,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessor)
 };
+}

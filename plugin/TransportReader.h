@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace ORB
+{
 /** Reads the host's transport once per block: where the block starts in quarter
     notes, how far each sample moves, and whether the host plays.
 
@@ -57,3 +59,4 @@ private:
     bool lastRunning = false;
     bool positionKnown = false;
 };
+}

@@ -31,6 +31,8 @@
 #include <iostream>
 #include <optional>
 
+using namespace ORB;
+
 namespace juce
 {
     // The framework's own message dispatch, for handing out what is queued without

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace ORB;
+
 namespace
 {
     /** A host transport that plays on at 120 BPM. */
@@ -36,7 +38,7 @@ namespace
 
         const juce::ScopedJuceInitialiser_GUI juce;
         ORBDrumAudioProcessor processor;
-        processor.getEngine().setRenderingPath ((LaneRenderer::Path) state.range (2));
+        processor.getEngine().setRenderingPath ((VoiceBatchRenderer::Path) state.range (2));
 
         PlayingHead head;
         processor.setPlayHead (&head);
@@ -81,8 +83,8 @@ namespace
         b->ArgNames ({ "rate", "block", "path" });
 
         for (const auto& [rate, block] : ratesAndBlocks)
-            for (auto path : LaneRenderer::allPaths)
-                if (LaneRenderer::isAvailable (path))
+            for (auto path : VoiceBatchRenderer::allPaths)
+                if (VoiceBatchRenderer::isAvailable (path))
                     b->Args ({ rate, block, (int) path });
     }
 }

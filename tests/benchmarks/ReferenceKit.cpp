@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace ORB
+{
 ReferenceKit::ReferenceKit (ORBDrumAudioProcessor& processor, double sampleRate)
 {
     const auto pattern = juce::jmax (0, processor.getPatternModel().getMirroredPattern());
@@ -76,4 +78,5 @@ void ReferenceKit::render (float* left, float* right, int numSamples, double sta
         left[i] = sumLeft;
         right[i] = sumRight;
     }
+}
 }

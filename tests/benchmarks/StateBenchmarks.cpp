@@ -7,6 +7,8 @@
 
 #include <random>
 
+using namespace ORB;
+
 namespace
 {
     /** A processor whose every pattern holds non-default values, as after long editing. */

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <thread>
 
+using namespace ORB;
+
 namespace juce
 {
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace ORB
+{
 namespace FuzzSupport
 {
     ORBDrumAudioProcessor& processor()
@@ -37,4 +39,5 @@ namespace FuzzSupport
                 if (! std::isfinite (buffer.getSample (ch, i)))
                     std::abort();
     }
+}
 }

@@ -1,9 +1,11 @@
 #include "GuiTestSupport.h"
 #include "base/ParameterIds.h"
 
+using namespace ORB;
+
 namespace
 {
-    using EditMenus = GuiTest::EditorTest;
+    using EditMenusInTheWindow = GuiTest::EditorTest;
 
     struct ItemState
     {
@@ -65,13 +67,13 @@ namespace
     juce::String voiceId (int voice, VoiceParam p)       { return ParameterIds::voice (voice, p); }
 }
 
-TEST_F (EditMenus, AFreshInstanceHasPasteDisabledEverywhere)
+TEST_F (EditMenusInTheWindow, AFreshInstanceHasPasteDisabledEverywhere)
 {
     expectMenus (*editor, voiceMenus, false, -1);
     expectMenus (*editor, patternMenus, false, -1);
 }
 
-TEST_F (EditMenus, ACopyEnablesPasteInEveryMenuOfItsKindAndTicksTheSource)
+TEST_F (EditMenusInTheWindow, ACopyEnablesPasteInEveryMenuOfItsKindAndTicksTheSource)
 {
     struct Case { const MenuKind& copied; int source; const MenuKind& other; };
 
@@ -90,7 +92,7 @@ TEST_F (EditMenus, ACopyEnablesPasteInEveryMenuOfItsKindAndTicksTheSource)
     }
 }
 
-TEST_F (EditMenus, AReopenedEditorKeepsPasteEnabledWithoutATick)
+TEST_F (EditMenusInTheWindow, AReopenedEditorKeepsPasteEnabledWithoutATick)
 {
     choose (editor->getVoiceControls (1).getMenuButton(), "Copy");
     choose (editor->getPatternButton (2), "Copy");
@@ -102,7 +104,7 @@ TEST_F (EditMenus, AReopenedEditorKeepsPasteEnabledWithoutATick)
     expectMenus (*editor, patternMenus, true, -1);
 }
 
-TEST_F (EditMenus, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
+TEST_F (EditMenusInTheWindow, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
 {
     // In VoiceParam order: level, pan, start, end, ratio, speed, wave, feedback, releases, algorithm.
     const float values[] { 0.8f, 0.2f, 333.0f, 77.0f, 0.6f, 0.4f, 0.3f, 0.7f, 0.05f, 0.5f, 1.0f };
@@ -127,7 +129,7 @@ TEST_F (EditMenus, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
     EXPECT_NEAR (editor->getVoiceControls (4).getKnob (VoiceParam::level).getValue(), 0.8, 1.0e-6);
 }
 
-TEST_F (EditMenus, VoiceClearResetsTheSoundToItsDefaults)
+TEST_F (EditMenusInTheWindow, VoiceClearResetsTheSoundToItsDefaults)
 {
     TestHost::setPlain (processor, voiceId (3, "LEVEL"), 0.9f);
     TestHost::setPlain (processor, voiceId (3, "RELEASE1"), 0.5f);
@@ -138,7 +140,7 @@ TEST_F (EditMenus, VoiceClearResetsTheSoundToItsDefaults)
     EXPECT_NEAR (TestHost::plain (processor, voiceId (3, "RELEASE1")), 0.1f, 1.0e-5f);
 }
 
-TEST_F (EditMenus, PasteOrClearOnTheSelectedPatternReloadsItAtTheNextBlock)
+TEST_F (EditMenusInTheWindow, PasteOrClearOnTheSelectedPatternReloadsItAtTheNextBlock)
 {
     struct Case { const char* item; int expectedMask, expectedLength, expectedSpeed; };
 
@@ -175,7 +177,7 @@ TEST_F (EditMenus, PasteOrClearOnTheSelectedPatternReloadsItAtTheNextBlock)
     }
 }
 
-TEST_F (EditMenus, ClearOnAnotherPatternChangesNothingUntilItIsSelected)
+TEST_F (EditMenusInTheWindow, ClearOnAnotherPatternChangesNothingUntilItIsSelected)
 {
     TestHost::setPlain (processor, "ACTIVE TRACK 2 MASK", 0x0f0f);
     processor.getPatternModel().getBank().mask (6, 1).setValueNotifyingHost ((float) 0x1234 / 65535.0f);
@@ -191,7 +193,7 @@ TEST_F (EditMenus, ClearOnAnotherPatternChangesNothingUntilItIsSelected)
     EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 2 MASK"), 0.0f);
 }
 
-TEST_F (EditMenus, ALeftClickOnAVoiceButtonDoesNothingAndARightClickOpensItsMenu)
+TEST_F (EditMenusInTheWindow, ALeftClickOnAVoiceButtonDoesNothingAndARightClickOpensItsMenu)
 {
     const auto before = TestHost::saveState (processor);
     auto& button = editor->getVoiceControls (0).getMenuButton();

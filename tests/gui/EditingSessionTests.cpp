@@ -1,5 +1,7 @@
 #include "StepGridSupport.h"
 
+using namespace ORB;
+
 namespace
 {
     using GuiTest::click;

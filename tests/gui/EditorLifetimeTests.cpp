@@ -16,6 +16,8 @@
  #include <malloc.h>
 #endif
 
+using namespace ORB;
+
 namespace
 {
     /** Bytes the process has allocated and not freed. */

@@ -2,6 +2,8 @@
 #include "presets/FactoryPresetRow.h"
 #include "support/ScopedTemporaryFolder.h"
 
+using namespace ORB;
+
 namespace
 {
     /** The window at its design size on the desktop, with a temporary preset folder.

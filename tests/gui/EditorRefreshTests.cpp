@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+using namespace ORB;
+
 namespace
 {
     /** Counts the repaints asked of the component it is installed on, and paints nothing. */

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace ORB
+{
 namespace GuiTest
 {
     /** An editing session as a user makes it: clicks, drags, dice and clear, copy and
@@ -183,4 +185,5 @@ namespace GuiTest
         std::unique_ptr<ORBDrumAudioProcessorEditor> editor;
         std::vector<Step> steps;
     };
+}
 }

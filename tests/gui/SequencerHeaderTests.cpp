@@ -3,6 +3,8 @@
 
 #include "StepGridSupport.h"
 
+using namespace ORB;
+
 namespace
 {
     using SequencerHeader = GuiTest::StepGridTest;

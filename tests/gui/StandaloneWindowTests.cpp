@@ -13,6 +13,8 @@
 #include <map>
 #include <optional>
 
+using namespace ORB;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

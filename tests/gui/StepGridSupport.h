@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace ORB
+{
 namespace GuiTest
 {
     /** What the host hears from the processor: changes and gestures per parameter index. */
@@ -111,4 +113,5 @@ namespace GuiTest
         /** The processor the editor shows (the fixture's, unless a test opens another). */
         ORBDrumAudioProcessor* active = &processor;
     };
+}
 }

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+using namespace ORB;
+
 namespace
 {
     using StepGrid = GuiTest::StepGridTest;

@@ -5,6 +5,8 @@
 #include "support/HandOverObserver.h"
 #include "base/ParameterIds.h"
 
+using namespace ORB;
+
 namespace
 {
     using WindowHandOver = GuiTest::StepGridTest;

@@ -10,6 +10,8 @@
 
 #include <thread>
 
+using namespace ORB;
+
 TEST (ConcurrencyStress, AudioKeepsPlayingWhileTheMessageThreadEdits)
 {
     ORBDrumAudioProcessor p;

@@ -10,6 +10,8 @@
 
 #include <random>
 
+using namespace ORB;
+
 TEST (LongRun, AnHourOfPlayingEndsInACleanRestorableState)
 {
     const auto minutes = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("SABRO_LONG_RUN_MINUTES", "60").getIntValue());

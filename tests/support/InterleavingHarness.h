@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace ORB
+{
 /** Runs a message-thread operation with an audio block injected at one of the
     places where the operation hands something to the audio thread: every place
     the code marks (HandOverPoints) and every change of a host parameter (which the
@@ -174,3 +176,4 @@ private:
     int injectAt = -1;
     bool inBlock = false, observing = false;
 };
+}

@@ -2,6 +2,8 @@
 
 #include "plugin/PluginProcessor.h"
 
+namespace ORB
+{
 /** Small helpers for driving a processor the way a host does. */
 namespace TestHost
 {
@@ -43,4 +45,5 @@ namespace TestHost
     {
         return juce::roundToInt (holder.convertFrom0to1 (holder.getValue()));
     }
+}
 }

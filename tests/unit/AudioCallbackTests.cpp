@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace

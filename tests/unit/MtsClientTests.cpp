@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 namespace
 {
     std::shared_ptr<const MtsLibrary> stubLibrary() { return MtsLibrary::open (juce::File (SABRO_MTS_STUB)); }

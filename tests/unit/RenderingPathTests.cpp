@@ -1,4 +1,4 @@
-// The voices' rendering paths (scalar, vector lanes, lanes with AVX2) must sound
+// The voices' rendering paths (scalar, vector batches, batches with AVX2 or AVX-512) must sound
 // the same bit for bit through the whole processor.
 
 #include "plugin/PluginProcessor.h"
@@ -9,13 +9,15 @@
 #include <cstring>
 #include <random>
 
+using namespace ORB;
+
 namespace
 {
-    std::vector<LaneRenderer::Path> availablePaths()
+    std::vector<VoiceBatchRenderer::Path> availablePaths()
     {
-        std::vector<LaneRenderer::Path> paths;
-        for (auto p : LaneRenderer::allPaths)
-            if (LaneRenderer::isAvailable (p))
+        std::vector<VoiceBatchRenderer::Path> paths;
+        for (auto p : VoiceBatchRenderer::allPaths)
+            if (VoiceBatchRenderer::isAvailable (p))
                 paths.push_back (p);
         return paths;
     }

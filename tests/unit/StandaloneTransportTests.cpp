@@ -10,6 +10,8 @@
 #include <functional>
 #include <random>
 
+using namespace ORB;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -410,7 +412,7 @@ TEST (StandaloneTransport, AJitteredMidiClockNeitherDoublesNorDropsAHit)
 
                 rig.positions[0] = position;
                 rig.voice.now = start + i;
-                rig.track.processSample (0, now.state);
+                rig.clockOneSample (now.state);
             }
 
             transport.endBlock (block);

@@ -9,6 +9,8 @@
 
 #include <map>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace

@@ -7,6 +7,8 @@
 
 #include <random>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace

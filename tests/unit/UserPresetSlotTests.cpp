@@ -16,6 +16,8 @@
 #endif
 #include <random>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
