@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything and runs the whole test suite
+# Installs the dependencies, checks the sources' format, builds everything and runs the whole test suite
 # under a virtual display and the benchmarks, then the plug-in in Ardour
 # sessions, the Windows cross build checked under Wine, the packages (made and
 # checked), and the sanitizer and fuzzing stages (SABRO_QUICK=1 skips those five).
@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup-debian.sh
+bash tools/check-format.sh
 bash tools/build.sh
 
 cd build
