@@ -10,7 +10,7 @@ namespace ORB
     */
     namespace Sequencer
     {
-        constexpr int numTracks = 6;    // track n drives voice n
+        constexpr int numTracks = 6; // track n drives voice n
         constexpr int numSteps = 16;
         constexpr int numPatterns = 16;
 
@@ -28,9 +28,11 @@ namespace ORB
             }
         };
 
-        constexpr TrackSetting mask   { " MASK",   "",        0, (1 << numSteps) - 1, 0 };   // bit k set: step k + 1 plays
+        // clang-format off: a table, aligned by its columns
+        constexpr TrackSetting mask { " MASK", "", 0, (1 << numSteps) - 1, 0 }; // bit k set: step k + 1 plays
         constexpr TrackSetting length { " LENGTH", " Length", 1, numSteps, 8 };
-        constexpr TrackSetting speed  { " SPEED",  " Speed",  1, 10, 7 };                    // an index into the rates below
+        constexpr TrackSetting speed { " SPEED", " Speed", 1, 10, 7 }; // an index into the rates below
+        // clang-format on
 
         /** A pattern's swing: how late every second step of a track starts, from 0.5
             (straight) to 0.75; (swing - 0.5) x 2 of a step. */
@@ -49,8 +51,10 @@ namespace ORB
             bool defaultValue;
         };
 
+        // clang-format off: a table, aligned by its columns
         constexpr Switch toggle { " TOGGLE", " Toggle", true };
-        constexpr Switch solo   { " SOLO",   " Solo",   false };
+        constexpr Switch solo { " SOLO", " Solo", false };
+        // clang-format on
 
         /** Steps per whole note for each speed 1..10, and the names the window gives them
             (steps per quarter note; "x4" is one step per sixteenth). */

@@ -2,7 +2,7 @@
 
 #if defined(_WIN32)
 
-#include <windows.h>
+ #include <windows.h>
 
 namespace ORB::WindowsKnownFolders
 {
@@ -20,7 +20,11 @@ namespace ORB::WindowsKnownFolders
         struct ScopedSystemLibrary
         {
             explicit ScopedSystemLibrary (const wchar_t* name) : handle (LoadLibraryW (name)) {}
-            ~ScopedSystemLibrary() { if (handle != nullptr) FreeLibrary (handle); }
+            ~ScopedSystemLibrary()
+            {
+                if (handle != nullptr)
+                    FreeLibrary (handle);
+            }
 
             template <typename Function>
             Function get (const char* name) const

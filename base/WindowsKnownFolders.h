@@ -2,7 +2,7 @@
 
 #if defined(_WIN32)
 
-#include <juce_core/juce_core.h>
+ #include <juce_core/juce_core.h>
 
 /** Known folders of Windows, looked up at run time so the module links only kernel32. */
 namespace ORB::WindowsKnownFolders

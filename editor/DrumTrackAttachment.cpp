@@ -7,8 +7,9 @@ namespace ORB
                                               const juce::String& name)
         : edits (e),
           track (trackIndex),
-          attachment (e.getModel().liveParameter (trackIndex, ModelValue::TrackValue::mask),
-                      [this] (float plain) { maskChanged (plain); }, nullptr)
+          attachment (
+              e.getModel().liveParameter (trackIndex, ModelValue::TrackValue::mask),
+              [this] (float plain) { maskChanged (plain); }, nullptr)
     {
         for (auto* button : stepButtons)
         {

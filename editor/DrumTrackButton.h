@@ -20,15 +20,15 @@ namespace ORB
         ~DrumTrackButton() override;
 
         /** Returns whether the flag changed, so the caller repaints only then. */
-        bool setPlaying (bool shouldBePlaying) noexcept                 { return std::exchange (playing, shouldBePlaying) != shouldBePlaying; }
-        bool isPlaying() const noexcept                         { return playing; }
+        bool setPlaying (bool shouldBePlaying) noexcept { return std::exchange (playing, shouldBePlaying) != shouldBePlaying; }
+        bool isPlaying() const noexcept { return playing; }
 
         /** Returns whether the flag changed, so the caller repaints only then. */
         bool setBeyondLength (bool isBeyond) noexcept;
-        bool isBeyondLength() const noexcept                    { return beyondLength; }
+        bool isBeyondLength() const noexcept { return beyondLength; }
 
         /** The outline's thickness in pixels for a control of the given width. */
-        static int outlineThickness (int width) noexcept        { return width * 5 / 32; }
+        static int outlineThickness (int width) noexcept { return width * 5 / 32; }
 
     protected:
         void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

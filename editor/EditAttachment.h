@@ -29,8 +29,8 @@ namespace ORB
         void sendInitialUpdate();
 
         /** The object the control shows, for its range and its text. */
-        juce::RangedAudioParameter& getParameter() const noexcept    { return shown; }
-        const ModelValue& getValue() const noexcept                  { return value; }
+        juce::RangedAudioParameter& getParameter() const noexcept { return shown; }
+        const ModelValue& getValue() const noexcept { return value; }
 
         void beginGesture();
         void setValueAsPartOfGesture (float plainValue);

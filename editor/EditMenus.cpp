@@ -30,16 +30,14 @@ namespace ORB
             return;
 
         const juce::Component::SafePointer<PopupButton> guard (button);
-        auto run = [guard, index] (const std::function<void (int)>& action)
-        {
+        auto run = [guard, index] (const std::function<void (int)>& action) {
             if (guard != nullptr && action != nullptr)
                 action (index);
         };
 
         auto& menu = button->menu;
         menu.clear();
-        menu.addItem (copyText, true, copyTicked, [this, guard, index, run]
-        {
+        menu.addItem (copyText, true, copyTicked, [this, guard, index, run] {
             run (actions.copy);
 
             if (guard != nullptr)

@@ -14,7 +14,13 @@ namespace ORB
         LaneSelector();
         ~LaneSelector() override;
 
-        enum ItemId { gates = 1, delay = 2, randomSkip = 3, firstModulation = 4 };
+        enum ItemId
+        {
+            gates = 1,
+            delay = 2,
+            randomSkip = 3,
+            firstModulation = 4
+        };
 
         /** The item of a modulation lane (every voice parameter but the algorithm). */
         static int itemIdFor (VoiceParam) noexcept;

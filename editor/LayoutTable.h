@@ -17,14 +17,14 @@ namespace ORB
         using Area = juce::Rectangle<double>;
 
         // The voice panels along the top.
-        double voiceColumn (int v) noexcept;        // left edge of voice v's panel
+        double voiceColumn (int v) noexcept; // left edge of voice v's panel
         Area voicePanel (int v) noexcept;
-        Area voiceNumber (int v) noexcept;          // painted "1".."6"
+        Area voiceNumber (int v) noexcept; // painted "1".."6"
         Area voiceMenuButton (int v) noexcept;
         Area muteButton (int v) noexcept;
         Area soloButton (int v) noexcept;
         Area algorithmBox (int v) noexcept;
-        Area knob (int v, VoiceParam) noexcept;     // every parameter but the algorithm
+        Area knob (int v, VoiceParam) noexcept; // every parameter but the algorithm
         Area knobCaption (int v, VoiceParam) noexcept;
         Area startFrequencyLabel (int v) noexcept;
         Area endFrequencyLabel (int v) noexcept;
@@ -34,12 +34,12 @@ namespace ORB
         Area logo() noexcept;
         Area laneSelector() noexcept;
         Area patternButton (int p) noexcept;
-        Area swingSlider() noexcept;                // right of the pattern buttons
+        Area swingSlider() noexcept; // right of the pattern buttons
         Area settingsButton() noexcept;
-        Area undoButton() noexcept;                 // left of the logo
+        Area undoButton() noexcept; // left of the logo
         Area redoButton() noexcept;
         double trackRowTop (int t) noexcept;
-        Area trackNumber (int t) noexcept;          // painted "1".."6"
+        Area trackNumber (int t) noexcept; // painted "1".."6"
         Area stepControl (int t, int k) noexcept;
         Area lengthMinusButton (int t) noexcept;
         Area lengthPlusButton (int t) noexcept;
@@ -55,7 +55,7 @@ namespace ORB
         Area stopButton() noexcept;
         Area positionDisplay() noexcept;
         Area tempoSlider() noexcept;
-        Area clockSourceCaption() noexcept;         // painted "Clock"
+        Area clockSourceCaption() noexcept; // painted "Clock"
         Area clockSourceBox() noexcept;
 
         /** The dashed lines between the groups of four steps. */

@@ -7,8 +7,9 @@ namespace ORB
           track (trackIndex),
           plusButton (&plus),
           minusButton (&minus),
-          attachment (e.getModel().liveParameter (trackIndex, ModelValue::TrackValue::length),
-                      [this] (float plain) { length = juce::roundToInt (plain); }, nullptr)
+          attachment (
+              e.getModel().liveParameter (trackIndex, ModelValue::TrackValue::length),
+              [this] (float plain) { length = juce::roundToInt (plain); }, nullptr)
     {
         plus.addListener (this);
         minus.addListener (this);

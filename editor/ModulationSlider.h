@@ -24,18 +24,18 @@ namespace ORB
         /** Whether the step's gate was on when the lane was bound: such bars get
             the thicker outline. */
         void setGateOn (bool isOn) noexcept;
-        bool isGateOn() const noexcept                                  { return gateOn; }
+        bool isGateOn() const noexcept { return gateOn; }
 
         /** Returns whether the flag changed, so the caller repaints only then. */
-        bool setPlaying (bool shouldBePlaying) noexcept                 { return std::exchange (playing, shouldBePlaying) != shouldBePlaying; }
-        bool isPlaying() const noexcept                                 { return playing; }
+        bool setPlaying (bool shouldBePlaying) noexcept { return std::exchange (playing, shouldBePlaying) != shouldBePlaying; }
+        bool isPlaying() const noexcept { return playing; }
 
         /** Returns whether the flag changed, so the caller repaints only then. */
         bool setBeyondLength (bool isBeyond) noexcept;
-        bool isBeyondLength() const noexcept                            { return beyondLength; }
+        bool isBeyondLength() const noexcept { return beyondLength; }
 
         /** The outline's thickness in pixels for a bar of the given width. */
-        static int outlineThickness (int width, bool gateOn) noexcept   { return width * (gateOn ? 5 : 3) / 32; }
+        static int outlineThickness (int width, bool gateOn) noexcept { return width * (gateOn ? 5 : 3) / 32; }
 
         void paint (juce::Graphics&) override;
         juce::String getTooltip() override;

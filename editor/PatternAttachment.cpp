@@ -5,7 +5,8 @@ namespace ORB
     PatternAttachment::PatternAttachment (EditOperations& e, const std::vector<juce::Button*>& patternButtons,
                                           const juce::String& name)
         : edits (e),
-          attachment (e.getModel().getSelectedPatternParameter(), [this] (float plain) { patternChanged (plain); }, nullptr)
+          attachment (
+              e.getModel().getSelectedPatternParameter(), [this] (float plain) { patternChanged (plain); }, nullptr)
     {
         for (auto* button : patternButtons)
         {

@@ -13,7 +13,7 @@ namespace ORB
     namespace
     {
         std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices>
-            makeVoices (ORBDrumAudioProcessor& processor, KiruneLookAndFeel& look, juce::LookAndFeel& menuLook)
+        makeVoices (ORBDrumAudioProcessor& processor, KiruneLookAndFeel& look, juce::LookAndFeel& menuLook)
         {
             std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices> voices;
 
@@ -25,7 +25,7 @@ namespace ORB
         }
 
         std::array<std::unique_ptr<ORB::TrackControls>, ORBDrumAudioProcessorEditor::numVoices>
-            makeTracks (ORBDrumAudioProcessor& processor, const ORB::TrackControls::Looks& looks)
+        makeTracks (ORBDrumAudioProcessor& processor, const ORB::TrackControls::Looks& looks)
         {
             std::array<std::unique_ptr<ORB::TrackControls>, ORBDrumAudioProcessorEditor::numVoices> tracks;
 
@@ -74,8 +74,7 @@ namespace ORB
         playingSteps.fill (-1);
 
         // A taller design keeps the widths and grows the heights in proportion.
-        const auto scaledHeight = [this] (int height)
-        {
+        const auto scaledHeight = [this] (int height) {
             return designHeight == ORB::DesignSpace::height ? height : juce::roundToInt (height * designHeight / (double) ORB::DesignSpace::height);
         };
 
@@ -124,8 +123,8 @@ namespace ORB
             auto& button = *patternButtons[(size_t) i];
             button.setTitle ("Pattern " + button.getButtonText());
             button.setTooltip ("Pattern " + button.getButtonText() + ": drag it onto a track of the host to drop it as MIDI. "
-                               "To hear the notes back at the voices' own tuning, choose \"Keep the voice's own tuning\" "
-                               "under the gear's \"MIDI notes on channels 1-6\".");
+                                                                     "To hear the notes back at the voices' own tuning, choose \"Keep the voice's own tuning\" "
+                                                                     "under the gear's \"MIDI notes on channels 1-6\".");
             button.onDragOut = [this, i] { dragPatternOut (i); };
             button.setRadioGroupId (patternRadioGroup);
             button.setLookAndFeel (&trackLook);
@@ -362,7 +361,7 @@ namespace ORB
         // framework would then pick the first control and keep the keys from the host.
         struct WithoutDefault final : juce::KeyboardFocusTraverser
         {
-            juce::Component* getDefaultComponent (juce::Component*) override    { return nullptr; }
+            juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
         };
 
         return std::make_unique<WithoutDefault>();
@@ -393,8 +392,7 @@ namespace ORB
     juce::PopupMenu ORBDrumAudioProcessorEditor::createSettingsMenu()
     {
         const auto& settings = drumProcessor.getSettings();
-        auto set = [this] (juce::RangedAudioParameter& setting, float normalisedValue)
-        {
+        auto set = [this] (juce::RangedAudioParameter& setting, float normalisedValue) {
             return [this, &setting, normalisedValue] { edits.setValue (ModelValue::host (setting), normalisedValue); };
         };
 
@@ -444,7 +442,7 @@ namespace ORB
     juce::File ORBDrumAudioProcessorEditor::writePatternFile (int pattern)
     {
         const auto notes = drumProcessor.getSettings().exportsGeneralMidiDrums() ? PatternMidiFile::NoteMap::generalMidiDrums
-                                                                             : PatternMidiFile::NoteMap::voiceChannels;
+                                                                                 : PatternMidiFile::NoteMap::voiceChannels;
         const auto data = PatternMidiFile::write (PatternMidiFile::read (drumProcessor.getPatternModel(), pattern), notes);
 
         // The host may read the file after the drop, so it stays until the next drag of the pattern.

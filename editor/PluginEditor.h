@@ -60,7 +60,7 @@ namespace ORB
         static constexpr int maximumWidth = 1706, maximumHeight = 1279;
 
         /** The height of the window's design: taller in the Standalone app, by the strip. */
-        int getDesignHeight() const noexcept                        { return designHeight; }
+        int getDesignHeight() const noexcept { return designHeight; }
 
         void paint (juce::Graphics&) override;
         void resized() override;
@@ -93,25 +93,25 @@ namespace ORB
         void setPlayingStep (int track, int step);
 
         //==============================================================================
-        int getHorizontalOffset() const noexcept                    { return horizontalOffset; }
-        int getPlayingStep (int track) const noexcept               { return playingSteps[(size_t) track]; }
+        int getHorizontalOffset() const noexcept { return horizontalOffset; }
+        int getPlayingStep (int track) const noexcept { return playingSteps[(size_t) track]; }
 
         /** The pattern and lane item the step grid was last bound to. */
-        int getLanePattern() const noexcept                         { return lanePattern; }
-        int getLaneItem() const noexcept                            { return laneItem; }
+        int getLanePattern() const noexcept { return lanePattern; }
+        int getLaneItem() const noexcept { return laneItem; }
 
-        ORB::VoiceControls& getVoiceControls (int voice) noexcept   { return *voices[(size_t) voice]; }
-        ORB::PopupButton& getPatternButton (int pattern) noexcept   { return *patternButtons[(size_t) pattern]; }
-        ORB::LaneSelector& getLaneSelector() noexcept               { return laneSelector; }
-        ORB::TrackControls& getTrackControls (int track) noexcept   { return *tracks[(size_t) track]; }
-        PresetManagerComponent& getPresetManager() noexcept         { return presetManager; }
-        ORB::LogoButton& getLogoButton() noexcept                   { return logoButton; }
-        ORB::SwingSlider& getSwingSlider() noexcept                 { return swingSlider; }
-        ORB::SettingsButton& getSettingsButton() noexcept           { return settingsButton; }
-        ORB::UndoButton& getUndoButton() noexcept                   { return undoButton; }
+        ORB::VoiceControls& getVoiceControls (int voice) noexcept { return *voices[(size_t) voice]; }
+        ORB::PopupButton& getPatternButton (int pattern) noexcept { return *patternButtons[(size_t) pattern]; }
+        ORB::LaneSelector& getLaneSelector() noexcept { return laneSelector; }
+        ORB::TrackControls& getTrackControls (int track) noexcept { return *tracks[(size_t) track]; }
+        PresetManagerComponent& getPresetManager() noexcept { return presetManager; }
+        ORB::LogoButton& getLogoButton() noexcept { return logoButton; }
+        ORB::SwingSlider& getSwingSlider() noexcept { return swingSlider; }
+        ORB::SettingsButton& getSettingsButton() noexcept { return settingsButton; }
+        ORB::UndoButton& getUndoButton() noexcept { return undoButton; }
 
         /** The Standalone app's transport strip; nullptr in a plug-in window. */
-        ORB::TransportStrip* getTransportStrip() noexcept           { return transportStrip.get(); }
+        ORB::TransportStrip* getTransportStrip() noexcept { return transportStrip.get(); }
 
         /** The sequencer's settings as the gear's menu shows them. */
         juce::PopupMenu createSettingsMenu();
@@ -119,7 +119,7 @@ namespace ORB
         /** Writes a pattern as a MIDI file in the temporary folder, ready to be dropped
             on a host's track; dragging a pattern letter out of the window drags it. */
         juce::File writePatternFile (int pattern);
-        ORB::UndoButton& getRedoButton() noexcept                   { return redoButton; }
+        ORB::UndoButton& getRedoButton() noexcept { return redoButton; }
 
         /** Shows on the arrows what undo and redo would do now. */
         void refreshUndoButtons();
@@ -147,7 +147,7 @@ namespace ORB
 
         // The looks outlive every control below them.
         KiruneLookAndFeel kiruneLook;
-        std::unique_ptr<StandaloneAppLookAndFeel> standaloneAppLook;   // the Standalone app's default; null in a plug-in
+        std::unique_ptr<StandaloneAppLookAndFeel> standaloneAppLook; // the Standalone app's default; null in a plug-in
         KiruneTrackLookAndFeel trackLook;
         HollowButtonLookAndFeel hollowLook;
         RandomizeDiceLookAndFeel diceLook;

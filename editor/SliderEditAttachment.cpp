@@ -16,17 +16,16 @@ namespace ORB
         // a logarithmic knob exactly as the host's automation lane does.
         auto range = parameter.getNormalisableRange();
 
-        auto withBounds = [range] (double start, double end) mutable
-        {
+        auto withBounds = [range] (double start, double end) mutable {
             range.start = (float) start;
             range.end = (float) end;
             return range;
         };
 
         juce::NormalisableRange<double> sliderRange { (double) range.start, (double) range.end,
-            [withBounds] (double start, double end, double normalised) mutable { return (double) withBounds (start, end).convertFrom0to1 ((float) normalised); },
-            [withBounds] (double start, double end, double mapped) mutable     { return (double) withBounds (start, end).convertTo0to1 ((float) mapped); },
-            [withBounds] (double start, double end, double v) mutable          { return (double) withBounds (start, end).snapToLegalValue ((float) v); } };
+                                                      [withBounds] (double start, double end, double normalised) mutable { return (double) withBounds (start, end).convertFrom0to1 ((float) normalised); },
+                                                      [withBounds] (double start, double end, double mapped) mutable { return (double) withBounds (start, end).convertTo0to1 ((float) mapped); },
+                                                      [withBounds] (double start, double end, double v) mutable { return (double) withBounds (start, end).snapToLegalValue ((float) v); } };
         sliderRange.interval = range.interval;
         sliderRange.skew = range.skew;
         sliderRange.symmetricSkew = range.symmetricSkew;
@@ -55,6 +54,6 @@ namespace ORB
             attachment.setValueAsPartOfGesture ((float) slider.getValue());
     }
 
-    void SliderEditAttachment::sliderDragStarted (juce::Slider*)  { attachment.beginGesture(); }
-    void SliderEditAttachment::sliderDragEnded (juce::Slider*)    { attachment.endGesture(); }
+    void SliderEditAttachment::sliderDragStarted (juce::Slider*) { attachment.beginGesture(); }
+    void SliderEditAttachment::sliderDragEnded (juce::Slider*) { attachment.endGesture(); }
 }

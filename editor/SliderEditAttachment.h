@@ -14,8 +14,8 @@ namespace ORB
         SliderEditAttachment (EditOperations&, const ModelValue&, juce::Slider&);
         ~SliderEditAttachment() override;
 
-        juce::RangedAudioParameter& getParameter() const noexcept    { return attachment.getParameter(); }
-        const ModelValue& getValue() const noexcept                  { return attachment.getValue(); }
+        juce::RangedAudioParameter& getParameter() const noexcept { return attachment.getParameter(); }
+        const ModelValue& getValue() const noexcept { return attachment.getValue(); }
 
     private:
         void setValue (float plainValue);

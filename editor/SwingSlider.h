@@ -28,7 +28,7 @@ namespace ORB
         juce::String getTooltip() override;
 
     private:
-        void bindingChanged() override      { repaint(); }
+        void bindingChanged() override { repaint(); }
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SwingSlider)
     };

@@ -63,16 +63,16 @@ namespace ORB
         /** Marks one step (-1: none) as the one playing. */
         void setPlayingStep (int step);
 
-        static bool isStepLane (int lane) noexcept  { return Lane::isStepLane (lane); }
+        static bool isStepLane (int lane) noexcept { return Lane::isStepLane (lane); }
 
-        bool showsBars() const noexcept                         { return sliderView; }
-        DrumTrackButton& getStepButton (int step) noexcept      { return stepButtons[(size_t) step]; }
-        ModulationSlider& getStepSlider (int step) noexcept     { return stepSliders[(size_t) step]; }
-        juce::TextButton& getMinusButton() noexcept             { return minus; }
-        juce::TextButton& getPlusButton() noexcept              { return plus; }
-        juce::ComboBox& getSpeedBox() noexcept                  { return speed; }
-        juce::TextButton& getDiceButton() noexcept              { return dice; }
-        juce::TextButton& getClearButton() noexcept             { return clear; }
+        bool showsBars() const noexcept { return sliderView; }
+        DrumTrackButton& getStepButton (int step) noexcept { return stepButtons[(size_t) step]; }
+        ModulationSlider& getStepSlider (int step) noexcept { return stepSliders[(size_t) step]; }
+        juce::TextButton& getMinusButton() noexcept { return minus; }
+        juce::TextButton& getPlusButton() noexcept { return plus; }
+        juce::ComboBox& getSpeedBox() noexcept { return speed; }
+        juce::TextButton& getDiceButton() noexcept { return dice; }
+        juce::TextButton& getClearButton() noexcept { return clear; }
 
     private:
         void dimBeyondLength();

@@ -62,8 +62,7 @@ namespace ORB
         tempoSlider.setValue (transport.getTempo(), juce::dontSendNotification);
         tempoSlider.valueFromTextFunction = [this] (const juce::String& text) { return tempoFromText (text).value_or (tempoSlider.getValue()); };
         tempoSlider.setLookAndFeel (&controlLook);
-        tempoSlider.onValueChange = [this]
-        {
+        tempoSlider.onValueChange = [this] {
             transport.setTempo (tempoSlider.getValue());
             storeSettings();
         };
@@ -81,10 +80,9 @@ namespace ORB
         clockSourceBox.addItem ("MIDI clock", midiClockItem);
         clockSourceBox.setLookAndFeel (&controlLook);
         showClockSource();
-        clockSourceBox.onChange = [this]
-        {
+        clockSourceBox.onChange = [this] {
             transport.setClockSource (clockSourceBox.getSelectedId() == midiClockItem ? StandaloneTransport::ClockSource::midiClock
-                                                                                       : StandaloneTransport::ClockSource::internal);
+                                                                                      : StandaloneTransport::ClockSource::internal);
             showClockSource();
             storeSettings();
         };

@@ -37,14 +37,18 @@ namespace ORB
             entry that is no number, which then keeps the tempo it had. */
         static std::optional<double> tempoFromText (const juce::String& text);
 
-        juce::Button& getPlayButton() noexcept          { return playButton; }
-        juce::Button& getStopButton() noexcept          { return stopButton; }
-        juce::Slider& getTempoSlider() noexcept         { return tempoSlider; }
-        juce::Label& getPositionDisplay() noexcept      { return positionDisplay; }
-        juce::ComboBox& getClockSourceBox() noexcept    { return clockSourceBox; }
+        juce::Button& getPlayButton() noexcept { return playButton; }
+        juce::Button& getStopButton() noexcept { return stopButton; }
+        juce::Slider& getTempoSlider() noexcept { return tempoSlider; }
+        juce::Label& getPositionDisplay() noexcept { return positionDisplay; }
+        juce::ComboBox& getClockSourceBox() noexcept { return clockSourceBox; }
 
         /** The clock source box's items. */
-        enum ClockItem { internalItem = 1, midiClockItem };
+        enum ClockItem
+        {
+            internalItem = 1,
+            midiClockItem
+        };
 
     private:
         void storeSettings();

@@ -32,9 +32,9 @@ namespace ORB
     void UndoButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     {
         const auto size = (float) juce::jmin (getWidth(), getHeight());
-        const auto colour = ! isEnabled()        ? Palette::dusk
-                          : (down || highlighted) ? Palette::offWhite
-                                                  : Palette::nearBlack;
+        const auto colour = ! isEnabled()           ? Palette::dusk
+                            : (down || highlighted) ? Palette::offWhite
+                                                    : Palette::nearBlack;
 
         // A hooked arrow: half a circle over the top, the head at its left end
         // pointing down (undo), or mirrored (redo).

@@ -12,7 +12,11 @@ namespace ORB
     class UndoButton : public juce::Button
     {
     public:
-        enum class Direction { undo, redo };
+        enum class Direction
+        {
+            undo,
+            redo
+        };
 
         explicit UndoButton (Direction);
         ~UndoButton() override;

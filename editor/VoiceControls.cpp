@@ -14,16 +14,16 @@ namespace ORB
             switch (p)
             {
                 case VoiceParam::level:
-                case VoiceParam::feedback:       return TooltipText::percent;
-                case VoiceParam::pan:            return TooltipText::pan;
+                case VoiceParam::feedback: return TooltipText::percent;
+                case VoiceParam::pan: return TooltipText::pan;
                 case VoiceParam::frequencyStart:
-                case VoiceParam::frequencyEnd:   return TooltipText::hertz;
+                case VoiceParam::frequencyEnd: return TooltipText::hertz;
                 case VoiceParam::release1:
-                case VoiceParam::release2:       return TooltipText::milliseconds;
+                case VoiceParam::release2: return TooltipText::milliseconds;
                 case VoiceParam::ratio:
                 case VoiceParam::speed:
                 case VoiceParam::wave:
-                case VoiceParam::algorithm:      break;
+                case VoiceParam::algorithm: break;
             }
 
             return {};
@@ -109,8 +109,7 @@ namespace ORB
         if (const auto format = tooltipFor (p))
             knob.tooltipText = [&knob, format] { return format (knob.getValue()); };
 
-        knob.rightClickAction = [this, p]
-        {
+        knob.rightClickAction = [this, p] {
             if (onKnobRightClick != nullptr)
                 onKnobRightClick (p);
         };

@@ -38,13 +38,13 @@ namespace ORB
         /** Called with the knob's parameter when a knob is right-clicked. */
         std::function<void (VoiceParam)> onKnobRightClick;
 
-        PopupButton& getMenuButton() noexcept               { return menuButton; }
-        ParameterButton& getMuteButton() noexcept           { return mute; }
-        ParameterButton& getSoloButton() noexcept           { return solo; }
-        ParameterComboBox& getAlgorithmBox() noexcept       { return algorithm; }
-        ParameterSlider& getKnob (VoiceParam p) noexcept    { return *knobs[(size_t) VoiceParams::index (p)]; }
-        FrequencyLabel& getStartLabel() noexcept            { return startLabel; }
-        FrequencyLabel& getEndLabel() noexcept              { return endLabel; }
+        PopupButton& getMenuButton() noexcept { return menuButton; }
+        ParameterButton& getMuteButton() noexcept { return mute; }
+        ParameterButton& getSoloButton() noexcept { return solo; }
+        ParameterComboBox& getAlgorithmBox() noexcept { return algorithm; }
+        ParameterSlider& getKnob (VoiceParam p) noexcept { return *knobs[(size_t) VoiceParams::index (p)]; }
+        FrequencyLabel& getStartLabel() noexcept { return startLabel; }
+        FrequencyLabel& getEndLabel() noexcept { return endLabel; }
 
     private:
         void configureKnob (VoiceParam, juce::AudioProcessorValueTreeState&, EditOperations&);

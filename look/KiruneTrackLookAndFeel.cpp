@@ -32,8 +32,8 @@ namespace ORB
         g.fillRoundedRectangle (frame, 2.0f);
 
         const auto value = style == juce::Slider::LinearBar
-                             ? juce::Rectangle<float> ((float) x, (float) y, sliderPos - (float) x, (float) height)
-                             : juce::Rectangle<float> ((float) x, sliderPos, (float) width, (float) (y + height) - sliderPos);
+                               ? juce::Rectangle<float> ((float) x, (float) y, sliderPos - (float) x, (float) height)
+                               : juce::Rectangle<float> ((float) x, sliderPos, (float) width, (float) (y + height) - sliderPos);
 
         const auto thumb = slider.findColour (juce::Slider::thumbColourId);
         g.setColour (thumb);

@@ -18,12 +18,12 @@ namespace ORB
                 switch (icon)
                 {
                     case Icon::arrowDown: return parse (BinaryData::arrowDown_svg, BinaryData::arrowDown_svgSize);
-                    case Icon::arrowUp:   return parse (BinaryData::arrowUp_svg, BinaryData::arrowUp_svgSize);
+                    case Icon::arrowUp: return parse (BinaryData::arrowUp_svg, BinaryData::arrowUp_svgSize);
                     case Icon::checkMark: return parse (BinaryData::checkMark_svg, BinaryData::checkMark_svgSize);
-                    case Icon::cross:     return parse (BinaryData::cross_svg, BinaryData::cross_svgSize);
-                    case Icon::minus:     return parse (BinaryData::minus_svg, BinaryData::minus_svgSize);
-                    case Icon::plus:      return parse (BinaryData::plus_svg, BinaryData::plus_svgSize);
-                    case Icon::pencil:    return parse (BinaryData::pencil_svg, BinaryData::pencil_svgSize);
+                    case Icon::cross: return parse (BinaryData::cross_svg, BinaryData::cross_svgSize);
+                    case Icon::minus: return parse (BinaryData::minus_svg, BinaryData::minus_svgSize);
+                    case Icon::plus: return parse (BinaryData::plus_svg, BinaryData::plus_svgSize);
+                    case Icon::pencil: return parse (BinaryData::pencil_svg, BinaryData::pencil_svgSize);
                 }
 
                 return {};

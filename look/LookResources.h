@@ -10,7 +10,16 @@ namespace ORB
         /** A typeface made from the embedded Manrope SemiBold data. */
         juce::Typeface::Ptr createTypeface();
 
-        enum class Icon { arrowDown, arrowUp, checkMark, cross, minus, plus, pencil };
+        enum class Icon
+        {
+            arrowDown,
+            arrowUp,
+            checkMark,
+            cross,
+            minus,
+            plus,
+            pencil
+        };
 
         /** The icon's filled outline, in the icon's own coordinates. */
         juce::Path iconOutline (Icon);

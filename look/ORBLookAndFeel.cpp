@@ -140,8 +140,8 @@ namespace ORB
             g.fillRect (x, y, width, height);
 
             const auto value = style == juce::Slider::LinearBar
-                                 ? juce::Rectangle<float> ((float) x, (float) y, sliderPos - (float) x, (float) height)
-                                 : juce::Rectangle<float> ((float) x, sliderPos, (float) width, (float) (y + height) - sliderPos);
+                                   ? juce::Rectangle<float> ((float) x, (float) y, sliderPos - (float) x, (float) height)
+                                   : juce::Rectangle<float> ((float) x, sliderPos, (float) width, (float) (y + height) - sliderPos);
             g.setColour (slider.findColour (juce::Slider::thumbColourId));
             g.fillRect (value);
 
@@ -168,8 +168,8 @@ namespace ORB
         const auto vertical = style == juce::Slider::LinearVertical;
 
         const auto box = vertical
-            ? juce::Rectangle<float> ((float) x, sliderPos - length * 0.5f, (float) width * 0.9f, length)
-            : juce::Rectangle<float> (sliderPos, (float) y, length, (float) height * 0.9f);
+                             ? juce::Rectangle<float> ((float) x, sliderPos - length * 0.5f, (float) width * 0.9f, length)
+                             : juce::Rectangle<float> (sliderPos, (float) y, length, (float) height * 0.9f);
 
         const auto track = slider.findColour (juce::Slider::trackColourId);
         g.setColour (track);

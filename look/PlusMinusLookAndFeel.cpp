@@ -15,7 +15,8 @@ namespace ORB
     void PlusMinusLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
     {
         const auto text = button.getButtonText();
-        const auto* icon = text == "+" ? &plus : text == "-" ? &minus : nullptr;
+        const auto* icon = text == "+" ? &plus : text == "-" ? &minus
+                                                             : nullptr;
 
         if (icon != nullptr)
             LookResources::fillIcon (g, *icon, IconSquare::centredIn (button, getTextButtonFont (button, button.getHeight())),

@@ -20,7 +20,8 @@ namespace ORB
     }
 
     Clipboards::Clipboards (juce::AudioProcessorValueTreeState& p, PatternModel& m)
-        : parameters (p), model (m)
+        : parameters (p),
+          model (m)
     {
     }
 

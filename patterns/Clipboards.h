@@ -39,8 +39,8 @@ namespace ORB
         void copyPattern (int pattern);
         void pastePattern (int pattern);
 
-        bool hasVoice() const noexcept      { return voiceClipboard.isValid(); }
-        bool hasPattern() const noexcept    { return patternClipboard.isValid(); }
+        bool hasVoice() const noexcept { return voiceClipboard.isValid(); }
+        bool hasPattern() const noexcept { return patternClipboard.isValid(); }
 
     private:
         juce::AudioProcessorValueTreeState& parameters;

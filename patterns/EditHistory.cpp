@@ -14,7 +14,8 @@ namespace ORB
         };
 
         ValueChangeStep (PatternModel& m, std::vector<Change> c)
-            : model (m), changes (std::move (c))
+            : model (m),
+              changes (std::move (c))
         {
         }
 
@@ -53,7 +54,9 @@ namespace ORB
     {
     public:
         StateChangeStep (std::function<void()> undoFunction, std::function<void()> redoFunction, size_t bytes)
-            : undoState (std::move (undoFunction)), redoState (std::move (redoFunction)), size (bytes)
+            : undoState (std::move (undoFunction)),
+              redoState (std::move (redoFunction)),
+              size (bytes)
         {
         }
 
@@ -71,7 +74,7 @@ namespace ORB
             return true;
         }
 
-        int getSizeInUnits() override   { return unitsFor (sizeof (*this) + size); }
+        int getSizeInUnits() override { return unitsFor (sizeof (*this) + size); }
 
     private:
         std::function<void()> undoState, redoState;
@@ -249,6 +252,6 @@ namespace ORB
         return manager.getUndoDescriptions().size() + manager.getRedoDescriptions().size();
     }
 
-    void EditHistory::addChangeListener (juce::ChangeListener* listener)     { manager.addChangeListener (listener); }
-    void EditHistory::removeChangeListener (juce::ChangeListener* listener)  { manager.removeChangeListener (listener); }
+    void EditHistory::addChangeListener (juce::ChangeListener* listener) { manager.addChangeListener (listener); }
+    void EditHistory::removeChangeListener (juce::ChangeListener* listener) { manager.removeChangeListener (listener); }
 }

@@ -44,7 +44,7 @@ namespace ORB
             on the object it began on. */
         void beginGesture (const ModelValue&);
         void endGesture (const ModelValue&, const juce::String& name);
-        bool isInGesture() const noexcept                           { return ! gestures.empty(); }
+        bool isInGesture() const noexcept { return ! gestures.empty(); }
 
         /** The value a gesture on the given one edits (tied to its pattern at the start). */
         ModelValue gestureValue (const ModelValue&) const noexcept;
@@ -66,7 +66,7 @@ namespace ORB
 
         /** Any thread: the state was replaced from outside; the history is emptied at the
             next call on the message thread. */
-        void invalidate() noexcept                                   { invalidated.store (true); }
+        void invalidate() noexcept { invalidated.store (true); }
 
         /** Told (asynchronously) whenever the history changes. */
         void addChangeListener (juce::ChangeListener*);
@@ -77,7 +77,7 @@ namespace ORB
 
         /** What the kept steps take up, in bytes (each counts for at least its share of
             maximumBytes, which is how the number of steps is bounded). */
-        int getMemoryUse() const noexcept                            { return manager.getNumberOfUnitsTakenUpByStoredCommands(); }
+        int getMemoryUse() const noexcept { return manager.getNumberOfUnitsTakenUpByStoredCommands(); }
 
     private:
         class ValueChangeStep;
@@ -87,7 +87,7 @@ namespace ORB
         {
             ModelValue asked, value;
             float start;
-            juce::RangedAudioParameter* hostObject;   // told of the gesture, or nullptr
+            juce::RangedAudioParameter* hostObject; // told of the gesture, or nullptr
         };
 
         std::vector<Gesture>::iterator findGesture (const ModelValue& asked);

@@ -16,16 +16,21 @@ namespace ORB
 
         juce::String laneName (int lane)
         {
-            if (lane == Lane::gates)  return "Gates";
-            if (lane == Lane::delay)  return "Delays";
-            if (lane == Lane::skip)   return "Skips";
+            if (lane == Lane::gates)
+                return "Gates";
+            if (lane == Lane::delay)
+                return "Delays";
+            if (lane == Lane::skip)
+                return "Skips";
             return VoiceParams::table[(size_t) lane].name;
         }
 
         juce::String fieldName (int field)
         {
-            if (field == ModelValue::delayField)  return "Delay";
-            if (field == ModelValue::skipField)   return "Skip";
+            if (field == ModelValue::delayField)
+                return "Delay";
+            if (field == ModelValue::skipField)
+                return "Skip";
             return VoiceParams::table[(size_t) field].name;
         }
 
@@ -51,7 +56,12 @@ namespace ORB
     }
 
     EditOperations::EditOperations (PatternModel& m, Clipboards& c, StateStore& s, ProgramList& p, std::uint32_t randomSeed)
-        : model (m), clipboards (c), state (s), programs (p), history (m), random (randomSeed)
+        : model (m),
+          clipboards (c),
+          state (s),
+          programs (p),
+          history (m),
+          random (randomSeed)
     {
     }
 
@@ -107,8 +117,7 @@ namespace ORB
     {
         const auto values = laneValues (pattern, track, lane);
 
-        history.record ("Dice on " + trackName (track) + " " + laneName (lane), values, [&]
-        {
+        history.record ("Dice on " + trackName (track) + " " + laneName (lane), values, [&] {
             if (! Lane::isStepLane (lane))
             {
                 setPlain (values.front(), (float) random.nextMask());
@@ -126,8 +135,7 @@ namespace ORB
     {
         const auto values = laneValues (pattern, track, lane);
 
-        history.record ("Clear " + trackName (track) + " " + laneName (lane), values, [&]
-        {
+        history.record ("Clear " + trackName (track) + " " + laneName (lane), values, [&] {
             for (const auto& value : values)
                 model.write (value, 0.0f);
         });
@@ -187,10 +195,8 @@ namespace ORB
         state.save (after);
         const auto programAfter = programs.getCurrent();
 
-        auto restore = [this] (const juce::MemoryBlock& packed, int program)
-        {
-            return [this, packed, program]
-            {
+        auto restore = [this] (const juce::MemoryBlock& packed, int program) {
+            return [this, packed, program] {
                 programs.setCurrent (program);
                 const auto raw = expand (packed);
                 state.restore (raw.getData(), (int) raw.getSize());
@@ -251,9 +257,9 @@ namespace ORB
             case ModelValue::Kind::liveTrackValue:
                 switch (resolved.trackValue)
                 {
-                    case ModelValue::TrackValue::speed:   return trackName (resolved.track) + " Speed";
-                    case ModelValue::TrackValue::length:  return trackName (resolved.track) + " Length";
-                    case ModelValue::TrackValue::mask:    break;
+                    case ModelValue::TrackValue::speed: return trackName (resolved.track) + " Speed";
+                    case ModelValue::TrackValue::length: return trackName (resolved.track) + " Length";
+                    case ModelValue::TrackValue::mask: break;
                 }
                 return trackName (resolved.track) + " Gates";
 

@@ -54,8 +54,8 @@ namespace ORB
         void pastePattern (int pattern);
         void clearPattern (int pattern);
 
-        bool hasVoiceClipboard() const noexcept     { return clipboards.hasVoice(); }
-        bool hasPatternClipboard() const noexcept   { return clipboards.hasPattern(); }
+        bool hasVoiceClipboard() const noexcept { return clipboards.hasVoice(); }
+        bool hasPatternClipboard() const noexcept { return clipboards.hasPattern(); }
 
         //==============================================================================
         // The preset browser
@@ -82,12 +82,12 @@ namespace ORB
         juce::String describe (const ModelValue&) const;
 
         //==============================================================================
-        EditHistory& getHistory() noexcept          { return history; }
-        PatternModel& getModel() noexcept           { return model; }
-        EditRandom& getRandom() noexcept            { return random; }
+        EditHistory& getHistory() noexcept { return history; }
+        PatternModel& getModel() noexcept { return model; }
+        EditRandom& getRandom() noexcept { return random; }
 
-        bool undo()                                 { return history.undo(); }
-        bool redo()                                 { return history.redo(); }
+        bool undo() { return history.undo(); }
+        bool redo() { return history.redo(); }
 
     private:
         std::vector<ModelValue> laneValues (int pattern, int track, int lane) const;

@@ -18,7 +18,12 @@ namespace ORB
     struct ModelValue
     {
         /** The track settings a pattern keeps per track. */
-        enum class TrackValue { mask, speed, length };
+        enum class TrackValue
+        {
+            mask,
+            speed,
+            length
+        };
 
         /** Which of a step's thirteen values: the eleven modulation amounts in VoiceParam
             order, then the delay and the skip probability (the order of a saved step). */
@@ -26,16 +31,29 @@ namespace ORB
         static constexpr int skipField = VoiceParams::count + 1;
         static constexpr int numStepFields = VoiceParams::count + 2;
 
-        enum class Kind { hostParameter, trackValue, liveTrackValue, stepValue, patternSwing };
+        enum class Kind
+        {
+            hostParameter,
+            trackValue,
+            liveTrackValue,
+            stepValue,
+            patternSwing
+        };
 
         Kind kind = Kind::hostParameter;
-        juce::RangedAudioParameter* parameter = nullptr;  // hostParameter
+        juce::RangedAudioParameter* parameter = nullptr; // hostParameter
         int pattern = 0, track = 0, step = 0;
-        TrackValue trackValue = TrackValue::mask;          // trackValue, liveTrackValue
-        int field = 0;                                     // stepValue
+        TrackValue trackValue = TrackValue::mask; // trackValue, liveTrackValue
+        int field = 0;                            // stepValue
 
         /** A host parameter that belongs to no pattern (a knob, a switch, the selected pattern). */
-        static ModelValue host (juce::RangedAudioParameter& p)          { ModelValue v; v.kind = Kind::hostParameter; v.parameter = &p; return v; }
+        static ModelValue host (juce::RangedAudioParameter& p)
+        {
+            ModelValue v;
+            v.kind = Kind::hostParameter;
+            v.parameter = &p;
+            return v;
+        }
 
         /** A track setting of a given pattern. */
         static ModelValue trackSetting (int pattern, int track, TrackValue which)
@@ -80,22 +98,22 @@ namespace ORB
         bool operator== (const ModelValue& other) const noexcept
         {
             return kind == other.kind && parameter == other.parameter && pattern == other.pattern && track == other.track
-                && step == other.step && trackValue == other.trackValue && field == other.field;
+                   && step == other.step && trackValue == other.trackValue && field == other.field;
         }
 
-        bool operator!= (const ModelValue& other) const noexcept    { return ! operator== (other); }
+        bool operator!= (const ModelValue& other) const noexcept { return ! operator== (other); }
     };
 
     /** The lanes of the step grid: what a track row edits. */
     namespace Lane
     {
-        constexpr int gates = -3;   // the track's mask
-        constexpr int delay = -2;   // the steps' delays
-        constexpr int skip = -1;    // the steps' skip probabilities
+        constexpr int gates = -3; // the track's mask
+        constexpr int delay = -2; // the steps' delays
+        constexpr int skip = -1;  // the steps' skip probabilities
         // 0..9: the modulation of the voice parameter of that index (all but the algorithm)
         constexpr int numModulationLanes = VoiceParams::numKnobs;
 
-        constexpr bool isStepLane (int lane) noexcept   { return lane >= delay && lane < numModulationLanes; }
+        constexpr bool isStepLane (int lane) noexcept { return lane >= delay && lane < numModulationLanes; }
 
         /** The step field a step lane edits. */
         constexpr int fieldOf (int lane) noexcept

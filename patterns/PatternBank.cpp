@@ -42,8 +42,8 @@ namespace ORB
         {
             const auto swingName = "p" + juce::String (p + 1) + "swing";
             swings.push_back (std::make_shared<PlainValueParameter<juce::AudioParameterFloat>> (&plainSwing[(size_t) p], juce::ParameterID { swingName, 1 }, swingName,
-                                                                                               juce::NormalisableRange<float> (Sequencer::swing.minimum, Sequencer::swing.maximum),
-                                                                                               Sequencer::swing.defaultValue));
+                                                                                                juce::NormalisableRange<float> (Sequencer::swing.minimum, Sequencer::swing.maximum),
+                                                                                                Sequencer::swing.defaultValue));
 
             for (int t = 0; t < numTracks; ++t)
             {

@@ -27,15 +27,19 @@ namespace ORB
         static constexpr int numPatterns = Sequencer::numPatterns;
         static constexpr int numTracks = Sequencer::numTracks;
         static constexpr int numSteps = Sequencer::numSteps;
-        static constexpr int modulationPerTrack = numSteps * VoiceParams::count;    // 176
-        static constexpr int modulationPerPattern = numTracks * modulationPerTrack; // 1056
-        static constexpr int totalHolders = numPatterns * numTracks * 2            // speeds and lengths
-                                          + numPatterns * numTracks                // masks
-                                          + 2 * numPatterns * numTracks * numSteps // step times and skips
-                                          + numPatterns * modulationPerPattern     // 20,256 so far
-                                          + numPatterns;                           // and a swing per pattern
+        static constexpr int modulationPerTrack = numSteps * VoiceParams::count;     // 176
+        static constexpr int modulationPerPattern = numTracks * modulationPerTrack;  // 1056
+        static constexpr int totalHolders = numPatterns * numTracks * 2              // speeds and lengths
+                                            + numPatterns * numTracks                // masks
+                                            + 2 * numPatterns * numTracks * numSteps // step times and skips
+                                            + numPatterns * modulationPerPattern     // 20,256 so far
+                                            + numPatterns;                           // and a swing per pattern
 
-        enum TrackSetting { speedSetting = 0, lengthSetting = 1 };
+        enum TrackSetting
+        {
+            speedSetting = 0,
+            lengthSetting = 1
+        };
 
         PatternBank();
 
@@ -43,8 +47,8 @@ namespace ORB
         // move as normalised floats (getValue, setValue, setValueNotifyingHost).
         juce::RangedAudioParameter& mask (int pattern, int track) const noexcept;
         juce::RangedAudioParameter& trackSetting (int pattern, int track, int which) const noexcept;
-        juce::RangedAudioParameter& speed (int pattern, int track) const noexcept   { return trackSetting (pattern, track, speedSetting); }
-        juce::RangedAudioParameter& length (int pattern, int track) const noexcept  { return trackSetting (pattern, track, lengthSetting); }
+        juce::RangedAudioParameter& speed (int pattern, int track) const noexcept { return trackSetting (pattern, track, speedSetting); }
+        juce::RangedAudioParameter& length (int pattern, int track) const noexcept { return trackSetting (pattern, track, lengthSetting); }
         juce::RangedAudioParameter& stepTime (int pattern, int track, int step) const noexcept;
         juce::RangedAudioParameter& stepSkip (int pattern, int track, int step) const noexcept;
         juce::RangedAudioParameter& modulation (int pattern, int track, int step, int voiceParam) const noexcept;
@@ -62,10 +66,10 @@ namespace ORB
         // What the step clocks read; written by the per-step objects below.
         std::unique_ptr<std::atomic<float>[]> plainStepTimes, plainStepSkips, plainModulation, plainSwing;
 
-        std::vector<IntHolder> masks;         // pattern * 6 + track
-        std::vector<IntHolder> trackSettings; // pattern * 12 + track * 2 + which
-        std::vector<FloatHolder> stepTimes;   // (pattern * 6 + track) * 16 + step
-        std::vector<FloatHolder> stepSkips;   // same
+        std::vector<IntHolder> masks;            // pattern * 6 + track
+        std::vector<IntHolder> trackSettings;    // pattern * 12 + track * 2 + which
+        std::vector<FloatHolder> stepTimes;      // (pattern * 6 + track) * 16 + step
+        std::vector<FloatHolder> stepSkips;      // same
         std::vector<FloatHolder> stepModulation; // pattern * 1056 + track * 176 + step * 11 + param
         std::vector<FloatHolder> swings;         // pattern
 

@@ -38,7 +38,7 @@ namespace ORB
         Pattern read (PatternModel& model, int pattern)
         {
             using TrackValue = ModelValue::TrackValue;
-            const auto hold = model.holdMirror();   // one pattern, not parts of two
+            const auto hold = model.holdMirror(); // one pattern, not parts of two
             const auto& bank = model.getBank();
             Pattern result;
 
@@ -89,7 +89,7 @@ namespace ORB
             // The first track carries the tempo and the metre, as format 1 expects.
             juce::MidiMessageSequence conductor;
             conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
-            conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);   // 120 BPM
+            conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0); // 120 BPM
             conductor.addEvent (juce::MidiMessage::endOfTrack(), (double) toTicks (end));
             file.addTrack (conductor);
 
@@ -111,8 +111,7 @@ namespace ORB
                         if (((track.mask >> step) & 1) == 0)
                             continue;
 
-                        const auto start = toTicks (n * stepLength + StepTiming::windowStart (track.delays[(size_t) step], stepLength,
-                                                                                                  pattern.swing, step));
+                        const auto start = toTicks (n * stepLength + StepTiming::windowStart (track.delays[(size_t) step], stepLength, pattern.swing, step));
                         const auto amount = juce::jlimit (0.0f, 1.0f, track.levelAmounts[(size_t) step]);
                         const auto velocity = (juce::uint8) (baseVelocity + juce::roundToInt (amount * (127 - baseVelocity)));
 

@@ -28,8 +28,8 @@ namespace ORB
         /** Which note and channel each track's notes get. */
         enum class NoteMap
         {
-            voiceChannels,      // track n on channel n, note 60: plays this instrument back
-            generalMidiDrums    // all on channel 10, each track a drum of its default role
+            voiceChannels,   // track n on channel n, note 60: plays this instrument back
+            generalMidiDrums // all on channel 10, each track a drum of its default role
         };
 
         /** The notes of the General MIDI drum map for tracks 1..6: kick, snare, closed
@@ -53,7 +53,10 @@ namespace ORB
         Pattern read (PatternModel&, int pattern);
 
         /** The channel (1..16) and note of a track's notes. */
-        struct Destination { int channel, note; };
+        struct Destination
+        {
+            int channel, note;
+        };
         Destination destinationOf (int track, NoteMap) noexcept;
 
         /** How many bars the file covers. */

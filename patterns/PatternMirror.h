@@ -37,7 +37,7 @@ namespace ORB
         //==============================================================================
         /** Audio thread: the mirrored pattern as last published (a value below
             reloadPending while a claim holds it). */
-        int peek() const noexcept                       { return state.load (std::memory_order_acquire); }
+        int peek() const noexcept { return state.load (std::memory_order_acquire); }
 
         /** Audio thread: takes the mirror unless another thread holds it; `mirrored` is
             then the pattern mirrored until now (or reloadPending), and release must
@@ -56,11 +56,11 @@ namespace ORB
             ~Claim();
 
             /** The pattern the live values hold, or reloadPending. */
-            int pattern() const noexcept                { return mirror.claimedPattern; }
+            int pattern() const noexcept { return mirror.claimedPattern; }
 
             /** From now on the bank holds the truth: when the outermost claim ends, the
                 next audio block reloads the selected pattern from it. */
-            void handOverForReload() const noexcept     { mirror.claimedPattern = reloadPending; }
+            void handOverForReload() const noexcept { mirror.claimedPattern = reloadPending; }
 
         private:
             PatternMirror& mirror;

@@ -15,9 +15,9 @@ namespace ORB
         {
             switch (which)
             {
-                case ModelValue::TrackValue::speed:   return Sequencer::speed;
-                case ModelValue::TrackValue::length:  return Sequencer::length;
-                case ModelValue::TrackValue::mask:    break;
+                case ModelValue::TrackValue::speed: return Sequencer::speed;
+                case ModelValue::TrackValue::length: return Sequencer::length;
+                case ModelValue::TrackValue::mask: break;
             }
 
             return Sequencer::mask;
@@ -233,9 +233,9 @@ namespace ORB
         {
             switch (value.trackValue)
             {
-                case TrackValue::speed:   return bank.speed (value.pattern, value.track);
-                case TrackValue::length:  return bank.length (value.pattern, value.track);
-                case TrackValue::mask:    break;
+                case TrackValue::speed: return bank.speed (value.pattern, value.track);
+                case TrackValue::length: return bank.length (value.pattern, value.track);
+                case TrackValue::mask: break;
             }
 
             return bank.mask (value.pattern, value.track);
@@ -291,8 +291,7 @@ namespace ORB
         auto& object = objectFor (resolved);
         const auto target = snapped (object, normalisedValue);
 
-        const auto set = [asGesture, target] (juce::RangedAudioParameter& destination)
-        {
+        const auto set = [asGesture, target] (juce::RangedAudioParameter& destination) {
             if (destination.getValue() == target)
                 return;
 
@@ -314,9 +313,9 @@ namespace ORB
         // The other copy of a track value the live parameters show stays in step.
         switch (homeOf (resolved, mirroredPattern))
         {
-            case Home::live:           bankObject (resolved).setValue (target); break;
-            case Home::bankShownLive:  set (liveParameter (resolved.track, resolved.trackValue)); break;
-            case Home::bank:           break;
+            case Home::live: bankObject (resolved).setValue (target); break;
+            case Home::bankShownLive: set (liveParameter (resolved.track, resolved.trackValue)); break;
+            case Home::bank: break;
         }
     }
 

@@ -40,7 +40,7 @@ namespace ORB
         explicit PatternModel (juce::AudioProcessorValueTreeState&);
         ~PatternModel() override;
 
-        const PatternBank& getBank() const noexcept                       { return bank; }
+        const PatternBank& getBank() const noexcept { return bank; }
 
         //==============================================================================
         /** The pattern whose track settings the live parameters hold, or -1 while a
@@ -57,7 +57,7 @@ namespace ORB
 
         /** Holds the mirror for a change made as a unit (see PatternMirror). Claims
             nest; the mirrored pattern stays as it is until the outermost one ends. */
-        [[nodiscard]] PatternMirror::Claim holdMirror()                   { return PatternMirror::Claim (mirror); }
+        [[nodiscard]] PatternMirror::Claim holdMirror() { return PatternMirror::Claim (mirror); }
 
         /** Makes the next audio block load the selected pattern into the live parameters. */
         void requestReload();
@@ -75,7 +75,7 @@ namespace ORB
             holds the mirror: the caller tries again in a later block. */
         bool selectFromAudioThread (int pattern) noexcept override;
 
-        int playingPattern() const noexcept override                       { return mirror.peek(); }
+        int playingPattern() const noexcept override { return mirror.peek(); }
         TrackStepValues stepValues (int pattern, int track) const noexcept override { return bank.slices (pattern, track); }
 
         /** Live speeds and lengths <- bank (pattern 0..15, else nothing). */
@@ -88,7 +88,7 @@ namespace ORB
         void syncBank();
 
         /** Sends the change notifications a pattern switch left pending. */
-        void deliverPendingParameterChanges()                              { audioThreadChanges.deliverPending(); }
+        void deliverPendingParameterChanges() { audioThreadChanges.deliverPending(); }
 
         //==============================================================================
         /** The live ACTIVE TRACK parameter of a track (0-based). */
@@ -141,7 +141,12 @@ namespace ORB
 
     private:
         /** Where a track value lives while the mirror is held. */
-        enum class Home { bank, live, bankShownLive };
+        enum class Home
+        {
+            bank,
+            live,
+            bankShownLive
+        };
 
         static bool isPatternIndex (int pattern) noexcept;
         juce::RangedAudioParameter& bankObject (const ModelValue&) const noexcept;

@@ -20,12 +20,12 @@ namespace ORB
         /** The program every new instance starts with. */
         static constexpr const char* defaultProgramName = "QK808";
 
-        int size() const noexcept                           { return programNames.size(); }
-        bool contains (int index) const noexcept            { return juce::isPositiveAndBelow (index, size()); }
+        int size() const noexcept { return programNames.size(); }
+        bool contains (int index) const noexcept { return juce::isPositiveAndBelow (index, size()); }
 
         /** The program loaded last; a new list names the default program. */
-        int getCurrent() const noexcept                     { return current; }
-        void setCurrent (int index) noexcept                { current = index; }
+        int getCurrent() const noexcept { return current; }
+        void setCurrent (int index) noexcept { current = index; }
 
         /** The name a host shows: the resource name's underscores as blanks. */
         juce::String getName (int index) const;
@@ -43,7 +43,7 @@ namespace ORB
         int indexOf (const juce::String& name) const;
 
     private:
-        juce::StringArray programNames;   // resource names without "preset" and "_bin"
+        juce::StringArray programNames; // resource names without "preset" and "_bin"
         int current = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramList)

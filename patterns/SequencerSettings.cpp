@@ -59,7 +59,8 @@ namespace ORB
     float SequencerSettings::normalisedChannel (int channel) const noexcept
     {
         const auto choice = juce::isPositiveAndNotGreaterThan (channel - firstPatternChannel, numChannelChoices - 1)
-                                ? channel - firstPatternChannel + 1 : 0;
+                                ? channel - firstPatternChannel + 1
+                                : 0;
         return patternChannel->convertTo0to1 ((float) choice);
     }
 

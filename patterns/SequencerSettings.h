@@ -40,10 +40,10 @@ namespace ORB
         static constexpr int firstPatternNote = SequencerSettingValues::firstPatternNote;
 
         /** 0 (off) or a channel 7..16 as the index 1..10. */
-        juce::RangedAudioParameter& getPatternChannelSetting() const noexcept   { return *patternChannel; }
-        juce::RangedAudioParameter& getChangeAtOnceSetting() const noexcept     { return *changeAtOnce; }
+        juce::RangedAudioParameter& getPatternChannelSetting() const noexcept { return *patternChannel; }
+        juce::RangedAudioParameter& getChangeAtOnceSetting() const noexcept { return *changeAtOnce; }
         juce::RangedAudioParameter& getGeneralMidiExportSetting() const noexcept { return *generalMidiExport; }
-        juce::RangedAudioParameter& getOwnTuningSetting() const noexcept        { return *ownTuning; }
+        juce::RangedAudioParameter& getOwnTuningSetting() const noexcept { return *ownTuning; }
 
         /** The channel (1..16) whose notes select patterns, or 0 for none. Any thread. */
         int getPatternChannel() const noexcept;
@@ -61,7 +61,7 @@ namespace ORB
         static constexpr int generalMidiDrumChannel = SequencerSettingValues::generalMidiDrumChannel;
 
         /** The settings as plain values, for the audio thread. */
-        const SequencerSettingValues& getValues() const noexcept               { return values; }
+        const SequencerSettingValues& getValues() const noexcept { return values; }
 
         /** The normalised value of the channel setting for a channel 7..16, or 0 for off. */
         float normalisedChannel (int channel) const noexcept;

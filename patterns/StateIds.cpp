@@ -48,8 +48,7 @@ namespace ORB
 
         const juce::Identifier& voiceParam (int index)
         {
-            static const auto ids = []
-            {
+            static const auto ids = [] {
                 std::array<juce::Identifier, VoiceParams::count> result;
                 for (int k = 0; k < VoiceParams::count; ++k)
                     result[(size_t) k] = juce::Identifier (VoiceParams::table[(size_t) k].name);

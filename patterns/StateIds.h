@@ -18,7 +18,7 @@ namespace ORB
         inline const juce::Identifier trackLength { "tracklength" };
         inline const juce::Identifier time { "Time" };
         inline const juce::Identifier skip { "Skip" };
-        inline const juce::Identifier swing { "swing" };   // of a pattern node; absent = straight
+        inline const juce::Identifier swing { "swing" }; // of a pattern node; absent = straight
 
         /** The version every save writes. */
         inline constexpr const char* currentVersion = "1.2.0";

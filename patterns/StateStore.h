@@ -47,8 +47,8 @@ namespace ORB
         /** What a restore keeps of the parameter values it brings. */
         enum class Values
         {
-            asStored,   // a saved state: saved again unchanged, it gives the same bytes
-            asLoaded    // a factory program: saved as the parameters hold them
+            asStored, // a saved state: saved again unchanged, it gives the same bytes
+            asLoaded  // a factory program: saved as the parameters hold them
         };
 
         /** Restores from a stream. Anything that is not a whole "Parameters" tree changes

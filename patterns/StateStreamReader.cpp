@@ -15,17 +15,25 @@ namespace ORB
                 for (size_t i = 0; i < numBytes;)
                 {
                     const auto lead = text[i];
-                    if (lead < 0x80) { ++i; continue; }
+                    if (lead < 0x80)
+                    {
+                        ++i;
+                        continue;
+                    }
 
-                    const auto length = lead >= 0xc2 && lead <= 0xdf ? 2u : lead >= 0xe0 && lead <= 0xef ? 3u : lead >= 0xf0 && lead <= 0xf4 ? 4u : 0u;
+                    const auto length = lead >= 0xc2 && lead <= 0xdf ? 2u : lead >= 0xe0 && lead <= 0xef ? 3u
+                                                                        : lead >= 0xf0 && lead <= 0xf4   ? 4u
+                                                                                                         : 0u;
                     if (length == 0 || numBytes - i < length)
                         return false;
 
                     // The second byte's range rules out overlong forms, surrogates and
                     // code points past U+10FFFF; the others are plain continuations.
                     const auto second = text[i + 1];
-                    const auto low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
-                    const auto high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+                    const auto low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90
+                                                                        : 0x80;
+                    const auto high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f
+                                                                         : 0xbf;
                     if (second < low || second > high)
                         return false;
 
@@ -42,22 +50,38 @@ namespace ORB
             // Type markers of a serialised var.
             enum Marker : juce::uint8
             {
-                markerInt = 1, markerTrue = 2, markerFalse = 3, markerDouble = 4,
-                markerString = 5, markerInt64 = 6, markerArray = 7, markerBinary = 8, markerUndefined = 9
+                markerInt = 1,
+                markerTrue = 2,
+                markerFalse = 3,
+                markerDouble = 4,
+                markerString = 5,
+                markerInt64 = 6,
+                markerArray = 7,
+                markerBinary = 8,
+                markerUndefined = 9
             };
 
             class Cursor
             {
             public:
-                Cursor (const juce::uint8* d, size_t n) noexcept : data (d), size (n) {}
+                Cursor (const juce::uint8* d, size_t n) noexcept : data (d),
+                                                                   size (n) {}
 
                 size_t remaining() const noexcept { return size - position; }
-                bool failed() const noexcept      { return hasFailed; }
-                void fail() noexcept              { hasFailed = true; position = size; }
+                bool failed() const noexcept { return hasFailed; }
+                void fail() noexcept
+                {
+                    hasFailed = true;
+                    position = size;
+                }
 
                 bool readByte (juce::uint8& out) noexcept
                 {
-                    if (remaining() < 1) { fail(); return false; }
+                    if (remaining() < 1)
+                    {
+                        fail();
+                        return false;
+                    }
                     out = data[position++];
                     return true;
                 }
@@ -70,13 +94,21 @@ namespace ORB
                         return false;
 
                     const int numBytes = header & 0x7f;
-                    if (numBytes > 4 || remaining() < (size_t) numBytes) { fail(); return false; }
+                    if (numBytes > 4 || remaining() < (size_t) numBytes)
+                    {
+                        fail();
+                        return false;
+                    }
 
                     juce::uint32 magnitude = 0;
                     for (int i = 0; i < numBytes; ++i)
                         magnitude |= (juce::uint32) data[position++] << (8 * i);
 
-                    if (magnitude > (juce::uint32) std::numeric_limits<int>::max()) { fail(); return false; }
+                    if (magnitude > (juce::uint32) std::numeric_limits<int>::max())
+                    {
+                        fail();
+                        return false;
+                    }
 
                     out = (header & 0x80) != 0 ? -(int) magnitude : (int) magnitude;
                     return true;
@@ -88,7 +120,11 @@ namespace ORB
                     if (! readCompressedInt (out))
                         return false;
 
-                    if (out < 0 || (size_t) out > remaining() / minimumBytesPerItem) { fail(); return false; }
+                    if (out < 0 || (size_t) out > remaining() / minimumBytesPerItem)
+                    {
+                        fail();
+                        return false;
+                    }
                     return true;
                 }
 
@@ -97,7 +133,11 @@ namespace ORB
                 {
                     const auto* start = data + position;
                     const auto* end = static_cast<const juce::uint8*> (std::memchr (start, 0, remaining()));
-                    if (end == nullptr || ! isValidText (start, (size_t) (end - start))) { fail(); return false; }
+                    if (end == nullptr || ! isValidText (start, (size_t) (end - start)))
+                    {
+                        fail();
+                        return false;
+                    }
 
                     out = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) (end - start));
                     position += (size_t) (end - start) + 1;
@@ -106,7 +146,11 @@ namespace ORB
 
                 const juce::uint8* take (size_t numBytes) noexcept
                 {
-                    if (remaining() < numBytes) { fail(); return nullptr; }
+                    if (remaining() < numBytes)
+                    {
+                        fail();
+                        return nullptr;
+                    }
                     const auto* start = data + position;
                     position += numBytes;
                     return start;
@@ -128,15 +172,25 @@ namespace ORB
                 {
                     case markerInt:
                     {
-                        if (! fixedSize (4)) return false;
+                        if (! fixedSize (4))
+                            return false;
                         out = (int) juce::ByteOrder::littleEndianInt (in.take (4));
                         return true;
                     }
-                    case markerTrue:   if (! fixedSize (0)) return false; out = true;  return true;
-                    case markerFalse:  if (! fixedSize (0)) return false; out = false; return true;
+                    case markerTrue:
+                        if (! fixedSize (0))
+                            return false;
+                        out = true;
+                        return true;
+                    case markerFalse:
+                        if (! fixedSize (0))
+                            return false;
+                        out = false;
+                        return true;
                     case markerDouble:
                     {
-                        if (! fixedSize (8)) return false;
+                        if (! fixedSize (8))
+                            return false;
                         const auto bits = juce::ByteOrder::littleEndianInt64 (in.take (8));
                         double value;
                         std::memcpy (&value, &bits, sizeof (value));
@@ -145,7 +199,8 @@ namespace ORB
                     }
                     case markerInt64:
                     {
-                        if (! fixedSize (8)) return false;
+                        if (! fixedSize (8))
+                            return false;
                         out = (juce::int64) juce::ByteOrder::littleEndianInt64 (in.take (8));
                         return true;
                     }
@@ -154,39 +209,58 @@ namespace ORB
                         // The text and its zero byte fill the payload exactly.
                         const auto* text = in.take (payloadSize);
                         if (text == nullptr || payloadSize == 0 || text[payloadSize - 1] != 0
-                            || ! isValidText (text, std::strlen (reinterpret_cast<const char*> (text)))) { in.fail(); return false; }
+                            || ! isValidText (text, std::strlen (reinterpret_cast<const char*> (text))))
+                        {
+                            in.fail();
+                            return false;
+                        }
                         out = juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) std::strlen (reinterpret_cast<const char*> (text)));
                         return true;
                     }
                     case markerBinary:
                     {
                         const auto* bytes = in.take (payloadSize);
-                        if (bytes == nullptr) return false;
+                        if (bytes == nullptr)
+                            return false;
                         out = juce::var (juce::MemoryBlock (bytes, payloadSize));
                         return true;
                     }
                     case markerUndefined:
                         // The framework writes an undefined value so, but reads it back as
                         // void; this reader does the same, so both give the same tree.
-                        if (! fixedSize (0)) return false;
+                        if (! fixedSize (0))
+                            return false;
                         out = juce::var();
                         return true;
                     case markerArray:
                     {
-                        if (depth >= maximumDepth) { in.fail(); return false; }
+                        if (depth >= maximumDepth)
+                        {
+                            in.fail();
+                            return false;
+                        }
 
                         const auto* payload = in.take (payloadSize);
-                        if (payload == nullptr) return false;
+                        if (payload == nullptr)
+                            return false;
 
                         Cursor inner (payload, payloadSize);
                         int numElements = 0;
-                        if (! inner.readCount (numElements, 1)) { in.fail(); return false; }
+                        if (! inner.readCount (numElements, 1))
+                        {
+                            in.fail();
+                            return false;
+                        }
 
                         juce::Array<juce::var> elements;
                         for (int i = 0; i < numElements; ++i)
                         {
                             juce::var element;
-                            if (! readVar (inner, element, depth + 1)) { in.fail(); return false; }
+                            if (! readVar (inner, element, depth + 1))
+                            {
+                                in.fail();
+                                return false;
+                            }
                             elements.add (std::move (element));
                         }
 

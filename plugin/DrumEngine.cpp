@@ -61,8 +61,7 @@ namespace ORB
 
         // A MIDI clock moves the own transport from its own sample on; every other
         // message goes to the voices or the pattern changes.
-        const auto handle = [&] (const juce::MidiMessageMetadata& event, int sample)
-        {
+        const auto handle = [&] (const juce::MidiMessageMetadata& event, int sample) {
             if (! (ownTransport != nullptr && ownTransport->handleMidi (event.data, event.numBytes, sample, block)))
                 handleMidiEvent (event.data, event.numBytes);
         };
@@ -145,7 +144,7 @@ namespace ORB
         if (settings.changesAtOnce())
             changePatternFromMidi (pattern);
         else
-            pendingPattern = pattern;   // at the next bar line the block reaches
+            pendingPattern = pattern; // at the next bar line the block reaches
     }
 
     void DrumEngine::changePatternFromMidi (int pattern) noexcept
@@ -222,7 +221,7 @@ namespace ORB
                 const auto local = (size_t) (i - chunkStart);
 
                 batchRenderer.render (voicePointers.data(), renderedVoices.data(), numVoices, run,
-                                     runLeft.data() + local, runRight.data() + local);
+                                      runLeft.data() + local, runRight.data() + local);
                 mixRun (i, local, run);
                 i += run;
             }

@@ -59,8 +59,8 @@ namespace ORB
         /** How the voices are rendered: six side by side in vector slots (with AVX2 or
             AVX-512 where the processor has them) or one after the other; every path
             sounds the same bit for bit. Starts on the fastest available. */
-        void setRenderingPath (VoiceBatchRenderer::Path path) noexcept    { batchRenderer.setPath (path); }
-        VoiceBatchRenderer::Path getRenderingPath() const noexcept        { return batchRenderer.getPath(); }
+        void setRenderingPath (VoiceBatchRenderer::Path path) noexcept { batchRenderer.setPath (path); }
+        VoiceBatchRenderer::Path getRenderingPath() const noexcept { return batchRenderer.getPath(); }
 
         /** Makes the step clocks' skip draws repeatable: track k draws from seed + k. */
         void seedSkipDraws (juce::int64 seed) noexcept;
@@ -72,10 +72,10 @@ namespace ORB
         void process (const Outputs&, int numSamples, TransportReader::Block, const juce::MidiBuffer&,
                       StandaloneTransport* ownTransport) noexcept;
 
-        bool canPlay() const noexcept                               { return secondsPerSample > 0.0 && ! blockPpq.empty(); }
+        bool canPlay() const noexcept { return secondsPerSample > 0.0 && ! blockPpq.empty(); }
 
-        const FMVoice& getVoice (int index) const noexcept          { return voices[(size_t) index]; }
-        const TrackSequencer& getTrack (int index) const noexcept   { return tracks[(size_t) index]; }
+        const FMVoice& getVoice (int index) const noexcept { return voices[(size_t) index]; }
+        const TrackSequencer& getTrack (int index) const noexcept { return tracks[(size_t) index]; }
 
     private:
         /** What a block's runs share, worked out once per block. */
@@ -115,7 +115,7 @@ namespace ORB
 
         BlockPlan plan;
         std::array<FMVoice*, numVoices> voicePointers {};
-        std::array<bool, numVoices> renderedVoices {};   // the voices whose tracks are bound
+        std::array<bool, numVoices> renderedVoices {}; // the voices whose tracks are bound
 
         // A pattern asked for on the pattern channel, waiting for the next bar line (-1: none).
         int pendingPattern = -1;

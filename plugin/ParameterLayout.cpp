@@ -44,16 +44,14 @@ namespace ORB
             const float logSpan = std::log (end) - std::log (start);
             const float logBase = std::log (base);
 
-            auto curve = [=] (float normalised)
-            {
+            auto curve = [=] (float normalised) {
                 const auto n = juce::jlimit (0.0f, 1.0f, normalised);
                 return juce::jlimit (start, end, powf (base, logStart + n * logSpan));
             };
 
             auto fromNormalised = [=] (float, float, float normalised) { return curve (normalised); };
 
-            auto toNormalised = [=] (float, float, float value)
-            {
+            auto toNormalised = [=] (float, float, float value) {
                 const auto v = juce::jlimit (start, end, value);
                 const auto estimate = (std::log (v) / logBase - logStart) / logSpan;
 
@@ -68,7 +66,7 @@ namespace ORB
 
                 const auto approximate = (float) (((double) exponent - (double) logStart) / (double) logSpan);
                 const auto normalised = nearestFloatWhere (approximate, [&] (float n) { return n >= 0.0f && n <= 1.0f && curve (n) == v; });
-                return normalised.value_or (estimate);   // not a value of the curve: the plain estimate will do
+                return normalised.value_or (estimate); // not a value of the curve: the plain estimate will do
             };
 
             auto snap = [=] (float, float, float value) { return juce::jlimit (start, end, value); };
@@ -84,8 +82,8 @@ namespace ORB
             return { r.start, r.end, r.interval };
         }
 
-        juce::NormalisableRange<float> frequencyRange()    { return knobRange (VoiceParams::Ranges::frequency); }
-        juce::NormalisableRange<float> releaseRange()      { return knobRange (VoiceParams::Ranges::release); }
+        juce::NormalisableRange<float> frequencyRange() { return knobRange (VoiceParams::Ranges::frequency); }
+        juce::NormalisableRange<float> releaseRange() { return knobRange (VoiceParams::Ranges::release); }
 
         namespace
         {

@@ -49,8 +49,7 @@ namespace ORB
 
     void ORBDrumAudioProcessor::bindParameters()
     {
-        const auto plain = [this] (const juce::String& identifier)
-        {
+        const auto plain = [this] (const juce::String& identifier) {
             const auto* value = PlainValueSource::of (*parameters.getParameter (identifier));
             jassert (value != nullptr);
             return value;
@@ -95,8 +94,7 @@ namespace ORB
         // The buffer may hold fewer channels than the buses add up to: the Standalone
         // app's player passes only its sound card's outputs. Only channels that are
         // there get written.
-        const auto channel = [this, &buffer] (int bus, int channelInBus) -> float*
-        {
+        const auto channel = [this, &buffer] (int bus, int channelInBus) -> float* {
             const auto* outputBus = getBus (false, bus);
             if (outputBus == nullptr || channelInBus >= outputBus->getNumberOfChannels())
                 return nullptr;
@@ -142,8 +140,8 @@ namespace ORB
     bool ORBDrumAudioProcessor::hasEditor() const { return true; }
 
     //==============================================================================
-    int ORBDrumAudioProcessor::getNumPrograms()                  { return juce::jmax (1, programs.size()); }
-    int ORBDrumAudioProcessor::getCurrentProgram()               { return programs.getCurrent(); }
+    int ORBDrumAudioProcessor::getNumPrograms() { return juce::jmax (1, programs.size()); }
+    int ORBDrumAudioProcessor::getCurrentProgram() { return programs.getCurrent(); }
     const juce::String ORBDrumAudioProcessor::getProgramName (int index) { return programs.getName (index); }
     void ORBDrumAudioProcessor::changeProgramName (int index, const juce::String& newName) { programs.rename (index, newName); }
 
@@ -181,10 +179,10 @@ namespace ORB
         return stereoAuxBuses == numVoices;
     }
 
-    } // namespace ORB
+} // namespace ORB
 
-    //==============================================================================
-    juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-    {
-        return new ORB::ORBDrumAudioProcessor();
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ORB::ORBDrumAudioProcessor();
 }

@@ -85,16 +85,16 @@ namespace ORB
 
         //==============================================================================
         juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
-        PatternModel& getPatternModel() noexcept                         { return model; }
-        EditOperations& getEdits() noexcept                              { return edits; }
-        const SequencerSettings& getSettings() const noexcept           { return settings; }
-        DrumEngine& getEngine() noexcept                                 { return engine; }
-        WindowFeed& getWindowFeed() noexcept                             { return feed; }
+        PatternModel& getPatternModel() noexcept { return model; }
+        EditOperations& getEdits() noexcept { return edits; }
+        const SequencerSettings& getSettings() const noexcept { return settings; }
+        DrumEngine& getEngine() noexcept { return engine; }
+        WindowFeed& getWindowFeed() noexcept { return feed; }
 
         /** The Standalone app's own transport; it drives the sequencer only in the
             Standalone app (see usesOwnTransport). */
-        StandaloneTransport& getStandaloneTransport() noexcept          { return standaloneTransport; }
-        bool usesOwnTransport() const noexcept                           { return wrapperType == wrapperType_Standalone; }
+        StandaloneTransport& getStandaloneTransport() noexcept { return standaloneTransport; }
+        bool usesOwnTransport() const noexcept { return wrapperType == wrapperType_Standalone; }
 
     private:
         void bindParameters();

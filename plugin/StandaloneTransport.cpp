@@ -13,9 +13,9 @@ namespace ORB
         constexpr double tempoSmoothing = 0.25;
     }
 
-    void StandaloneTransport::play() noexcept            { request.store (1); }
-    void StandaloneTransport::stop() noexcept            { request.store (-1); }
-    void StandaloneTransport::togglePlay() noexcept      { request.store (isPlaying() ? -1 : 1); }
+    void StandaloneTransport::play() noexcept { request.store (1); }
+    void StandaloneTransport::stop() noexcept { request.store (-1); }
+    void StandaloneTransport::togglePlay() noexcept { request.store (isPlaying() ? -1 : 1); }
 
     void StandaloneTransport::setTempo (double bpm) noexcept
     {
@@ -52,7 +52,7 @@ namespace ORB
             if (asked > 0)
             {
                 playing = true;
-                position = 0.0;   // every play starts at bar 1
+                position = 0.0; // every play starts at bar 1
             }
             else if (asked < 0)
             {
@@ -160,7 +160,7 @@ namespace ORB
         }
         else if (! clockRunning)
         {
-            return;   // clocks of a stopped master only tell the tempo
+            return; // clocks of a stopped master only tell the tempo
         }
 
         lastMarkedClock = now;
@@ -186,7 +186,7 @@ namespace ORB
                 nextClock = 0;
                 relocateAtNextClock = true;
                 resumeAtNextClock = true;
-                lastClock = -1;   // a master may have paused its clock: measure afresh
+                lastClock = -1; // a master may have paused its clock: measure afresh
                 break;
 
             case continuePlaying:

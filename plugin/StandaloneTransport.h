@@ -31,7 +31,11 @@ namespace ORB
     class StandaloneTransport
     {
     public:
-        enum class ClockSource { internal, midiClock };
+        enum class ClockSource
+        {
+            internal,
+            midiClock
+        };
 
         static constexpr double minimumTempo = 20.0;
         static constexpr double maximumTempo = 300.0;
@@ -46,19 +50,19 @@ namespace ORB
         void togglePlay() noexcept;
 
         /** Whether the song is playing (in MIDI clock mode: whether the clock runs). */
-        bool isPlaying() const noexcept                 { return playingNow.load(); }
+        bool isPlaying() const noexcept { return playingNow.load(); }
 
         void setTempo (double bpm) noexcept;
-        double getTempo() const noexcept                { return tempo.load(); }
+        double getTempo() const noexcept { return tempo.load(); }
 
         void setClockSource (ClockSource) noexcept;
-        ClockSource getClockSource() const noexcept     { return clockSource.load(); }
+        ClockSource getClockSource() const noexcept { return clockSource.load(); }
 
         /** Where the song is, in quarter notes from bar 1, as of the last block. */
-        double getDisplayPosition() const noexcept      { return displayPosition.load(); }
+        double getDisplayPosition() const noexcept { return displayPosition.load(); }
 
         /** The tempo that plays: the own one, or the MIDI clock's. */
-        double getCurrentTempo() const noexcept         { return currentTempo.load(); }
+        double getCurrentTempo() const noexcept { return currentTempo.load(); }
 
         //==============================================================================
         // Audio thread.
@@ -93,7 +97,7 @@ namespace ORB
         // What the controls ask for.
         std::atomic<double> tempo { defaultTempo };
         std::atomic<ClockSource> clockSource { ClockSource::internal };
-        std::atomic<int> request { 0 };   // +1 play, -1 stop, 0 nothing
+        std::atomic<int> request { 0 }; // +1 play, -1 stop, 0 nothing
 
         // What the audio thread last published.
         std::atomic<bool> playingNow { false };
@@ -107,13 +111,13 @@ namespace ORB
 
         // Following a MIDI clock. Samples are counted from prepare().
         juce::int64 blockStart = 0;
-        juce::int64 nextClock = 0;           // the song position, in clocks, the next clock marks
-        juce::int64 lastClock = -1;          // sample of the last clock, for the tempo
-        juce::int64 lastMarkedClock = -1;    // sample of the last clock that marked a position
-        double samplesPerClock = 0.0;        // smoothed spacing of the clocks; 0 until measured
+        juce::int64 nextClock = 0;        // the song position, in clocks, the next clock marks
+        juce::int64 lastClock = -1;       // sample of the last clock, for the tempo
+        juce::int64 lastMarkedClock = -1; // sample of the last clock that marked a position
+        double samplesPerClock = 0.0;     // smoothed spacing of the clocks; 0 until measured
         bool clockRunning = false;
-        bool resumeAtNextClock = false;      // start or continue received
-        bool relocateAtNextClock = false;    // start or a song position pointer: the song moves
+        bool resumeAtNextClock = false;   // start or continue received
+        bool relocateAtNextClock = false; // start or a song position pointer: the song moves
 
         // The song position glides: glidePosition at glideStart, moving glideRate
         // quarter notes per sample until the next clock or block aims it anew.

@@ -55,8 +55,10 @@ namespace ORB
         // Wrapped to the track length with a non-negative remainder, so count-ins and
         // pre-rolls stay inside the track.
         auto wrapped = wholeSteps - length * std::floor (wholeSteps * inverseLengths[(size_t) length]);
-        if (wrapped >= length) wrapped -= length;
-        if (wrapped < 0.0)     wrapped += length;
+        if (wrapped >= length)
+            wrapped -= length;
+        if (wrapped < 0.0)
+            wrapped += length;
 
         located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength };
     }

@@ -40,9 +40,9 @@ namespace ORB
         /** Whether the song position is known and whether the host plays. */
         enum class Transport
         {
-            unknown,   // no position (no play head): no step is current, voices still sound
-            stopped,   // the current step follows the position, nothing triggers
-            running    // steps trigger at their windows
+            unknown, // no position (no play head): no step is current, voices still sound
+            stopped, // the current step follows the position, nothing triggers
+            running  // steps trigger at their windows
         };
 
         TrackSequencer();
@@ -69,9 +69,9 @@ namespace ORB
             that is not does nothing, and its voice is not rendered. */
         bool isBound() const noexcept;
 
-        int getCurrentStep() const noexcept   { return currentStep.load (std::memory_order_relaxed); }
-        float getOnOffGain() const noexcept   { return onOffGain; }
-        float getSoloValue() const noexcept   { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
+        int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
+        float getOnOffGain() const noexcept { return onOffGain; }
+        float getSoloValue() const noexcept { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
 
         /** Seeds the skip draws; each track owns its generator, so nothing is shared across threads. */
         void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }

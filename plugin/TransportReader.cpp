@@ -62,7 +62,7 @@ namespace ORB
         lastRunning = running;
 
         block.state = playHead == nullptr || ! positionKnown ? Transport::unknown
-                    : running                                ? Transport::running
+                      : running                              ? Transport::running
                                                              : Transport::stopped;
         return block;
     }

@@ -23,10 +23,10 @@ namespace ORB
         struct Block
         {
             TrackSequencer::Transport state = TrackSequencer::Transport::unknown;
-            double startPosition = 0.0;          // quarter notes at sample originSample of the block
+            double startPosition = 0.0; // quarter notes at sample originSample of the block
             double quarterNotesPerSample = 0.0;
-            int originSample = 0;                // where startPosition holds; a transport
-                                                 // that changes speed mid-block moves it there
+            int originSample = 0; // where startPosition holds; a transport
+                                  // that changes speed mid-block moves it there
 
             /** The song position of sample i of the block. */
             double positionAt (int sampleIndex) const noexcept
@@ -44,7 +44,7 @@ namespace ORB
         };
 
         /** Call from prepareToPlay; secondsPerSample is 0 for an invalid rate. */
-        void prepare (double secondsPerSample) noexcept     { sampleDuration = secondsPerSample; }
+        void prepare (double secondsPerSample) noexcept { sampleDuration = secondsPerSample; }
 
         /** Audio thread, once per block. */
         Block read (juce::AudioPlayHead*, int numSamples) noexcept;

@@ -4,7 +4,8 @@
 namespace ORB
 {
     FactoryPresetRow::FactoryPresetRow (ORBDrumAudioProcessor& p, int rowIndex)
-        : processor (p), row (rowIndex)
+        : processor (p),
+          row (rowIndex)
     {
         label.setFont (juce::Font (28.0f));
         label.setJustificationType (juce::Justification::centredLeft);

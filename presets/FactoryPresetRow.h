@@ -17,10 +17,10 @@ namespace ORB
         FactoryPresetRow (ORBDrumAudioProcessor& processor, int row);
         ~FactoryPresetRow() override;
 
-        int getRow() const noexcept                        { return row; }
+        int getRow() const noexcept { return row; }
 
-        juce::Label& getLabel() noexcept                   { return label; }
-        juce::TextButton& getLoadButton() noexcept         { return loadButton; }
+        juce::Label& getLabel() noexcept { return label; }
+        juce::TextButton& getLoadButton() noexcept { return loadButton; }
 
         void resized() override;
 

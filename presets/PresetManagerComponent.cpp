@@ -5,9 +5,9 @@ namespace ORB
 {
     namespace
     {
-        const juce::Colour dimming   { 0xd9141414 };
-        const juce::Colour panel     { 0xfff6f6f6 };
-        const juce::Colour ink       { 0xff141414 };
+        const juce::Colour dimming { 0xd9141414 };
+        const juce::Colour panel { 0xfff6f6f6 };
+        const juce::Colour ink { 0xff141414 };
     }
 
     PresetManagerComponent::PresetManagerComponent (ORBDrumAudioProcessor& processor, const juce::File& presetFolder)

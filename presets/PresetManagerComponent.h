@@ -41,9 +41,9 @@ namespace ORB
         /** True while the user tab is selected. */
         bool isShowingUserPresets() const noexcept;
 
-        juce::TextButton& getFactoryButton() noexcept      { return factoryButton; }
-        juce::TextButton& getUserButton() noexcept         { return userButton; }
-        juce::ListBox& getList() noexcept                  { return list; }
+        juce::TextButton& getFactoryButton() noexcept { return factoryButton; }
+        juce::TextButton& getUserButton() noexcept { return userButton; }
+        juce::ListBox& getList() noexcept { return list; }
 
         /** The central panel, in the overlay's coordinates. */
         juce::Rectangle<float> getPanelBounds() const;

@@ -8,7 +8,7 @@ namespace ORB
 {
     juce::File UserPresetFolder::location()
     {
-       #if defined(_WIN32)
+#if defined(_WIN32)
         // The shell's own answer, so a Documents folder moved to another drive or
         // redirected to a server is found; the framework's lookup may differ there.
         const auto documentsPath = WindowsKnownFolders::documents();
@@ -17,12 +17,12 @@ namespace ORB
             return {};
 
         const juce::File documents (documentsPath);
-       #else
+#else
         const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
         if (documents == juce::File())
             return {};
-       #endif
+#endif
 
         return documents.getChildFile (folderName);
     }

@@ -5,7 +5,8 @@
 namespace ORB
 {
     UserPresetListModel::UserPresetListModel (ORBDrumAudioProcessor& p, const juce::File& presetFolder)
-        : processor (p), folder (presetFolder)
+        : processor (p),
+          folder (presetFolder)
     {
     }
 

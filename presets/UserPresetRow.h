@@ -20,10 +20,10 @@ namespace ORB
         UserPresetRow (ORBDrumAudioProcessor& processor, const juce::File& presetFolder, int row);
         ~UserPresetRow() override;
 
-        const UserPresetSlot& getSlot() const noexcept     { return slot; }
+        const UserPresetSlot& getSlot() const noexcept { return slot; }
 
-        juce::TextButton& getSaveButton() noexcept         { return saveButton; }
-        juce::TextButton& getEditButton() noexcept         { return editButton; }
+        juce::TextButton& getSaveButton() noexcept { return saveButton; }
+        juce::TextButton& getEditButton() noexcept { return editButton; }
 
         void resized() override;
 

@@ -81,8 +81,7 @@ namespace ORB
         if (temporary.isDirectory() || ! temporary.deleteFile())
             return false;
 
-        const auto written = [&]
-        {
+        const auto written = [&] {
             juce::FileOutputStream stream (temporary);
 
             if (! stream.openedOk() || ! stream.write (state.getData(), state.getSize()))

@@ -27,12 +27,12 @@ namespace ORB
         */
         UserPresetSlot (const juce::File& folder, int slotNumber);
 
-        int getSlotNumber() const noexcept                 { return slotNumber; }
+        int getSlotNumber() const noexcept { return slotNumber; }
 
         /** The slot's file, or a default-constructed File when the slot is closed. */
-        const juce::File& getFile() const noexcept         { return file; }
+        const juce::File& getFile() const noexcept { return file; }
 
-        bool isOpen() const noexcept                       { return file != juce::File(); }
+        bool isOpen() const noexcept { return file != juce::File(); }
 
         /** The name shown for the slot; empty when it is closed. */
         juce::String getDisplayName() const;

@@ -107,8 +107,7 @@ namespace
 
     int info (const juce::StringArray& args)
     {
-        return reportOnModule (args, toolName + " info", [] (const juce::File& module, juce::AudioPluginInstance& instance)
-        {
+        return reportOnModule (args, toolName + " info", [] (const juce::File& module, juce::AudioPluginInstance& instance) {
             const auto types = HostedPlugin::scan (module);
             std::cout << "Module:      " << module.getFullPathName() << "\n"
                       << HostedPlugin::describe (*types.getFirst(), instance)
@@ -119,8 +118,7 @@ namespace
 
     int programs (const juce::StringArray& args)
     {
-        return reportOnModule (args, toolName + " programs", [] (const juce::File&, juce::AudioPluginInstance& instance)
-        {
+        return reportOnModule (args, toolName + " programs", [] (const juce::File&, juce::AudioPluginInstance& instance) {
             std::cout << "Factory programs (--program N or --program-name NAME):\n"
                       << ProgramChoice (instance).listing();
         });
@@ -144,12 +142,10 @@ namespace
                                      "--sample-rate", "--start-ppq", "--block", "--note" },
                                    { "--stems" });
 
-        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String
-        {
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
 
-            const auto positive = [&value] (double& target)
-            {
+            const auto positive = [&value] (double& target) {
                 const auto number = CommandLine::number (value);
                 if (! number || *number <= 0.0)
                     return false;
@@ -297,7 +293,8 @@ namespace
                   << " Hz in blocks of " << settings.blockSize << "\n"
                   << "Notes:       " << settings.notes.size() << "\n\n"
                   << std::left << std::setw (8) << "Bus" << std::right << std::setw (12) << "peak dBFS"
-                  << std::setw (12) << "RMS dBFS" << std::setw (12) << "non-finite" << "  file\n";
+                  << std::setw (12) << "RMS dBFS" << std::setw (12) << "non-finite"
+                  << "  file\n";
 
         int nonFinite = 0;
         for (const auto& output : outputs)

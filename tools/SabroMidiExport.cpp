@@ -62,8 +62,7 @@ namespace
     {
         const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--pattern", "--notes", "--out" });
 
-        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String
-        {
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
 
             if (command.programs.take (option))
@@ -128,7 +127,7 @@ namespace
         }
 
         const auto notes = command.notes.value_or (processor.getSettings().exportsGeneralMidiDrums() ? PatternMidiFile::NoteMap::generalMidiDrums
-                                                                                                  : PatternMidiFile::NoteMap::voiceChannels);
+                                                                                                     : PatternMidiFile::NoteMap::voiceChannels);
         const auto pattern = PatternMidiFile::read (processor.getPatternModel(), command.pattern);
         const auto data = PatternMidiFile::write (pattern, notes);
 

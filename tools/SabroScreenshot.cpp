@@ -47,12 +47,12 @@ namespace
     struct Command
     {
         ProgramOptions programs;
-        int width = 0, height = 0;   // 0: the window's opening size
+        int width = 0, height = 0; // 0: the window's opening size
         bool standalone = false;
         int playBeats = 0;
-        juce::String browser;  // empty, "factory" or "user"
-        juce::String lane;     // empty or a lane box item's text
-        std::optional<std::pair<int, int>> toggledStep;   // 0-based track and step
+        juce::String browser;                           // empty, "factory" or "user"
+        juce::String lane;                              // empty or a lane box item's text
+        std::optional<std::pair<int, int>> toggledStep; // 0-based track and step
         juce::Rectangle<int> crop;
         juce::File out;
     };
@@ -63,18 +63,19 @@ namespace
                   "                        [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]\n"
                   "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n"
                   "\n"
-                  "  --program N          a factory program by number, from 0 (" << ProgramChoice::whereListed << ")\n"
-                  "  --program-name NAME  a factory program by name, or the start of one name\n"
-                  "  --size WxH           the window's size: 821x616 to 1706x1279 at 4:3 (1069x802 without it;\n"
-                  "                       the Standalone's window is taller by its transport strip)\n"
-                  "  --browser TAB        the preset browser open on its factory or user tab\n"
-                  "  --lane LANE          the step grid's lane, by its name in the lane box (\"Gates\" without it)\n"
-                  "  --toggle-step T:S    clicks step S (1..16) of track T (1..6) first\n"
-                  "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
-                  "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
-                  "  --play-beats N       plays N beats on the app's transport first\n"
-                  "  --out FILE.png       the PNG to write\n"
-                  "Needs a display: run it under xvfb-run -a on a headless machine.\n";
+                  "  --program N          a factory program by number, from 0 ("
+               << ProgramChoice::whereListed << ")\n"
+                                                "  --program-name NAME  a factory program by name, or the start of one name\n"
+                                                "  --size WxH           the window's size: 821x616 to 1706x1279 at 4:3 (1069x802 without it;\n"
+                                                "                       the Standalone's window is taller by its transport strip)\n"
+                                                "  --browser TAB        the preset browser open on its factory or user tab\n"
+                                                "  --lane LANE          the step grid's lane, by its name in the lane box (\"Gates\" without it)\n"
+                                                "  --toggle-step T:S    clicks step S (1..16) of track T (1..6) first\n"
+                                                "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
+                                                "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
+                                                "  --play-beats N       plays N beats on the app's transport first\n"
+                                                "  --out FILE.png       the PNG to write\n"
+                                                "Needs a display: run it under xvfb-run -a on a headless machine.\n";
     }
 
     /** count whole numbers joined by separator ("1264x948", "0,0,100,50"), or nothing. */
@@ -105,8 +106,7 @@ namespace
                                      "--crop", "--play-beats", "--out" },
                                    { "--standalone" });
 
-        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String
-        {
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
 
             if (command.programs.take (option))
@@ -288,7 +288,7 @@ namespace
                                                       + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()) + " window");
 
         if (command.standalone)
-            editor->timerCallback();   // the strip shows where the transport is
+            editor->timerCallback(); // the strip shows where the transport is
 
         if (command.browser.isNotEmpty())
         {

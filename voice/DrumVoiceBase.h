@@ -26,17 +26,17 @@ namespace ORB
             comes from a MIDI note. */
         virtual void trigger (const StepModulation* step) noexcept = 0;
 
-        float getOutputLeft() const noexcept            { return outputLeft; }
-        float getOutputRight() const noexcept           { return outputRight; }
+        float getOutputLeft() const noexcept { return outputLeft; }
+        float getOutputRight() const noexcept { return outputRight; }
 
         /** True while the voice is silent and need not be rendered. */
-        bool isFinished() const noexcept                { return finished; }
+        bool isFinished() const noexcept { return finished; }
 
         /** The frequency of the MIDI note held on the voice's channel, used by the
             next hits instead of the start frequency; -1 means no note. */
-        void setNoteFrequency (double hz) noexcept      { noteFrequency = hz; }
-        void clearNoteFrequency() noexcept              { noteFrequency = noNote; }
-        double getNoteFrequency() const noexcept        { return noteFrequency; }
+        void setNoteFrequency (double hz) noexcept { noteFrequency = hz; }
+        void clearNoteFrequency() noexcept { noteFrequency = noNote; }
+        double getNoteFrequency() const noexcept { return noteFrequency; }
 
         static constexpr double noNote = -1.0;
 

@@ -35,8 +35,8 @@ namespace ORB
             output = 0.0f;
         }
 
-        void setModulationSource (FMOperator* newSource) noexcept           { source = newSource; }
-        void setModulationIndex (double newIndex) noexcept                 { modulationIndex = newIndex; }
+        void setModulationSource (FMOperator* newSource) noexcept { source = newSource; }
+        void setModulationIndex (double newIndex) noexcept { modulationIndex = newIndex; }
         void setWave (int newWave) noexcept;
         void setRatio (int newRatio) noexcept;
 
@@ -88,12 +88,12 @@ namespace ORB
             return read (nextPhasePosition() + modulationOffset (modulator.sample, 4.0 * 32767.0 / 32768.0));
         }
 
-        float getOutput() const noexcept                    { return output; }
-        float getFrequency() const noexcept                 { return frequency; }
-        juce::uint16 getPhase() const noexcept              { return phase; }
-        int getWave() const noexcept                        { return wave; }
-        int getRatio() const noexcept                       { return ratio; }
-        double getModulationIndex() const noexcept          { return modulationIndex; }
+        float getOutput() const noexcept { return output; }
+        float getFrequency() const noexcept { return frequency; }
+        juce::uint16 getPhase() const noexcept { return phase; }
+        int getWave() const noexcept { return wave; }
+        int getRatio() const noexcept { return ratio; }
+        double getModulationIndex() const noexcept { return modulationIndex; }
         const FMOperator* getModulationSource() const noexcept { return source; }
 
     private:
@@ -138,7 +138,7 @@ namespace ORB
         float frequency = 0.0f;
         float phaseIncrement = 0.0f;
         float output = 0.0f;
-        int sample = 0;     // output x 32768
+        int sample = 0; // output x 32768
         juce::uint16 phase = 0;
         int wave = 0;
         int ratio = 1;

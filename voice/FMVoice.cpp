@@ -9,7 +9,7 @@ namespace ORB
     {
         constexpr auto numParams = (size_t) VoiceParams::count;
 
-        constexpr size_t indexOf (VoiceParam p) noexcept    { return (size_t) VoiceParams::index (p); }
+        constexpr size_t indexOf (VoiceParam p) noexcept { return (size_t) VoiceParams::index (p); }
     }
 
     void FMVoice::setParameterSources (const ParameterSources& newSources) noexcept

@@ -48,11 +48,11 @@ namespace ORB
         /** The value the current hit plays for a parameter (frequencies in Hz as
             they drive the operators, i.e. half the frequency the voice sounds at
             with ratio 1). */
-        float getPlayedValue (VoiceParam p) const noexcept      { return played[(size_t) VoiceParams::index (p)]; }
+        float getPlayedValue (VoiceParam p) const noexcept { return played[(size_t) VoiceParams::index (p)]; }
 
-        const FMOperator& getCarrier() const noexcept           { return carrier; }
-        const FMOperator& getModulator() const noexcept         { return modulator; }
-        double getSampleRate() const noexcept                   { return sampleRate; }
+        const FMOperator& getCarrier() const noexcept { return carrier; }
+        const FMOperator& getModulator() const noexcept { return modulator; }
+        double getSampleRate() const noexcept { return sampleRate; }
 
         /** Highest frequency a step's modulation leads to, before halving. */
         static constexpr double maxModulatedFrequency = VoiceParams::topFrequency;

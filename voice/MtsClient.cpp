@@ -20,8 +20,7 @@ namespace ORB
             return result;
 
         auto& lib = result->library;
-        auto entry = [&lib] (auto& pointer, const char* name)
-        {
+        auto entry = [&lib] (auto& pointer, const char* name) {
             pointer = reinterpret_cast<std::remove_reference_t<decltype (pointer)>> (lib.getFunction (name));
         };
 
@@ -55,7 +54,7 @@ namespace ORB
 
     juce::File MtsLibrary::standardLocation()
     {
-       #if defined(_WIN32)
+#if defined(_WIN32)
         const auto commonFiles = WindowsKnownFolders::commonProgramFiles();
         if (commonFiles.isEmpty())
             return {};
@@ -63,11 +62,11 @@ namespace ORB
         const auto path = commonFiles + "\\MTS-ESP\\LIBMTS.dll";
         constexpr int maxPath = 260; // the classic Windows path limit the library is installed within
         return path.length() < maxPath ? juce::File (path) : juce::File();
-       #elif JUCE_MAC
+#elif JUCE_MAC
         return juce::File ("/Library/Application Support/MTS-ESP/libMTS.dylib");
-       #else
+#else
         return juce::File ("/usr/local/lib/libMTS.so");
-       #endif
+#endif
     }
 
     MtsLibrary::~MtsLibrary() = default;

@@ -33,7 +33,7 @@ namespace ORB
         using BoolFunction = bool (*)();
         using NoteChannelQuery = bool (*) (char note, char channel);
         using ChannelQuery = bool (*) (char channel);
-        using TableFunction = const double* (*)();
+        using TableFunction = const double* (*) ();
         using ChannelTableFunction = const double* (*) (char channel);
 
         VoidFunction registerClient = nullptr;

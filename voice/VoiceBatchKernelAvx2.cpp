@@ -6,7 +6,7 @@
 #if SABRO_VOICE_SLOTS
 ORB::VoiceBatch::Renderer ORB::VoiceBatch::avx2Renderer() noexcept
 {
- #if defined (__AVX2__)
+ #if defined(__AVX2__)
     return &ORB::VoiceBatchKernelAvx2::render;
  #else
     return nullptr;

@@ -7,7 +7,7 @@
 #if SABRO_VOICE_SLOTS
 ORB::VoiceBatch::Renderer ORB::VoiceBatch::avx512Renderer() noexcept
 {
- #if defined (__AVX512F__) && defined (__AVX512VL__) && defined (__AVX512DQ__)
+ #if defined(__AVX512F__) && defined(__AVX512VL__) && defined(__AVX512DQ__)
     return &ORB::VoiceBatchKernelAvx512::render;
  #else
     return nullptr;

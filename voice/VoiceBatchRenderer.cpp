@@ -9,18 +9,24 @@ namespace ORB
 {
     namespace
     {
-       #if SABRO_VOICE_SLOTS && (defined (__x86_64__) || defined (__i386__))
-        bool cpuHasAvx2() noexcept      { return __builtin_cpu_supports ("avx2"); }
+#if SABRO_VOICE_SLOTS && (defined(__x86_64__) || defined(__i386__))
+        bool cpuHasAvx2() noexcept
+        {
+            return __builtin_cpu_supports ("avx2");
+        }
 
         bool cpuHasAvx512() noexcept
         {
             return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f")
-                && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq");
+                   && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq");
         }
-       #else
-        bool cpuHasAvx2() noexcept      { return false; }
-        bool cpuHasAvx512() noexcept    { return false; }
-       #endif
+#else
+        bool cpuHasAvx2() noexcept
+        {
+            return false;
+        }
+        bool cpuHasAvx512() noexcept { return false; }
+#endif
     }
 
     VoiceBatchRenderer::VoiceBatchRenderer() noexcept
@@ -32,16 +38,16 @@ namespace ORB
     {
         switch (p)
         {
-            case Path::scalar:      return true;
-           #if SABRO_VOICE_SLOTS
-            case Path::slots:       return true;
-            case Path::batchAvx2:   return VoiceBatch::avx2Renderer() != nullptr && cpuHasAvx2();
+            case Path::scalar: return true;
+#if SABRO_VOICE_SLOTS
+            case Path::slots: return true;
+            case Path::batchAvx2: return VoiceBatch::avx2Renderer() != nullptr && cpuHasAvx2();
             case Path::batchAvx512: return VoiceBatch::avx512Renderer() != nullptr && cpuHasAvx512();
-           #else
+#else
             case Path::slots:
             case Path::batchAvx2:
             case Path::batchAvx512: return false;
-           #endif
+#endif
         }
 
         return false;
@@ -82,7 +88,7 @@ namespace ORB
 #if ! SABRO_VOICE_SLOTS
 
     void VoiceBatchRenderer::render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
-                               VoiceFrame* left, VoiceFrame* right) noexcept
+                                     VoiceFrame* left, VoiceFrame* right) noexcept
     {
         for (int k = 0; k < numVoices; ++k)
         {
@@ -185,7 +191,8 @@ namespace ORB
         {
             auto& voice = *static_cast<FMVoice*> (voiceInSlot);
             auto& e = kind == VoiceBatch::amplitudeEnvelope ? voice.amplitudeEnvelope
-                    : kind == VoiceBatch::modulationEnvelope ? voice.modulationEnvelope : voice.pitchEnvelope;
+                      : kind == VoiceBatch::modulationEnvelope ? voice.modulationEnvelope
+                                                               : voice.pitchEnvelope;
 
             e.position = slot.position;
             e.power = slot.power;
@@ -196,7 +203,7 @@ namespace ORB
     };
 
     void VoiceBatchRenderer::render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
-                               VoiceFrame* left, VoiceFrame* right) noexcept
+                                     VoiceFrame* left, VoiceFrame* right) noexcept
     {
         jassert (numVoices <= maxVoices);
 
@@ -234,7 +241,7 @@ namespace ORB
             }
 
             const auto renderer = path == Path::batchAvx512 ? VoiceBatch::avx512Renderer()
-                                : path == Path::batchAvx2   ? VoiceBatch::avx2Renderer()
+                                  : path == Path::batchAvx2 ? VoiceBatch::avx2Renderer()
                                                             : VoiceBatch::baselineRenderer();
             renderer (state, WaveTables::all[0].data(), numSamples,
                       reinterpret_cast<VoiceBatch::Float8*> (left), reinterpret_cast<VoiceBatch::Float8*> (right));

@@ -47,7 +47,7 @@ namespace ORB
 
         /** Chooses a path; one that is not available falls back to the fastest that is. */
         void setPath (Path) noexcept;
-        Path getPath() const noexcept           { return path; }
+        Path getPath() const noexcept { return path; }
 
         /** Renders numSamples samples of each voice with rendered[k] set; the others
             (and finished voices) hold their last outputs. Voice k's outputs go to

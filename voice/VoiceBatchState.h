@@ -13,7 +13,7 @@
     The slot types use the vector extensions of GCC and Clang; other compilers
     (MSVC) render the voices one at a time instead.
 */
-#if (defined (__GNUC__) || defined (__clang__)) && (defined (__x86_64__) || defined (__i386__) || defined (__aarch64__))
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
  #define SABRO_VOICE_SLOTS 1
 #else
  #define SABRO_VOICE_SLOTS 0
@@ -25,19 +25,24 @@ namespace ORB::VoiceBatch
 {
     constexpr int numSlots = 8;
 
-    typedef float        Float8  __attribute__ ((vector_size (32)));
-    typedef std::int32_t Int8    __attribute__ ((vector_size (32)));
-    typedef double       Double8 __attribute__ ((vector_size (64)));
-    typedef std::int64_t Long8   __attribute__ ((vector_size (64)));
+    typedef float Float8 __attribute__ ((vector_size (32)));
+    typedef std::int32_t Int8 __attribute__ ((vector_size (32)));
+    typedef double Double8 __attribute__ ((vector_size (64)));
+    typedef std::int64_t Long8 __attribute__ ((vector_size (64)));
 
     /** One envelope of every slot; see VoiceEnvelope for the meaning of the fields. */
     struct Envelopes
     {
         Double8 position, increment, power, factor, offset, sign, checkpoint;
-        Int8 stage;     // VoiceEnvelope::Stage as an integer
+        Int8 stage; // VoiceEnvelope::Stage as an integer
     };
 
-    enum EnvelopeKind { amplitudeEnvelope, modulationEnvelope, pitchEnvelope };
+    enum EnvelopeKind
+    {
+        amplitudeEnvelope,
+        modulationEnvelope,
+        pitchEnvelope
+    };
 
     /** One slot's envelope on its own. */
     struct EnvelopeSlot

@@ -8,14 +8,14 @@ namespace ORB
     namespace
     {
         constexpr double attackPeak = 1.03;
-        constexpr double releaseFloor = 0.03125;    // 2^-5, where the release curve ends
+        constexpr double releaseFloor = 0.03125; // 2^-5, where the release curve ends
 
         // In the release stage the output reaches exactly 0 only when position lands
         // exactly on 1; the last samples before that are evaluated directly so that
         // such a zero is never missed or invented by rounding.
         constexpr double releaseExactZone = 1.0 - 1.0e-9;
 
-        double powerAt (double position) noexcept      { return std::exp2 (-5.0 * position); }
+        double powerAt (double position) noexcept { return std::exp2 (-5.0 * position); }
     }
 
     VoiceEnvelope::VoiceEnvelope() noexcept

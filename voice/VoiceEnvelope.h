@@ -55,10 +55,10 @@ namespace ORB
             return static_cast<float> (offset + sign * power);
         }
 
-        Stage getStage() const noexcept             { return stage; }
-        double getPosition() const noexcept         { return position; }
-        float getAttackTime() const noexcept        { return attackTime; }
-        float getReleaseTime() const noexcept       { return releaseTime; }
+        Stage getStage() const noexcept { return stage; }
+        double getPosition() const noexcept { return position; }
+        float getAttackTime() const noexcept { return attackTime; }
+        float getReleaseTime() const noexcept { return releaseTime; }
 
         /** Samples between direct evaluations of the power. */
         static constexpr int resyncInterval = 64;

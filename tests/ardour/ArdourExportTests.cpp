@@ -32,7 +32,7 @@ namespace
     // the onset detector's own on either side, anything further is a timing fault.
     constexpr int hitTolerance = 8;
     constexpr double levelToleranceDb = 1.0;
-    constexpr double quietDb = -60.0;   // windows this quiet in both are not compared
+    constexpr double quietDb = -60.0; // windows this quiet in both are not compared
     constexpr int samplesPer128th = (int) (sampleRate * 60.0 / bpm / 32.0);
 
     juce::File resultsFolder()
@@ -205,10 +205,9 @@ TEST_P (ArdourExports, TheNotesOfAMidiRegionSoundAtTheirSamples)
     // The same song in the same host with and without the region: each note changes the
     // sound from its own sample on, and the change has died away before the next note
     // (each voice starts afresh on its next step).
-    const auto differs = [&] (int sample)
-    {
+    const auto differs = [&] (int sample) {
         return withNotes->getSample (0, sample) != without->getSample (0, sample)
-            || withNotes->getSample (1, sample) != without->getSample (1, sample);
+               || withNotes->getSample (1, sample) != without->getSample (1, sample);
     };
 
     for (const auto& note : notes)
@@ -244,7 +243,8 @@ TEST_P (ArdourExports, AReopenedSessionSoundsTheSameEachTime)
     ASSERT_EQ (first->getNumSamples(), second->getNumSamples());
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_EQ (std::memcmp (first->getReadPointer (channel), second->getReadPointer (channel),
-                                sizeof (float) * (size_t) first->getNumSamples()), 0)
+                                sizeof (float) * (size_t) first->getNumSamples()),
+                   0)
             << "the second opening sounds different on channel " << channel;
 }
 

@@ -47,7 +47,7 @@ namespace
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
         juce::AudioBuffer<float> referenceBuffer (2, blockSize);
         juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);   // loads the selected pattern
+        processor.processBlock (buffer, midi); // loads the selected pattern
 
         if (busy)
             for (int t = 0; t < 6; ++t)
@@ -56,15 +56,14 @@ namespace
         ReferenceKit reference (processor, sampleRate);
         double referencePosition = 0.0;
 
-        measureSideBySide (state, blockSize, sampleRate,
-            [&]
-            {
+        measureSideBySide (
+            state, blockSize, sampleRate,
+            [&] {
                 processor.processBlock (buffer, midi);
                 head.ppq += blockSize * quarterNotesPerSample;
                 benchmark::DoNotOptimize (buffer.getReadPointer (0));
             },
-            [&]
-            {
+            [&] {
                 reference.render (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1),
                                   blockSize, referencePosition, quarterNotesPerSample);
                 referencePosition += blockSize * quarterNotesPerSample;
@@ -74,8 +73,8 @@ namespace
         processor.setPlayHead (nullptr);
     }
 
-    void BM_ProcessBlockDefaultKit (benchmark::State& state)     { processBlock (state, false); }
-    void BM_ProcessBlockAllVoicesBusy (benchmark::State& state)  { processBlock (state, true); }
+    void BM_ProcessBlockDefaultKit (benchmark::State& state) { processBlock (state, false); }
+    void BM_ProcessBlockAllVoicesBusy (benchmark::State& state) { processBlock (state, true); }
 
     /** Every path the build and the processor have, fastest last. */
     void forEachPath (benchmark::internal::Benchmark* b, std::vector<std::pair<int, int>> ratesAndBlocks)
@@ -89,12 +88,10 @@ namespace
     }
 }
 
-BENCHMARK (BM_ProcessBlockDefaultKit)->UseManualTime()->Apply ([] (auto* b)
-{
+BENCHMARK (BM_ProcessBlockDefaultKit)->UseManualTime()->Apply ([] (auto* b) {
     forEachPath (b, { { 48000, 512 }, { 44100, 512 }, { 96000, 512 }, { 192000, 512 }, { 48000, 32 }, { 48000, 2048 } });
 });
 
-BENCHMARK (BM_ProcessBlockAllVoicesBusy)->UseManualTime()->Apply ([] (auto* b)
-{
+BENCHMARK (BM_ProcessBlockAllVoicesBusy)->UseManualTime()->Apply ([] (auto* b) {
     forEachPath (b, { { 48000, 512 } });
 });

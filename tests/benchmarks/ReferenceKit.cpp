@@ -10,8 +10,7 @@ namespace ORB
     {
         const auto pattern = juce::jmax (0, processor.getPatternModel().getMirroredPattern());
 
-        const auto plainValue = [&processor] (const juce::String& id)
-        {
+        const auto plainValue = [&processor] (const juce::String& id) {
             for (auto* p : processor.getParameters())
                 if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
                     return ranged->convertFrom0to1 (ranged->getValue());

@@ -25,12 +25,12 @@ namespace
     using Values = std::array<float, (size_t) VoiceParams::count>;
 
     //                                     level  pan   start    end     ratio  speed  wave   fdbk   rel1    rel2    algo
-    constexpr Values kick             { 0.8f, 0.5f, 180.0f,  45.0f,  0.0f,  0.9f,  0.0f,  0.3f,  0.05f,  0.3f,   0.0f };
-    constexpr Values hiHat            { 0.5f, 0.6f, 3001.0f, 2800.0f, 0.58f, 0.0f, 0.86f, 1.0f,  0.02f,  0.04f,  0.0f };
-    constexpr Values snare            { 0.6f, 0.4f, 400.0f,  180.0f, 0.37f, 0.8f,  0.3f,  0.8f,  0.15f,  0.12f,  1.0f };
-    constexpr Values tom              { 0.7f, 0.3f, 220.0f,  110.0f, 0.12f, 0.6f,  0.15f, 0.1f,  0.2f,   0.4f,   0.0f };
-    constexpr Values clap             { 0.5f, 0.7f, 1200.0f, 900.0f, 0.7f,  0.5f,  0.6f,  0.9f,  0.05f,  0.08f,  1.0f };
-    constexpr Values bass             { 0.9f, 0.5f, 55.0f,   55.0f,  0.05f, 0.0f,  0.45f, 0.2f,  0.6f,   1.0f,   0.0f };
+    constexpr Values kick { 0.8f, 0.5f, 180.0f, 45.0f, 0.0f, 0.9f, 0.0f, 0.3f, 0.05f, 0.3f, 0.0f };
+    constexpr Values hiHat { 0.5f, 0.6f, 3001.0f, 2800.0f, 0.58f, 0.0f, 0.86f, 1.0f, 0.02f, 0.04f, 0.0f };
+    constexpr Values snare { 0.6f, 0.4f, 400.0f, 180.0f, 0.37f, 0.8f, 0.3f, 0.8f, 0.15f, 0.12f, 1.0f };
+    constexpr Values tom { 0.7f, 0.3f, 220.0f, 110.0f, 0.12f, 0.6f, 0.15f, 0.1f, 0.2f, 0.4f, 0.0f };
+    constexpr Values clap { 0.5f, 0.7f, 1200.0f, 900.0f, 0.7f, 0.5f, 0.6f, 0.9f, 0.05f, 0.08f, 1.0f };
+    constexpr Values bass { 0.9f, 0.5f, 55.0f, 55.0f, 0.05f, 0.0f, 0.45f, 0.2f, 0.6f, 1.0f, 0.0f };
 
     /** A voice with its own knob values, wired as the processor wires it. */
     struct BenchVoice
@@ -76,9 +76,9 @@ namespace
         renderer.setPath ((VoiceBatchRenderer::Path) state.range (0));
         std::vector<VoiceFrame> left ((size_t) samplesPerStep), right ((size_t) samplesPerStep);
 
-        measureSideBySide (state, samplesPerIteration, sampleRate,
-            [&]
-            {
+        measureSideBySide (
+            state, samplesPerIteration, sampleRate,
+            [&] {
                 float sum = 0.0f;
 
                 for (int step = 0; step < samplesPerIteration / samplesPerStep; ++step)
@@ -92,8 +92,7 @@ namespace
 
                 benchmark::DoNotOptimize (sum);
             },
-            [&]
-            {
+            [&] {
                 float sum = 0.0f;
 
                 for (int i = 0; i < samplesPerIteration; ++i)
@@ -144,11 +143,11 @@ namespace
     }
 }
 
-static void VoiceKick (benchmark::State& state)             { renderPattern<1> (state, { &kick }); }
-static void VoiceHiHat (benchmark::State& state)            { renderPattern<1> (state, { &hiHat }); }
-static void VoiceKickSustained (benchmark::State& state)    { renderSustained (state, kick); }
-static void VoiceHiHatSustained (benchmark::State& state)   { renderSustained (state, hiHat); }
-static void SixVoices (benchmark::State& state)             { renderPattern<6> (state, { &kick, &hiHat, &snare, &tom, &clap, &bass }); }
+static void VoiceKick (benchmark::State& state) { renderPattern<1> (state, { &kick }); }
+static void VoiceHiHat (benchmark::State& state) { renderPattern<1> (state, { &hiHat }); }
+static void VoiceKickSustained (benchmark::State& state) { renderSustained (state, kick); }
+static void VoiceHiHatSustained (benchmark::State& state) { renderSustained (state, hiHat); }
+static void SixVoices (benchmark::State& state) { renderPattern<6> (state, { &kick, &hiHat, &snare, &tom, &clap, &bass }); }
 
 /** Every path the build and the processor have. */
 static void forEachPath (benchmark::internal::Benchmark* b)

@@ -58,7 +58,9 @@ namespace
     class AudioThread : public juce::Thread
     {
     public:
-        AudioThread (ORBDrumAudioProcessor& p, PlayingHead& h) : juce::Thread ("audio"), processor (p), head (h) {}
+        AudioThread (ORBDrumAudioProcessor& p, PlayingHead& h) : juce::Thread ("audio"),
+                                                                 processor (p),
+                                                                 head (h) {}
 
         void run() override
         {
@@ -99,7 +101,7 @@ namespace
         editor->setSize (1264, 948);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        runMessageLoopFor (500);   // first paint, lanes bound
+        runMessageLoopFor (500); // first paint, lanes bound
 
         AudioThread audio (processor, head);
         audio.startThread (juce::Thread::Priority::high);
@@ -124,8 +126,8 @@ namespace
         state.counters["msg thread %"] = 100.0 * cpuSeconds / playedSeconds;
     }
 
-    void BM_OpenWindowDefaultKit (benchmark::State& state)      { openWindow (state, false); }
-    void BM_OpenWindowAllTracksAtX12 (benchmark::State& state)  { openWindow (state, true); }
+    void BM_OpenWindowDefaultKit (benchmark::State& state) { openWindow (state, false); }
+    void BM_OpenWindowAllTracksAtX12 (benchmark::State& state) { openWindow (state, true); }
 }
 
 BENCHMARK (BM_OpenWindowDefaultKit)->UseManualTime()->Iterations (3)->Unit (benchmark::kMillisecond);

@@ -64,7 +64,7 @@ namespace
     }
 
     juce::String voiceId (int voice, const char* suffix) { return "VOICE" + juce::String (voice) + " " + suffix; }
-    juce::String voiceId (int voice, VoiceParam p)       { return ParameterIds::voice (voice, p); }
+    juce::String voiceId (int voice, VoiceParam p) { return ParameterIds::voice (voice, p); }
 }
 
 TEST_F (EditMenusInTheWindow, AFreshInstanceHasPasteDisabledEverywhere)
@@ -75,7 +75,12 @@ TEST_F (EditMenusInTheWindow, AFreshInstanceHasPasteDisabledEverywhere)
 
 TEST_F (EditMenusInTheWindow, ACopyEnablesPasteInEveryMenuOfItsKindAndTicksTheSource)
 {
-    struct Case { const MenuKind& copied; int source; const MenuKind& other; };
+    struct Case
+    {
+        const MenuKind& copied;
+        int source;
+        const MenuKind& other;
+    };
 
     for (const auto& c : { Case { voiceMenus, 1, patternMenus }, Case { patternMenus, 9, voiceMenus } })
     {
@@ -142,7 +147,11 @@ TEST_F (EditMenusInTheWindow, VoiceClearResetsTheSoundToItsDefaults)
 
 TEST_F (EditMenusInTheWindow, PasteOrClearOnTheSelectedPatternReloadsItAtTheNextBlock)
 {
-    struct Case { const char* item; int expectedMask, expectedLength, expectedSpeed; };
+    struct Case
+    {
+        const char* item;
+        int expectedMask, expectedLength, expectedSpeed;
+    };
 
     // Pattern D gets settings of its own to copy from.
     processor.getPatternModel().getBank().mask (3, 0).setValueNotifyingHost ((float) 0x5555 / 65535.0f);

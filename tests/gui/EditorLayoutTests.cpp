@@ -23,22 +23,22 @@ namespace
             const auto a = 10.0 + 209.0 * v;
             const auto voice = "Voice " + juce::String (v + 1);
 
-            table.push_back ({ voice + " menu",            a,         22,  32, 32 });
-            table.push_back ({ voice + " mute",            a + 39,    22,  32, 32 });
-            table.push_back ({ voice + " solo",            a + 78,    22,  32, 32 });
-            table.push_back ({ voice + " algorithm",       a + 117,   22,  70, 32 });
-            table.push_back ({ voice + " Level",           a + 16,    61,  75, 75 });
-            table.push_back ({ voice + " Pan",             a + 107,   61,  75, 75 });
-            table.push_back ({ voice + " Start Frequency", a + 16,    150, 75, 75 });
-            table.push_back ({ voice + " End Frequency",   a + 107,   150, 75, 75 });
-            table.push_back ({ voice + " start frequency readout", a,      220, 107, labelHeight });
-            table.push_back ({ voice + " end frequency readout",   a + 91, 220, 107, labelHeight });
-            table.push_back ({ voice + " Ratio",           a + 16,    239, 75, 75 });
-            table.push_back ({ voice + " Speed",           a + 107,   239, 75, 75 });
-            table.push_back ({ voice + " Wave",            a + 16,    328, 75, 75 });
-            table.push_back ({ voice + " Feedback",        a + 107,   328, 75, 75 });
-            table.push_back ({ voice + " Release 1",       a + 16,    417, 75, 75 });
-            table.push_back ({ voice + " Release 2",       a + 107,   417, 75, 75 });
+            table.push_back ({ voice + " menu", a, 22, 32, 32 });
+            table.push_back ({ voice + " mute", a + 39, 22, 32, 32 });
+            table.push_back ({ voice + " solo", a + 78, 22, 32, 32 });
+            table.push_back ({ voice + " algorithm", a + 117, 22, 70, 32 });
+            table.push_back ({ voice + " Level", a + 16, 61, 75, 75 });
+            table.push_back ({ voice + " Pan", a + 107, 61, 75, 75 });
+            table.push_back ({ voice + " Start Frequency", a + 16, 150, 75, 75 });
+            table.push_back ({ voice + " End Frequency", a + 107, 150, 75, 75 });
+            table.push_back ({ voice + " start frequency readout", a, 220, 107, labelHeight });
+            table.push_back ({ voice + " end frequency readout", a + 91, 220, 107, labelHeight });
+            table.push_back ({ voice + " Ratio", a + 16, 239, 75, 75 });
+            table.push_back ({ voice + " Speed", a + 107, 239, 75, 75 });
+            table.push_back ({ voice + " Wave", a + 16, 328, 75, 75 });
+            table.push_back ({ voice + " Feedback", a + 107, 328, 75, 75 });
+            table.push_back ({ voice + " Release 1", a + 16, 417, 75, 75 });
+            table.push_back ({ voice + " Release 2", a + 107, 417, 75, 75 });
         }
 
         table.push_back ({ "Presets", 1187, 518, 60, 60 });
@@ -52,11 +52,11 @@ namespace
             for (int k = 0; k < 16; ++k)
                 table.push_back ({ track + " step " + juce::String (k + 1), 54.0 * (k + 1), y, 44, 44 });
 
-            table.push_back ({ track + " shorter",   922,  y + 5, 33,  33 });
-            table.push_back ({ track + " longer",    962,  y + 5, 33,  33 });
-            table.push_back ({ track + " speed",     1002, y + 6, 160, 32 });
-            table.push_back ({ track + " randomise", 1169, y + 5, 33,  33 });
-            table.push_back ({ track + " clear",     1209, y + 5, 33,  33 });
+            table.push_back ({ track + " shorter", 922, y + 5, 33, 33 });
+            table.push_back ({ track + " longer", 962, y + 5, 33, 33 });
+            table.push_back ({ track + " speed", 1002, y + 6, 160, 32 });
+            table.push_back ({ track + " randomise", 1169, y + 5, 33, 33 });
+            table.push_back ({ track + " clear", 1209, y + 5, 33, 33 });
         }
 
         for (int p = 0; p < 16; ++p)
@@ -86,9 +86,9 @@ namespace
             return false;
 
         return dynamic_cast<const juce::Button*> (&c) != nullptr
-            || dynamic_cast<const juce::Slider*> (&c) != nullptr
-            || dynamic_cast<const juce::ComboBox*> (&c) != nullptr
-            || dynamic_cast<const juce::Label*> (&c) != nullptr;
+               || dynamic_cast<const juce::Slider*> (&c) != nullptr
+               || dynamic_cast<const juce::ComboBox*> (&c) != nullptr
+               || dynamic_cast<const juce::Label*> (&c) != nullptr;
     }
 
     void collectControls (juce::Component& root, std::vector<juce::Component*>& controls)
@@ -161,9 +161,7 @@ TEST_F (EditorWindow, HoldsThePresetBrowserHiddenOverTheWholeWindow)
 
 TEST_F (EditorWindow, ResizingKeepsFourToThreeWithinTheLimits)
 {
-    const std::vector<juce::Rectangle<int>> requests { { 0, 0, 2400, 2000 }, { 0, 0, 300, 200 },
-                                                       { 0, 0, 1300, 800 }, { 0, 0, 900, 1100 },
-                                                       { 0, 0, 1500, 1125 } };
+    const std::vector<juce::Rectangle<int>> requests { { 0, 0, 2400, 2000 }, { 0, 0, 300, 200 }, { 0, 0, 1300, 800 }, { 0, 0, 900, 1100 }, { 0, 0, 1500, 1125 } };
 
     for (const auto& request : requests)
     {
@@ -178,7 +176,10 @@ TEST_F (EditorWindow, ResizingKeepsFourToThreeWithinTheLimits)
 
 TEST_F (EditorWindow, AnImposedWiderOrNarrowerShapeKeepsTheHeightAndCentresTheDesign)
 {
-    struct Case { int width, height, offset; };
+    struct Case
+    {
+        int width, height, offset;
+    };
 
     for (const auto c : { Case { 1400, 948, 68 }, Case { 1200, 948, -32 } })
     {

@@ -23,19 +23,19 @@ namespace
     /** Bytes the process has allocated and not freed. */
     size_t heapInUse()
     {
-       #if SABRO_ADDRESS_SANITIZER
+#if SABRO_ADDRESS_SANITIZER
         // The sanitizer's allocator replaces the C library's, whose statistics then read zero.
         return __sanitizer_get_current_allocated_bytes();
-       #elif defined(_WIN32)
+#elif defined(_WIN32)
         size_t used = 0;
         _HEAPINFO entry {};
         while (_heapwalk (&entry) == _HEAPOK)
             if (entry._useflag == _USEDENTRY)
                 used += entry._size;
         return used;
-       #else
+#else
         return mallinfo2().uordblks;
-       #endif
+#endif
     }
 
     /** Plays blocks on a thread of its own until stopped, switching patterns as it goes. */
@@ -45,8 +45,7 @@ namespace
         explicit AudioThread (ORBDrumAudioProcessor& p) : processor (p)
         {
             processor.prepareToPlay (48000.0, 256);
-            thread = std::thread ([this]
-            {
+            thread = std::thread ([this] {
                 juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
                 juce::MidiBuffer midi;
 

@@ -21,16 +21,15 @@ namespace
             ASSERT_NE (editor->getPeer(), nullptr);
         }
 
-        PresetManagerComponent& browser()   { return editor->getPresetManager(); }
-        ORB::LogoButton& logo()             { return editor->getLogoButton(); }
+        PresetManagerComponent& browser() { return editor->getPresetManager(); }
+        ORB::LogoButton& logo() { return editor->getLogoButton(); }
 
         /** A left click at a point of the window. */
         void clickAt (juce::Point<float> position)
         {
             auto* peer = editor->getPeer();
             const auto time = juce::Time::currentTimeMillis();
-            const auto send = [&] (juce::ModifierKeys buttons, juce::int64 when)
-            {
+            const auto send = [&] (juce::ModifierKeys buttons, juce::int64 when) {
                 peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
                                         juce::MouseInputSource::defaultPressure,
                                         juce::MouseInputSource::defaultOrientation, when);
@@ -109,11 +108,11 @@ TEST_F (EditorPresetBrowser, TheLogoOpensTheBrowser)
 TEST_F (EditorPresetBrowser, AClickElsewhereOnThePanelDoesNotOpenIt)
 {
     const std::pair<const char*, juce::Point<float>> elsewhere[] = {
-        { "just left of the logo",        { 1185.0f, 548.0f } },
-        { "just below the logo",          { 1217.0f, 579.0f } },
-        { "the panel's empty top",        { 1050.0f, 545.0f } },
-        { "the panel's bottom left",      { 30.0f, 930.0f } },
-        { "a voice panel",                { 100.0f, 300.0f } },
+        { "just left of the logo", { 1185.0f, 548.0f } },
+        { "just below the logo", { 1217.0f, 579.0f } },
+        { "the panel's empty top", { 1050.0f, 545.0f } },
+        { "the panel's bottom left", { 30.0f, 930.0f } },
+        { "a voice panel", { 100.0f, 300.0f } },
     };
 
     for (const auto& [where, position] : elsewhere)

@@ -8,7 +8,11 @@ namespace
     struct RepaintCounter : public juce::CachedComponentImage
     {
         void paint (juce::Graphics&) override {}
-        bool invalidateAll() override                          { ++wholeRepaints; return false; }
+        bool invalidateAll() override
+        {
+            ++wholeRepaints;
+            return false;
+        }
         bool invalidate (const juce::Rectangle<int>& area) override
         {
             ++partialRepaints;
@@ -74,8 +78,7 @@ TEST_F (EditorRefresh, TimerRepaintsOnlyWhenAStepChangesOrStateIsRestored)
 
 TEST_F (EditorRefresh, AStepChangeRepaintsOnlyTheStepsWhoseOutlineMoves)
 {
-    const auto stepArea = [this] (int track, int step)
-    {
+    const auto stepArea = [this] (int track, int step) {
         const auto& button = editor->getTrackControls (track).getStepButton (step);
         return editor->getLocalArea (&button, button.getLocalBounds());
     };
@@ -201,4 +204,3 @@ TEST_F (EditorRefresh, WithoutASongPositionNoStepIsMarkedAsPlaying)
             EXPECT_FALSE (editor->getTrackControls (t).getStepButton (k).isPlaying()) << "track " << t + 1 << " step " << k + 1;
     }
 }
-

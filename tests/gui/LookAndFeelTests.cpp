@@ -21,9 +21,9 @@ namespace
     bool sameColour (juce::Colour a, juce::Colour b, int tolerance = 8)
     {
         return std::abs (a.getRed() - b.getRed()) <= tolerance
-            && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance
-            && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+               && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+               && std::abs (a.getBlue() - b.getBlue()) <= tolerance
+               && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
     }
 
     /** A knob of 92 pixels (a multiple of 46, so ring and arc widths are whole). */
@@ -76,7 +76,11 @@ TEST (KnobDrawing, APanKnobDrawsItsArcFromTheTopTowardsTheValue)
     const auto leftOfTop = 1.85f * pi;
     const auto rightOfTop = 2.15f * pi;
 
-    struct Case { double value; juce::Colour left, right; };
+    struct Case
+    {
+        double value;
+        juce::Colour left, right;
+    };
 
     for (const auto c : { Case { 0.5, Palette::lavender, Palette::lavender },
                           Case { 0.25, Palette::nearBlack, Palette::lavender },
@@ -97,14 +101,16 @@ TEST (DiceDrawing, EachFaceHasItsPipsAndNoOthers)
     die.setSize (48, 48);
 
     // Pip positions: columns at 0.26, 0.5 and 0.74 of the width, rows likewise at 0.28, 0.5, 0.72.
-    struct Spot { float x, y; };
+    struct Spot
+    {
+        float x, y;
+    };
     const Spot tl { 0.26f, 0.28f }, tr { 0.74f, 0.28f }, ml { 0.26f, 0.5f }, mid { 0.5f, 0.5f },
-               mr { 0.74f, 0.5f }, bl { 0.26f, 0.72f }, br { 0.74f, 0.72f };
+        mr { 0.74f, 0.5f }, bl { 0.26f, 0.72f }, br { 0.74f, 0.72f };
     const std::vector<Spot> everySpot { tl, tr, ml, mid, mr, bl, br };
 
     const std::vector<std::vector<Spot>> faces {
-        {}, { mid }, { tr, bl }, { tr, mid, bl }, { tl, tr, bl, br },
-        { tl, tr, mid, bl, br }, { tl, tr, ml, mr, bl, br }, {}
+        {}, { mid }, { tr, bl }, { tr, mid, bl }, { tl, tr, bl, br }, { tl, tr, mid, bl, br }, { tl, tr, ml, mr, bl, br }, {}
     };
 
     const auto pipColour = look.findColour (juce::TextButton::textColourOffId);
@@ -137,8 +143,7 @@ TEST (IconButtons, PlusAndMinusDrawTheirIconAndOtherTextsNothing)
     button.setButtonText ({});
     const auto blank = render (button);
 
-    auto iconPixels = [&] (const juce::String& text)
-    {
+    auto iconPixels = [&] (const juce::String& text) {
         button.setButtonText (text);
         const auto image = render (button);
         int count = 0;
@@ -171,8 +176,7 @@ TEST (Typeface, TheLooksDrawWithTheEmbeddedTypeface)
 {
     // FreeType names the family "Manrope" (style "SemiBold"); Windows' GDI names
     // a weight other than regular or bold as a family of its own, "Manrope SemiBold".
-    const auto isManrope = [] (const juce::Font& f)
-    {
+    const auto isManrope = [] (const juce::Font& f) {
         const auto name = f.getTypefacePtr()->getName();
         return name == "Manrope" || name == "Manrope SemiBold";
     };

@@ -171,15 +171,20 @@ TEST_F (PresetBrowserTest, AFileTheUserPlacedShowsItsName)
 
 TEST_F (PresetBrowserTest, NamesTypedIntoARowRenameItsSlot)
 {
-    struct Case { juce::String typed; juce::String shown; juce::String file; };
+    struct Case
+    {
+        juce::String typed;
+        juce::String shown;
+        juce::String file;
+    };
     const Case cases[] = {
-        { "Snare",        "Snare",  "QK5presetSnare.bin" },
-        { "",             "User 5", "QK5presetUser 5.bin" },
-        { "Clap",         "Clap",   "QK5presetClap.bin" },
+        { "Snare", "Snare", "QK5presetSnare.bin" },
+        { "", "User 5", "QK5presetUser 5.bin" },
+        { "Clap", "Clap", "QK5presetClap.bin" },
         // Refused names put the current name back and leave the file alone.
-        { "../../Escape", "Clap",   "QK5presetClap.bin" },
-        { "a/b",          "Clap",   "QK5presetClap.bin" },
-        { "Sn?re",        "Clap",   "QK5presetClap.bin" },
+        { "../../Escape", "Clap", "QK5presetClap.bin" },
+        { "a/b", "Clap", "QK5presetClap.bin" },
+        { "Sn?re", "Clap", "QK5presetClap.bin" },
     };
 
     click (browser.getUserButton());
@@ -300,14 +305,17 @@ TEST_F (SmallPresetBrowserTest, AnEditedRowStaysInViewInASmallWindow)
 
 TEST (PresetBrowserScroll, EditingPositionFollowsTheRowAndKeepsItVisible)
 {
-    struct Case { int row, viewport, expected; };
+    struct Case
+    {
+        int row, viewport, expected;
+    };
     const Case cases[] = {
-        { 0,  718, 0 },
-        { 10, 718, 173 },                 // 10 x 1.5 / 32 x 370
-        { 31, 718, 538 },                 // past the end; the list stops at its end
-        { 20, 100, 680 },                 // the row's own top, not 926, which would hide it
-        { 3,  100, 102 },                 // the row's own top, not 139
-        { 3,  400, 97 },                  // 3 x 1.5 / 32 x 688 = 96.75, still above the row's top
+        { 0, 718, 0 },
+        { 10, 718, 173 }, // 10 x 1.5 / 32 x 370
+        { 31, 718, 538 }, // past the end; the list stops at its end
+        { 20, 100, 680 }, // the row's own top, not 926, which would hide it
+        { 3, 100, 102 },  // the row's own top, not 139
+        { 3, 400, 97 },   // 3 x 1.5 / 32 x 688 = 96.75, still above the row's top
     };
 
     for (const auto& c : cases)
@@ -319,16 +327,21 @@ TEST (PresetBrowserScroll, EditingPositionFollowsTheRowAndKeepsItVisible)
 TEST_F (PresetBrowserTest, APressBesideThePanelHidesTheOverlayAndOneOnItDoesNot)
 {
     const auto panel = browser.getPanelBounds();
-    struct Case { const char* where; juce::Point<float> position; bool staysOpen; };
+    struct Case
+    {
+        const char* where;
+        juce::Point<float> position;
+        bool staysOpen;
+    };
     const Case cases[] = {
-        { "left of the panel",           { panel.getX() - 1.0f, 400.0f },     false },
-        { "far left",                    { 5.0f, 5.0f },                      false },
-        { "right of the panel",          { panel.getRight() + 1.0f, 400.0f }, false },
-        { "on the title",                { panel.getCentreX(), 60.0f },       true },
-        { "on the panel's left edge",    { panel.getX() + 2.0f, 500.0f },     true },
-        { "on an empty part of the list",{ panel.getCentreX(), 800.0f },      true },
-        { "on a tab",                    { panel.getX() + 100.0f, 900.0f },   true },
-        { "on a row",                    { panel.getCentreX(), 120.0f },      true },
+        { "left of the panel", { panel.getX() - 1.0f, 400.0f }, false },
+        { "far left", { 5.0f, 5.0f }, false },
+        { "right of the panel", { panel.getRight() + 1.0f, 400.0f }, false },
+        { "on the title", { panel.getCentreX(), 60.0f }, true },
+        { "on the panel's left edge", { panel.getX() + 2.0f, 500.0f }, true },
+        { "on an empty part of the list", { panel.getCentreX(), 800.0f }, true },
+        { "on a tab", { panel.getX() + 100.0f, 900.0f }, true },
+        { "on a row", { panel.getCentreX(), 120.0f }, true },
     };
 
     click (browser.getUserButton());

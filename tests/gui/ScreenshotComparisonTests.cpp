@@ -76,12 +76,12 @@ TEST (ScreenshotComparison, PassesRasteriserNoiseAndCatchesWhatAUserWouldSee)
     };
 
     const Case cases[] = {
-        { "the same drawing",                 [] { return draw ({}); },                          true },
-        { "antialiasing differences",         [] { return withSmallDifferences (draw ({})); },   true },
-        { "another typeface",                 [] { Scene s; s.typeface = otherTypeface(); return draw (s); }, false },
-        { "text 15 % larger",                 [] { Scene s; s.textHeight *= 1.15f; return draw (s); },       false },
-        { "controls moved by 3 pixels",       [] { Scene s; s.offset = 3; return draw (s); },                false },
-        { "another window size",              [] { Scene s; s.width = 488; return draw (s); },               false },
+        { "the same drawing", [] { return draw ({}); }, true },
+        { "antialiasing differences", [] { return withSmallDifferences (draw ({})); }, true },
+        { "another typeface", [] { Scene s; s.typeface = otherTypeface(); return draw (s); }, false },
+        { "text 15 % larger", [] { Scene s; s.textHeight *= 1.15f; return draw (s); }, false },
+        { "controls moved by 3 pixels", [] { Scene s; s.offset = 3; return draw (s); }, false },
+        { "another window size", [] { Scene s; s.width = 488; return draw (s); }, false },
     };
 
     for (const auto& c : cases)

@@ -131,7 +131,8 @@ TEST_F (SequencerHeader, DraggingAPatternLetterOutWritesItAsAMidiFile)
     editor->setSize (1264, 948);
     auto& letter = editor->getPatternButton (0);
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("Sabro Kirune MIDI").getChildFile ("Sabro Kirune pattern A.mid");
+                          .getChildFile ("Sabro Kirune MIDI")
+                          .getChildFile ("Sabro Kirune pattern A.mid");
     file.deleteFile();
 
     // A drag that stays on the letter is a click, nothing more.

@@ -27,25 +27,25 @@ namespace
     public:
         TestDevice() : juce::AudioIODevice ("Test device", "Test") {}
 
-        juce::StringArray getOutputChannelNames() override         { return { "Left", "Right" }; }
-        juce::StringArray getInputChannelNames() override          { return {}; }
-        juce::Array<double> getAvailableSampleRates() override     { return { sampleRate }; }
-        juce::Array<int> getAvailableBufferSizes() override        { return { blockSize }; }
-        int getDefaultBufferSize() override                         { return blockSize; }
+        juce::StringArray getOutputChannelNames() override { return { "Left", "Right" }; }
+        juce::StringArray getInputChannelNames() override { return {}; }
+        juce::Array<double> getAvailableSampleRates() override { return { sampleRate }; }
+        juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
+        int getDefaultBufferSize() override { return blockSize; }
         juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-        void close() override                                       {}
-        bool isOpen() override                                      { return true; }
-        void start (juce::AudioIODeviceCallback*) override          {}
-        void stop() override                                        {}
-        bool isPlaying() override                                   { return true; }
-        juce::String getLastError() override                        { return {}; }
-        int getCurrentBufferSizeSamples() override                  { return blockSize; }
-        double getCurrentSampleRate() override                      { return sampleRate; }
-        int getCurrentBitDepth() override                           { return 32; }
-        juce::BigInteger getActiveOutputChannels() const override  { return 3; }
-        juce::BigInteger getActiveInputChannels() const override   { return 0; }
-        int getOutputLatencyInSamples() override                    { return 0; }
-        int getInputLatencyInSamples() override                     { return 0; }
+        void close() override {}
+        bool isOpen() override { return true; }
+        void start (juce::AudioIODeviceCallback*) override {}
+        void stop() override {}
+        bool isPlaying() override { return true; }
+        juce::String getLastError() override { return {}; }
+        int getCurrentBufferSizeSamples() override { return blockSize; }
+        double getCurrentSampleRate() override { return sampleRate; }
+        int getCurrentBitDepth() override { return 32; }
+        juce::BigInteger getActiveOutputChannels() const override { return 3; }
+        juce::BigInteger getActiveInputChannels() const override { return 0; }
+        int getOutputLatencyInSamples() override { return 0; }
+        int getInputLatencyInSamples() override { return 0; }
     };
 
     /** Offers the test's sound card among the app's device types. */
@@ -54,11 +54,11 @@ namespace
     public:
         TestDeviceType() : juce::AudioIODeviceType ("Test") {}
 
-        void scanForDevices() override                                    {}
-        juce::StringArray getDeviceNames (bool) const override            { return { "Test device" }; }
-        int getDefaultDeviceIndex (bool) const override                    { return 0; }
-        int getIndexOfDevice (juce::AudioIODevice*, bool) const override  { return 0; }
-        bool hasSeparateInputsAndOutputs() const override                  { return true; }
+        void scanForDevices() override {}
+        juce::StringArray getDeviceNames (bool) const override { return { "Test device" }; }
+        int getDefaultDeviceIndex (bool) const override { return 0; }
+        int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return 0; }
+        bool hasSeparateInputsAndOutputs() const override { return true; }
         juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new TestDevice(); }
     };
 
@@ -80,8 +80,8 @@ namespace
             juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
         }
 
-        juce::StandalonePluginHolder& holder()  { return *window.getPluginHolder(); }
-        ORBDrumAudioProcessor& processor()      { return dynamic_cast<ORBDrumAudioProcessor&> (*holder().processor); }
+        juce::StandalonePluginHolder& holder() { return *window.getPluginHolder(); }
+        ORBDrumAudioProcessor& processor() { return dynamic_cast<ORBDrumAudioProcessor&> (*holder().processor); }
 
         ORBDrumAudioProcessorEditor& editor()
         {
@@ -111,8 +111,7 @@ namespace
     /** WCAG's relative luminance of a colour, 0 for black to 1 for white. */
     double luminance (juce::Colour colour)
     {
-        const auto linear = [] (juce::uint8 channel)
-        {
+        const auto linear = [] (juce::uint8 channel) {
             const auto c = channel / 255.0;
             return c <= 0.03928 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
         };
@@ -133,8 +132,7 @@ namespace
         if (counts.empty())
             return 1.0;
 
-        const auto background = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (const auto& a, const auto& b)
-                                                                { return a.second < b.second; })->first);
+        const auto background = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (const auto& a, const auto& b) { return a.second < b.second; })->first);
         const auto backgroundLuminance = luminance (background);
 
         double best = 1.0;
@@ -213,7 +211,7 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
 
     strip->getStopButton().triggerClick();
     GuiTest::dispatchQueuedMessages();
-    app.play (200);   // the last hits die away
+    app.play (200); // the last hits die away
     EXPECT_FALSE (transport.isPlaying());
     EXPECT_EQ (app.play (10), 0.0f) << "stopped, the sequencer triggers nothing";
     editor.timerCallback();
@@ -308,8 +306,7 @@ TEST (StandaloneWindow, EveryTextOfTheAudioMidiSettingsDialogIsReadable)
     constexpr double readable = 4.5, readableGreyedOut = 3.0;
     juce::StringArray checked;
 
-    forEachShowingDescendant (content, [&] (juce::Component& component)
-    {
+    forEachShowingDescendant (content, [&] (juce::Component& component) {
         const auto text = shownText (component);
         if (! text.has_value() || text->trim().isEmpty())
             return;
@@ -351,12 +348,10 @@ TEST (StandaloneWindow, TheTempoBoxKeepsItsTempoForAnEntryThatIsNoNumber)
     struct Case
     {
         const char* typed;
-        double tempo;   // 0: the tempo it had
+        double tempo; // 0: the tempo it had
     };
 
-    const Case cases[] = { { "abc", 0.0 }, { "", 0.0 }, { "   ", 0.0 }, { "12O", 0.0 }, { "-90", 0.0 }, { "1.2.3", 0.0 },
-                           { "95.5", 95.5 }, { "140 BPM", 140.0 }, { " 88 ", 88.0 }, { "72,5", 72.5 }, { "500", 300.0 },
-                           { "5", 20.0 } };
+    const Case cases[] = { { "abc", 0.0 }, { "", 0.0 }, { "   ", 0.0 }, { "12O", 0.0 }, { "-90", 0.0 }, { "1.2.3", 0.0 }, { "95.5", 95.5 }, { "140 BPM", 140.0 }, { " 88 ", 88.0 }, { "72,5", 72.5 }, { "500", 300.0 }, { "5", 20.0 } };
 
     for (const auto& c : cases)
     {

@@ -14,10 +14,10 @@ namespace ORB
             explicit HostRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
             ~HostRecorder() override { processor.removeListener (this); }
 
-            void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override  { ++changes[index]; }
-            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override       {}
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++changes[index]; }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
             void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override   { ++ends[index]; }
+            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
 
             juce::AudioProcessor& processor;
             std::map<int, int> changes, begins, ends;
@@ -29,8 +29,8 @@ namespace ORB
             explicit ObjectRecorder (juce::AudioProcessorParameter& p) : object (p) { object.addListener (this); }
             ~ObjectRecorder() override { object.removeListener (this); }
 
-            void parameterValueChanged (int, float) override                { ++changes; }
-            void parameterGestureChanged (int, bool starting) override     { ++(starting ? begins : ends); }
+            void parameterValueChanged (int, float) override { ++changes; }
+            void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
 
             juce::AudioProcessorParameter& object;
             int changes = 0, begins = 0, ends = 0;
@@ -61,7 +61,15 @@ namespace ORB
         }
 
         /** Lane items of the lane box. */
-        enum Lane { gates = 1, delay = 2, skip = 3, level = 4, pan = 5, release2 = 13 };
+        enum Lane
+        {
+            gates = 1,
+            delay = 2,
+            skip = 3,
+            level = 4,
+            pan = 5,
+            release2 = 13
+        };
 
         /** The step grid of an open editor, driven like a user with a host that plays. */
         class StepGridTest : public EditorTest
@@ -73,9 +81,9 @@ namespace ORB
                 dispatchQueuedMessages();
             }
 
-            ORB::TrackControls& row (int track)             { return editor->getTrackControls (track); }
-            juce::Slider& bar (int track, int step)         { return row (track).getStepSlider (step); }
-            juce::Button& stepButton (int track, int step)  { return row (track).getStepButton (step); }
+            ORB::TrackControls& row (int track) { return editor->getTrackControls (track); }
+            juce::Slider& bar (int track, int step) { return row (track).getStepSlider (step); }
+            juce::Button& stepButton (int track, int step) { return row (track).getStepButton (step); }
 
             void selectLane (int item)
             {
@@ -95,8 +103,8 @@ namespace ORB
                 return "ACTIVE TRACK " + juce::String (track + 1) + suffix;
             }
 
-            int mask (int track)    { return (int) TestHost::plain (*active, trackId (track, " MASK")); }
-            int length (int track)  { return (int) TestHost::plain (*active, trackId (track, " LENGTH")); }
+            int mask (int track) { return (int) TestHost::plain (*active, trackId (track, " MASK")); }
+            int length (int track) { return (int) TestHost::plain (*active, trackId (track, " LENGTH")); }
 
             /** The object a lane item edits for (pattern, track, step). */
             juce::RangedAudioParameter& laneObject (int item, int pattern, int track, int step)

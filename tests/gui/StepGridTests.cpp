@@ -228,11 +228,16 @@ TEST_F (StepGrid, StepsPaintTheirGateLengthAndPlayingMark)
     editor->setPlayingStep (0, 2);
 
     // Width 44: outlines of 44 * 5 / 32 = 6 pixels; a step that is on is filled.
-    struct Case { int step; juce::Colour centre, outline; int width; };
-    for (const auto c : { Case { 0, nearBlack, nearBlack, 44 },         // on
-                          Case { 1, juce::Colour(), nearBlack, 6 },     // off
-                          Case { 2, juce::Colour(), offWhite, 6 },      // off, playing
-                          Case { 8, juce::Colour(), dusk, 6 } })        // beyond the length
+    struct Case
+    {
+        int step;
+        juce::Colour centre, outline;
+        int width;
+    };
+    for (const auto c : { Case { 0, nearBlack, nearBlack, 44 },     // on
+                          Case { 1, juce::Colour(), nearBlack, 6 }, // off
+                          Case { 2, juce::Colour(), offWhite, 6 },  // off, playing
+                          Case { 8, juce::Colour(), dusk, 6 } })    // beyond the length
     {
         const auto image = snapshot (stepButton (0, c.step));
         EXPECT_EQ (pixel (image, 22, 22), c.centre) << "step " << c.step + 1;
@@ -326,7 +331,12 @@ TEST_F (StepGrid, TheDiceInTheGatesLaneThrowsOneMaskForTheLiveAndTheStoredTrack)
 //==============================================================================
 TEST_F (StepGrid, LengthButtonsStopAtSixteenAndOneAndDimTheStepsAtOnce)
 {
-    struct Case { int start; bool plus; int expected; };
+    struct Case
+    {
+        int start;
+        bool plus;
+        int expected;
+    };
 
     for (const auto lane : { GuiTest::gates, GuiTest::level })
     {
@@ -504,17 +514,21 @@ TEST_F (StepGrid, ADoubleClickResetsNeitherAKnobNorABar)
 TEST_F (StepGrid, BarTooltipsSayWhatTheStepPlays)
 {
     // Track 1's voice: the knobs a step's amount moves from.
-    for (const auto& [suffix, value] : { std::pair { " FREQUENCY START", 100.0f }, { " LEVEL", 0.5f }, { " PAN", 0.5f },
-                                         { " RATIO", 0.0f }, { " SPEED", 0.0f }, { " WAVE", 0.0f }, { " RELEASE2", 0.1f } })
+    for (const auto& [suffix, value] : { std::pair { " FREQUENCY START", 100.0f }, { " LEVEL", 0.5f }, { " PAN", 0.5f }, { " RATIO", 0.0f }, { " SPEED", 0.0f }, { " WAVE", 0.0f }, { " RELEASE2", 0.1f } })
         TestHost::setPlain (processor, juce::String ("VOICE1") + suffix, value);
 
-    struct Case { int item; float amount; const char* text; };
+    struct Case
+    {
+        int item;
+        float amount;
+        const char* text;
+    };
     for (const auto& c : { Case { GuiTest::delay, 0.43f, "Step 5: 43 %" },
                            Case { GuiTest::skip, 0.25f, "Step 5: 25 %" },
                            Case { GuiTest::level, 0.5f, "Step 5: 75 %" },
                            Case { GuiTest::pan, 0.5f, "Step 5: 50 % right" },
                            Case { GuiTest::pan, 0.0f, "Step 5: centre" },
-                           Case { 6, 0.5f, "Step 5: 548 Hz" },            // 100 Hz towards 3000 Hz, half way in the logarithm
+                           Case { 6, 0.5f, "Step 5: 548 Hz" }, // 100 Hz towards 3000 Hz, half way in the logarithm
                            Case { 8, 0.12f, "Step 5: C:M 2:2" },
                            Case { 9, 0.75f, "Step 5: glide 500 ms" },
                            Case { 9, 0.0f, "Step 5: no glide" },

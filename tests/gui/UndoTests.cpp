@@ -111,7 +111,11 @@ TEST (Undo, TheArrowsNameTheStepAndTheKeysWorkToo)
     EXPECT_EQ (window.getUndoButton().getTooltip(), "Undo Step 3 of Track 1");
 
     const auto command = juce::ModifierKeys::commandModifier;
-    struct Key { juce::KeyPress key; float expected; };
+    struct Key
+    {
+        juce::KeyPress key;
+        float expected;
+    };
     for (const auto& k : { Key { { 'z', command, 0 }, before },
                            Key { { 'z', command | juce::ModifierKeys::shiftModifier, 0 }, after },
                            Key { { 'z', command, 0 }, before },

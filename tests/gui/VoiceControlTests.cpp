@@ -18,8 +18,8 @@ namespace
 
     struct LaneCase
     {
-        const char* knobName;   // after "Voice n "
-        const char* parameter;  // after "VOICEn "
+        const char* knobName;  // after "Voice n "
+        const char* parameter; // after "VOICEn "
         int laneItem;
         const char* laneText;
     };
@@ -77,7 +77,13 @@ TEST_F (VoiceControlsInTheWindow, ALeftDragTurnsAKnobAndLeavesTheLaneAlone)
 
 TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueInItsUnit)
 {
-    struct Case { const char* knobName; const char* parameter; float value; const char* tooltip; };
+    struct Case
+    {
+        const char* knobName;
+        const char* parameter;
+        float value;
+        const char* tooltip;
+    };
 
     const Case cases[] {
         { "Voice 1 Level", "VOICE1 LEVEL", 0.5f, "50%" },
@@ -108,7 +114,14 @@ TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueInItsUnit)
 
 TEST_F (VoiceControlsInTheWindow, FrequencyLabelsShowWholeHertzUntilOneSecondAfterTheLastChange)
 {
-    struct Case { const char* label; const char* parameter; float value; const char* shown; const char* caption; };
+    struct Case
+    {
+        const char* label;
+        const char* parameter;
+        float value;
+        const char* shown;
+        const char* caption;
+    };
 
     const Case cases[] {
         { "Voice 1 start frequency readout", "VOICE1 FREQUENCY START", 150.7f, "150 Hz", "Start" },
@@ -142,8 +155,7 @@ TEST_F (VoiceControlsInTheWindow, MuteIsLitWithTheSoloButtonsOnColoursWhileTheVo
     TestHost::setPlain (processor, "VOICE3 SOLO", 0.0f);
 
     // A pixel inside each button, clear of its letter.
-    auto pixel = [] (juce::Component& c)
-    {
+    auto pixel = [] (juce::Component& c) {
         return c.createComponentSnapshot (c.getLocalBounds()).getPixelAt (3, c.getHeight() / 2);
     };
 

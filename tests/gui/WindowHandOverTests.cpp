@@ -11,7 +11,7 @@ namespace
 {
     using WindowHandOver = GuiTest::StepGridTest;
 
-    int integerOf (const juce::RangedAudioParameter& p)     { return TestHost::integer (p); }
+    int integerOf (const juce::RangedAudioParameter& p) { return TestHost::integer (p); }
 
     /** A drag across a control in several moves, as a mouse gives them. */
     void dragInSteps (juce::Component& target, int moves, juce::Point<float> by)
@@ -38,8 +38,7 @@ TEST_F (WindowHandOver, ASwitchWhileTheLanesAreBeingBoundIsNotLost)
 
     {
         bool switched = false;
-        const HandOverObserver midway ([&] (const juce::String& place)
-        {
+        const HandOverObserver midway ([&] (const juce::String& place) {
             if (place == "window: binding lanes" && ! std::exchange (switched, true))
             {
                 TestHost::setPlain (processor, ParameterIds::pattern, 7.0f);
@@ -95,7 +94,12 @@ TEST_F (WindowHandOver, ADragIsOneStepOnThePatternItStartedOnWhateverSwitchesUnd
 
     // Every kind of dragged control: a drag in many moves is one step.
     selectLane (GuiTest::skip);
-    struct Case { const char* name; juce::Component* control; juce::Point<float> by; };
+    struct Case
+    {
+        const char* name;
+        juce::Component* control;
+        juce::Point<float> by;
+    };
     const Case cases[] {
         { "swing", &swing, { 30.0f, 0.0f } },
         { "bar", &bar (2, 5), { 0.0f, -40.0f } },

@@ -11,7 +11,7 @@ namespace
     class XErrorToleranceEnvironment : public ::testing::Environment
     {
     public:
-        void SetUp() override       { library = XErrorTolerance::install(); }
+        void SetUp() override { library = XErrorTolerance::install(); }
 
         void TearDown() override
         {

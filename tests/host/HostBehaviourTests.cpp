@@ -225,8 +225,8 @@ TEST (HostBehaviour, StateSavedByOneInstanceRestoresInAnother)
     // Program and parameter changes reach a plug-in with its next block.
     a->setCurrentProgram (1);
     play (*a, ta, 48000.0, blocks (2, 512));
-    a->getParameters()[3]->setValueNotifyingHost (0.25f);          // Voice 1 Level
-    a->getParameters()[5]->setValueNotifyingHost (0.6f);           // Voice 1 Start Frequency
+    a->getParameters()[3]->setValueNotifyingHost (0.25f); // Voice 1 Level
+    a->getParameters()[5]->setValueNotifyingHost (0.6f);  // Voice 1 Start Frequency
     play (*a, ta, 48000.0, blocks (2, 512));
 
     juce::MemoryBlock state;
@@ -283,8 +283,7 @@ TEST (HostBehaviour, AutomationOfEveryParameterWhilePlaying)
     auto& parameters = plugin->getParameters();
     std::mt19937 random (9);
 
-    const auto played = play (*plugin, transport, 48000.0, blocks (parameters.size() * 4, 256), [&] (int block)
-    {
+    const auto played = play (*plugin, transport, 48000.0, blocks (parameters.size() * 4, 256), [&] (int block) {
         // Every block moves one parameter (the wrapper's bypass included) somewhere new.
         auto* parameter = parameters[block % parameters.size()];
         if (parameter->getName (64) != "Bypass")
@@ -297,7 +296,13 @@ TEST (HostBehaviour, AutomationOfEveryParameterWhilePlaying)
 
 TEST (HostBehaviour, AnySampleRateAndBlockSize)
 {
-    struct Case { double rate; int announced; std::vector<int> sizes; const char* what; };
+    struct Case
+    {
+        double rate;
+        int announced;
+        std::vector<int> sizes;
+        const char* what;
+    };
     std::mt19937 random (4);
     std::vector<int> varying;
     for (int i = 0; i < 200; ++i)
@@ -358,7 +363,7 @@ TEST (HostBehaviour, BypassSilencesAndReturns)
     prepare (*plugin, transport, 48000.0, 512);
 
     bypass->setValueNotifyingHost (1.0f);
-    play (*plugin, transport, 48000.0, blocks (2, 512));   // let the change arrive
+    play (*plugin, transport, 48000.0, blocks (2, 512)); // let the change arrive
     EXPECT_EQ (play (*plugin, transport, 48000.0, blocks (200, 512)).peak, 0.0f);
 
     bypass->setValueNotifyingHost (0.0f);
@@ -379,8 +384,7 @@ TEST (HostBehaviour, TransportStopsLoopsJumpsAndCountsIn)
     EXPECT_GT (played.peak, 0.01f);
 
     // A one-bar loop: jump back every bar.
-    played = play (*plugin, transport, 48000.0, blocks (400, 512), [&] (int block)
-    {
+    played = play (*plugin, transport, 48000.0, blocks (400, 512), [&] (int block) {
         if (block % 188 == 0)
             transport.ppq = 4.0;
     });
@@ -388,8 +392,7 @@ TEST (HostBehaviour, TransportStopsLoopsJumpsAndCountsIn)
 
     // Random locates.
     std::mt19937 random (8);
-    played = play (*plugin, transport, 48000.0, blocks (200, 512), [&] (int block)
-    {
+    played = play (*plugin, transport, 48000.0, blocks (200, 512), [&] (int block) {
         if (block % 17 == 0)
             transport.ppq = (double) (random() % 200) - 50.0;
     });
@@ -412,8 +415,7 @@ TEST (HostBehaviour, ProcessesWhileTheEditorOpensAndCloses)
     std::atomic<bool> stop { false };
     std::atomic<int> nonFinite { 0 }, blocksPlayed { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         while (! stop.load())
         {
             nonFinite += play (*plugin, transport, 48000.0, blocks (1, 512)).nonFinite;
@@ -458,12 +460,11 @@ TEST (HostBehaviour, StatesRestoredWhileAudioRunsSaveAsRestored)
     ASSERT_NE (states[0], states[1]);
 
     std::atomic<bool> stop { false };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         while (! stop.load())
         {
             play (*plugin, transport, 48000.0, blocks (1, 64));
-            std::this_thread::sleep_for (std::chrono::microseconds (1333));   // 64 samples at 48 kHz
+            std::this_thread::sleep_for (std::chrono::microseconds (1333)); // 64 samples at 48 kHz
         }
     });
 

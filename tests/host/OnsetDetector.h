@@ -26,8 +26,8 @@ namespace ORB
         double refractorySeconds = 0.025;
         float riseRatio = 1.25f;
         float confirmRatio = 4.0f;
-        float silence = 1.0e-6f;      // magnitudes up to this are treated as silence
-        float minimumPeak = 1.0e-3f;  // quieter hits (-60 dBFS) are not reported
+        float silence = 1.0e-6f;     // magnitudes up to this are treated as silence
+        float minimumPeak = 1.0e-3f; // quieter hits (-60 dBFS) are not reported
 
         std::vector<int> detect (const juce::AudioBuffer<float>& buffer, double sampleRate) const
         {
@@ -57,7 +57,7 @@ namespace ORB
                 const auto x = magnitude[(size_t) i];
 
                 if (x > std::max (silence, riseRatio * before)
-                      && (onsets.empty() || i - onsets.back() >= refractory))
+                    && (onsets.empty() || i - onsets.back() >= refractory))
                 {
                     const auto end = std::min (numSamples, i + confirm);
                     const auto ahead = *std::max_element (magnitude.begin() + i, magnitude.begin() + end);

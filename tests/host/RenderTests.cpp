@@ -26,11 +26,12 @@ namespace
     juce::File factoryPresetFile (const juce::String& name)
     {
         return juce::File (SABRO_VST3_PATH)
-                     .getParentDirectory()     // VST3
-                     .getParentDirectory()     // build type
-                     .getParentDirectory()     // artefacts
-                     .getParentDirectory()     // build tree
-                     .getChildFile ("presets").getChildFile (name);
+            .getParentDirectory() // VST3
+            .getParentDirectory() // build type
+            .getParentDirectory() // artefacts
+            .getParentDirectory() // build tree
+            .getChildFile ("presets")
+            .getChildFile (name);
     }
 
     constexpr int defaultKitProgram = 13;
@@ -59,8 +60,7 @@ namespace
 
     bool isExactlySilent (const OfflineRender::Result& result)
     {
-        const auto silent = [] (const juce::AudioBuffer<float>& buffer)
-        {
+        const auto silent = [] (const juce::AudioBuffer<float>& buffer) {
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     if (buffer.getSample (channel, i) != 0.0f)
@@ -99,9 +99,9 @@ namespace
     // clear of it. A hit is never found before its trigger.
     constexpr int onsetLag = 3;
 
-    #define SKIP_WHILE_THE_MODULE_IS_SILENT(result) \
-        if (isExactlySilent (result)) \
-            GTEST_SKIP() << "the module renders exact silence (no sound engine yet); this check needs sound"
+#define SKIP_WHILE_THE_MODULE_IS_SILENT(result) \
+ if (isExactlySilent (result))                  \
+ GTEST_SKIP() << "the module renders exact silence (no sound engine yet); this check needs sound"
 
     // The default kit's two bars are rendered once for all the checks that analyse them.
     const OfflineRender::Result& defaultKitRender()
@@ -125,10 +125,10 @@ TEST (OfflineRenderPlayHead, ReportsARunningFourFourTransport)
     // A quarter note lasts 60 / bpm seconds; the song timeline starts at PPQ 0.
     const Case cases[] = {
         { 120.0, 48000.0, 0.0, 0, 0.0, 0.0, 0, 0 },
-        { 120.0, 48000.0, 0.0, 6000, 0.25, 0.0, 0, 6000 },          // one sixteenth
-        { 120.0, 48000.0, 0.0, 96000, 4.0, 4.0, 1, 96000 },         // the second bar
+        { 120.0, 48000.0, 0.0, 6000, 0.25, 0.0, 0, 6000 },  // one sixteenth
+        { 120.0, 48000.0, 0.0, 96000, 4.0, 4.0, 1, 96000 }, // the second bar
         { 120.0, 48000.0, 6.0, 24000, 7.0, 4.0, 1, 144000 + 24000 },
-        { 90.0, 44100.0, 0.0, 44100, 1.5, 0.0, 0, 44100 },          // one second is 1.5 quarter notes
+        { 90.0, 44100.0, 0.0, 44100, 1.5, 0.0, 0, 44100 }, // one second is 1.5 quarter notes
         { 150.0, 48000.0, 11.0, 19200, 12.0, 12.0, 3, 211200 + 19200 },
     };
 
@@ -172,16 +172,16 @@ TEST (OfflineRenderNotes, ParsesChannelNoteVelocityAndPosition)
         { "1:36:127:0", true, { 1, 36, 127, 0.0, 0.25 } },
         { "16:0:1:7.5:1", true, { 16, 0, 1, 7.5, 1.0 } },
         { "6:38:90:3.25:0.5", true, { 6, 38, 90, 3.25, 0.5 } },
-        { "3:69:100", false, {} },          // no position
-        { "0:69:100:2", false, {} },        // channels count from 1
+        { "3:69:100", false, {} },   // no position
+        { "0:69:100:2", false, {} }, // channels count from 1
         { "17:69:100:2", false, {} },
         { "3:128:100:2", false, {} },
-        { "3:69:0:2", false, {} },          // velocity 0 is a note-off
+        { "3:69:0:2", false, {} }, // velocity 0 is a note-off
         { "3:69:128:2", false, {} },
         { "3:69:100:two", false, {} },
         { "3:69:100:2.0x", false, {} },
         { "3:-1:100:2", false, {} },
-        { "3:69:100:2:0", false, {} },      // a note needs a length
+        { "3:69:100:2:0", false, {} }, // a note needs a length
         { "3:69:100:2:1:9", false, {} },
         { "", false, {} },
     };
@@ -285,8 +285,7 @@ TEST (OnsetDetection, FindsTheFirstSampleOfEachSyntheticHit)
     constexpr double sampleRate = 48000.0;
     const auto twoPi = juce::MathConstants<double>::twoPi;
 
-    const auto envelope = [] (const Case& c, double t)
-    {
+    const auto envelope = [] (const Case& c, double t) {
         if (t < c.attackSeconds)
             return 1.03 - std::pow (2.0, -5.0 * t / c.attackSeconds);
 
@@ -315,7 +314,7 @@ TEST (OnsetDetection, FindsTheFirstSampleOfEachSyntheticHit)
             }
         }
 
-        const auto onsets = OnsetDetector{}.detect (buffer, sampleRate);
+        const auto onsets = OnsetDetector {}.detect (buffer, sampleRate);
         ASSERT_EQ (onsets.size(), c.starts.size()) << listOf (onsets);
 
         for (size_t h = 0; h < onsets.size(); ++h)
@@ -340,8 +339,8 @@ TEST (OfflineRender, ProducesTheRequestedLengthOnEveryBus)
     const Case cases[] = {
         { 120.0, 48000.0, 2.0, 1.0, 512, 192000, 48000 },
         { 90.0, 44100.0, 1.0, 0.5, 300, 117600, 22050 },
-        { 140.0, 48000.0, 3.0, 0.0, 1024, 246857, 0 },     // 246857.14 samples, rounded
-        { 174.0, 96000.0, 0.5, 0.25, 37, 66207, 24000 },   // 66206.9 samples, odd block size
+        { 140.0, 48000.0, 3.0, 0.0, 1024, 246857, 0 },   // 246857.14 samples, rounded
+        { 174.0, 96000.0, 0.5, 0.25, 37, 66207, 24000 }, // 66206.9 samples, odd block size
     };
 
     for (const auto& c : cases)
@@ -448,7 +447,7 @@ TEST (DefaultKit, EveryVoiceHitLiesOnTheSixteenthGrid)
     {
         SCOPED_TRACE (testing::Message() << "Aux " << aux);
 
-        const auto onsets = OnsetDetector{}.detect (result.aux[(size_t) aux - 1], 48000.0);
+        const auto onsets = OnsetDetector {}.detect (result.aux[(size_t) aux - 1], 48000.0);
         EXPECT_FALSE (onsets.empty());
 
         for (const auto onset : onsets)
@@ -476,17 +475,17 @@ TEST (DefaultKit, PlaysEachTracksStepMaskInBothBars)
     };
 
     const Case cases[] = {
-        { 1, 4369 },    // steps 1, 5, 9, 13
-        { 2, 4112 },    // steps 5, 13
-        { 5, 32896 },   // steps 8, 16
-        { 6, 512 },     // step 10
+        { 1, 4369 },  // steps 1, 5, 9, 13
+        { 2, 4112 },  // steps 5, 13
+        { 5, 32896 }, // steps 8, 16
+        { 6, 512 },   // step 10
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "Aux " << c.aux);
 
-        const auto onsets = OnsetDetector{}.detect (result.aux[(size_t) c.aux - 1], 48000.0);
+        const auto onsets = OnsetDetector {}.detect (result.aux[(size_t) c.aux - 1], 48000.0);
 
         std::array<std::bitset<16>, 2> bars;
         for (const auto onset : onsets)
@@ -511,7 +510,7 @@ TEST (DefaultKit, NothingStartsOnceTheTransportStops)
     {
         SCOPED_TRACE (testing::Message() << "Aux " << aux);
 
-        const auto onsets = OnsetDetector{}.detect (result.aux[(size_t) aux - 1], 48000.0);
+        const auto onsets = OnsetDetector {}.detect (result.aux[(size_t) aux - 1], 48000.0);
         ASSERT_FALSE (onsets.empty());
         EXPECT_LT (onsets.back(), result.playedSamples);
     }
@@ -532,9 +531,9 @@ TEST (OfflineRender, MidiNoteTriggersItsVoiceAtItsOwnSample)
 
     // Notes land inside blocks, at their first sample and on a block boundary.
     const Case cases[] = {
-        { 3, 2.0, 512 },    // sample 48000, 384 samples into the block starting at 47616
+        { 3, 2.0, 512 }, // sample 48000, 384 samples into the block starting at 47616
         { 1, 1.0, 256 },
-        { 6, 0.5, 500 },    // sample 12000 starts a block
+        { 6, 0.5, 500 }, // sample 12000 starts a block
         { 2, 1.0 / 24000.0, 64 },
     };
 
@@ -557,7 +556,7 @@ TEST (OfflineRender, MidiNoteTriggersItsVoiceAtItsOwnSample)
 
         for (int aux = 1; aux <= 6; ++aux)
         {
-            const auto onsets = OnsetDetector{}.detect (result.aux[(size_t) aux - 1], 48000.0);
+            const auto onsets = OnsetDetector {}.detect (result.aux[(size_t) aux - 1], 48000.0);
 
             if (aux == c.channel)
             {

@@ -81,8 +81,7 @@ TEST (RealtimeSafety, MidiAndPatternSwitchesStayAllocationFree)
     auto* pattern = p.getValueTreeState().getParameter (ParameterIds::pattern);
     const juce::uint8 sysex[] = { 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7 };
 
-    const auto counts = playGuarded (p, playHead, 400, [&] (int block, juce::MidiBuffer& midi)
-    {
+    const auto counts = playGuarded (p, playHead, 400, [&] (int block, juce::MidiBuffer& midi) {
         // Events are added outside the guard: only the plug-in's handling is measured.
         midi.addEvent (juce::MidiMessage::noteOn (1 + block % 6, 40 + block % 40, (juce::uint8) 100), block % 256);
         midi.addEvent (juce::MidiMessage::noteOff (1 + (block + 3) % 6, 40), (block * 7) % 256);

@@ -23,8 +23,7 @@ TEST (ConcurrencyStress, AudioKeepsPlayingWhileTheMessageThreadEdits)
     std::atomic<int> blocks { 0 };
     std::atomic<bool> nonFinite { false };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 256);
         juce::MidiBuffer midi;
         int n = 0;

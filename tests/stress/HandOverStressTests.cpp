@@ -37,7 +37,7 @@ namespace
             processor.setPlayHead (nullptr);
         }
 
-        int blocks() const noexcept     { return played.load(); }
+        int blocks() const noexcept { return played.load(); }
 
     private:
         void run()

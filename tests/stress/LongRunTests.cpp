@@ -18,7 +18,7 @@ TEST (LongRun, AnHourOfPlayingEndsInACleanRestorableState)
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 480;
     const auto totalBlocks = (juce::int64) (minutes * 60.0 * sampleRate / blockSize);
-    const auto blocksPerBar = (juce::int64) (2.0 * sampleRate / blockSize);   // 4/4 at 120 BPM
+    const auto blocksPerBar = (juce::int64) (2.0 * sampleRate / blockSize); // 4/4 at 120 BPM
 
     ORBDrumAudioProcessor p;
     TestPlayHead head;

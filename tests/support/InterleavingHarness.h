@@ -24,8 +24,8 @@ namespace ORB
         struct Operation
         {
             juce::String name;
-            Step prepare;   // on the settled start state, without injected blocks; may be empty
-            Step act;       // the operation whose places are explored
+            Step prepare; // on the settled start state, without injected blocks; may be empty
+            Step act;     // the operation whose places are explored
         };
 
         /** What a run leaves behind, once a last block and the message thread's
@@ -87,7 +87,7 @@ namespace ORB
             return { std::move (after), std::move (before) };
         }
 
-        ORBDrumAudioProcessor& getProcessor() noexcept      { return processor; }
+        ORBDrumAudioProcessor& getProcessor() noexcept { return processor; }
 
         /** One block as the audio thread runs it: no play head, so only the pattern
             hand-overs happen and nothing sounds. */

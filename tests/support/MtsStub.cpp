@@ -6,7 +6,7 @@
 #include <cmath>
 
 #if defined(_WIN32)
- #define STUB_EXPORT extern "C" __declspec (dllexport)
+ #define STUB_EXPORT extern "C" __declspec(dllexport)
 #else
  #define STUB_EXPORT extern "C" __attribute__ ((visibility ("default")))
 #endif
@@ -34,10 +34,16 @@ STUB_EXPORT void MTS_RegisterClient() { ++registeredClients; }
 STUB_EXPORT void MTS_DeregisterClient() { --registeredClients; }
 
 #if ! MTS_STUB_WITHOUT_MASTER_QUERY
-STUB_EXPORT bool MTS_HasMaster() { return true; }
+STUB_EXPORT bool MTS_HasMaster()
+{
+    return true;
+}
 #endif
 
-STUB_EXPORT bool MTS_ShouldFilterNote (char note, char) { return note == 13; }
+STUB_EXPORT bool MTS_ShouldFilterNote (char note, char)
+{
+    return note == 13;
+}
 STUB_EXPORT bool MTS_ShouldFilterNoteMultiChannel (char note, char channel) { return note == 14 && channel == 2; }
 STUB_EXPORT bool MTS_UseMultiChannelTuning (char channel) { return channel == 2; }
 STUB_EXPORT const double* MTS_GetTuningTable() { return masterTable; }

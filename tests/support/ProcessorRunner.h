@@ -9,7 +9,9 @@ namespace ORB
     struct ProcessorRunner
     {
         explicit ProcessorRunner (ORBDrumAudioProcessor& p, double rate = 48000.0, int block = 512)
-            : processor (p), sampleRate (rate), blockSize (block)
+            : processor (p),
+              sampleRate (rate),
+              blockSize (block)
         {
             processor.setPlayHead (&playHead);
             processor.prepareToPlay (sampleRate, blockSize);

@@ -7,7 +7,20 @@ namespace ORB
 {
     namespace
     {
-        enum { level, pan, start, end, ratio, speed, wave, feedback, release1, release2, algorithm };
+        enum
+        {
+            level,
+            pan,
+            start,
+            end,
+            ratio,
+            speed,
+            wave,
+            feedback,
+            release1,
+            release2,
+            algorithm
+        };
 
         constexpr double pi = 3.14159265358979323846;
 

@@ -19,7 +19,7 @@ namespace ORB
         using Values = std::array<float, 11>;
 
         void prepare (double sampleRate);
-        void setNoteFrequency (double hz)       { noteFrequency = hz; }
+        void setNoteFrequency (double hz) { noteFrequency = hz; }
 
         /** Starts a hit from the knob values; amounts null means no step modulation. */
         void trigger (const Values& knobs, const Values* amounts);
@@ -37,7 +37,12 @@ namespace ORB
     private:
         struct Envelope
         {
-            enum Stage { idle, attack, release };
+            enum Stage
+            {
+                idle,
+                attack,
+                release
+            };
 
             float next();
 

@@ -24,7 +24,7 @@ namespace ORB
 
         struct Limits
         {
-            double maxBlockDifference = 24.0;       // in 8-bit brightness steps
+            double maxBlockDifference = 24.0; // in 8-bit brightness steps
             double maxChangedBlocksPercent = 1.0;
             double changedBlockThreshold = 12.0;
         };
@@ -44,8 +44,8 @@ namespace ORB
             bool matches (const Limits& limits) const
             {
                 return sameSize
-                    && largestBlockDifference <= limits.maxBlockDifference
-                    && changedPercent() <= limits.maxChangedBlocksPercent;
+                       && largestBlockDifference <= limits.maxBlockDifference
+                       && changedPercent() <= limits.maxChangedBlocksPercent;
             }
         };
 

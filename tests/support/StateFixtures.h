@@ -72,7 +72,7 @@ namespace ORB
                 ++first;
 
             return "differs from fixture " + name.toStdString() + " at byte " + std::to_string (first)
-                 + " (" + std::to_string (state.getSize()) + " bytes, fixture " + std::to_string (expected.getSize()) + ")";
+                   + " (" + std::to_string (state.getSize()) + " bytes, fixture " + std::to_string (expected.getSize()) + ")";
         }
     }
 }

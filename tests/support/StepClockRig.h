@@ -24,7 +24,11 @@ namespace ORB
             }
             void render() noexcept { ++rendered; }
 
-            struct Hit { juce::int64 sample; const StepModulation* step; };
+            struct Hit
+            {
+                juce::int64 sample;
+                const StepModulation* step;
+            };
             std::vector<Hit> triggers;
             juce::int64 now = 0;
             int rendered = 0;
@@ -78,9 +82,9 @@ namespace ORB
                 return steps;
             }
 
-            void setMask (float v)   { mask.store (v); }
+            void setMask (float v) { mask.store (v); }
             void setLength (float v) { length.store (v); }
-            void setSpeed (float v)  { speed.store (v); }
+            void setSpeed (float v) { speed.store (v); }
             void setToggle (bool on) { toggle.store (on ? 1.0f : 0.0f); }
 
             // The plain values the track's host parameters publish.

@@ -77,7 +77,7 @@ TEST (AudioCallback, VelocityZeroClearsTheNoteWithoutTriggering)
     EXPECT_GT (p.getEngine().getVoice (1).getNoteFrequency(), 0.0);
 
     run.channels = {};
-    run.play (40);   // let the hit die away
+    run.play (40); // let the hit die away
     run.channels = {};
     run.play (2, noteOn (2, 60, 0, 0));
     EXPECT_EQ (p.getEngine().getVoice (1).getNoteFrequency(), -1.0);
@@ -116,7 +116,7 @@ TEST (AudioCallback, PlaysTheDefaultKitOnTheGrid)
 {
     ORBDrumAudioProcessor p;
     ProcessorRunner run (p, 48000.0, 480);
-    run.play (400);   // two bars at 120 BPM
+    run.play (400); // two bars at 120 BPM
 
     // Voice 1 (mask 4369: steps 1, 5, 9, 13) sounds from the very first sample.
     const auto& kick = run.channel (2);
@@ -132,7 +132,7 @@ TEST (AudioCallback, PatternSwitchMidBarKeepsThePosition)
 {
     ORBDrumAudioProcessor p;
     ProcessorRunner run (p, 48000.0, 500);
-    run.play (30);   // 15000 samples: mid step 2
+    run.play (30); // 15000 samples: mid step 2
 
     const auto stepBefore = p.getWindowFeed().currentSteps[0].load();
     p.getPatternModel().getBank().mask (7, 0).setValue (1.0f);
@@ -142,7 +142,7 @@ TEST (AudioCallback, PatternSwitchMidBarKeepsThePosition)
     EXPECT_EQ (p.getPatternModel().getMirroredPattern(), 7);
     EXPECT_TRUE (p.getWindowFeed().patternSwitched.load());
     EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " MASK")), 65535);
-    EXPECT_GE (p.getWindowFeed().currentSteps[0].load(), stepBefore);   // not reset to 0
+    EXPECT_GE (p.getWindowFeed().currentSteps[0].load(), stepBefore); // not reset to 0
 }
 
 TEST (AudioCallback, PrepareBindsTheCurrentPatternsSteps)
@@ -157,7 +157,7 @@ TEST (AudioCallback, PrepareBindsTheCurrentPatternsSteps)
     TestHost::runBlock (p);
     ASSERT_EQ (p.getPatternModel().getMirroredPattern(), 5);
 
-    ProcessorRunner run (p);   // prepareToPlay again, pattern 6 current
+    ProcessorRunner run (p); // prepareToPlay again, pattern 6 current
     run.play (12);
     const auto onset = ProcessorRunner::firstSoundingSample (run.channel (2));
     EXPECT_NEAR (onset, 2971, 2);
@@ -165,7 +165,14 @@ TEST (AudioCallback, PrepareBindsTheCurrentPatternsSteps)
 
 TEST (AudioCallback, HostileTransportsNeverProduceNonFiniteOutput)
 {
-    struct Case { const char* what; double rate; int announced, actual; double bpm, ppq; bool hasTempo, hasPpq, hasPlayHead; };
+    struct Case
+    {
+        const char* what;
+        double rate;
+        int announced, actual;
+        double bpm, ppq;
+        bool hasTempo, hasPpq, hasPlayHead;
+    };
     const Case cases[] = {
         { "nan tempo", 48000.0, 512, 512, std::nan (""), 0.0, true, true, true },
         { "infinite tempo", 48000.0, 512, 512, INFINITY, 0.0, true, true, true },
@@ -224,11 +231,16 @@ TEST (AudioCallback, PositionlessBlocksContinueFromTheLastReportedPosition)
 
 TEST (AudioCallback, WithoutASongPositionNoStepPlaysButMidiStillSounds)
 {
-    enum class Kind { none, noPosition, clockOnly };
+    enum class Kind
+    {
+        none,
+        noPosition,
+        clockOnly
+    };
     for (const auto kind : { Kind::none, Kind::noPosition, Kind::clockOnly })
     {
         SCOPED_TRACE (kind == Kind::none ? "no play head" : kind == Kind::noPosition ? "a play head that reports no position"
-                                                                                  : "a clock but no song position (the Standalone app's player)");
+                                                                                     : "a clock but no song position (the Standalone app's player)");
 
         ORBDrumAudioProcessor p;
         for (int t = 0; t < 6; ++t)
@@ -260,8 +272,7 @@ TEST (AudioCallback, MidiNotesCanLeaveTheVoiceAtItsOwnTuning)
     // A hit of track 1's first step, from the sequencer, and one from a MIDI note
     // at the same sample: with the voices keeping their own tuning the note sounds
     // exactly like the step (which has no modulation); tuned to the note, it does not.
-    auto render = [] (bool fromNote, bool ownTuning)
-    {
+    auto render = [] (bool fromNote, bool ownTuning) {
         ORBDrumAudioProcessor p;
         p.setCurrentProgram (blankSlate);
         runBlock (p);

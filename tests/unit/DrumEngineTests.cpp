@@ -15,9 +15,9 @@ namespace
         mirrored it. */
     struct FixedPatternSource final : AudioPatternSource
     {
-        int followSelection() noexcept override                       { return std::exchange (firstBlock, false) ? 0 : -1; }
-        bool selectFromAudioThread (int) noexcept override            { return true; }
-        int playingPattern() const noexcept override                  { return 0; }
+        int followSelection() noexcept override { return std::exchange (firstBlock, false) ? 0 : -1; }
+        bool selectFromAudioThread (int) noexcept override { return true; }
+        int playingPattern() const noexcept override { return 0; }
         TrackStepValues stepValues (int pattern, int track) const noexcept override { return bank.slices (pattern, track); }
 
         PatternBank bank;
@@ -116,8 +116,7 @@ TEST (DrumEngine, PlaysItsTracksOnTheSongsGridWithoutAProcessor)
         const auto hits = rig.play (2 * 96000, blockSize);
 
         // Each hit within the first samples of its step (the step clock's window).
-        const auto onGrid = [] (const std::vector<int>& found, int spacing, size_t count)
-        {
+        const auto onGrid = [] (const std::vector<int>& found, int spacing, size_t count) {
             if (found.size() != count)
                 return false;
 

@@ -102,11 +102,15 @@ TEST (EditHistory, NamesItsSteps)
     auto& edits = p.getEdits();
     auto& history = edits.getHistory();
 
-    struct Case { std::function<void()> edit; const char* name; };
+    struct Case
+    {
+        std::function<void()> edit;
+        const char* name;
+    };
     for (const auto& c : { Case { [&] { edits.copyPattern (0); edits.pastePattern (2); }, "Paste Pattern C" },
-                           Case { [&] { edits.clearVoice (1); },                            "Clear Voice 2" },
-                           Case { [&] { edits.randomise (0, 3, 4); },                       "Dice on Track 4 Ratio" },
-                           Case { [&] { edits.loadProgram (24); },                          "Load Trance lead" },
+                           Case { [&] { edits.clearVoice (1); }, "Clear Voice 2" },
+                           Case { [&] { edits.randomise (0, 3, 4); }, "Dice on Track 4 Ratio" },
+                           Case { [&] { edits.loadProgram (24); }, "Load Trance lead" },
                            Case { [&] { edits.setValue (ModelValue::host (*p.getValueTreeState().getParameter ("VOICE2 LEVEL")), 0.125f); },
                                   "Voice 2 Level" },
                            Case { [&] { edits.setValue (ModelValue::stepValue (0, 0, 4, ModelValue::delayField), 0.5f); },

@@ -166,7 +166,10 @@ TEST (EditingOperations, LengthStepsClampToTheRange)
     const auto id = ParameterIds::track (1, " LENGTH");
     auto& history = p.getEdits().getHistory();
 
-    struct Case { int start, delta, expected; };
+    struct Case
+    {
+        int start, delta, expected;
+    };
     for (const auto c : { Case { 16, 1, 16 }, Case { 16, -1, 15 }, Case { 1, -1, 1 }, Case { 1, 1, 2 } })
     {
         setPlain (p, id, (float) c.start);
@@ -189,7 +192,7 @@ TEST (EditingOperations, RandomGatesCanReachEveryStep)
         union_ |= mask;
         intersection &= mask;
     }
-    EXPECT_EQ (union_, 0xffff);     // step 16 included
+    EXPECT_EQ (union_, 0xffff); // step 16 included
     EXPECT_EQ (intersection, 0);
 
     // Amounts span 0..1 inclusive in 32768 levels.

@@ -147,7 +147,7 @@ namespace
         FMVoice voice;
     };
 
-    int seconds (double s, double rate = 48000.0)    { return (int) std::lround (s * rate); }
+    int seconds (double s, double rate = 48000.0) { return (int) std::lround (s * rate); }
 
     /** The envelope rule written out directly, powers evaluated every sample. */
     struct ClosedFormEnvelope
@@ -238,7 +238,10 @@ TEST (WaveTables, WaveNumbersAreClamped)
 //==============================================================================
 TEST (VoiceEnvelope, MatchesTheClosedFormAndChangesStageOnTheSameSample)
 {
-    struct Case { float sampleRate, attack, release; };
+    struct Case
+    {
+        float sampleRate, attack, release;
+    };
 
     for (const auto c : { Case { 48000.0f, 0.005f, 0.1f },
                           Case { 44100.0f, 0.005f, 1.0f },
@@ -292,7 +295,7 @@ TEST (VoiceEnvelope, ReleaseOfPointOneDecaysOverPointTwoSeconds)
     VoiceEnvelope envelope;
     envelope.prepare (48000.0f, 0.0f);
     envelope.start (0.1f);
-    envelope.getNextSample();   // the single attack sample
+    envelope.getNextSample(); // the single attack sample
 
     // 0.1 s into the decay the position is one half: 2^-2.5 - 2^-5.
     for (int i = 1; i < 4800; ++i)
@@ -315,7 +318,7 @@ TEST (VoiceEnvelope, ReleaseOfPointOneDecaysOverPointTwoSeconds)
 TEST (VoiceEnvelope, AttackRisesOverItsTimeThenReleaseStartsNearItsTop)
 {
     VoiceEnvelope envelope;
-    envelope.prepare (48000.0f, 0.005f);   // 240 samples
+    envelope.prepare (48000.0f, 0.005f); // 240 samples
     envelope.start (0.5f);
 
     float last = 0.0f;
@@ -362,7 +365,11 @@ TEST (FMOperator, PhaseDropsTheFractionEverySample)
     op.prepare (48000.0f);
     op.setFrequency (100.0f);
 
-    struct Step { int samples; int phase; };
+    struct Step
+    {
+        int samples;
+        int phase;
+    };
     int done = 0;
 
     for (const auto s : { Step { 1, 136 }, Step { 2, 272 }, Step { 10, 1360 }, Step { 500, 68000 - 65536 } })
@@ -378,14 +385,19 @@ TEST (FMOperator, InterpolatesWithAFlooringShift)
 {
     // At a sample rate of 65535 Hz, 16 Hz moves the phase by exactly 16 per
     // sample, so with ratio 1 the table position after n samples is 32 n.
-    struct Case { int wave; int samples; int expected; };
+    struct Case
+    {
+        int wave;
+        int samples;
+        int expected;
+    };
 
-    for (const auto c : { Case { 0, 1025, -201 },       // between S[512] = -100 and S[513] = -301: -100 + floor (-100.5)
-                          Case { 0, 2047, -100 },       // entry 1023 and the sine's guard, both -100
-                          Case { 2, 2047, 100 },        // rectified: 100 and its guard 100
-                          Case { 7, 2047, 9180 },       // 18361 + floor (-18361 / 2)
-                          Case { 6, 1023, -1 },         // halfway up the square's step: -32768 + floor (65535 / 2)
-                          Case { 0, 512, 32766 } })      // S[256], no fraction
+    for (const auto c : { Case { 0, 1025, -201 },   // between S[512] = -100 and S[513] = -301: -100 + floor (-100.5)
+                          Case { 0, 2047, -100 },   // entry 1023 and the sine's guard, both -100
+                          Case { 2, 2047, 100 },    // rectified: 100 and its guard 100
+                          Case { 7, 2047, 9180 },   // 18361 + floor (-18361 / 2)
+                          Case { 6, 1023, -1 },     // halfway up the square's step: -32768 + floor (65535 / 2)
+                          Case { 0, 512, 32766 } }) // S[256], no fraction
     {
         FMOperator op;
         op.prepare (65535.0f);
@@ -424,8 +436,7 @@ TEST (FMOperator, SoundsAtTwiceRatioTimesItsFrequency)
 
 TEST (FMOperator, GenericAdvanceFollowsTheModulationSource)
 {
-    auto makePair = [] (FMOperator& carrier, FMOperator& modulator, bool connected)
-    {
+    auto makePair = [] (FMOperator& carrier, FMOperator& modulator, bool connected) {
         for (auto* op : { &carrier, &modulator })
         {
             op->prepare (44100.0f);
@@ -482,8 +493,7 @@ TEST (FMOperator, FeedbackUsesThePreviousOutput)
 
     // 300 Hz at 48 kHz: 409.59375 per sample, 409 kept; the table runs at twice the phase.
     const auto& sine = ReferenceVoice::table (0);
-    auto entry = [&sine] (int position)
-    {
+    auto entry = [&sine] (int position) {
         const auto k = (size_t) (position / 64);
         return sine[k] + (int) std::floor ((position % 64) * (sine[k + 1] - sine[k]) / 64.0);
     };
@@ -543,8 +553,7 @@ TEST (FMVoice, NoteFrequencyIsKeptUntilCleared)
 
 TEST (FMVoice, KnobOnlyHitEqualsAHitWithAllAmountsZero)
 {
-    const auto knobs = with (plainKnobs(), { { VoiceParam::frequencyEnd, 60.0f }, { VoiceParam::speed, 0.6f },
-                                             { VoiceParam::feedback, 0.4f }, { VoiceParam::ratio, 0.3f } });
+    const auto knobs = with (plainKnobs(), { { VoiceParam::frequencyEnd, 60.0f }, { VoiceParam::speed, 0.6f }, { VoiceParam::feedback, 0.4f }, { VoiceParam::ratio, 0.3f } });
     VoiceRig a, b;
     a.trigger (knobs);
     b.trigger (knobs, Values {});
@@ -568,11 +577,14 @@ TEST (FMVoice, KnobOnlyHitEqualsAHitWithAllAmountsZero)
 
 TEST (FMVoice, StepModulationMovesFrequenciesTowards3000HzThenHalvesThem)
 {
-    struct Case { float base, amount, expected; };
+    struct Case
+    {
+        float base, amount, expected;
+    };
 
     for (const auto c : { Case { 150.0f, 0.0f, 75.0f },
                           Case { 150.0f, 1.0f, 1500.0f },
-                          Case { 100.0f, 0.5f, (float) (0.5 * 100.0 * std::sqrt (30.0)) },   // 273.9
+                          Case { 100.0f, 0.5f, (float) (0.5 * 100.0 * std::sqrt (30.0)) }, // 273.9
                           Case { 20.0f, 0.25f, (float) (0.5 * 20.0 * std::pow (150.0, 0.25)) },
                           Case { 3001.0f, 1.0f, 1500.5f },
                           Case { 3001.0f, 0.3f, 1500.5f } })
@@ -589,7 +601,11 @@ TEST (FMVoice, StepModulationMovesFrequenciesTowards3000HzThenHalvesThem)
 
 TEST (FMVoice, StepModulationMovesOtherValuesTowardsOne)
 {
-    struct Case { VoiceParam param; float base, amount, expected; };
+    struct Case
+    {
+        VoiceParam param;
+        float base, amount, expected;
+    };
 
     for (const auto c : { Case { VoiceParam::level, 0.4f, 0.5f, 0.7f },
                           Case { VoiceParam::pan, 0.0f, 1.0f, 1.0f },
@@ -606,7 +622,11 @@ TEST (FMVoice, StepModulationMovesOtherValuesTowardsOne)
 
 TEST (FMVoice, AlgorithmAmountOfOneHalfOrMoreSwitchesToParallel)
 {
-    struct Case { float base, amount; bool parallel; };
+    struct Case
+    {
+        float base, amount;
+        bool parallel;
+    };
 
     for (const auto c : { Case { 0.0f, 0.0f, false },
                           Case { 0.0f, 0.49f, false },
@@ -625,7 +645,11 @@ TEST (FMVoice, AlgorithmAmountOfOneHalfOrMoreSwitchesToParallel)
 
 TEST (FMVoice, RatioKnobSelectsModulatorAndCarrierPairs)
 {
-    struct Case { float ratio; int modulator, carrier; };
+    struct Case
+    {
+        float ratio;
+        int modulator, carrier;
+    };
 
     for (const auto c : { Case { 0.0f, 1, 1 }, Case { 0.05f, 1, 5 }, Case { 0.1f, 1, 1 }, Case { 0.12f, 2, 2 },
                           Case { 0.58f, 6, 8 }, Case { 0.99f, 9, 9 }, Case { 1.0f, 10, 1 } })
@@ -639,7 +663,11 @@ TEST (FMVoice, RatioKnobSelectsModulatorAndCarrierPairs)
 
 TEST (FMVoice, WaveKnobSelectsTheTableOfBothOperators)
 {
-    struct Case { float wave; int table; };
+    struct Case
+    {
+        float wave;
+        int table;
+    };
 
     for (const auto c : { Case { 0.0f, 0 }, Case { 0.14f, 0 }, Case { 0.15f, 1 }, Case { 0.5f, 3 },
                           Case { 0.99f, 6 }, Case { 1.0f, 7 } })
@@ -654,8 +682,7 @@ TEST (FMVoice, WaveKnobSelectsTheTableOfBothOperators)
 TEST (FMVoice, SpeedZeroHoldsTheStartFrequency)
 {
     VoiceRig rig;
-    rig.trigger (with (plainKnobs(), { { VoiceParam::frequencyStart, 400.0f }, { VoiceParam::frequencyEnd, 40.0f },
-                                       { VoiceParam::speed, 0.0f } }));
+    rig.trigger (with (plainKnobs(), { { VoiceParam::frequencyStart, 400.0f }, { VoiceParam::frequencyEnd, 40.0f }, { VoiceParam::speed, 0.0f } }));
 
     for (int i = 0; i < seconds (0.15); ++i)
     {
@@ -668,8 +695,7 @@ TEST (FMVoice, SpeedZeroHoldsTheStartFrequency)
 TEST (FMVoice, SpeedOnePlaysTheEndFrequencyFromTheThirdSample)
 {
     VoiceRig rig;
-    rig.trigger (with (plainKnobs(), { { VoiceParam::frequencyStart, 400.0f }, { VoiceParam::frequencyEnd, 40.0f },
-                                       { VoiceParam::speed, 1.0f } }));
+    rig.trigger (with (plainKnobs(), { { VoiceParam::frequencyStart, 400.0f }, { VoiceParam::frequencyEnd, 40.0f }, { VoiceParam::speed, 1.0f } }));
 
     // First the attack's 1.03 overshoot, then the release's -2^-5 undershoot.
     renderOne (rig.voice);
@@ -686,13 +712,16 @@ TEST (FMVoice, SpeedOnePlaysTheEndFrequencyFromTheThirdSample)
 
 TEST (FMVoice, GlideLastsTwiceOneMinusSpeed)
 {
-    struct Case { float speed; double glideSeconds; };
+    struct Case
+    {
+        float speed;
+        double glideSeconds;
+    };
 
     for (const auto c : { Case { 0.75f, 0.5 }, Case { 0.5f, 1.0 }, Case { 0.9f, 0.2 } })
     {
         VoiceRig rig;
-        rig.trigger (with (plainKnobs(), { { VoiceParam::frequencyStart, 400.0f }, { VoiceParam::frequencyEnd, 40.0f },
-                                           { VoiceParam::speed, c.speed }, { VoiceParam::release2, 1.0f } }));
+        rig.trigger (with (plainKnobs(), { { VoiceParam::frequencyStart, 400.0f }, { VoiceParam::frequencyEnd, 40.0f }, { VoiceParam::speed, c.speed }, { VoiceParam::release2, 1.0f } }));
 
         // One attack sample, the glide, then one undershooting sample.
         const auto glideEnd = 1 + seconds (c.glideSeconds) + 1;
@@ -708,9 +737,7 @@ TEST (FMVoice, SoundsAtRatioTimesTheStepModulatedFrequency)
     // 100 Hz with half the step amount: 100 x 30^0.5 = 547.7 Hz. The phase
     // increment's dropped fraction makes it sound up to 0.3 % flat.
     VoiceRig rig;
-    const auto knobs = with (plainKnobs(), { { VoiceParam::frequencyStart, 100.0f }, { VoiceParam::frequencyEnd, 100.0f },
-                                             { VoiceParam::algorithm, 1.0f }, { VoiceParam::release1, 1.0f },
-                                             { VoiceParam::release2, 1.0f } });
+    const auto knobs = with (plainKnobs(), { { VoiceParam::frequencyStart, 100.0f }, { VoiceParam::frequencyEnd, 100.0f }, { VoiceParam::algorithm, 1.0f }, { VoiceParam::release1, 1.0f }, { VoiceParam::release2, 1.0f } });
     rig.trigger (knobs, with (Values {}, { { VoiceParam::frequencyStart, 0.5f } }));
 
     rig.skip (seconds (0.01));
@@ -719,13 +746,16 @@ TEST (FMVoice, SoundsAtRatioTimesTheStepModulatedFrequency)
 
 TEST (FMVoice, KnobHitSoundsAtRatioTimesTheKnobFrequency)
 {
-    struct Case { float ratio; double hz; };
+    struct Case
+    {
+        float ratio;
+        double hz;
+    };
 
     for (const auto c : { Case { 0.0f, 150.0 }, Case { 0.12f, 300.0 }, Case { 0.03f, 450.0 } })
     {
         VoiceRig rig;
-        rig.trigger (with (plainKnobs(), { { VoiceParam::ratio, c.ratio }, { VoiceParam::algorithm, 1.0f },
-                                           { VoiceParam::release1, 0.0109f }, { VoiceParam::release2, 1.0f } }));
+        rig.trigger (with (plainKnobs(), { { VoiceParam::ratio, c.ratio }, { VoiceParam::algorithm, 1.0f }, { VoiceParam::release1, 0.0109f }, { VoiceParam::release2, 1.0f } }));
         rig.skip (seconds (0.05));
         EXPECT_NEAR (rig.measureFrequency (seconds (0.5)), c.hz, c.hz * 0.01) << "ratio " << c.ratio;
     }
@@ -733,7 +763,12 @@ TEST (FMVoice, KnobHitSoundsAtRatioTimesTheKnobFrequency)
 
 TEST (FMVoice, MidiNoteSoundsAtRatioTimesTheNoteFrequency)
 {
-    struct Case { float ratio; double note, hz; bool stepped; };
+    struct Case
+    {
+        float ratio;
+        double note, hz;
+        bool stepped;
+    };
 
     for (const auto c : { Case { 0.0f, 440.0, 440.0, false },
                           Case { 0.0f, 440.0, 440.0, true },
@@ -742,8 +777,7 @@ TEST (FMVoice, MidiNoteSoundsAtRatioTimesTheNoteFrequency)
     {
         VoiceRig rig;
         rig.voice.setNoteFrequency (c.note);
-        const auto knobs = with (plainKnobs(), { { VoiceParam::ratio, c.ratio }, { VoiceParam::algorithm, 1.0f },
-                                                 { VoiceParam::release1, 0.0109f }, { VoiceParam::release2, 1.0f } });
+        const auto knobs = with (plainKnobs(), { { VoiceParam::ratio, c.ratio }, { VoiceParam::algorithm, 1.0f }, { VoiceParam::release1, 0.0109f }, { VoiceParam::release2, 1.0f } });
         rig.trigger (knobs, c.stepped ? std::optional<Values> (Values {}) : std::nullopt);
         rig.skip (seconds (0.05));
         EXPECT_NEAR (rig.measureFrequency (seconds (0.5)), c.hz, c.hz * 0.01) << c.note << " Hz, ratio " << c.ratio;
@@ -752,11 +786,16 @@ TEST (FMVoice, MidiNoteSoundsAtRatioTimesTheNoteFrequency)
 
 TEST (FMVoice, HeldNoteKeepsTheGlideIntervalWithinTheEndLimits)
 {
-    struct Case { double note; float start, end; float playedStart, playedEnd; };
+    struct Case
+    {
+        double note;
+        float start, end;
+        float playedStart, playedEnd;
+    };
 
     for (const auto c : { Case { 440.0, 100.0f, 50.0f, 220.0f, 110.0f },
-                          Case { 440.0, 100.0f, 3001.0f, 220.0f, 1500.0f },   // end limited to 3000
-                          Case { 440.0, 3000.0f, 20.0f, 220.0f, 10.0f },      // end limited to 20
+                          Case { 440.0, 100.0f, 3001.0f, 220.0f, 1500.0f },    // end limited to 3000
+                          Case { 440.0, 3000.0f, 20.0f, 220.0f, 10.0f },       // end limited to 20
                           Case { 5000.0, 150.0f, 150.0f, 2500.0f, 1500.0f } }) // the start is not limited
     {
         VoiceRig rig;
@@ -770,9 +809,7 @@ TEST (FMVoice, HeldNoteKeepsTheGlideIntervalWithinTheEndLimits)
 
 TEST (FMVoice, HeldNoteOf440HzGlidesFromA440ToA220)
 {
-    const auto knobs = with (plainKnobs(), { { VoiceParam::frequencyStart, 100.0f }, { VoiceParam::frequencyEnd, 50.0f },
-                                             { VoiceParam::algorithm, 1.0f }, { VoiceParam::release1, 0.0109f },
-                                             { VoiceParam::release2, 1.0f }, { VoiceParam::speed, 0.9f } });
+    const auto knobs = with (plainKnobs(), { { VoiceParam::frequencyStart, 100.0f }, { VoiceParam::frequencyEnd, 50.0f }, { VoiceParam::algorithm, 1.0f }, { VoiceParam::release1, 0.0109f }, { VoiceParam::release2, 1.0f }, { VoiceParam::speed, 0.9f } });
     VoiceRig rig;
     rig.voice.setNoteFrequency (440.0);
     rig.trigger (knobs);
@@ -814,14 +851,17 @@ TEST (FMVoice, ReleaseTwoSetsTheLengthOfAnFmHit)
 
 TEST (FMVoice, ParallelHitSoundsUntilBothDecaysHaveEnded)
 {
-    struct Case { float release1, release2; int expected; };
+    struct Case
+    {
+        float release1, release2;
+        int expected;
+    };
 
     for (const auto c : { Case { 0.5f, 0.02f, 1 + seconds (1.0) + 1 },
                           Case { 0.02f, 0.5f, seconds (0.005) + seconds (1.0) + 1 } })
     {
         VoiceRig rig;
-        rig.trigger (with (plainKnobs(), { { VoiceParam::algorithm, 1.0f }, { VoiceParam::release1, c.release1 },
-                                           { VoiceParam::release2, c.release2 } }));
+        rig.trigger (with (plainKnobs(), { { VoiceParam::algorithm, 1.0f }, { VoiceParam::release1, c.release1 }, { VoiceParam::release2, c.release2 } }));
 
         // Well after the shorter decay one operator is still heard.
         rig.skip (seconds (0.2));
@@ -841,8 +881,7 @@ TEST (FMVoice, ParallelHitSoundsUntilBothDecaysHaveEnded)
 
 TEST (FMVoice, TriggerRestartsASoundingHitFromScratch)
 {
-    const auto knobs = with (plainKnobs(), { { VoiceParam::feedback, 0.7f }, { VoiceParam::speed, 0.5f },
-                                             { VoiceParam::frequencyEnd, 50.0f }, { VoiceParam::release2, 0.3f } });
+    const auto knobs = with (plainKnobs(), { { VoiceParam::feedback, 0.7f }, { VoiceParam::speed, 0.5f }, { VoiceParam::frequencyEnd, 50.0f }, { VoiceParam::release2, 0.3f } });
     VoiceRig sounding, fresh;
     sounding.trigger (knobs);
     sounding.skip (seconds (0.1));
@@ -866,7 +905,10 @@ TEST (FMVoice, TriggerRestartsASoundingHitFromScratch)
 
 TEST (FMVoice, LevelHalvedAndPannedLinearly)
 {
-    struct Case { float level, pan; };
+    struct Case
+    {
+        float level, pan;
+    };
 
     for (const auto c : { Case { 1.0f, 0.0f }, Case { 0.5f, 0.25f }, Case { 0.8f, 1.0f } })
     {
@@ -895,7 +937,11 @@ namespace
     {
         ReferenceCase (std::string caseName, const Values& knobValues, std::optional<Values> stepAmounts = std::nullopt,
                        double note = -1.0, double rate = 48000.0)
-            : name (std::move (caseName)), knobs (knobValues), amounts (stepAmounts), noteFrequency (note), sampleRate (rate)
+            : name (std::move (caseName)),
+              knobs (knobValues),
+              amounts (stepAmounts),
+              noteFrequency (note),
+              sampleRate (rate)
         {
         }
 
@@ -909,43 +955,33 @@ namespace
     std::vector<ReferenceCase> referenceCases()
     {
         std::vector<ReferenceCase> cases;
-        const auto kick = with (plainKnobs(), { { VoiceParam::frequencyStart, 180.0f }, { VoiceParam::frequencyEnd, 45.0f },
-                                                { VoiceParam::speed, 0.9f }, { VoiceParam::feedback, 0.5f },
-                                                { VoiceParam::release1, 0.05f }, { VoiceParam::release2, 0.3f },
-                                                { VoiceParam::pan, 0.3f } });
+        const auto kick = with (plainKnobs(), { { VoiceParam::frequencyStart, 180.0f }, { VoiceParam::frequencyEnd, 45.0f }, { VoiceParam::speed, 0.9f }, { VoiceParam::feedback, 0.5f }, { VoiceParam::release1, 0.05f }, { VoiceParam::release2, 0.3f }, { VoiceParam::pan, 0.3f } });
 
         for (int w = 0; w < 8; ++w)
         {
             const auto wave = w == 7 ? 1.0f : ((float) w + 0.5f) / 7.0f;
             cases.push_back (ReferenceCase { "FM wave " + std::to_string (w), with (kick, { { VoiceParam::wave, wave } }) });
             cases.push_back (ReferenceCase { "parallel wave " + std::to_string (w),
-                               with (kick, { { VoiceParam::wave, wave }, { VoiceParam::algorithm, 1.0f },
-                                             { VoiceParam::ratio, 0.37f }, { VoiceParam::release1, 0.2f } }) });
+                                             with (kick, { { VoiceParam::wave, wave }, { VoiceParam::algorithm, 1.0f }, { VoiceParam::ratio, 0.37f }, { VoiceParam::release1, 0.2f } }) });
         }
 
         for (const auto ratio : { 0.05f, 0.12f, 0.58f, 1.0f })
             for (const auto algorithm : { 0.0f, 1.0f })
                 cases.push_back (ReferenceCase { "ratio " + std::to_string (ratio) + " algorithm " + std::to_string (algorithm),
-                                   with (kick, { { VoiceParam::ratio, ratio }, { VoiceParam::algorithm, algorithm } }) });
+                                                 with (kick, { { VoiceParam::ratio, ratio }, { VoiceParam::algorithm, algorithm } }) });
 
         for (const auto feedback : { 0.0f, 0.5f, 1.0f })
             cases.push_back (ReferenceCase { "feedback " + std::to_string (feedback),
-                               with (kick, { { VoiceParam::feedback, feedback }, { VoiceParam::wave, 0.99f },
-                                             { VoiceParam::release1, 0.5f } }) });
+                                             with (kick, { { VoiceParam::feedback, feedback }, { VoiceParam::wave, 0.99f }, { VoiceParam::release1, 0.5f } }) });
 
         for (const auto speed : { 0.0f, 0.5f, 0.99f, 1.0f })
             cases.push_back (ReferenceCase { "speed " + std::to_string (speed),
-                               with (kick, { { VoiceParam::speed, speed }, { VoiceParam::frequencyStart, 2500.0f },
-                                             { VoiceParam::release2, 0.6f } }) });
+                                             with (kick, { { VoiceParam::speed, speed }, { VoiceParam::frequencyStart, 2500.0f }, { VoiceParam::release2, 0.6f } }) });
 
         cases.push_back (ReferenceCase { "shortest releases", with (kick, { { VoiceParam::release1, 0.010894869f },
-                                                              { VoiceParam::release2, 0.010894869f } }) });
-        cases.push_back (ReferenceCase { "longest releases", with (kick, { { VoiceParam::release1, 1.0f }, { VoiceParam::release2, 1.0f },
-                                                             { VoiceParam::speed, 0.3f } }) });
-        cases.push_back (ReferenceCase { "hi-hat", with (plainKnobs(), { { VoiceParam::frequencyStart, 3001.0f }, { VoiceParam::frequencyEnd, 2800.0f },
-                                                           { VoiceParam::ratio, 0.58f }, { VoiceParam::wave, 0.86f },
-                                                           { VoiceParam::feedback, 1.0f }, { VoiceParam::release2, 0.03f },
-                                                           { VoiceParam::release1, 0.02f } }) });
+                                                                            { VoiceParam::release2, 0.010894869f } }) });
+        cases.push_back (ReferenceCase { "longest releases", with (kick, { { VoiceParam::release1, 1.0f }, { VoiceParam::release2, 1.0f }, { VoiceParam::speed, 0.3f } }) });
+        cases.push_back (ReferenceCase { "hi-hat", with (plainKnobs(), { { VoiceParam::frequencyStart, 3001.0f }, { VoiceParam::frequencyEnd, 2800.0f }, { VoiceParam::ratio, 0.58f }, { VoiceParam::wave, 0.86f }, { VoiceParam::feedback, 1.0f }, { VoiceParam::release2, 0.03f }, { VoiceParam::release1, 0.02f } }) });
 
         Values amounts {};
         amounts[at (VoiceParam::level)] = 0.2f;
@@ -962,8 +998,7 @@ namespace
         cases.push_back (ReferenceCase { "step modulation", kick, amounts });
         cases.push_back (ReferenceCase { "step modulation to parallel", kick, with (amounts, { { VoiceParam::algorithm, 0.75f } }) });
         cases.push_back (ReferenceCase { "step with all amounts 0", kick, Values {} });
-        cases.push_back (ReferenceCase { "step with all amounts 1", kick, with (Values {}, { { VoiceParam::level, 1.0f }, { VoiceParam::frequencyStart, 1.0f },
-                                                                               { VoiceParam::frequencyEnd, 1.0f }, { VoiceParam::release2, 1.0f } }) });
+        cases.push_back (ReferenceCase { "step with all amounts 1", kick, with (Values {}, { { VoiceParam::level, 1.0f }, { VoiceParam::frequencyStart, 1.0f }, { VoiceParam::frequencyEnd, 1.0f }, { VoiceParam::release2, 1.0f } }) });
         cases.push_back (ReferenceCase { "note 440", kick, std::nullopt, 440.0 });
         cases.push_back (ReferenceCase { "note 440 with step", kick, amounts, 440.0 });
         cases.push_back (ReferenceCase { "note 55 parallel", with (kick, { { VoiceParam::algorithm, 1.0f } }), std::nullopt, 55.0 });
@@ -1024,8 +1059,7 @@ TEST (FMVoiceReference, MatchesTheLiteralRenderingForWholeHits)
 
 TEST (FMVoiceReference, RetriggerMidHitMatches)
 {
-    const auto knobs = with (plainKnobs(), { { VoiceParam::frequencyEnd, 60.0f }, { VoiceParam::speed, 0.8f },
-                                             { VoiceParam::feedback, 0.6f }, { VoiceParam::release2, 0.4f } });
+    const auto knobs = with (plainKnobs(), { { VoiceParam::frequencyEnd, 60.0f }, { VoiceParam::speed, 0.8f }, { VoiceParam::feedback, 0.6f }, { VoiceParam::release2, 0.4f } });
     Values amounts {};
     amounts[at (VoiceParam::frequencyStart)] = 0.4f;
     amounts[at (VoiceParam::wave)] = 0.5f;
@@ -1083,7 +1117,7 @@ namespace
             }
         }
 
-        void trigger (const ReferenceCase& c, size_t k)     { rigs[k]->trigger (c.knobs, c.amounts); }
+        void trigger (const ReferenceCase& c, size_t k) { rigs[k]->trigger (c.knobs, c.amounts); }
 
         void render (int numSamples, VoiceFrame* left, VoiceFrame* right)
         {

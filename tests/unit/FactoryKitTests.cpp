@@ -15,7 +15,7 @@ TEST (FactoryKits, EveryKitSoundsCleanlyInItsSelectedPattern)
         const auto name = p.getProgramName (program);
 
         ProcessorRunner run (p, 48000.0, 480);
-        run.play (400);   // two bars at 120 BPM
+        run.play (400); // two bars at 120 BPM
 
         double peak = 0.0, sum = 0.0, sumSquares = 0.0;
         for (const auto ch : { 0, 1 })

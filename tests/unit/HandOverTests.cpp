@@ -47,8 +47,8 @@ namespace
 
     std::vector<InterleavingHarness::Operation> operations (InterleavingHarness& harness)
     {
-        const auto other = otherState (11, 2);     // IDMHop, pattern C
-        const auto another = otherState (0, 12);   // 1 Taiko, pattern M
+        const auto other = otherState (11, 2);   // IDMHop, pattern C
+        const auto another = otherState (0, 12); // 1 Taiko, pattern M
 
         auto& out = harness.output;
         using P = ORBDrumAudioProcessor;
@@ -59,9 +59,9 @@ namespace
             { "browser loads a preset", {}, [other] (P& p) { p.getEdits().loadState (other, "IDMHop"); } },
             { "undo of a preset load", [other] (P& p) { p.getEdits().loadState (other, "IDMHop"); }, [] (P& p) { p.getEdits().undo(); } },
             { "redo of a preset load", [another] (P& p) { p.getEdits().loadState (another, "Taiko"); p.getEdits().undo(); },
-                                       [] (P& p) { p.getEdits().redo(); } },
+              [] (P& p) { p.getEdits().redo(); } },
             { "paste into the playing pattern", [] (P& p) { p.getEdits().copyPattern (0); },
-                                                 [] (P& p) { p.getEdits().pastePattern (mirroredPattern (p)); } },
+              [] (P& p) { p.getEdits().pastePattern (mirroredPattern (p)); } },
             { "paste into another pattern", [] (P& p) { p.getEdits().copyPattern (5); }, [] (P& p) { p.getEdits().pastePattern (1); } },
             { "clear the playing pattern", {}, [] (P& p) { p.getEdits().clearPattern (mirroredPattern (p)); } },
             { "select a pattern", {}, [] (P& p) { p.getEdits().selectPattern (9); } },
@@ -72,7 +72,7 @@ namespace
             { "a length of the playing pattern", {}, [] (P& p) { p.getEdits().changeLength (0, 3); } },
             { "clear a track's gates", {}, [] (P& p) { p.getEdits().clear (5, 2, Lane::gates); } },
             { "undo of a step after a switch", [] (P& p) { p.getEdits().toggleStep (0, 3); setPlain (p, ParameterIds::pattern, 9.0f); },
-                                               [] (P& p) { p.getEdits().undo(); } },
+              [] (P& p) { p.getEdits().undo(); } },
             { "save", {}, [&out] (P& p) { p.getStateInformation (out); } },
         };
     }
@@ -105,8 +105,7 @@ TEST (HandOver, ABlockAtAnyPlaceOfAnOperationLeavesWhatABlockBeforeOrAfterIt)
             SCOPED_TRACE ("block at " + places[i].toStdString());
             const auto result = harness.runWithBlockAt (operation, i);
 
-            const auto matches = [&] (const InterleavingHarness::Result& r)
-            {
+            const auto matches = [&] (const InterleavingHarness::Result& r) {
                 return r.state == result.state && r.actOutput == result.actOutput;
             };
 

@@ -14,8 +14,8 @@ using namespace TestHost;
 namespace
 {
     constexpr double sampleRate = 48000.0;
-    constexpr double samplesPerQuarter = 24000.0;   // 120 BPM
-    constexpr int blockSize = 500;                   // 48 blocks a quarter note, 192 a bar
+    constexpr double samplesPerQuarter = 24000.0; // 120 BPM
+    constexpr int blockSize = 500;                // 48 blocks a quarter note, 192 a bar
 
     /** A processor whose pattern A is silent and whose pattern B plays track 1 on every
         step, so the first hit of track 1 shows when pattern B took over. Speed 7 ("x4")
@@ -25,13 +25,13 @@ namespace
     {
         PatternChangeRig (int channel, bool atOnce, int speedOfB = 7)
         {
-            p.setCurrentProgram (3);   // Blank Slate: every pattern silent
+            p.setCurrentProgram (3); // Blank Slate: every pattern silent
             runBlock (p);
 
             const auto& bank = p.getPatternModel().getBank();
             bank.mask (1, 0).setValue (1.0f);
             bank.speed (1, 0).setValue ((float) (speedOfB - 1) / 9.0f);
-            bank.length (1, 0).setValue (1.0f);   // 16 steps
+            bank.length (1, 0).setValue (1.0f); // 16 steps
 
             const auto& settings = p.getSettings();
             auto& edits = p.getEdits();
@@ -126,7 +126,7 @@ TEST (MidiPatternChange, AtTheBarLineWhereTheHostLoopsBackTo)
 
     // The host loops from 7.5 quarter notes back to 4 (a bar line); the note comes in
     // the looped bar, so the change waits for the loop's start, not for bar 3.
-    const auto loopStart = 192, loopEnd = 360;   // blocks at 4.0 and 7.5 quarter notes
+    const auto loopStart = 192, loopEnd = 360; // blocks at 4.0 and 7.5 quarter notes
     int position = 0, played = 0, changedAt = -1;
 
     while (played < loopEnd + 40)
@@ -145,7 +145,11 @@ TEST (MidiPatternChange, AtTheBarLineWhereTheHostLoopsBackTo)
 
 TEST (MidiPatternChange, OnlyItsChannelAndItsSixteenNotes)
 {
-    struct Case { int channel, note; bool selects; };
+    struct Case
+    {
+        int channel, note;
+        bool selects;
+    };
     for (const auto& c : { Case { 9, 36, true }, Case { 9, 51, true }, Case { 9, 35, false }, Case { 9, 52, false },
                            Case { 10, 40, false }, Case { 1, 40, false } })
     {
@@ -188,7 +192,9 @@ TEST (MidiPatternChange, SettingsAreSavedOnlyWhenSetAndUndoable)
     EXPECT_EQ (restored.getSettings().getPatternChannel(), 0);
     EXPECT_FALSE (restored.getSettings().changesAtOnce());
 
-    while (edits.undo()) {}
+    while (edits.undo())
+    {
+    }
     EXPECT_TRUE (saveState (p) == defaults) << "back at the defaults, nothing of them is saved";
 }
 

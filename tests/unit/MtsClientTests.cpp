@@ -43,10 +43,14 @@ TEST (MtsClient, FollowsTheMasterTables)
 {
     const MtsClient client (stubLibrary());
 
-    struct Case { int note, channel; double hz; };
-    for (const auto c : { Case { 69, 0, 432.0 },      // master table
+    struct Case
+    {
+        int note, channel;
+        double hz;
+    };
+    for (const auto c : { Case { 69, 0, 432.0 }, // master table
                           Case { 81, 5, 864.0 },
-                          Case { 69, 2, 169.0 },      // channel 2 has its own table
+                          Case { 69, 2, 169.0 }, // channel 2 has its own table
                           Case { 0, 2, 100.0 } })
         EXPECT_NEAR (client.noteFrequency (c.note, c.channel), c.hz, 1.0e-9) << c.note << " on " << c.channel;
 }
@@ -57,7 +61,7 @@ TEST (MtsClient, FilterQueryPicksTheChannelsVariant)
 
     EXPECT_TRUE (client.shouldFilterNote (13, 0));
     EXPECT_FALSE (client.shouldFilterNote (14, 0));
-    EXPECT_TRUE (client.shouldFilterNote (14, 2));   // multi-channel variant
+    EXPECT_TRUE (client.shouldFilterNote (14, 2)); // multi-channel variant
     EXPECT_FALSE (client.shouldFilterNote (13, 2));
 }
 

@@ -116,7 +116,11 @@ TEST (ParameterLayout, PlainValuesReadBackThroughTheCurves)
     ORBDrumAudioProcessor processor;
     auto& apvts = processor.getValueTreeState();
 
-    struct Case { const char* id; float plainIn, plainOut, tolerance; };
+    struct Case
+    {
+        const char* id;
+        float plainIn, plainOut, tolerance;
+    };
     for (const auto c : { Case { "VOICE1 RELEASE1", 0.0002f, 0.010894869f, 1.0e-8f },
                           Case { "VOICE1 RELEASE2", 0.5f, 0.5f, 1.0e-6f },
                           Case { "VOICE1 FREQUENCY START", 245.0f, 245.0f, 1.0e-3f },

@@ -53,9 +53,14 @@ TEST (PatternBank, IntegerHoldersSnapWithTiesToEven)
 {
     const PatternBank bank;
 
-    struct Case { juce::RangedAudioParameter* holder; float normalised; int expected; };
+    struct Case
+    {
+        juce::RangedAudioParameter* holder;
+        float normalised;
+        int expected;
+    };
     for (const auto c : { Case { &bank.speed (0, 0), 0.7f, 7 },
-                          Case { &bank.length (0, 0), 0.5f, 8 },      // 8.5 rounds to 8
+                          Case { &bank.length (0, 0), 0.5f, 8 },         // 8.5 rounds to 8
                           Case { &bank.length (0, 0), 1.5f / 15.0f, 2 }, // 2.5 rounds to 2
                           Case { &bank.length (0, 0), 2.5f / 15.0f, 4 }, // 3.5 rounds to 4
                           Case { &bank.mask (0, 0), 1.0f, 65535 },

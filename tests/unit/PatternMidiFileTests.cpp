@@ -42,17 +42,22 @@ namespace
 
 TEST (PatternMidiFile, NotesSitAtTheTicksTheStepClockPlaysThem)
 {
-    struct Case { int speed, length, mask; float delay, swing; int bars; };
+    struct Case
+    {
+        int speed, length, mask;
+        float delay, swing;
+        int bars;
+    };
     const Case cases[] {
-        { 7, 16, 0xffff, 0.0f, 0.5f, 1 },     // sixteenths, one bar
-        { 7, 16, 0x5555, 0.5f, 0.5f, 1 },     // every other one, half a step late
-        { 7, 16, 0xffff, 0.0f, 0.66f, 1 },    // swung sixteenths
-        { 5, 8, 0x00ff, 0.2f, 0.62f, 1 },     // swung eighths with a delay
-        { 1, 16, 0x8001, 0.0f, 0.5f, 8 },     // "/2": 16 steps of a half note
-        { 3, 3, 0x0007, 0.9f, 0.75f, 1 },     // three quarter notes, swung past the latest point
-        { 10, 16, 0xffff, 0.0f, 0.5f, 1 },    // "x12" (its step a float a little over 1/12)
-        { 9, 1, 0x0001, 0.0f, 0.5f, 1 },      // a one-step track
-        { 2, 5, 0x0015, 0.1f, 0.54f, 2 },     // "/1.5" over five steps: 6 2/3 quarter notes
+        { 7, 16, 0xffff, 0.0f, 0.5f, 1 },  // sixteenths, one bar
+        { 7, 16, 0x5555, 0.5f, 0.5f, 1 },  // every other one, half a step late
+        { 7, 16, 0xffff, 0.0f, 0.66f, 1 }, // swung sixteenths
+        { 5, 8, 0x00ff, 0.2f, 0.62f, 1 },  // swung eighths with a delay
+        { 1, 16, 0x8001, 0.0f, 0.5f, 8 },  // "/2": 16 steps of a half note
+        { 3, 3, 0x0007, 0.9f, 0.75f, 1 },  // three quarter notes, swung past the latest point
+        { 10, 16, 0xffff, 0.0f, 0.5f, 1 }, // "x12" (its step a float a little over 1/12)
+        { 9, 1, 0x0001, 0.0f, 0.5f, 1 },   // a one-step track
+        { 2, 5, 0x0015, 0.1f, 0.54f, 2 },  // "/1.5" over five steps: 6 2/3 quarter notes
     };
 
     for (const auto& c : cases)
@@ -66,7 +71,7 @@ TEST (PatternMidiFile, NotesSitAtTheTicksTheStepClockPlaysThem)
         track.length = c.length;
         track.mask = c.mask;
         track.delays.fill (c.delay);
-        track.levelAmounts[1] = 1.0f;   // a full Level amount on step 2
+        track.levelAmounts[1] = 1.0f; // a full Level amount on step 2
 
         const auto file = readBack (PatternMidiFile::write (pattern, PatternMidiFile::NoteMap::voiceChannels));
         EXPECT_EQ (file.getTimeFormat(), 480);
@@ -103,7 +108,7 @@ TEST (PatternMidiFile, GeneralMidiDrumsOnChannelTen)
         track.mask = 1;
 
     const auto file = readBack (PatternMidiFile::write (pattern, PatternMidiFile::NoteMap::generalMidiDrums));
-    const int drums[] { 36, 38, 42, 46, 45, 39 };   // kick, snare, closed and open hat, tom, clap
+    const int drums[] { 36, 38, 42, 46, 45, 39 }; // kick, snare, closed and open hat, tom, clap
 
     for (int t = 0; t < 6; ++t)
     {
@@ -123,7 +128,7 @@ TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
     ORBDrumAudioProcessor sequenced;
     sequenced.getEngine().seedSkipDraws (3);
     ProcessorRunner fromSequencer (sequenced, sampleRate, block);
-    fromSequencer.play (400);   // two bars at 120 BPM
+    fromSequencer.play (400); // two bars at 120 BPM
 
     // The same kit playing an empty pattern, driven by the exported file.
     ORBDrumAudioProcessor played;
@@ -134,7 +139,7 @@ TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
 
     juce::MidiMessageSequence notes;
     for (int t = 1; t < file.getNumTracks(); ++t)
-        for (int bar = 0; bar < 2; ++bar)   // the file is one bar long; play it twice
+        for (int bar = 0; bar < 2; ++bar) // the file is one bar long; play it twice
             for (const auto* event : *file.getTrack (t))
                 if (event->message.isNoteOnOrOff())
                     notes.addEvent (event->message, bar * 4 * 480);
@@ -158,8 +163,7 @@ TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
     int compared = 0;
     for (int voice = 0; voice < 6; ++voice)
     {
-        auto onsets = [&] (const ProcessorRunner& run)
-        {
+        auto onsets = [&] (const ProcessorRunner& run) {
             const auto& aux = run.channel (2 + 2 * voice);
             juce::AudioBuffer<float> buffer (1, (int) aux.size());
             buffer.copyFrom (0, 0, aux.data(), (int) aux.size());

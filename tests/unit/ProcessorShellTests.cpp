@@ -55,7 +55,12 @@ TEST (ProcessorShell, BusLayoutRules)
 {
     ORBDrumAudioProcessor processor;
 
-    struct Case { const char* what; Layout layout; bool accepted; };
+    struct Case
+    {
+        const char* what;
+        Layout layout;
+        bool accepted;
+    };
     std::vector<Case> cases;
 
     cases.push_back ({ "main and six stereo aux", stereoLayout (6), true });

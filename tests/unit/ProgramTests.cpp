@@ -85,8 +85,7 @@ TEST (Programs, EachProgramSelectsItsPatternAndResavesAsCurrentVersion)
         const auto saved = saveState (p);
         const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
         EXPECT_EQ (tree["version"].toString(), "1.2.0") << name;
-        const auto step = tree.getChildWithName ("miscData").getChildWithName ("pattern16")
-                              .getChildWithName ("track6").getChildWithName ("step16");
+        const auto step = tree.getChildWithName ("miscData").getChildWithName ("pattern16").getChildWithName ("track6").getChildWithName ("step16");
         EXPECT_TRUE (step.hasProperty ("Time") && step.hasProperty ("Skip")) << name;
         EXPECT_TRUE (tree.getChildWithProperty ("id", "LOCAL BPM").isValid()) << name;
     }
@@ -115,7 +114,7 @@ TEST (Programs, OlderPresetsRestoreWithoutStepTimesAndSkips)
         for (int t = 0; t < 6; ++t)
             for (int s = 0; s < 16; ++s)
                 anyTimeOrSkip |= p.getPatternModel().getBank().stepTime (pattern, t, s).getValue() != 0.0f
-                              || p.getPatternModel().getBank().stepSkip (pattern, t, s).getValue() != 0.0f;
+                                 || p.getPatternModel().getBank().stepSkip (pattern, t, s).getValue() != 0.0f;
     EXPECT_FALSE (anyTimeOrSkip);
 }
 

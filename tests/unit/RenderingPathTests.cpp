@@ -71,7 +71,7 @@ TEST (RenderingPaths, EveryFactoryProgramSoundsTheSameOnEveryPath)
             p.getEngine().seedSkipDraws (7 + program);
 
             ProcessorRunner run (p, 48000.0, 480);
-            run.play (400);   // four bars
+            run.play (400); // four bars
             recordings.push_back (record (run));
         }
 
@@ -103,8 +103,7 @@ TEST (RenderingPaths, StressSceneSoundsTheSameOnEveryPath)
 
         for (int t = 0; t < 6; ++t)
         {
-            auto setPlain = [] (juce::RangedAudioParameter& param, float plain)
-            {
+            auto setPlain = [] (juce::RangedAudioParameter& param, float plain) {
                 param.setValueNotifyingHost (param.convertTo0to1 (plain));
             };
 

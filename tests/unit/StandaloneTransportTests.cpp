@@ -144,7 +144,7 @@ TEST (StandaloneTransport, StopHoldsThePositionAndPlayStartsAtBarOneAgain)
     EXPECT_EQ (transport.getDisplayPosition(), 0.0) << "stopped at bar 1 before the first play";
 
     transport.play();
-    blocks (100);   // 51200 samples at 120 BPM: 2.1333 quarter notes
+    blocks (100); // 51200 samples at 120 BPM: 2.1333 quarter notes
     EXPECT_TRUE (transport.isPlaying());
     EXPECT_NEAR (transport.getDisplayPosition(), 100.0 * blockSize / 24000.0, 1.0e-9);
 
@@ -174,11 +174,10 @@ TEST (StandaloneTransport, AMidiClockDrivesTheSameHitsWithinOneClock)
         SCOPED_TRACE (bpm);
         const auto samplesPerClock = sampleRate * 60.0 / (bpm * 24.0);
         const auto blocks = blocksFor (8.0, bpm) + 4;
-        constexpr int startAt = 300;   // start, and the first clock (the downbeat) at this sample
+        constexpr int startAt = 300; // start, and the first clock (the downbeat) at this sample
 
         // A master that sends start and then its clocks, each at its own sample.
-        auto clockStream = [&] (int block)
-        {
+        auto clockStream = [&] (int block) {
             juce::MidiBuffer midi;
             const auto from = block * blockSize, to = from + blockSize;
             if (juce::isPositiveAndBelow (startAt - from, blockSize))
@@ -207,8 +206,7 @@ TEST (StandaloneTransport, AMidiClockDrivesTheSameHitsWithinOneClock)
         // Both runs hear the hits up to where the clocked one has played (a clock's
         // spacing short of its end, so a hit on the edge counts in neither).
         const auto heardUntil = blocks * blockSize - startAt - (int) samplesPerClock;
-        auto hitsUntilEnd = [&] (const Recording& recording, int voice, int shift)
-        {
+        auto hitsUntilEnd = [&] (const Recording& recording, int voice, int shift) {
             std::vector<int> hits;
             for (const auto sample : onsetsOfVoice (recording, voice))
                 if (sample - shift < heardUntil)
@@ -238,15 +236,13 @@ TEST (StandaloneTransport, StartContinueStopAndSongPositionAsMidiHasThem)
     transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
     transport.prepare (sampleRate);
 
-    constexpr int spacing = 1000;   // 120 BPM at 48 kHz
+    constexpr int spacing = 1000; // 120 BPM at 48 kHz
     TransportReader::Block block;
-    auto send = [&] (std::initializer_list<juce::uint8> bytes, int at = 0)
-    {
+    auto send = [&] (std::initializer_list<juce::uint8> bytes, int at = 0) {
         const std::vector<juce::uint8> data (bytes);
         EXPECT_TRUE (transport.handleMidi (data.data(), (int) data.size(), at, block));
     };
-    auto clocks = [&] (int n)
-    {
+    auto clocks = [&] (int n) {
         for (int i = 0; i < n; ++i)
         {
             block = transport.beginBlock (spacing);
@@ -312,7 +308,11 @@ namespace
         `jitterMs` at random; stop and continue part-way through. */
     struct JitteredClock
     {
-        struct Event { juce::int64 sample; juce::uint8 status; };
+        struct Event
+        {
+            juce::int64 sample;
+            juce::uint8 status;
+        };
 
         JitteredClock (double jitterMs, double minutes, unsigned seed)
         {
@@ -321,12 +321,14 @@ namespace
             const auto length = minutes * 60.0 * sampleRate;
 
             // 120 BPM, a glide up to 150, a drop to 96, then back to 120.
-            const auto tempoAt = [length] (double sample)
-            {
+            const auto tempoAt = [length] (double sample) {
                 const auto part = sample / length;
-                if (part < 0.25) return 120.0;
-                if (part < 0.5)  return 120.0 + 30.0 * (part - 0.25) / 0.25;
-                if (part < 0.75) return 96.0;
+                if (part < 0.25)
+                    return 120.0;
+                if (part < 0.5)
+                    return 120.0 + 30.0 * (part - 0.25) / 0.25;
+                if (part < 0.75)
+                    return 96.0;
                 return 120.0;
             };
 
@@ -370,7 +372,7 @@ namespace
         }
 
         std::vector<Event> events;
-        std::vector<double> nominal;   // where each clock was sent, before the jitter
+        std::vector<double> nominal; // where each clock was sent, before the jitter
         std::vector<bool> abruptChange;
     };
 }

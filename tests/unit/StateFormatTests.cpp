@@ -193,8 +193,7 @@ TEST (StateFormat, MissingValuesAndUnknownNodes)
     const auto resaved = parse (saveState (p));
     EXPECT_DOUBLE_EQ ((double) resaved.getChildWithProperty ("id", "VOICE1 TUNE")["value"], 3.0);
     EXPECT_TRUE (resaved.getChildWithName ("somethingElse").isValid());
-    EXPECT_EQ (resaved.getChildWithName ("miscData").getChildWithName ("pattern1").getChildWithName ("track2")
-                      .getChildWithName ("step5").getNumProperties(), 13);
+    EXPECT_EQ (resaved.getChildWithName ("miscData").getChildWithName ("pattern1").getChildWithName ("track2").getChildWithName ("step5").getNumProperties(), 13);
 
     int miscDataNodes = 0;
     for (const auto& child : resaved)
@@ -233,8 +232,8 @@ TEST (StateFormat, NonFiniteAndWronglyTypedValuesAreHarmless)
 
     restoreState (p, serialise (tree));
 
-    EXPECT_FLOAT_EQ (plain (p, "VOICE2 LEVEL"), 0.5f);  // default
-    EXPECT_FLOAT_EQ (plain (p, "VOICE2 RATIO"), 0.0f);  // default
+    EXPECT_FLOAT_EQ (plain (p, "VOICE2 LEVEL"), 0.5f); // default
+    EXPECT_FLOAT_EQ (plain (p, "VOICE2 RATIO"), 0.0f); // default
     EXPECT_FLOAT_EQ (plain (p, "VOICE2 PAN"), 0.0f);
     EXPECT_FLOAT_EQ (plain (p, "PATTERN"), 15.0f);
     const auto& bank = p.getPatternModel().getBank();
@@ -420,31 +419,32 @@ TEST (StateStreamReader, TextMustBeWellFormedUtf8AndUndefinedReadsAsTheFramework
 {
     // A node whose type, property name or text value (where = 0, 1, 2) has the
     // given bytes, the other two plain ASCII.
-    auto stream = [] (const char* text, int where)
-    {
+    auto stream = [] (const char* text, int where) {
         const auto writeText = [] (juce::OutputStream& out, const char* bytes) { out.write (bytes, std::strlen (bytes)); out.writeByte (0); };
         const auto pick = [&] (int part) { return part == where ? text : "ok"; };
 
         juce::MemoryOutputStream out;
-        writeText (out, pick (0));                                    // the type
-        out.writeCompressedInt (1);                                   // one property
-        writeText (out, pick (1));                                    // its name
-        out.writeCompressedInt ((int) std::strlen (pick (2)) + 2);    // a text value
+        writeText (out, pick (0));                                 // the type
+        out.writeCompressedInt (1);                                // one property
+        writeText (out, pick (1));                                 // its name
+        out.writeCompressedInt ((int) std::strlen (pick (2)) + 2); // a text value
         out.writeByte (5);
         writeText (out, pick (2));
-        out.writeCompressedInt (0);                                   // no children
+        out.writeCompressedInt (0); // no children
         return out.getMemoryBlock();
     };
 
     const std::pair<const char*, bool> cases[] {
-        { "Gr\xc3\xb6\xc3\x9f" "e", true },          // two-byte sequences
-        { "\xe2\x82\xac\xf0\x9f\xa5\x81", true },    // three and four bytes
-        { "\xc1\x9b", false },                  // an overlong '['
-        { "\xe0\x80\xaf", false },              // an overlong '/'
-        { "\xed\xa0\x80", false },              // a surrogate
-        { "\xf4\x90\x80\x80", false },          // past U+10FFFF
-        { "ab\xc3", false },                    // cut short
-        { "\x80", false },                      // a lone continuation byte
+        { "Gr\xc3\xb6\xc3\x9f"
+          "e",
+          true },                                 // two-byte sequences
+        { "\xe2\x82\xac\xf0\x9f\xa5\x81", true }, // three and four bytes
+        { "\xc1\x9b", false },                    // an overlong '['
+        { "\xe0\x80\xaf", false },                // an overlong '/'
+        { "\xed\xa0\x80", false },                // a surrogate
+        { "\xf4\x90\x80\x80", false },            // past U+10FFFF
+        { "ab\xc3", false },                      // cut short
+        { "\x80", false },                        // a lone continuation byte
     };
 
     for (const auto& [text, accepted] : cases)
@@ -466,7 +466,7 @@ TEST (StateStreamReader, TextMustBeWellFormedUtf8AndUndefinedReadsAsTheFramework
         {
             out.writeString ("twice");
             out.writeCompressedInt (1);
-            out.writeByte (2);   // true
+            out.writeByte (2); // true
         }
         out.writeCompressedInt (0);
         EXPECT_FALSE (StateStreamReader::read (out.getData(), out.getDataSize()).isValid());

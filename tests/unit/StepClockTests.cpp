@@ -58,10 +58,15 @@ TEST (StepClock, StepTimeDelaysTheHit)
 TEST (StepClock, SwingDelaysEverySecondStepOfTheTrack)
 {
     // Two bars at 120 BPM; every step on, every step with the same delay.
-    struct Case { float swing; int speed; float delay; };
+    struct Case
+    {
+        float swing;
+        int speed;
+        float delay;
+    };
     std::vector<Case> cases;
     for (const auto swing : { 0.5f, 0.54f, 0.62f, 0.66f, 0.75f })
-        for (const auto speed : { 7, 5 })              // "x4" swings sixteenths, "x2" eighths
+        for (const auto speed : { 7, 5 }) // "x4" swings sixteenths, "x2" eighths
             for (const auto delay : { 0.0f, 0.3f, 0.9f })
                 cases.push_back ({ swing, speed, delay });
 
@@ -140,10 +145,14 @@ TEST (StepClock, TracksOfDifferentLengthsRealign)
 
 TEST (StepClock, MaskAndSkipDecideWhatSounds)
 {
-    struct Case { float mask, length, skip; int expectedHits; };
-    for (const auto c : { Case { 1.0f, 1.0f, 0.0f, 16 },        // only step 1, length 1: every step length
-                          Case { 32768.0f, 16.0f, 0.0f, 1 },    // only step 16
-                          Case { 65535.0f, 16.0f, 1.0f, 0 },    // skip 1 never sounds
+    struct Case
+    {
+        float mask, length, skip;
+        int expectedHits;
+    };
+    for (const auto c : { Case { 1.0f, 1.0f, 0.0f, 16 },     // only step 1, length 1: every step length
+                          Case { 32768.0f, 16.0f, 0.0f, 1 }, // only step 16
+                          Case { 65535.0f, 16.0f, 1.0f, 0 }, // skip 1 never sounds
                           Case { 0.0f, 16.0f, 0.0f, 0 } })
     {
         ClockRig rig;
@@ -183,7 +192,7 @@ TEST (StepClock, StoppedTransportFollowsThePositionWithoutFiring)
 TEST (StepClock, JumpsAreFollowedAtOnce)
 {
     ClockRig rig;
-    rig.run (6000 * 4 + 100, 0.0);   // steps 0..4
+    rig.run (6000 * 4 + 100, 0.0); // steps 0..4
     ASSERT_EQ (rig.voice.triggers.size(), 5u);
 
     // Jump back half a bar, landing inside step 2's window.
@@ -197,7 +206,7 @@ TEST (StepClock, NegativePositionsStayInsideTheTrack)
 {
     ClockRig rig;
     rig.setLength (5.0f);
-    rig.run (24000 * 3, -2.0);   // a two-beat count-in, then on
+    rig.run (24000 * 3, -2.0); // a two-beat count-in, then on
 
     for (const auto step : rig.triggeredSteps())
     {
@@ -215,11 +224,11 @@ TEST (StepClock, SpeedAndLengthChangesTakeEffectAtTheNextSample)
     rig.run (1, 3.0, false);
     EXPECT_EQ (rig.track.getCurrentStep(), 12);
 
-    rig.setSpeed (5.0f);    // eighths: 3.0 qn is step 6
+    rig.setSpeed (5.0f); // eighths: 3.0 qn is step 6
     rig.run (1, 3.0, false);
     EXPECT_EQ (rig.track.getCurrentStep(), 6);
 
-    rig.setLength (4.0f);   // 6 wraps to 2
+    rig.setLength (4.0f); // 6 wraps to 2
     rig.run (1, 3.0, false);
     EXPECT_EQ (rig.track.getCurrentStep(), 2);
 }
@@ -229,12 +238,12 @@ TEST (StepClock, ToggleFadesTheGainButKeepsPlaying)
     ClockRig rig;
     rig.setToggle (false);
     rig.run (262, 0.0);
-    EXPECT_LT (rig.track.getOnOffGain(), 0.0011f);  // -60 dB in about 262 samples
+    EXPECT_LT (rig.track.getOnOffGain(), 0.0011f); // -60 dB in about 262 samples
     rig.run (3, 262.0 / 24000.0);
     EXPECT_LT (rig.track.getOnOffGain(), 0.001f);
     EXPECT_GT (rig.track.getOnOffGain(), 0.0f);
-    EXPECT_EQ (rig.voice.triggers.size(), 1u);      // still triggered...
-    EXPECT_GT (rig.voice.rendered, 0);              // ...and rendered
+    EXPECT_EQ (rig.voice.triggers.size(), 1u); // still triggered...
+    EXPECT_GT (rig.voice.rendered, 0);         // ...and rendered
 
     rig.setToggle (true);
     rig.run (2000, 0.1);
@@ -246,7 +255,7 @@ TEST (StepClock, UnboundClockDoesNothing)
     std::atomic<float> value { 1.0f }, on { 1.0f };
     TrackSequencer track;
     track.setSources ({ &value, &value, &value, &on, &on });
-    track.clockSample (0, 1, TrackSequencer::Transport::running, 0.0);   // no voice, no positions: must simply return
+    track.clockSample (0, 1, TrackSequencer::Transport::running, 0.0); // no voice, no positions: must simply return
     EXPECT_EQ (track.getCurrentStep(), -1);
 }
 
@@ -255,7 +264,11 @@ namespace
     /** The step clock's formulas taken literally: two remainders per sample. */
     struct ReferenceClock
     {
-        struct Event { juce::int64 sample; int step; };
+        struct Event
+        {
+            juce::int64 sample;
+            int step;
+        };
 
         void process (juce::int64 sample, double p, bool running, int speed, int length, int mask,
                       const PatternBank& bank)
@@ -263,15 +276,21 @@ namespace
             const float rates[] = { 2, 3, 4, 6, 8, 12, 16, 24, 32, 48 };
             const auto stepLength = 4.0f / rates[speed - 1];
             auto x = std::fmod (p / stepLength, (double) length);
-            if (x < 0.0) x += length;
+            if (x < 0.0)
+                x += length;
             const auto idx = juce::jmin (length - 1, (int) x);
             const auto t = bank.stepTime (0, 0, idx).getValue();
             const auto w = (float) ((double) (t * stepLength) * 0.99);
 
-            if (! running) { current = idx; return; }
+            if (! running)
+            {
+                current = idx;
+                return;
+            }
 
             auto phase = std::fmod (p, (double) stepLength);
-            if (phase < 0.0) phase += stepLength;
+            if (phase < 0.0)
+                phase += stepLength;
 
             if (w <= phase && phase <= w + 0.001)
             {

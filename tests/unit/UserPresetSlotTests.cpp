@@ -89,7 +89,7 @@ namespace
         virtual ~Obstacle() = default;
     };
 
-   #if ! defined(_WIN32)
+#if ! defined(_WIN32)
     /** Lowers the largest file size this process may write, the way a full disk
         stops a write part way through; it binds root as well.
     */
@@ -113,7 +113,7 @@ namespace
         rlimit previous {};
         void (*previousHandler) (int) = nullptr;
     };
-   #endif
+#endif
 
     struct SaveFailure
     {
@@ -142,15 +142,15 @@ TEST (UserPresetSlot, OpeningAnEmptyFolderCreatesTheDefaultFileOfThatSlotOnly)
 TEST (UserPresetSlot, OpensTheFileTheUserPlacedAndNamesItAfterIt)
 {
     const PlacedFile cases[] = {
-        { 5,  { "QK5presetKick.bin" },                          "QK5presetKick.bin",          "Kick" },
-        { 7,  { "QK7presetMy.bin.Loop.bin" },                   "QK7presetMy.bin.Loop.bin",   "My.Loop" },
-        { 9,  { "QK9presetQK9presetDouble.bin" },               "QK9presetQK9presetDouble.bin", "Double" },
+        { 5, { "QK5presetKick.bin" }, "QK5presetKick.bin", "Kick" },
+        { 7, { "QK7presetMy.bin.Loop.bin" }, "QK7presetMy.bin.Loop.bin", "My.Loop" },
+        { 9, { "QK9presetQK9presetDouble.bin" }, "QK9presetQK9presetDouble.bin", "Double" },
         // Slot 1's pattern must not pick up the files of slots 10..19.
-        { 1,  { "QK10presetTen.bin", "QK12presetTwelve.bin" }, "QK1presetUser 1.bin",        "User 1" },
+        { 1, { "QK10presetTen.bin", "QK12presetTwelve.bin" }, "QK1presetUser 1.bin", "User 1" },
         // Two files for one slot: always the same one, by name.
-        { 4,  { "QK4presetZed.bin", "QK4presetAlpha.bin" },     "QK4presetAlpha.bin",         "Alpha" },
+        { 4, { "QK4presetZed.bin", "QK4presetAlpha.bin" }, "QK4presetAlpha.bin", "Alpha" },
         // What an interrupted save leaves behind is not the preset.
-        { 6,  { ".QK6preset.saving" },                          "QK6presetUser 6.bin",        "User 6" },
+        { 6, { ".QK6preset.saving" }, "QK6presetUser 6.bin", "User 6" },
     };
 
     for (const auto& c : cases)
@@ -176,10 +176,10 @@ TEST (UserPresetSlot, StaysClosedWhereNoFolderCanBeUsed)
     writeBytes (fileInTheWay, "not a folder");
 
     const std::pair<juce::File, int> cases[] = {
-        { juce::File(), 1 },                              // no Documents folder
-        { fileInTheWay, 1 },                              // a file where the folder should be
-        { fileInTheWay.getChildFile ("below"), 2 },       // a folder that cannot be created
-        { documents.getRoot().getChildFile ("Presets"), 0 },    // slot numbers out of range
+        { juce::File(), 1 },                                 // no Documents folder
+        { fileInTheWay, 1 },                                 // a file where the folder should be
+        { fileInTheWay.getChildFile ("below"), 2 },          // a folder that cannot be created
+        { documents.getRoot().getChildFile ("Presets"), 0 }, // slot numbers out of range
         { documents.getRoot().getChildFile ("Presets"), 33 },
     };
 
@@ -207,16 +207,16 @@ TEST (UserPresetSlot, StaysClosedWhereNoFolderCanBeUsed)
 TEST (UserPresetSlot, RenameMovesTheFileAndKeepsItsContent)
 {
     const RenameCase cases[] = {
-        { "Snare",        "QK5presetSnare.bin",        "Snare" },
-        { "",             "QK5presetUser 5.bin",       "User 5" },
-        { "   ",          "QK5presetUser 5.bin",       "User 5" },
-        { "  Snare 2  ",  "QK5presetSnare 2.bin",      "Snare 2" },
-        { "Kick",         "QK5presetKick.bin",         "Kick" },
-        { "Tom.v2",       "QK5presetTom.v2.bin",       "Tom.v2" },
+        { "Snare", "QK5presetSnare.bin", "Snare" },
+        { "", "QK5presetUser 5.bin", "User 5" },
+        { "   ", "QK5presetUser 5.bin", "User 5" },
+        { "  Snare 2  ", "QK5presetSnare 2.bin", "Snare 2" },
+        { "Kick", "QK5presetKick.bin", "Kick" },
+        { "Tom.v2", "QK5presetTom.v2.bin", "Tom.v2" },
         { juce::String::fromUTF8 ("Caf\xc3\xa9 Tr\xc3\xa8s"), juce::String::fromUTF8 ("QK5presetCaf\xc3\xa9 Tr\xc3\xa8s.bin"),
           juce::String::fromUTF8 ("Caf\xc3\xa9 Tr\xc3\xa8s") },
         // Device names are reserved only as a whole file name; this one starts with "QK5preset".
-        { "Aux",          "QK5presetAux.bin",          "Aux" },
+        { "Aux", "QK5presetAux.bin", "Aux" },
         { juce::String::repeatedString ("a", UserPresetSlot::maximumNameLength),
           "QK5preset" + juce::String::repeatedString ("a", UserPresetSlot::maximumNameLength) + ".bin",
           juce::String::repeatedString ("a", UserPresetSlot::maximumNameLength) },
@@ -248,27 +248,27 @@ TEST (UserPresetSlot, RenameMovesTheFileAndKeepsItsContent)
 TEST (UserPresetSlot, RefusesNamesThatAreNotPlainFileNames)
 {
     const HostileName cases[] = {
-        { "parent folder",             "../Snare" },
-        { "grandparent folder",        "x/../../Snare" },
-        { "backslash parent",          "..\\Snare" },
-        { "sub folder",                "a/b" },
-        { "absolute path",             "/tmp/Snare" },
-        { "drive prefix",              "C:Snare" },
-        { "only dots",                 ".." },
-        { "double dot inside",         "a..b" },
-        { "leading dot",               ".hidden" },
-        { "trailing dot",              "Snare." },
-        { "question mark",             "Snare?" },
-        { "asterisk",                  "Sn*re" },
-        { "angle brackets",            "<Snare>" },
-        { "quote",                     "\"Snare\"" },
-        { "pipe",                      "Sn|re" },
-        { "tab",                       "Sn\tare" },
-        { "new line",                  "Sn\nare" },
-        { "escape",                    juce::String ("Sn") + juce::String::charToString (0x1b) + "are" },
-        { "C1 control",                juce::String ("Sn") + juce::String::charToString (0x85) + "are" },
-        { "too many characters",       juce::String::repeatedString ("a", UserPresetSlot::maximumNameLength + 1) },
-        { "too many bytes",            juce::String::repeatedString (juce::String::charToString (0x1f941), 61) },
+        { "parent folder", "../Snare" },
+        { "grandparent folder", "x/../../Snare" },
+        { "backslash parent", "..\\Snare" },
+        { "sub folder", "a/b" },
+        { "absolute path", "/tmp/Snare" },
+        { "drive prefix", "C:Snare" },
+        { "only dots", ".." },
+        { "double dot inside", "a..b" },
+        { "leading dot", ".hidden" },
+        { "trailing dot", "Snare." },
+        { "question mark", "Snare?" },
+        { "asterisk", "Sn*re" },
+        { "angle brackets", "<Snare>" },
+        { "quote", "\"Snare\"" },
+        { "pipe", "Sn|re" },
+        { "tab", "Sn\tare" },
+        { "new line", "Sn\nare" },
+        { "escape", juce::String ("Sn") + juce::String::charToString (0x1b) + "are" },
+        { "C1 control", juce::String ("Sn") + juce::String::charToString (0x85) + "are" },
+        { "too many characters", juce::String::repeatedString ("a", UserPresetSlot::maximumNameLength + 1) },
+        { "too many bytes", juce::String::repeatedString (juce::String::charToString (0x1f941), 61) },
     };
 
     for (const auto& c : cases)
@@ -298,7 +298,7 @@ TEST (UserPresetSlot, RenameNeverReplacesAnotherFile)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "Snare", "QK5presetSnare.bin" },
-        { "",      "QK5presetUser 5.bin" },
+        { "", "QK5presetUser 5.bin" },
     };
 
     for (const auto& [typed, otherFile] : cases)
@@ -375,19 +375,17 @@ TEST (UserPresetSlot, AFailedSaveKeepsThePreviousPresetWhole)
 {
     const SaveFailure cases[] = {
         { "the temporary file cannot be created",
-          [] (const juce::File& temporary) -> std::unique_ptr<Obstacle>
-          {
+          [] (const juce::File& temporary) -> std::unique_ptr<Obstacle> {
               if (! temporary.getChildFile ("occupied").create().wasOk())
                   return {};
               return std::make_unique<Obstacle>();
           } },
-       #if ! defined(_WIN32)
+#if ! defined(_WIN32)
         { "the disk fills up part way through the write",
-          [] (const juce::File&) -> std::unique_ptr<Obstacle>
-          {
+          [] (const juce::File&) -> std::unique_ptr<Obstacle> {
               return std::make_unique<FileSizeLimit> (1000);
           } },
-       #endif
+#endif
     };
 
     for (const auto& c : cases)
@@ -419,12 +417,9 @@ TEST (UserPresetSlot, LoadingAnEmptyOrBrokenSlotChangesNothing)
 {
     const std::pair<const char*, std::function<void (const juce::File&, const juce::MemoryBlock&)>> cases[] = {
         { "never saved", [] (const juce::File&, const juce::MemoryBlock&) {} },
-        { "not a state", [] (const juce::File& file, const juce::MemoryBlock&)
-                         { writeBytes (file, "definitely not a value tree"); } },
-        { "cut short",   [] (const juce::File& file, const juce::MemoryBlock& state)
-                         { file.replaceWithData (state.getData(), state.getSize() / 2); } },
-        { "unreadable",  [] (const juce::File& file, const juce::MemoryBlock&)
-                         { file.deleteFile(); file.createDirectory(); } },
+        { "not a state", [] (const juce::File& file, const juce::MemoryBlock&) { writeBytes (file, "definitely not a value tree"); } },
+        { "cut short", [] (const juce::File& file, const juce::MemoryBlock& state) { file.replaceWithData (state.getData(), state.getSize() / 2); } },
+        { "unreadable", [] (const juce::File& file, const juce::MemoryBlock&) { file.deleteFile(); file.createDirectory(); } },
     };
 
     for (const auto& [what, damage] : cases)
@@ -457,9 +452,9 @@ TEST (UserPresetFolder, IsTheNamedFolderInTheUsersDocuments)
     const auto folder = UserPresetFolder::location();
 
     EXPECT_EQ (folder.getFileName(), "Sabro Kirune Presets");
-   #if defined(_WIN32)
+#if defined(_WIN32)
     EXPECT_EQ (folder.getParentDirectory(), juce::File (WindowsKnownFolders::documents()));
-   #else
+#else
     EXPECT_EQ (folder.getParentDirectory(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
-   #endif
+#endif
 }

@@ -18,7 +18,7 @@ namespace ORB
         enum ExitCode
         {
             success = 0,
-            failure = 1,        // the call was right, the work failed (a file, the module)
+            failure = 1, // the call was right, the work failed (a file, the module)
             badArguments = 2
         };
 

@@ -21,7 +21,7 @@ namespace ORB
         struct Option
         {
             juce::String name;
-            juce::String value;     // empty for a flag
+            juce::String value; // empty for a flag
         };
 
         /** Hands the options to handle one after the other, which returns what is wrong

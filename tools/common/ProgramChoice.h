@@ -25,9 +25,9 @@ namespace ORB
         struct Pick
         {
             int index = -1;
-            juce::String problem;   // set when no program was picked
+            juce::String problem; // set when no program was picked
 
-            bool found() const noexcept     { return index >= 0; }
+            bool found() const noexcept { return index >= 0; }
         };
 
         Pick byNumber (const juce::String& text) const;

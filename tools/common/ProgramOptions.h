@@ -23,7 +23,7 @@ namespace ORB
         juce::String problem() const;
 
         std::optional<juce::String> number, name;
-        juce::File preset;   // a default File when none was given
+        juce::File preset; // a default File when none was given
 
     private:
         int given = 0;

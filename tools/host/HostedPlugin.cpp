@@ -9,10 +9,10 @@ namespace ORB
             Elsewhere it takes the bundle. */
         static juce::File loadableModule (const juce::File& module)
         {
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             if (module.isDirectory())
                 return module.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (module.getFileName());
-           #endif
+#endif
             return module;
         }
 

@@ -99,7 +99,7 @@ namespace ORB
             const auto noteNumber = CommandLine::integer (fields[1], 0, 127);
             const auto velocity = CommandLine::integer (fields[2], 1, 127);
             const auto ppq = CommandLine::number (fields[3]);
-            const auto length = fields.size() == 5 ? CommandLine::number (fields[4]) : std::optional<double> (Note{}.lengthPpq);
+            const auto length = fields.size() == 5 ? CommandLine::number (fields[4]) : std::optional<double> (Note {}.lengthPpq);
 
             if (! channel || ! noteNumber || ! velocity || ! ppq || ! length || *length <= 0.0)
                 return std::nullopt;
@@ -109,7 +109,9 @@ namespace ORB
 
         //==============================================================================
         TransportPlayHead::TransportPlayHead (double bpmIn, double sampleRateIn, double startPpqIn)
-            : bpm (bpmIn), sampleRate (sampleRateIn), startPpq (startPpqIn)
+            : bpm (bpmIn),
+              sampleRate (sampleRateIn),
+              startPpq (startPpqIn)
         {
         }
 
@@ -165,14 +167,13 @@ namespace ORB
         {
             Result result;
 
-            const auto fail = [&result] (const juce::String& message)
-            {
+            const auto fail = [&result] (const juce::String& message) {
                 result.status = juce::Result::fail (message);
                 return std::move (result);
             };
 
             if (! (settings.sampleRate > 0.0) || settings.blockSize <= 0 || ! (settings.bpm > 0.0)
-                  || ! (settings.bars >= 0.0) || ! (settings.tailSeconds >= 0.0) || ! std::isfinite (settings.startPpq))
+                || ! (settings.bars >= 0.0) || ! (settings.tailSeconds >= 0.0) || ! std::isfinite (settings.startPpq))
                 return fail ("invalid render settings");
 
             const auto samplesPerQuarter = settings.sampleRate * 60.0 / settings.bpm;
@@ -210,8 +211,7 @@ namespace ORB
                     return fail ("the change of " + change.parameterName + " lies outside the render");
 
                 const auto& parameters = instance.getParameters();
-                const auto found = std::find_if (parameters.begin(), parameters.end(), [&change] (auto* parameter)
-                                                 { return parameter->getName (1024) == change.parameterName; });
+                const auto found = std::find_if (parameters.begin(), parameters.end(), [&change] (auto* parameter) { return parameter->getName (1024) == change.parameterName; });
                 if (found == parameters.end())
                     return fail ("the module has no parameter named " + change.parameterName);
 

@@ -17,18 +17,18 @@ namespace ORB
         /** A note-on (and its note-off) placed on the song position, in quarter notes. */
         struct Note
         {
-            int channel = 1;          // 1..16
-            int noteNumber = 60;      // 0..127
-            int velocity = 100;       // 1..127
+            int channel = 1;     // 1..16
+            int noteNumber = 60; // 0..127
+            int velocity = 100;  // 1..127
             double ppq = 0.0;
-            double lengthPpq = 0.25;  // the note-off follows one sixteenth note later by default
+            double lengthPpq = 0.25; // the note-off follows one sixteenth note later by default
         };
 
         /** A host parameter set to a new normalised value at a song position, as automation
             does: the block is split there, so the change lands on that sample. */
         struct ParameterChange
         {
-            juce::String parameterName;   // the name the host shows
+            juce::String parameterName; // the name the host shows
             double ppq = 0.0;
             float normalisedValue = 0.0f;
         };
@@ -42,12 +42,12 @@ namespace ORB
             double sampleRate = 48000.0;
             int blockSize = 512;
             double bpm = 120.0;
-            double bars = 4.0;          // 4/4 bars played with the transport running
-            double startPpq = 0.0;      // song position of the first rendered sample
-            double tailSeconds = 1.0;   // rendered afterwards with the transport stopped
+            double bars = 4.0;        // 4/4 bars played with the transport running
+            double startPpq = 0.0;    // song position of the first rendered sample
+            double tailSeconds = 1.0; // rendered afterwards with the transport stopped
 
-            int program = -1;           // factory program to select, or -1 to keep the instance's state
-            juce::File preset;          // a saved-state file to restore instead of a program
+            int program = -1;  // factory program to select, or -1 to keep the instance's state
+            juce::File preset; // a saved-state file to restore instead of a program
 
             std::vector<Note> notes;
             std::vector<ParameterChange> parameterChanges;
@@ -78,11 +78,11 @@ namespace ORB
         {
             juce::Result status = juce::Result::ok();
 
-            juce::AudioBuffer<float> main;                 // bus 0, stereo
-            std::array<juce::AudioBuffer<float>, 6> aux;   // buses 1..6, stereo: voice k alone on aux[k - 1]
+            juce::AudioBuffer<float> main;               // bus 0, stereo
+            std::array<juce::AudioBuffer<float>, 6> aux; // buses 1..6, stereo: voice k alone on aux[k - 1]
 
-            int numSamples = 0;       // played + tail
-            int playedSamples = 0;    // samples rendered with the transport running
+            int numSamples = 0;    // played + tail
+            int playedSamples = 0; // samples rendered with the transport running
             juce::String programName;
         };
 
@@ -95,11 +95,11 @@ namespace ORB
 
         struct BusLevels
         {
-            float peak = 0.0f;          // largest magnitude over all channels
-            float rms = 0.0f;           // over all channels and samples together
-            double peakDb = 0.0;        // dBFS; -infinity for silence
+            float peak = 0.0f;   // largest magnitude over all channels
+            float rms = 0.0f;    // over all channels and samples together
+            double peakDb = 0.0; // dBFS; -infinity for silence
             double rmsDb = 0.0;
-            int nonFiniteSamples = 0;   // NaN or infinite samples, left out of peak and RMS
+            int nonFiniteSamples = 0; // NaN or infinite samples, left out of peak and RMS
         };
 
         BusLevels measure (const juce::AudioBuffer<float>& buffer);
