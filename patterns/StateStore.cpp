@@ -10,18 +10,27 @@ namespace ORB
 {
     namespace
     {
+        /** The node the framework takes a parameter's value from: the first child
+            with that "id", whatever its type. */
+        juce::ValueTree nodeOf (const juce::ValueTree& root, const juce::String& identifier)
+        {
+            return root.getChildWithProperty (StateIds::id, identifier);
+        }
+
         /** A stored parameter value that is not a finite number would reach the audio
             thread as NaN; such a "value" is dropped, so the parameter takes its default. */
-        void dropNonFiniteParameterValues (juce::ValueTree& root)
+        void dropNonFiniteParameterValues (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
         {
-            for (auto child : root)
+            for (auto* parameter : parameters.processor.getParameters())
             {
-                if (! child.hasType (StateIds::param))
+                const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+                if (ranged == nullptr)
                     continue;
 
-                if (const auto* value = child.getPropertyPointer (StateIds::value))
+                auto node = nodeOf (root, ranged->paramID);
+                if (const auto* value = node.getPropertyPointer (StateIds::value))
                     if (! std::isfinite (static_cast<double> (*value)))
-                        child.removeProperty (StateIds::value, nullptr);
+                        node.removeProperty (StateIds::value, nullptr);
             }
         }
     }
@@ -128,13 +137,14 @@ namespace ORB
             }
         }
 
-        dropNonFiniteParameterValues (tree);
+        dropNonFiniteParameterValues (tree, parameters);
 
         std::map<juce::String, juce::var> stored;
         if (values == Values::asStored)
-            for (const auto& child : tree)
-                if (child.hasType (StateIds::param) && child.hasProperty (StateIds::value))
-                    stored[child[StateIds::id].toString()] = child[StateIds::value];
+            for (auto* parameter : parameters.processor.getParameters())
+                if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+                    if (const auto node = nodeOf (tree, ranged->paramID); node.hasProperty (StateIds::value))
+                        stored[ranged->paramID] = node[StateIds::value];
 
         parameters.replaceState (tree);
         HandOverPoints::reached ("state restore: parameters replaced");
