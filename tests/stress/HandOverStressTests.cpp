@@ -78,15 +78,6 @@ namespace
         }
         return false;
     }
-
-    juce::MemoryBlock programState (int program, int pattern)
-    {
-        ORBDrumAudioProcessor p;
-        p.setCurrentProgram (program);
-        setPlain (p, ParameterIds::pattern, (float) pattern);
-        runBlock (p);
-        return saveState (p);
-    }
 }
 
 TEST (HandOverStress, OperationsBesideAPlayingAudioThreadLeaveWhatTheyLeaveInSequence)

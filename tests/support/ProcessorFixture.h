@@ -40,6 +40,17 @@ namespace ORB
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
 
+        /** The state of a factory program, played with a pattern of its own selected
+            (its live values mirror that pattern, as a saved project's would). */
+        inline juce::MemoryBlock programState (int program, int pattern)
+        {
+            ORBDrumAudioProcessor p;
+            p.setCurrentProgram (program);
+            setPlain (p, "PATTERN", (float) pattern);
+            runBlock (p);
+            return saveState (p);
+        }
+
         /** Integer value of a bank object. */
         inline int integer (const juce::RangedAudioParameter& holder)
         {

@@ -30,16 +30,6 @@ namespace
         return saveState (p);
     }
 
-    /** A factory program's state with another pattern selected than the start's. */
-    juce::MemoryBlock otherState (int program, int pattern)
-    {
-        ORBDrumAudioProcessor p;
-        p.setCurrentProgram (program);
-        setPlain (p, ParameterIds::pattern, (float) pattern);
-        runBlock (p);
-        return saveState (p);
-    }
-
     int mirroredPattern (ORBDrumAudioProcessor& p)
     {
         return p.getPatternModel().getMirroredPattern();
@@ -47,8 +37,8 @@ namespace
 
     std::vector<InterleavingHarness::Operation> operations (InterleavingHarness& harness)
     {
-        const auto other = otherState (11, 2);   // IDMHop, pattern C
-        const auto another = otherState (0, 12); // 1 Taiko, pattern M
+        const auto other = programState (11, 2);   // IDMHop, pattern C
+        const auto another = programState (0, 12); // 1 Taiko, pattern M
 
         auto& out = harness.output;
         using P = ORBDrumAudioProcessor;
@@ -121,7 +111,7 @@ TEST (HandOver, AStateRestoredWhileABlockRunsKeepsEveryPatternItBrought)
     // asked for: it must not store the restored live values into the pattern that
     // was playing before.
     InterleavingHarness harness (startState());
-    const auto other = otherState (11, 2);
+    const auto other = programState (11, 2);
     const InterleavingHarness::Operation restore { "restore", {}, [other] (ORBDrumAudioProcessor& p) { p.setStateInformation (other.getData(), (int) other.getSize()); } };
 
     const auto places = harness.places (restore);
