@@ -1,7 +1,9 @@
 #include "base/StepTiming.h"
 #include "base/SequencerParameters.h"
+#include "base/StepCondition.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ORB
 {
@@ -22,6 +24,35 @@ namespace ORB
 
             const auto latest = (double) (float) ((double) (float) stepLength * latestTrigger);
             return std::min (start + ((double) swing - 0.5) * 2.0 * stepLength, latest);
+        }
+
+        int clampRepeats (int repeats) noexcept
+        {
+            return std::clamp (repeats, StepRepeats::minimum, StepRepeats::maximum);
+        }
+
+        double repeatStart (double firstOpens, double stepLength, int repeats, int k) noexcept
+        {
+            if (k <= 0 || repeats <= 1)
+                return firstOpens;
+
+            return firstOpens + (double) k * (stepLength - firstOpens) / (double) repeats;
+        }
+
+        int repeatAt (double phase, double firstOpens, double stepLength, int repeats) noexcept
+        {
+            if (repeats <= 1 || phase < firstOpens)
+                return 0;
+
+            auto k = std::clamp ((int) std::floor ((phase - firstOpens) * (double) repeats / (stepLength - firstOpens)), 0, repeats - 1);
+
+            // The division may round across a window's start; the starts themselves decide.
+            if (k > 0 && repeatStart (firstOpens, stepLength, repeats, k) > phase)
+                --k;
+            else if (k + 1 < repeats && repeatStart (firstOpens, stepLength, repeats, k + 1) <= phase)
+                ++k;
+
+            return k;
         }
     }
 }

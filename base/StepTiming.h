@@ -22,5 +22,16 @@ namespace ORB
             4, ... counted from its step 1) later by (swing - 0.5) x 2 x the step length,
             though never past the latest point a delay reaches. step is 0-based. */
         double windowStart (float delay, double stepLength, float swing, int step) noexcept;
+
+        /** A step's repeat count as played: 1..8 (see StepRepeats). */
+        int clampRepeats (int repeats) noexcept;
+
+        /** Where repeat k (0-based) of a step's hit opens its window: the repeats share
+            what is left of the step after the first window opens, evenly, so a delayed
+            or swung step keeps its roll inside the step. */
+        double repeatStart (double firstOpens, double stepLength, int repeats, int k) noexcept;
+
+        /** The last repeat whose window has opened at a phase (0 before the first). */
+        int repeatAt (double phase, double firstOpens, double stepLength, int repeats) noexcept;
     }
 }

@@ -18,9 +18,11 @@ namespace ORB
     /** The per-step values of one (pattern, track), and its pattern's swing. */
     struct TrackStepValues
     {
-        const StepModulation* modulation = nullptr;    // 16 steps x 11 amounts, step-major
-        const std::atomic<float>* stepTimes = nullptr; // 16 delays
-        const std::atomic<float>* stepSkips = nullptr; // 16 skip probabilities
-        const std::atomic<float>* swing = nullptr;     // 0.5 (straight) .. 0.75, plain
+        const StepModulation* modulation = nullptr;     // 16 steps x 11 amounts, step-major
+        const std::atomic<float>* stepTimes = nullptr;  // 16 delays
+        const std::atomic<float>* stepSkips = nullptr;  // 16 skip probabilities
+        const std::atomic<float>* swing = nullptr;      // 0.5 (straight) .. 0.75, plain
+        const std::atomic<float>* repeats = nullptr;    // 16 counts 1..8, plain (see StepRepeats)
+        const std::atomic<float>* conditions = nullptr; // 16 indices 0..39, plain (see StepCondition)
     };
 }

@@ -16,7 +16,8 @@ add_library(SabroHost STATIC
     tools/host/HostedPlugin.cpp
     tools/host/OfflineRender.cpp
     ${SABRO_COMMAND_LINE_SOURCES}
-    patterns/StateStreamReader.cpp)
+    patterns/StateStreamReader.cpp
+    base/WavFile.cpp)
 
 target_include_directories(SabroHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host" "${CMAKE_SOURCE_DIR}/tools/common")
 target_include_directories(SabroHost PRIVATE "${CMAKE_SOURCE_DIR}")

@@ -20,7 +20,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
             COMPONENT plugin)
 
     if(SABRO_BUILD_TOOLS)
-        install(TARGETS sabro-host sabro-midi RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT plugin)
+        install(TARGETS sabro-host sabro-midi sabro-oneshot RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT plugin)
     endif()
 
     install(FILES "${CMAKE_SOURCE_DIR}/resources/linux/sabro-kirune.desktop"

@@ -35,8 +35,10 @@ sabro_add_layer(base SOURCES
     base/DeferredParameterNotifier.cpp
     base/HandOverPoints.cpp
     base/ParameterIds.cpp
+    base/StepCondition.cpp
     base/StepTiming.cpp
     base/VoiceParameters.cpp
+    base/WavFile.cpp
     base/WindowsKnownFolders.cpp)
 
 sabro_add_layer(voice DEPENDS base SOURCES
@@ -67,6 +69,7 @@ sabro_add_layer(patterns DEPENDS base SOURCES
 
 sabro_add_layer(plugin DEPENDS patterns voice base SOURCES
     plugin/DrumEngine.cpp
+    plugin/OneShot.cpp
     plugin/ParameterLayout.cpp
     plugin/PluginProcessor.cpp
     plugin/StandaloneSettings.cpp
@@ -102,14 +105,17 @@ sabro_add_layer(presets DEPENDS plugin look SOURCES
 sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/BoundSlider.cpp
     editor/ButtonEditAttachment.cpp
+    editor/ChokeGroupBadge.cpp
     editor/ClearTrackAttachment.cpp
     editor/ComboBoxEditAttachment.cpp
+    editor/ConditionButton.cpp
     editor/CreateEditor.cpp
     editor/DesignSpace.cpp
     editor/DrumTrackAttachment.cpp
     editor/DrumTrackButton.cpp
     editor/EditAttachment.cpp
     editor/EditMenus.cpp
+    editor/FillButton.cpp
     editor/FrequencyLabel.cpp
     editor/LaneSelector.cpp
     editor/LayoutTable.cpp

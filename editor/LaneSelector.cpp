@@ -7,6 +7,8 @@ namespace ORB
         addItem ("Gates", gates);
         addItem ("Delay", delay);
         addItem ("Random Skip", randomSkip);
+        addItem ("Repeats", repeats);
+        addItem ("Condition", condition);
 
         // The algorithm has no lane: it is the last parameter and is left out.
         for (int p = 0; p < VoiceParams::numKnobs; ++p)

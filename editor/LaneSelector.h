@@ -1,13 +1,15 @@
 #pragma once
 
 #include "base/VoiceParameters.h"
+#include "patterns/ModelValue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ORB
 {
     /** The box that picks what the step grid edits: the gates, the step delays, the
-        skip probabilities or the modulation of one voice parameter. */
+        skip probabilities, the repeats, the conditions or the modulation of one voice
+        parameter. */
     class LaneSelector : public juce::ComboBox
     {
     public:
@@ -19,7 +21,9 @@ namespace ORB
             gates = 1,
             delay = 2,
             randomSkip = 3,
-            firstModulation = 4
+            firstModulation = 4, // .. 13
+            repeats = 20,
+            condition = 21
         };
 
         /** The item of a modulation lane (every voice parameter but the algorithm). */
@@ -28,8 +32,16 @@ namespace ORB
         /** Selects a parameter's lane; the change reaches the listeners asynchronously. */
         void selectLane (VoiceParam);
 
-        /** The lane number of an item: -3 gates, -2 delay, -1 skip, 0..9 a voice parameter. */
-        static int laneNumber (int itemId) noexcept { return itemId - firstModulation; }
+        /** The lane number of an item (see Lane): -5 conditions, -4 repeats, -3 gates,
+            -2 delay, -1 skip, 0..9 a voice parameter. */
+        static int laneNumber (int itemId) noexcept
+        {
+            if (itemId == repeats)
+                return Lane::repeats;
+            if (itemId == condition)
+                return Lane::condition;
+            return itemId - firstModulation;
+        }
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneSelector)

@@ -24,6 +24,7 @@ namespace ORB
         Area muteButton (int v) noexcept;
         Area soloButton (int v) noexcept;
         Area algorithmBox (int v) noexcept;
+        Area chokeGroupBadge (int v) noexcept;  // dots under the voice number
         Area knob (int v, VoiceParam) noexcept; // every parameter but the algorithm
         Area knobCaption (int v, VoiceParam) noexcept;
         Area startFrequencyLabel (int v) noexcept;
@@ -32,6 +33,7 @@ namespace ORB
         // The sequencer panel below them.
         Area sequencerPanel() noexcept;
         Area logo() noexcept;
+        Area fillButton() noexcept; // left of the lane box, above the track numbers
         Area laneSelector() noexcept;
         Area patternButton (int p) noexcept;
         Area swingSlider() noexcept; // right of the pattern buttons

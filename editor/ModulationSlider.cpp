@@ -33,7 +33,11 @@ namespace ORB
     void ModulationSlider::paint (juce::Graphics& g)
     {
         auto colour = beyondLength ? Palette::dusk : Palette::nearBlack;
-        const auto value = getValue();
+
+        // The bar's height is the value's place in its range: an amount 0..1 as it is,
+        // a count of repeats from one hit (no bar) to eight (a full bar).
+        const auto range = getRange();
+        const auto value = range.getStart() == 0.0 && range.getEnd() == 1.0 ? getValue() : (getValue() - range.getStart()) / range.getLength();
         const auto width = getWidth();
         const auto height = (float) getHeight();
 

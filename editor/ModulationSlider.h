@@ -8,7 +8,7 @@
 namespace ORB
 {
     /** One step of a track in a step lane: a vertical bar showing one per-step
-        value (a delay, a skip probability or a modulation amount) of the pattern
+        value (a delay, a skip probability, a count of repeats or a modulation amount) of the pattern
         bank, edited by dragging; each drag is one undoable step, on the value it
         started on (see BoundSlider).
     */

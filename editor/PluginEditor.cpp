@@ -5,6 +5,7 @@
 #include "look/LookResources.h"
 #include "look/Palette.h"
 #include "base/ParameterIds.h"
+#include "plugin/OneShot.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/StandaloneSettings.h"
 
@@ -19,6 +20,7 @@ namespace ORB
 
             for (int v = 0; v < (int) voices.size(); ++v)
                 voices[(size_t) v] = std::make_unique<ORB::VoiceControls> (v, processor.getValueTreeState(), processor.getEdits(),
+                                                                           processor.getSettings().getChokeGroupSetting (v),
                                                                            look, menuLook, look.makeFont (20.0f));
 
             return voices;
@@ -58,6 +60,7 @@ namespace ORB
           standaloneAppLook (p.usesOwnTransport() ? std::make_unique<StandaloneAppLookAndFeel>() : nullptr),
           logo (LookResources::createLogo (Palette::offWhite)),
           presetManager (p, presetFolder),
+          fillButton (p.getEngine().getFillSwitch()),
           voices (makeVoices (p, kiruneLook, hollowLook)),
           tracks (makeTracks (p, { trackLook, diceLook, clearLook, plusMinusLook })),
           patternButtons (makePatternButtons()),
@@ -97,6 +100,8 @@ namespace ORB
 
         swingSlider.setLookAndFeel (&trackLook);
         addAndMakeVisible (swingSlider);
+        fillButton.setLookAndFeel (&trackLook);
+        addAndMakeVisible (fillButton);
         settingsButton.createMenu = [this] { return createSettingsMenu(); };
         addAndMakeVisible (settingsButton);
 
@@ -107,10 +112,14 @@ namespace ORB
         edits.getHistory().addChangeListener (this);
         refreshUndoButtons();
 
-        for (auto& voice : voices)
+        for (int v = 0; v < numVoices; ++v)
         {
-            voice->onKnobRightClick = [this] (VoiceParam parameter) { laneSelector.selectLane (parameter); };
-            voice->addTo (*this);
+            auto& voice = *voices[(size_t) v];
+            voice.onKnobRightClick = [this] (VoiceParam parameter) { laneSelector.selectLane (parameter); };
+            voice.getMenuButton().onDragOut = [this, v] { dragVoiceOut (v); };
+            voice.getMenuButton().setTooltip ("Voice " + juce::String (v + 1) + ": drag it onto a sampler or a track of the host to drop one hit as a WAV file; "
+                                                                                "right-click for Copy, Paste, Clear and its choke group.");
+            voice.addTo (*this);
         }
 
         for (auto& track : tracks)
@@ -165,6 +174,7 @@ namespace ORB
 
         laneSelector.setLookAndFeel (nullptr);
         swingSlider.setLookAndFeel (nullptr);
+        fillButton.setLookAndFeel (nullptr);
         for (auto& button : patternButtons)
             button->setLookAndFeel (nullptr);
 
@@ -294,6 +304,7 @@ namespace ORB
         presetManager.setBounds (getLocalBounds());
         logoButton.setBounds (space.toPixels (LayoutTable::logo()));
         swingSlider.setBounds (space.toPixels (LayoutTable::swingSlider()));
+        fillButton.setBounds (space.toPixels (LayoutTable::fillButton()));
         settingsButton.setBounds (space.toPixels (LayoutTable::settingsButton()));
         undoButton.setBounds (space.toPixels (LayoutTable::undoButton()));
         redoButton.setBounds (space.toPixels (LayoutTable::redoButton()));
@@ -461,6 +472,24 @@ namespace ORB
             juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, patternButtons[(size_t) pattern].get());
     }
 
+    juce::File ORBDrumAudioProcessorEditor::writeVoiceFile (int voice)
+    {
+        // As a pattern's file: it stays until the next drag of the voice.
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Sabro Kirune one-shots");
+        const auto file = folder.getChildFile ("Sabro Kirune voice " + juce::String (voice + 1) + ".wav");
+
+        if (OneShot::write (drumProcessor, voice, OneShot::sampleRateOf (drumProcessor), file).failed())
+            return {};
+
+        return file;
+    }
+
+    void ORBDrumAudioProcessorEditor::dragVoiceOut (int voice)
+    {
+        if (const auto file = writeVoiceFile (voice); file.existsAsFile())
+            juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, &voices[(size_t) voice]->getMenuButton());
+    }
+
     void ORBDrumAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     {
         refreshUndoButtons();
@@ -478,6 +507,8 @@ namespace ORB
     {
         if (transportStrip != nullptr)
             transportStrip->refresh();
+
+        fillButton.refresh();
 
         for (int t = 0; t < numVoices; ++t)
         {

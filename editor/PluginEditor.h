@@ -2,6 +2,7 @@
 
 #include "base/WindowFeed.h"
 #include "editor/EditMenus.h"
+#include "editor/FillButton.h"
 #include "editor/LaneSelector.h"
 #include "editor/LogoButton.h"
 #include "editor/PatternAttachment.h"
@@ -109,6 +110,7 @@ namespace ORB
         ORB::SwingSlider& getSwingSlider() noexcept { return swingSlider; }
         ORB::SettingsButton& getSettingsButton() noexcept { return settingsButton; }
         ORB::UndoButton& getUndoButton() noexcept { return undoButton; }
+        ORB::FillButton& getFillButton() noexcept { return fillButton; }
 
         /** The Standalone app's transport strip; nullptr in a plug-in window. */
         ORB::TransportStrip* getTransportStrip() noexcept { return transportStrip.get(); }
@@ -119,6 +121,10 @@ namespace ORB
         /** Writes a pattern as a MIDI file in the temporary folder, ready to be dropped
             on a host's track; dragging a pattern letter out of the window drags it. */
         juce::File writePatternFile (int pattern);
+
+        /** Writes one hit of a voice (0-based) as a WAV file in the temporary folder, at
+            the host's sample rate; dragging a voice's number out of the window drags it. */
+        juce::File writeVoiceFile (int voice);
         ORB::UndoButton& getRedoButton() noexcept { return redoButton; }
 
         /** Shows on the arrows what undo and redo would do now. */
@@ -135,6 +141,7 @@ namespace ORB
         bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
         void listenToWindowKeys (juce::Component* window);
         void dragPatternOut (int pattern);
+        void dragVoiceOut (int voice);
         std::vector<ORB::PopupButton*> voiceMenuButtons();
         std::vector<ORB::PopupButton*> patternMenuButtons();
         ORB::DesignSpace designSpace();
@@ -162,6 +169,7 @@ namespace ORB
         ORB::SettingsButton settingsButton;
         ORB::UndoButton undoButton { ORB::UndoButton::Direction::undo };
         ORB::UndoButton redoButton { ORB::UndoButton::Direction::redo };
+        ORB::FillButton fillButton;
 
         // Shows the tooltips of the window's own controls inside the window, as a host
         // may not let a plug-in open windows of its own.

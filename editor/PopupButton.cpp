@@ -44,9 +44,17 @@ namespace ORB
 
     PopupButton::~PopupButton() = default;
 
+    juce::PopupMenu PopupButton::menuToShow() const
+    {
+        auto shown = menu;
+        if (extendMenu != nullptr)
+            extendMenu (shown);
+        return shown;
+    }
+
     void PopupButton::showMenu()
     {
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+        menuToShow().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
     }
 
     void PopupButton::mouseDown (const juce::MouseEvent& e)
@@ -54,7 +62,7 @@ namespace ORB
         if (e.mods.isRightButtonDown())
         {
             // At the mouse, and without pressing the button: a right click selects nothing.
-            menu.showMenuAsync (juce::PopupMenu::Options());
+            menuToShow().showMenuAsync (juce::PopupMenu::Options());
             return;
         }
 

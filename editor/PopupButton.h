@@ -17,6 +17,13 @@ namespace ORB
         /** Filled by the owner; shown as it is at the moment it opens. */
         juce::PopupMenu menu;
 
+        /** Adds items that depend on the moment the menu opens (ticks of a setting)
+            after those of menu; may be empty. */
+        std::function<void (juce::PopupMenu&)> extendMenu;
+
+        /** The menu as it opens now: menu, then what extendMenu adds. */
+        juce::PopupMenu menuToShow() const;
+
         /** Opens the menu beside the button. */
         void showMenu();
 

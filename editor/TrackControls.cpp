@@ -39,6 +39,10 @@ namespace ORB
             auto& slider = stepSliders[(size_t) k];
             slider.setTitle (stepName + " value");
             slider.setLookAndFeel (&looks.track);
+
+            auto& condition = conditionButtons[(size_t) k];
+            condition.setTitle (stepName + " condition");
+            condition.setStepNumber (k);
         }
 
         gates = std::make_unique<DrumTrackAttachment> (edits, track, buttons, ParameterIds::track (track + 1, Sequencer::mask.idSuffix));
@@ -92,6 +96,7 @@ namespace ORB
         {
             parent.addAndMakeVisible (stepButtons[(size_t) k]);
             parent.addChildComponent (stepSliders[(size_t) k]);
+            parent.addChildComponent (conditionButtons[(size_t) k]);
         }
 
         for (auto* component : std::initializer_list<juce::Component*> { &minus, &plus, &speed, &dice, &clear })
@@ -108,16 +113,27 @@ namespace ORB
         randomiser = std::make_unique<RandomizerAttachment> (edits, pattern, track, lane, dice, "TRACK " + number + " RANDOM" + suffix);
         clearer = std::make_unique<ClearTrackAttachment> (edits, pattern, track, lane, clear, "TRACK " + number + " CLEAR" + suffix);
 
-        // The bars keep their values in the gates lane; they are hidden until a step
-        // lane binds them again.
-        sliderView = isStepLane (lane);
-        if (! sliderView)
+        // Rolls and conditions are placed by hand; the dice has nothing to throw there.
+        dice.setEnabled (lane != Lane::repeats && lane != Lane::condition);
+
+        // The bars and condition buttons keep their values in the gates lane; they are
+        // hidden until a step lane binds them again.
+        view = lane == Lane::condition ? View::conditions : (isStepLane (lane) ? View::bars : View::gates);
+        if (view == View::gates)
             return;
 
         for (int k = 0; k < numSteps; ++k)
         {
+            const auto value = ModelValue::stepValue (pattern, track, k, Lane::fieldOf (lane));
+
+            if (view == View::conditions)
+            {
+                conditionButtons[(size_t) k].bind (edits, value);
+                continue;
+            }
+
             auto& slider = stepSliders[(size_t) k];
-            slider.bind (edits, ModelValue::stepValue (pattern, track, k, Lane::fieldOf (lane)));
+            slider.bind (edits, value);
             slider.tooltipText = [this, lane, k] { return barTooltip (lane, k); };
         }
 
@@ -129,13 +145,22 @@ namespace ORB
     void TrackControls::showGatesOnBars (int mask)
     {
         for (int k = 0; k < numSteps; ++k)
+        {
             stepSliders[(size_t) k].setGateOn (((mask >> k) & 1) != 0);
+            conditionButtons[(size_t) k].setGateOn (((mask >> k) & 1) != 0);
+        }
     }
 
     juce::String TrackControls::barTooltip (int lane, int step) const
     {
         const auto amount = (float) stepSliders[(size_t) step].getValue();
         const auto prefix = "Step " + juce::String (step + 1) + ": ";
+
+        if (lane == Lane::repeats)
+        {
+            const auto hits = juce::roundToInt (amount);
+            return prefix + juce::String (hits) + (hits == 1 ? " hit" : " hits");
+        }
 
         if (! isStepLane (lane) || lane < 0)
             return prefix + TooltipText::readout (VoiceParams::Readout::percent, amount);
@@ -152,15 +177,17 @@ namespace ORB
         for (int k = 0; k < numSteps; ++k)
         {
             const auto bounds = space.toPixels (LayoutTable::stepControl (track, k));
-            auto& button = stepButtons[(size_t) k];
-            auto& slider = stepSliders[(size_t) k];
 
             // The lane's controls take the step's place; the others shrink to
             // nothing and leave the screen reader's view as well.
-            button.setBounds (sliderView ? juce::Rectangle<int>() : bounds);
-            slider.setBounds (sliderView ? bounds : juce::Rectangle<int>());
-            button.setVisible (! sliderView);
-            slider.setVisible (sliderView);
+            const auto place = [&bounds] (juce::Component& control, bool shown) {
+                control.setBounds (shown ? bounds : juce::Rectangle<int>());
+                control.setVisible (shown);
+            };
+
+            place (stepButtons[(size_t) k], view == View::gates);
+            place (stepSliders[(size_t) k], view == View::bars);
+            place (conditionButtons[(size_t) k], view == View::conditions);
         }
 
         dimBeyondLength();
@@ -180,10 +207,15 @@ namespace ORB
         {
             const auto beyond = k >= trackLength;
 
-            if (sliderView)
+            if (view == View::bars)
             {
                 if (stepSliders[(size_t) k].setBeyondLength (beyond))
                     stepSliders[(size_t) k].repaint();
+            }
+            else if (view == View::conditions)
+            {
+                if (conditionButtons[(size_t) k].setBeyondLength (beyond))
+                    conditionButtons[(size_t) k].repaint();
             }
             else if (stepButtons[(size_t) k].setBeyondLength (beyond))
             {
@@ -202,6 +234,9 @@ namespace ORB
 
             if (stepSliders[(size_t) k].setPlaying (k == step))
                 stepSliders[(size_t) k].repaint();
+
+            if (conditionButtons[(size_t) k].setPlaying (k == step))
+                conditionButtons[(size_t) k].repaint();
         }
     }
 }

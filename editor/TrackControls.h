@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ClearTrackAttachment.h"
+#include "editor/ConditionButton.h"
 #include "editor/DesignSpace.h"
 #include "editor/DrumTrackAttachment.h"
 #include "editor/DrumTrackButton.h"
@@ -17,11 +18,14 @@ namespace ORB
     class ORBDrumAudioProcessor;
 
     /** The controls of one track row of the sequencer panel: 16 step buttons for the
-        gates lane, 16 step bars for the other lanes, the length buttons, the speed
-        box, the dice and the clear button, with everything that binds them.
+        gates lane, 16 condition buttons for the conditions lane, 16 step bars for the
+        other lanes, the length buttons, the speed box, the dice and the clear button,
+        with everything that binds them.
 
-        A lane is a number (see Lane): -3 the gates, -2 the step delays, -1 the skip
-        probabilities, 0..9 the modulation of the voice parameter of that index.
+        A lane is a number (see Lane): -5 the conditions, -4 the repeats, -3 the gates,
+        -2 the step delays, -1 the skip probabilities, 0..9 the modulation of the voice
+        parameter of that index. The dice throws nothing in the repeats and conditions
+        lanes, so it is greyed there.
         The step bars, dice and clear buttons act on the values of the pattern the
         lane was bound for, so the window binds the lane again whenever the
         selected pattern changes. Every edit goes through the processor's edits.
@@ -65,9 +69,11 @@ namespace ORB
 
         static bool isStepLane (int lane) noexcept { return Lane::isStepLane (lane); }
 
-        bool showsBars() const noexcept { return sliderView; }
+        bool showsBars() const noexcept { return view == View::bars; }
+        bool showsConditions() const noexcept { return view == View::conditions; }
         DrumTrackButton& getStepButton (int step) noexcept { return stepButtons[(size_t) step]; }
         ModulationSlider& getStepSlider (int step) noexcept { return stepSliders[(size_t) step]; }
+        ConditionButton& getConditionButton (int step) noexcept { return conditionButtons[(size_t) step]; }
         juce::TextButton& getMinusButton() noexcept { return minus; }
         juce::TextButton& getPlusButton() noexcept { return plus; }
         juce::ComboBox& getSpeedBox() noexcept { return speed; }
@@ -86,10 +92,18 @@ namespace ORB
 
         std::array<DrumTrackButton, numSteps> stepButtons;
         std::array<ModulationSlider, numSteps> stepSliders;
+        std::array<ConditionButton, numSteps> conditionButtons;
         juce::TextButton minus { "-" }, plus { "+" };
         ParameterComboBox speed;
         juce::TextButton dice, clear { "C" };
-        bool sliderView = false;
+        enum class View
+        {
+            gates,
+            bars,
+            conditions
+        };
+
+        View view = View::gates;
 
         // After the controls: the bindings go before the buttons they listen to.
         std::unique_ptr<DrumTrackAttachment> gates;

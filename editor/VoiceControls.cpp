@@ -42,10 +42,12 @@ namespace ORB
     }
 
     VoiceControls::VoiceControls (int voiceIndex, juce::AudioProcessorValueTreeState& state, EditOperations& edits,
+                                  juce::RangedAudioParameter& chokeGroupSetting,
                                   juce::LookAndFeel& buttonLook, juce::LookAndFeel& menuLook,
                                   const juce::Font& labelFont)
         : voice (voiceIndex),
-          menuButton (juce::String (voiceIndex + 1))
+          menuButton (juce::String (voiceIndex + 1)),
+          chokeGroup (edits, chokeGroupSetting)
     {
         const auto number = voice + 1;
         const auto voiceName = "Voice " + juce::String (number);
@@ -73,6 +75,11 @@ namespace ORB
         // Only a right click does something here (its menu).
         menuButton.setTitle (voiceName + " menu");
         menuButton.setLookAndFeel (&menuLook);
+        menuButton.extendMenu = [this] (juce::PopupMenu& menu) {
+            menu.addSeparator();
+            menu.addSubMenu (ChokeGroupBadge::menuTitle, chokeGroup.createMenu());
+        };
+        chokeGroup.setTitle (voiceName + " choke group");
 
         solo.setTitle (voiceName + " solo");
         solo.attach (edits, hostValue (state, ParameterIds::voice (number, Sequencer::solo.idSuffix)));
@@ -120,7 +127,7 @@ namespace ORB
         for (auto& knob : knobs)
             parent.addAndMakeVisible (*knob);
 
-        for (auto* component : std::initializer_list<juce::Component*> { &startLabel, &endLabel, &algorithm, &menuButton, &solo, &mute })
+        for (auto* component : std::initializer_list<juce::Component*> { &startLabel, &endLabel, &algorithm, &menuButton, &solo, &mute, &chokeGroup })
             parent.addAndMakeVisible (component);
     }
 
@@ -130,6 +137,7 @@ namespace ORB
         mute.setBounds (space.toPixels (LayoutTable::muteButton (voice)));
         solo.setBounds (space.toPixels (LayoutTable::soloButton (voice)));
         algorithm.setBounds (space.toPixels (LayoutTable::algorithmBox (voice)));
+        chokeGroup.setBounds (space.toPixels (LayoutTable::chokeGroupBadge (voice)));
 
         for (int i = 0; i < numKnobs; ++i)
             knobs[(size_t) i]->setBounds (space.toPixels (LayoutTable::knob (voice, static_cast<VoiceParam> (i))));

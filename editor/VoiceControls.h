@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ChokeGroupBadge.h"
 #include "editor/DesignSpace.h"
 #include "editor/FrequencyLabel.h"
 #include "editor/PanParameterSlider.h"
@@ -26,6 +27,7 @@ namespace ORB
             draws the menu button (an invisible area over the painted voice number);
             labelFont is the frequency labels' typeface. */
         VoiceControls (int voice, juce::AudioProcessorValueTreeState&, EditOperations&,
+                       juce::RangedAudioParameter& chokeGroupSetting,
                        juce::LookAndFeel& buttonLook, juce::LookAndFeel& menuLook,
                        const juce::Font& labelFont);
         ~VoiceControls();
@@ -45,6 +47,7 @@ namespace ORB
         ParameterSlider& getKnob (VoiceParam p) noexcept { return *knobs[(size_t) VoiceParams::index (p)]; }
         FrequencyLabel& getStartLabel() noexcept { return startLabel; }
         FrequencyLabel& getEndLabel() noexcept { return endLabel; }
+        ChokeGroupBadge& getChokeGroupBadge() noexcept { return chokeGroup; }
 
     private:
         void configureKnob (VoiceParam, juce::AudioProcessorValueTreeState&, EditOperations&);
@@ -58,6 +61,7 @@ namespace ORB
         PopupButton menuButton;
         ParameterButton solo { "S" };
         ParameterButton mute { "M" };
+        ChokeGroupBadge chokeGroup;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceControls)
     };

@@ -22,6 +22,10 @@ namespace ORB
                 return "Delays";
             if (lane == Lane::skip)
                 return "Skips";
+            if (lane == Lane::repeats)
+                return "Repeats";
+            if (lane == Lane::condition)
+                return "Conditions";
             return VoiceParams::table[(size_t) lane].name;
         }
 
@@ -31,6 +35,10 @@ namespace ORB
                 return "Delay";
             if (field == ModelValue::skipField)
                 return "Skip";
+            if (field == ModelValue::repeatsField)
+                return "Repeats";
+            if (field == ModelValue::conditionField)
+                return "Condition";
             return VoiceParams::table[(size_t) field].name;
         }
 
@@ -115,6 +123,11 @@ namespace ORB
 
     void EditOperations::randomise (int pattern, int track, int lane)
     {
+        // Rolls and conditions are placed by hand: a random one would change what a
+        // pattern is, not vary it.
+        if (lane == Lane::repeats || lane == Lane::condition)
+            return;
+
         const auto values = laneValues (pattern, track, lane);
 
         history.record ("Dice on " + trackName (track) + " " + laneName (lane), values, [&] {

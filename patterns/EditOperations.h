@@ -35,10 +35,11 @@ namespace ORB
         void changeLength (int track, int delta);
 
         /** The dice: a random mask (gates lane) or sixteen random step values of a
-            pattern's track. */
+            pattern's track; nothing in the repeats and conditions lanes. */
         void randomise (int pattern, int track, int lane);
 
-        /** The clear button: the mask or the sixteen step values to 0. */
+        /** The clear button: the mask or the sixteen step values to 0 (one hit,
+            always, in the repeats and conditions lanes). */
         void clear (int pattern, int track, int lane);
 
         /** The pattern buttons. */

@@ -25,11 +25,14 @@ namespace ORB
             length
         };
 
-        /** Which of a step's thirteen values: the eleven modulation amounts in VoiceParam
-            order, then the delay and the skip probability (the order of a saved step). */
+        /** Which of a step's fifteen values: the eleven modulation amounts in VoiceParam
+            order, then the delay and the skip probability (the order of a saved step),
+            then how often its hit repeats and its condition. */
         static constexpr int delayField = VoiceParams::count;
         static constexpr int skipField = VoiceParams::count + 1;
-        static constexpr int numStepFields = VoiceParams::count + 2;
+        static constexpr int repeatsField = VoiceParams::count + 2;
+        static constexpr int conditionField = VoiceParams::count + 3;
+        static constexpr int numStepFields = VoiceParams::count + 4;
 
         enum class Kind
         {
@@ -107,18 +110,33 @@ namespace ORB
     /** The lanes of the step grid: what a track row edits. */
     namespace Lane
     {
-        constexpr int gates = -3; // the track's mask
-        constexpr int delay = -2; // the steps' delays
-        constexpr int skip = -1;  // the steps' skip probabilities
+        constexpr int condition = -5; // the steps' conditions
+        constexpr int repeats = -4;   // how often the steps' hits repeat
+        constexpr int gates = -3;     // the track's mask
+        constexpr int delay = -2;     // the steps' delays
+        constexpr int skip = -1;      // the steps' skip probabilities
         // 0..9: the modulation of the voice parameter of that index (all but the algorithm)
         constexpr int numModulationLanes = VoiceParams::numKnobs;
 
-        constexpr bool isStepLane (int lane) noexcept { return lane >= delay && lane < numModulationLanes; }
+        constexpr bool isStepLane (int lane) noexcept
+        {
+            return lane == condition || lane == repeats || (lane >= delay && lane < numModulationLanes);
+        }
+
+        /** The lanes whose steps are bars to drag (all step lanes but the conditions). */
+        constexpr bool isBarLane (int lane) noexcept { return isStepLane (lane) && lane != condition; }
 
         /** The step field a step lane edits. */
         constexpr int fieldOf (int lane) noexcept
         {
-            return lane == delay ? ModelValue::delayField : (lane == skip ? ModelValue::skipField : lane);
+            switch (lane)
+            {
+                case condition: return ModelValue::conditionField;
+                case repeats: return ModelValue::repeatsField;
+                case delay: return ModelValue::delayField;
+                case skip: return ModelValue::skipField;
+                default: return lane;
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "patterns/PatternBank.h"
 #include "base/PlainValueParameter.h"
+#include "base/StepCondition.h"
 
 namespace ORB
 {
@@ -18,6 +19,12 @@ namespace ORB
                                                               setting.minimum, setting.maximum, setting.defaultValue);
         }
 
+        IntHolder makeStepInteger (std::atomic<float>& plainValue, const juce::String& identifier, int minimum, int maximum)
+        {
+            return std::make_shared<PlainValueParameter<juce::AudioParameterInt>> (&plainValue, juce::ParameterID { identifier, 1 }, identifier,
+                                                                                   minimum, maximum, minimum);
+        }
+
         juce::String holderName (int pattern, int track)
         {
             return "p" + juce::String (pattern + 1) + "t" + juce::String (track + 1);
@@ -28,7 +35,9 @@ namespace ORB
         : plainStepTimes (new std::atomic<float>[numPatterns * numTracks * numSteps]()),
           plainStepSkips (new std::atomic<float>[numPatterns * numTracks * numSteps]()),
           plainModulation (new std::atomic<float>[numPatterns * modulationPerPattern]()),
-          plainSwing (new std::atomic<float>[numPatterns]())
+          plainSwing (new std::atomic<float>[numPatterns]()),
+          plainRepeats (new std::atomic<float>[numPatterns * numTracks * numSteps]()),
+          plainConditions (new std::atomic<float>[numPatterns * numTracks * numSteps]())
     {
         masks.reserve (numPatterns * numTracks);
         trackSettings.reserve (numPatterns * numTracks * 2);
@@ -37,6 +46,8 @@ namespace ORB
         stepModulation.reserve (numPatterns * modulationPerPattern);
 
         swings.reserve (numPatterns);
+        stepRepeatCounts.reserve (numPatterns * numTracks * numSteps);
+        stepConditions.reserve (numPatterns * numTracks * numSteps);
 
         for (int p = 0; p < numPatterns; ++p)
         {
@@ -57,6 +68,10 @@ namespace ORB
                     const auto stepName = name + "s" + juce::String (s + 1);
                     stepTimes.push_back (makeAmount (plainStepTimes[stepTimes.size()], stepName + "time"));
                     stepSkips.push_back (makeAmount (plainStepSkips[stepSkips.size()], stepName + "skip"));
+                    stepRepeatCounts.push_back (makeStepInteger (plainRepeats[stepRepeatCounts.size()], stepName + "repeats",
+                                                                 StepRepeats::minimum, StepRepeats::maximum));
+                    stepConditions.push_back (makeStepInteger (plainConditions[stepConditions.size()], stepName + "condition",
+                                                               StepCondition::always, StepCondition::count - 1));
 
                     for (int k = 0; k < VoiceParams::count; ++k)
                         stepModulation.push_back (makeAmount (plainModulation[stepModulation.size()], stepName + "m" + juce::String (k + 1)));
@@ -93,6 +108,16 @@ namespace ORB
                                          + step * VoiceParams::count + voiceParam)];
     }
 
+    juce::RangedAudioParameter& PatternBank::stepRepeats (int pattern, int track, int step) const noexcept
+    {
+        return *stepRepeatCounts[(size_t) ((pattern * numTracks + track) * numSteps + step)];
+    }
+
+    juce::RangedAudioParameter& PatternBank::stepCondition (int pattern, int track, int step) const noexcept
+    {
+        return *stepConditions[(size_t) ((pattern * numTracks + track) * numSteps + step)];
+    }
+
     juce::RangedAudioParameter& PatternBank::swing (int pattern) const noexcept
     {
         return *swings[(size_t) pattern];
@@ -104,11 +129,14 @@ namespace ORB
         return { plainModulation.get() + pattern * modulationPerPattern + track * modulationPerTrack,
                  plainStepTimes.get() + stepBase,
                  plainStepSkips.get() + stepBase,
-                 plainSwing.get() + pattern };
+                 plainSwing.get() + pattern,
+                 plainRepeats.get() + stepBase,
+                 plainConditions.get() + stepBase };
     }
 
     int PatternBank::size() const noexcept
     {
-        return (int) (masks.size() + trackSettings.size() + stepTimes.size() + stepSkips.size() + stepModulation.size() + swings.size());
+        return (int) (masks.size() + trackSettings.size() + stepTimes.size() + stepSkips.size() + stepModulation.size() + swings.size()
+                      + stepRepeatCounts.size() + stepConditions.size());
     }
 }

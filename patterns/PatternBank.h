@@ -13,7 +13,7 @@ namespace ORB
     /** The content of the step sequencer: 16 patterns of six tracks of 16 steps.
 
         Every value is a parameter object of its own (see ValueHolders.h), kept in
-        five flat arrays. The per-step objects also write their values into three flat
+        flat arrays. The per-step objects also write their values into flat
         arrays of plain atomic floats, in the same order, which is what the step clocks
         and the voices read (see StepValues.h): the step clock of a track holds the 176
         modulation amounts, 16 step times and 16 step skips of one (pattern, track), and
@@ -27,13 +27,14 @@ namespace ORB
         static constexpr int numPatterns = Sequencer::numPatterns;
         static constexpr int numTracks = Sequencer::numTracks;
         static constexpr int numSteps = Sequencer::numSteps;
-        static constexpr int modulationPerTrack = numSteps * VoiceParams::count;     // 176
-        static constexpr int modulationPerPattern = numTracks * modulationPerTrack;  // 1056
-        static constexpr int totalHolders = numPatterns * numTracks * 2              // speeds and lengths
-                                            + numPatterns * numTracks                // masks
-                                            + 2 * numPatterns * numTracks * numSteps // step times and skips
-                                            + numPatterns * modulationPerPattern     // 20,256 so far
-                                            + numPatterns;                           // and a swing per pattern
+        static constexpr int modulationPerTrack = numSteps * VoiceParams::count;      // 176
+        static constexpr int modulationPerPattern = numTracks * modulationPerTrack;   // 1056
+        static constexpr int totalHolders = numPatterns * numTracks * 2               // speeds and lengths
+                                            + numPatterns * numTracks                 // masks
+                                            + 2 * numPatterns * numTracks * numSteps  // step times and skips
+                                            + numPatterns * modulationPerPattern      // 20,256 so far
+                                            + numPatterns                             // a swing per pattern
+                                            + 2 * numPatterns * numTracks * numSteps; // step repeats and conditions
 
         enum TrackSetting
         {
@@ -53,6 +54,11 @@ namespace ORB
         juce::RangedAudioParameter& stepSkip (int pattern, int track, int step) const noexcept;
         juce::RangedAudioParameter& modulation (int pattern, int track, int step, int voiceParam) const noexcept;
 
+        /** How often a step's hit plays, 1..8 (StepRepeats), and when it plays, an index
+            of StepCondition; both as plain integers. */
+        juce::RangedAudioParameter& stepRepeats (int pattern, int track, int step) const noexcept;
+        juce::RangedAudioParameter& stepCondition (int pattern, int track, int step) const noexcept;
+
         /** A pattern's swing, 0.5 (straight) .. 0.75 as its plain value. */
         juce::RangedAudioParameter& swing (int pattern) const noexcept;
 
@@ -64,7 +70,7 @@ namespace ORB
 
     private:
         // What the step clocks read; written by the per-step objects below.
-        std::unique_ptr<std::atomic<float>[]> plainStepTimes, plainStepSkips, plainModulation, plainSwing;
+        std::unique_ptr<std::atomic<float>[]> plainStepTimes, plainStepSkips, plainModulation, plainSwing, plainRepeats, plainConditions;
 
         std::vector<IntHolder> masks;            // pattern * 6 + track
         std::vector<IntHolder> trackSettings;    // pattern * 12 + track * 2 + which
@@ -72,6 +78,8 @@ namespace ORB
         std::vector<FloatHolder> stepSkips;      // same
         std::vector<FloatHolder> stepModulation; // pattern * 1056 + track * 176 + step * 11 + param
         std::vector<FloatHolder> swings;         // pattern
+        std::vector<IntHolder> stepRepeatCounts; // as step times
+        std::vector<IntHolder> stepConditions;   // as step times
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBank)
     };

@@ -1,6 +1,9 @@
 #include "patterns/PatternMidiFile.h"
 #include "patterns/PatternModel.h"
+#include "base/StepCondition.h"
 #include "base/StepTiming.h"
+
+#include <numeric>
 
 #include <cmath>
 
@@ -24,9 +27,29 @@ namespace ORB
                 return (track.mask & ((1 << track.length) - 1)) != 0;
             }
 
+            /** How many passes of a track show all its conditions: the least common
+                multiple of its cycles, and two for first / not first. */
+            int passesToShow (const Track& track) noexcept
+            {
+                int passes = 1;
+                for (int s = 0; s < track.length; ++s)
+                {
+                    if (((track.mask >> s) & 1) == 0)
+                        continue;
+
+                    const auto condition = track.conditions[(size_t) s];
+                    if (const auto cycle = StepCondition::cycleOf (condition); cycle.b > 0)
+                        passes = std::lcm (passes, cycle.b);
+                    else if (condition == StepCondition::first || condition == StepCondition::notFirst)
+                        passes = std::lcm (passes, 2);
+                }
+
+                return passes;
+            }
+
             double cycleLength (const Track& track) noexcept
             {
-                return track.length * (double) StepTiming::stepLength (track.speed);
+                return track.length * (double) StepTiming::stepLength (track.speed) * passesToShow (track);
             }
 
             int toTicks (double quarterNotes) noexcept
@@ -53,6 +76,8 @@ namespace ORB
                 {
                     track.delays[(size_t) s] = bank.stepTime (pattern, t, s).getValue();
                     track.levelAmounts[(size_t) s] = bank.modulation (pattern, t, s, VoiceParams::index (VoiceParam::level)).getValue();
+                    track.repeats[(size_t) s] = plainValue (model, ModelValue::stepValue (pattern, t, s, ModelValue::repeatsField));
+                    track.conditions[(size_t) s] = plainValue (model, ModelValue::stepValue (pattern, t, s, ModelValue::conditionField));
                 }
             }
 
@@ -111,12 +136,28 @@ namespace ORB
                         if (((track.mask >> step) & 1) == 0)
                             continue;
 
-                        const auto start = toTicks (n * stepLength + StepTiming::windowStart (track.delays[(size_t) step], stepLength, pattern.swing, step));
+                        // The export starts where the pattern starts: its first pass is the first.
+                        StepCondition::Pass pass;
+                        pass.number = n / track.length;
+                        pass.first = n < track.length;
+                        if (! StepCondition::plays (track.conditions[(size_t) step], pass))
+                            continue;
+
                         const auto amount = juce::jlimit (0.0f, 1.0f, track.levelAmounts[(size_t) step]);
                         const auto velocity = (juce::uint8) (baseVelocity + juce::roundToInt (amount * (127 - baseVelocity)));
+                        const auto firstOpens = StepTiming::windowStart (track.delays[(size_t) step], stepLength, pattern.swing, step);
+                        const auto repeats = StepTiming::clampRepeats (track.repeats[(size_t) step]);
 
-                        notes.addEvent (juce::MidiMessage::noteOn (destination.channel, destination.note, velocity), (double) start);
-                        notes.addEvent (juce::MidiMessage::noteOff (destination.channel, destination.note), (double) (start + noteLength));
+                        // Repeated hits are shorter, so that each ends before the next begins.
+                        const auto spacing = (stepLength - firstOpens) / repeats;
+                        const auto length = repeats == 1 ? noteLength : std::max (1, std::min (noteLength, toTicks (spacing * 0.5)));
+
+                        for (int r = 0; r < repeats; ++r)
+                        {
+                            const auto start = toTicks (n * stepLength + StepTiming::repeatStart (firstOpens, stepLength, repeats, r));
+                            notes.addEvent (juce::MidiMessage::noteOn (destination.channel, destination.note, velocity), (double) start);
+                            notes.addEvent (juce::MidiMessage::noteOff (destination.channel, destination.note), (double) (start + length));
+                        }
                     }
                 }
 

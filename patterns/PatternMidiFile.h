@@ -14,11 +14,15 @@ namespace ORB
         dragging onto a track of the host or writing from the command line.
 
         Every track's sounding steps become notes at the times the step clock triggers
-        them: the step's start, its delay and the pattern's swing. The file covers as
-        many 4/4 bars as the longest track needs to come back to its start (at most
-        16), every track repeating its own cycle from the first bar as it does in the
-        song. Steps with a skip probability are notes like any other. A note's velocity
-        is 100, raised towards 127 by the step's Level modulation.
+        them: the step's start, its delay and the pattern's swing, and a step with
+        repeats as that many notes. The file covers as many 4/4 bars as the longest
+        track needs to come back to its start (at most 16), every track repeating its
+        own cycle from the first bar as it does in the song; a track with "A:B"
+        conditions needs that many passes more (every B of them), one with "first" or
+        "not first" two. Conditions are resolved pass by pass as the sequencer plays
+        them from the pattern's start, with fill off. Steps with a skip probability are
+        notes like any other. A note's velocity is 100, raised towards 127 by the step's
+        Level modulation.
     */
     namespace PatternMidiFile
     {
@@ -41,6 +45,7 @@ namespace ORB
         {
             int mask = 0, length = Sequencer::length.defaultValue, speed = Sequencer::speed.defaultValue;
             std::array<float, Sequencer::numSteps> delays {}, levelAmounts {};
+            std::array<int, Sequencer::numSteps> repeats {}, conditions {}; // plain; 0 repeats read as 1
         };
 
         struct Pattern

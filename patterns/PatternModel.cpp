@@ -250,6 +250,12 @@ namespace ORB
         if (value.field == ModelValue::skipField)
             return bank.stepSkip (value.pattern, value.track, value.step);
 
+        if (value.field == ModelValue::repeatsField)
+            return bank.stepRepeats (value.pattern, value.track, value.step);
+
+        if (value.field == ModelValue::conditionField)
+            return bank.stepCondition (value.pattern, value.track, value.step);
+
         return bank.modulation (value.pattern, value.track, value.step, value.field);
     }
 
@@ -366,8 +372,13 @@ namespace ORB
             }
 
             for (int s = 0; s < Sequencer::numSteps; ++s)
+            {
                 for (int k = 0; k < VoiceParams::count; ++k)
                     bank.modulation (pattern, t, s, k).setValue (0.0f);
+
+                bank.stepRepeats (pattern, t, s).setValue (0.0f);
+                bank.stepCondition (pattern, t, s).setValue (0.0f);
+            }
         }
     }
 

@@ -126,8 +126,8 @@ namespace ORB
         void copyPatternToClipboard (int pattern, juce::ValueTree& clipboard);
         void pastePatternFromClipboard (int pattern, const juce::ValueTree& clipboard);
 
-        /** Masks 0, speeds and lengths to their defaults, modulation amounts 0, the swing
-            straight; step times and skips stay. */
+        /** Masks 0, speeds and lengths to their defaults, modulation amounts 0, every
+            step one hit, always, the swing straight; step times and skips stay. */
         void resetPattern (int pattern);
 
         /** What the pattern menus do: paste or reset, handing the mirrored pattern over

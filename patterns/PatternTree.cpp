@@ -1,5 +1,6 @@
 #include "patterns/PatternTree.h"
 #include "patterns/StateIds.h"
+#include "base/StepCondition.h"
 
 #include <cmath>
 
@@ -25,6 +26,37 @@ namespace ORB
 
                 const auto value = static_cast<float> (static_cast<double> (*property));
                 return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+            }
+
+            /** A step's repeats and condition, written only when the step has them, as
+                a count and as the condition's name ("1:4", "fill"). */
+            void writeRepeatsAndCondition (const PatternBank& bank, int pattern, int track, int step, juce::ValueTree& stepNode)
+            {
+                const auto repeats = juce::roundToInt (bank.stepRepeats (pattern, track, step).convertFrom0to1 (bank.stepRepeats (pattern, track, step).getValue()));
+                if (repeats != StepRepeats::minimum)
+                    stepNode.setProperty (StateIds::repeats, repeats, nullptr);
+                else
+                    stepNode.removeProperty (StateIds::repeats, nullptr);
+
+                const auto condition = juce::roundToInt (bank.stepCondition (pattern, track, step).convertFrom0to1 (bank.stepCondition (pattern, track, step).getValue()));
+                if (condition != StepCondition::always)
+                    stepNode.setProperty (StateIds::condition, juce::String (StepCondition::name (condition)), nullptr);
+                else
+                    stepNode.removeProperty (StateIds::condition, nullptr);
+            }
+
+            /** Anything missing or unreadable is one hit, always. */
+            void readRepeatsAndCondition (const juce::ValueTree& stepNode, const PatternBank& bank, int pattern, int track, int step)
+            {
+                const auto* stored = stepNode.getPropertyPointer (StateIds::repeats);
+                const auto number = stored != nullptr && (stored->isInt() || stored->isInt64() || stored->isDouble()) ? (double) *stored : 1.0;
+                const auto repeats = number >= StepRepeats::minimum && number <= StepRepeats::maximum ? (int) number : StepRepeats::minimum;
+                auto& repeatsHolder = bank.stepRepeats (pattern, track, step);
+                repeatsHolder.setValue (repeatsHolder.convertTo0to1 ((float) repeats));
+
+                const auto condition = StepCondition::fromName (stepNode[StateIds::condition].toString().toRawUTF8());
+                auto& conditionHolder = bank.stepCondition (pattern, track, step);
+                conditionHolder.setValue (conditionHolder.convertTo0to1 ((float) condition));
             }
 
             juce::ValueTree getOrCreateChild (juce::ValueTree& parent, const juce::Identifier& type)
@@ -91,6 +123,7 @@ namespace ORB
 
                     stepNode.setProperty (StateIds::time, normalised (bank.stepTime (pattern, t, s)), nullptr);
                     stepNode.setProperty (StateIds::skip, normalised (bank.stepSkip (pattern, t, s)), nullptr);
+                    writeRepeatsAndCondition (bank, pattern, t, s, stepNode);
                 }
             }
         }
@@ -118,6 +151,7 @@ namespace ORB
 
                     bank.stepTime (pattern, t, s).setValue (readNormalised (stepNode, StateIds::time));
                     bank.stepSkip (pattern, t, s).setValue (readNormalised (stepNode, StateIds::skip));
+                    readRepeatsAndCondition (stepNode, bank, pattern, t, s);
                 }
             }
         }

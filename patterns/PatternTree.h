@@ -8,7 +8,9 @@ namespace ORB
 {
     /** The serialised form of the pattern bank: a "miscData" node with "pattern1".."pattern16",
         each with "track1".."track6", each with "step1".."step16". All values are
-        normalised (0..1), written as the double of a 32-bit float.
+        normalised (0..1), written as the double of a 32-bit float, but for a step's
+        "Repeats" (a count 2..8) and "Condition" (its name, "1:4", "not first", "fill"),
+        which are written only on steps that have them.
 
         The pattern clipboard uses the layout of one pattern node, so the same two
         functions move one pattern between the bank and either tree.

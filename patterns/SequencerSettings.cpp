@@ -10,6 +10,11 @@ namespace ORB
         const juce::Identifier exportProperty { "midiExportNotes" };
         const juce::Identifier tuningProperty { "midiNoteTuning" };
 
+        juce::Identifier chokeGroupProperty (int voice)
+        {
+            return "chokeGroup" + juce::String (voice + 1);
+        }
+
         constexpr const char* atOnce = "now";
         constexpr const char* generalMidi = "gm";
         constexpr const char* voiceTuning = "voice";
@@ -32,6 +37,13 @@ namespace ORB
           ownTuning (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.ownTuning, id ("midiNoteTuning"),
                                                                                       "MIDI notes keep the voice's tuning", false))
     {
+        for (int v = 0; v < Sequencer::numTracks; ++v)
+        {
+            const auto name = "Voice " + juce::String (v + 1) + " Choke Group";
+            chokeGroups[(size_t) v] = std::make_unique<PlainValueParameter<juce::AudioParameterInt>> (
+                &values.chokeGroups[(size_t) v], juce::ParameterID { "voice" + juce::String (v + 1) + "ChokeGroup", 1 }, name,
+                0, SequencerSettingValues::numChokeGroups, 0);
+        }
     }
 
     SequencerSettings::~SequencerSettings() = default;
@@ -85,6 +97,14 @@ namespace ORB
             miscData.setProperty (tuningProperty, voiceTuning, nullptr);
         else
             miscData.removeProperty (tuningProperty, nullptr);
+
+        for (int v = 0; v < Sequencer::numTracks; ++v)
+        {
+            if (const auto group = getChokeGroup (v); group > 0)
+                miscData.setProperty (chokeGroupProperty (v), group, nullptr);
+            else
+                miscData.removeProperty (chokeGroupProperty (v), nullptr);
+        }
     }
 
     void SequencerSettings::read (const juce::ValueTree& miscData)
@@ -94,5 +114,15 @@ namespace ORB
         changeAtOnce->setValueNotifyingHost (miscData[changeProperty].toString() == atOnce ? 1.0f : 0.0f);
         generalMidiExport->setValueNotifyingHost (miscData[exportProperty].toString() == generalMidi ? 1.0f : 0.0f);
         ownTuning->setValueNotifyingHost (miscData[tuningProperty].toString() == voiceTuning ? 1.0f : 0.0f);
+
+        // A group out of range (a damaged or later state) reads as none.
+        for (int v = 0; v < Sequencer::numTracks; ++v)
+        {
+            const auto& stored = miscData[chokeGroupProperty (v)];
+            const auto number = stored.isInt() || stored.isInt64() || stored.isDouble() ? (double) stored : 0.0;
+            const auto group = number >= 1.0 && number <= SequencerSettingValues::numChokeGroups ? (int) number : 0;
+            auto& setting = *chokeGroups[(size_t) v];
+            setting.setValueNotifyingHost (setting.convertTo0to1 ((float) group));
+        }
     }
 }

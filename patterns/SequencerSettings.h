@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 
 namespace ORB
@@ -18,7 +19,9 @@ namespace ORB
           channels 1..6 at note 60 (the default) or the General MIDI drums on channel 10;
         - what a MIDI note on channels 1..6 does to its voice's pitch: tune it to the
           note (the default), or leave the voice at its own tuning, so that a pattern
-          exported as MIDI plays back as it was programmed.
+          exported as MIDI plays back as it was programmed;
+        - each voice's choke group: none (the default) or one of three groups; a hit on
+          a voice of a group cuts the other voices of that group short.
 
         Each is a parameter object of its own, like the pattern bank's values, so the
         window edits them through the same undoable edits. The audio thread reads the
@@ -26,8 +29,9 @@ namespace ORB
 
         State: properties of the "miscData" node, written only while they differ from
         the default: "midiPatternChannel" (7..16), "midiPatternChange" ("now"),
-        "midiExportNotes" ("gm") and "midiNoteTuning" ("voice"). A state without them
-        has every setting at its default.
+        "midiExportNotes" ("gm"), "midiNoteTuning" ("voice") and "chokeGroup1" ..
+        "chokeGroup6" (1..3, the group of that voice). A state without them has every
+        setting at its default.
     */
     class SequencerSettings
     {
@@ -44,6 +48,12 @@ namespace ORB
         juce::RangedAudioParameter& getChangeAtOnceSetting() const noexcept { return *changeAtOnce; }
         juce::RangedAudioParameter& getGeneralMidiExportSetting() const noexcept { return *generalMidiExport; }
         juce::RangedAudioParameter& getOwnTuningSetting() const noexcept { return *ownTuning; }
+
+        /** A voice's (0-based) choke group: 0 (none) or 1..3. */
+        juce::RangedAudioParameter& getChokeGroupSetting (int voice) const noexcept { return *chokeGroups[(size_t) voice]; }
+
+        /** The choke group of a voice (0-based), 0 for none. Any thread. */
+        int getChokeGroup (int voice) const noexcept { return values.chokeGroup (voice); }
 
         /** The channel (1..16) whose notes select patterns, or 0 for none. Any thread. */
         int getPatternChannel() const noexcept;
@@ -74,6 +84,7 @@ namespace ORB
         SequencerSettingValues values;
         std::unique_ptr<juce::AudioParameterInt> patternChannel;
         std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport, ownTuning;
+        std::array<std::unique_ptr<juce::AudioParameterInt>, Sequencer::numTracks> chokeGroups;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerSettings)
     };

@@ -18,7 +18,9 @@ namespace ORB
         inline const juce::Identifier trackLength { "tracklength" };
         inline const juce::Identifier time { "Time" };
         inline const juce::Identifier skip { "Skip" };
-        inline const juce::Identifier swing { "swing" }; // of a pattern node; absent = straight
+        inline const juce::Identifier swing { "swing" };         // of a pattern node; absent = straight
+        inline const juce::Identifier repeats { "Repeats" };     // of a step node; absent = 1
+        inline const juce::Identifier condition { "Condition" }; // of a step node; absent = always
 
         /** The version every save writes. */
         inline constexpr const char* currentVersion = "1.2.0";

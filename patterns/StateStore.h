@@ -29,7 +29,12 @@ namespace ORB
         - "swing" on a "pattern" + p node: that pattern's swing, 0.5..0.75 (absent:
           0.5, straight);
         - "midiPatternChannel", "midiPatternChange", "midiExportNotes", "midiNoteTuning" on "miscData":
-          the sequencer's settings (see SequencerSettings).
+          the sequencer's settings (see SequencerSettings);
+        - "chokeGroup1".."chokeGroup6" on "miscData": a voice's choke group, 1..3 (absent:
+          none);
+        - "Repeats" on a "step" + s node: how often the step's hit plays, 2..8 (absent:
+          once); "Condition" on it: when the step plays, "1:2".."8:8", "first",
+          "not first", "fill", "not fill" (absent: always).
 
         Save and restore may come from any thread; they take turns. Each holds the
         pattern mirror while it works (see PatternMirror), so the audio thread sees the

@@ -12,7 +12,10 @@ namespace ORB
           feed (windowFeed)
     {
         for (size_t k = 0; k < (size_t) numVoices; ++k)
+        {
             voicePointers[k] = &voices[k];
+            tracks[k].setContext (&playContext);
+        }
     }
 
     void DrumEngine::setVoiceSources (int voice, const FMVoice::ParameterSources& sources) noexcept
@@ -36,6 +39,9 @@ namespace ORB
         const auto validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
         secondsPerSample = validRate ? 1.0 / sampleRate : 0.0;
 
+        chokeFadeSamples = validRate ? juce::jmax (1, juce::roundToInt (sampleRate * chokeFadeSeconds)) : 1;
+        chokeSamplesLeft.fill (0);
+
         const auto capacity = (size_t) juce::jmax (1, maximumBlockSize);
         blockPpq.resize (capacity, 0.0);
         for (auto* frames : { &runLeft, &runRight, &runGains })
@@ -58,6 +64,13 @@ namespace ORB
 
         if (ownTransport != nullptr)
             block = ownTransport->beginBlock (numSamples);
+
+        // Where playback starts, the pattern starts: its first pass begins there.
+        if (block.state == TrackSequencer::Transport::running && lastTransport != TrackSequencer::Transport::running)
+            patternStartPending = true;
+
+        lastTransport = block.state;
+        playContext.fill = fill.isOn();
 
         // A MIDI clock moves the own transport from its own sample on; every other
         // message goes to the voices or the pattern changes.
@@ -90,6 +103,10 @@ namespace ORB
             for (size_t k = 0; k < (size_t) numVoices; ++k)
                 feed.currentSteps[k].store (tracks[k].getCurrentStep());
         }
+
+        // Notes that no rendering followed still choke.
+        if (notesHit != 0)
+            chokeOthers (std::exchange (notesHit, 0u));
 
         if (ownTransport != nullptr)
             ownTransport->endBlock (numSamples);
@@ -127,6 +144,7 @@ namespace ORB
         {
             bindTracksToPattern (switched);
             feed.patternSwitched.store (true);
+            patternStartPending = true;
         }
     }
 
@@ -158,6 +176,7 @@ namespace ORB
 
         bindTracksToPattern (pattern);
         feed.patternSwitched.store (true);
+        patternStartPending = true;
     }
 
     void DrumEngine::handleMidiEvent (const juce::uint8* data, int numBytes) noexcept
@@ -173,8 +192,21 @@ namespace ORB
 
         if (channel + 1 == settings.patternChannel())
         {
-            if (kind == 0x90 && velocity > 0)
+            const auto noteOn = kind == 0x90 && velocity > 0;
+
+            // The fill note holds fill from its note-on to its note-off.
+            if (note == FillSwitch::midiNote)
+            {
+                if (kind == 0x80 || kind == 0x90)
+                {
+                    fill.setFromMidi (noteOn);
+                    playContext.fill = fill.isOn();
+                }
+            }
+            else if (noteOn)
+            {
                 requestPatternFromMidi (note - SequencerSettingValues::firstPatternNote);
+            }
 
             return;
         }
@@ -194,6 +226,9 @@ namespace ORB
                 voice.setNoteFrequency (tuning.noteFrequency (note, channel));
 
             voice.trigger (nullptr);
+
+            // Chokes wait for the other notes and steps of the same sample.
+            notesHit |= 1u << channel;
         }
         else if (kind == 0x80 || kind == 0x90)
         {
@@ -222,6 +257,7 @@ namespace ORB
 
                 batchRenderer.render (voicePointers.data(), renderedVoices.data(), numVoices, run,
                                       runLeft.data() + local, runRight.data() + local);
+                fadeChokedVoices (local, run);
                 mixRun (i, local, run);
                 i += run;
             }
@@ -233,11 +269,26 @@ namespace ORB
         if (pendingPattern >= 0 && block.startsBar (sample))
             changePatternFromMidi (std::exchange (pendingPattern, -1));
 
+        if (patternStartPending && block.state == TrackSequencer::Transport::running)
+        {
+            playContext.patternStart = block.positionAt (sample);
+            patternStartPending = false;
+        }
+
         const auto local = sample - chunkStart;
         auto run = chunkEnd - sample;
 
-        for (auto& track : tracks)
-            run = juce::jmin (run, track.clockSample (local, chunkEnd - chunkStart, block.state, block.quarterNotesPerSample));
+        auto voicesHit = std::exchange (notesHit, 0u);
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+        {
+            run = juce::jmin (run, tracks[k].clockSample (local, chunkEnd - chunkStart, block.state, block.quarterNotesPerSample));
+
+            if (tracks[k].takeHit())
+                voicesHit |= 1u << k;
+        }
+
+        if (voicesHit != 0)
+            chokeOthers (voicesHit);
 
         // A pattern waiting for the next bar line changes on that bar's first sample.
         if (pendingPattern >= 0)
@@ -246,6 +297,54 @@ namespace ORB
                     return i - sample;
 
         return run;
+    }
+
+    void DrumEngine::chokeOthers (unsigned int voicesHit) noexcept
+    {
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+        {
+            if (((voicesHit >> k) & 1) == 0)
+                continue;
+
+            // A voice's own hit plays at full level, whatever choked it before.
+            chokeSamplesLeft[k] = 0;
+
+            const auto group = settings.chokeGroup ((int) k);
+            if (group == 0)
+                continue;
+
+            // Voices hit on the same sample all sound: none cuts another.
+            for (size_t other = 0; other < (size_t) numVoices; ++other)
+                if (((voicesHit >> other) & 1) == 0 && settings.chokeGroup ((int) other) == group
+                    && ! voices[other].isFinished() && chokeSamplesLeft[other] == 0)
+                    chokeSamplesLeft[other] = chokeFadeSamples;
+        }
+    }
+
+    void DrumEngine::fadeChokedVoices (size_t local, int numSamples) noexcept
+    {
+        auto* left = runLeft.data() + local;
+        auto* right = runRight.data() + local;
+
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+        {
+            auto& samplesLeft = chokeSamplesLeft[k];
+            if (samplesLeft == 0)
+                continue;
+
+            // The run was rendered in full; the fade scales it, and once it reaches
+            // nothing the rest of the run is silent and the voice stops.
+            const auto step = 1.0f / (float) chokeFadeSamples;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto gain = samplesLeft > 0 ? (float) --samplesLeft * step : 0.0f;
+                left[i].value[k] *= gain;
+                right[i].value[k] *= gain;
+            }
+
+            if (samplesLeft == 0)
+                voices[k].silence();
+        }
     }
 
     void DrumEngine::mixRun (int start, size_t local, int numSamples) noexcept

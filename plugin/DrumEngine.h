@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/AudioPatternSource.h"
+#include "base/FillSwitch.h"
 #include "base/SequencerSettingValues.h"
 #include "base/WindowFeed.h"
 #include "plugin/StandaloneTransport.h"
@@ -33,6 +34,10 @@ namespace ORB
     {
     public:
         static constexpr int numVoices = Sequencer::numTracks;
+
+        /** How long a choked voice takes to fall silent: a linear fade, short enough
+            to cut an open hi-hat as a closed one would, long enough not to click. */
+        static constexpr double chokeFadeSeconds = 0.005;
 
         /** Where a block's output goes: the main pair (null when the main bus has fewer
             than two channels, and then nothing is played) and each voice's bus (null
@@ -77,6 +82,13 @@ namespace ORB
         const FMVoice& getVoice (int index) const noexcept { return voices[(size_t) index]; }
         const TrackSequencer& getTrack (int index) const noexcept { return tracks[(size_t) index]; }
 
+        /** Fill, which the window and the pattern channel's fill note turn on. */
+        FillSwitch& getFillSwitch() noexcept { return fill; }
+        const FillSwitch& getFillSwitch() const noexcept { return fill; }
+
+        /** The length of a choke fade in samples at the prepared rate (at least 1). */
+        int getChokeFadeSamples() const noexcept { return chokeFadeSamples; }
+
     private:
         /** What a block's runs share, worked out once per block. */
         struct BlockPlan
@@ -97,6 +109,8 @@ namespace ORB
         void renderSamples (int start, int end, const TransportReader::Block&) noexcept;
         int clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block&) noexcept;
         void mixRun (int start, size_t local, int numSamples) noexcept;
+        void chokeOthers (unsigned int voicesHit) noexcept;
+        void fadeChokedVoices (size_t local, int numSamples) noexcept;
 
         AudioPatternSource& patterns;
         const SequencerSettingValues& settings;
@@ -116,6 +130,17 @@ namespace ORB
         BlockPlan plan;
         std::array<FMVoice*, numVoices> voicePointers {};
         std::array<bool, numVoices> renderedVoices {}; // the voices whose tracks are bound
+
+        // What the steps' conditions read, and the switch that sets its fill.
+        FillSwitch fill;
+        TrackSequencer::Context playContext;
+        TrackSequencer::Transport lastTransport = TrackSequencer::Transport::unknown;
+        bool patternStartPending = true; // the next running sample is where the pattern starts
+
+        // Per voice, the samples left of the choke fade it is in (0: none).
+        std::array<int, numVoices> chokeSamplesLeft {};
+        unsigned int notesHit = 0; // voices MIDI notes hit since the last sample the clocks worked out
+        int chokeFadeSamples = 1;
 
         // A pattern asked for on the pattern channel, waiting for the next bar line (-1: none).
         int pendingPattern = -1;

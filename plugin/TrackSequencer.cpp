@@ -60,7 +60,7 @@ namespace ORB
         if (wrapped < 0.0)
             wrapped += length;
 
-        located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength };
+        located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength, wholeSteps };
     }
 
     bool TrackSequencer::isBound() const noexcept
@@ -80,7 +80,7 @@ namespace ORB
             // Nowhere in the song: no step is playing, but MIDI-triggered hits ring on.
             currentStep.store (-1, std::memory_order_relaxed);
             located = {};
-            triggerLatch = false;
+            latchedRepeat = noRepeat;
             return untilEnd;
         }
 
@@ -104,7 +104,16 @@ namespace ORB
 
         const auto delay = slices.stepTimes[step].load (std::memory_order_relaxed);
         const auto swing = slices.swing != nullptr ? slices.swing->load (std::memory_order_relaxed) : Sequencer::swing.defaultValue;
-        const auto windowOpens = StepTiming::windowStart (delay, stepLength, swing, step);
+        const auto firstOpens = StepTiming::windowStart (delay, stepLength, swing, step);
+        const auto repeats = slices.repeats != nullptr ? StepTiming::clampRepeats ((int) slices.repeats[step].load (std::memory_order_relaxed)) : 1;
+
+        // The repeat whose window the phase has reached (the first before any has opened).
+        const auto repeatAt = [&] (double atPhase) {
+            return repeats == 1 || atPhase < firstOpens ? 0 : StepTiming::repeatAt (atPhase, firstOpens, stepLength, repeats);
+        };
+
+        auto repeat = repeatAt (phase);
+        auto windowOpens = StepTiming::repeatStart (firstOpens, stepLength, repeats, repeat);
 
         if (transport == Transport::stopped)
         {
@@ -113,40 +122,85 @@ namespace ORB
         else
         {
             // position - step start equals fmod (p, L) up to rounding; near an edge of
-            // the window or the step, where rounding could move a trigger by a sample,
+            // a window or the step, where rounding could move a trigger by a sample,
             // the exact remainder decides.
+            const auto nextOpens = repeat + 1 < repeats ? StepTiming::repeatStart (firstOpens, stepLength, repeats, repeat + 1) : stepLength;
             if (phase < edgeTolerance || phase > stepLength - edgeTolerance
                 || std::abs (phase - windowOpens) < edgeTolerance
-                || std::abs (phase - (windowOpens + StepTiming::windowWidth)) < edgeTolerance)
+                || std::abs (phase - (windowOpens + StepTiming::windowWidth)) < edgeTolerance
+                || std::abs (phase - nextOpens) < edgeTolerance)
             {
                 phase = std::fmod (position, stepLength);
                 if (phase < 0.0)
                     phase += stepLength;
+
+                repeat = repeatAt (phase);
+                windowOpens = StepTiming::repeatStart (firstOpens, stepLength, repeats, repeat);
             }
 
             if (windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
             {
-                if (! triggerLatch)
+                if (latchedRepeat != repeat)
                 {
                     currentStep.store (step, std::memory_order_relaxed);
-                    triggerLatch = true;
+                    latchedRepeat = repeat;
 
-                    const auto mask = (int) sources.mask->load (std::memory_order_relaxed) & Sequencer::mask.maximum;
-                    if ((mask >> step) & 1)
-                        if (skipRandom.nextFloat() >= slices.stepSkips[step].load (std::memory_order_relaxed))
-                            voice->trigger (slices.modulation + step * VoiceParams::count);
+                    // The step's first window decides for all its repeats (a skip skips
+                    // the whole roll); a roll entered in its middle decides there.
+                    if (repeat == 0 || ! decided.valid || decided.stepStart != located.stepStart)
+                        decided = { true, located.stepStart, stepPlays (step) };
+
+                    if (decided.plays)
+                    {
+                        voice->trigger (slices.modulation + step * VoiceParams::count);
+                        hit = true;
+                    }
                 }
             }
             else
             {
-                triggerLatch = false;
+                latchedRepeat = noRepeat;
             }
         }
 
-        return quietSamplesAfter (phase, windowOpens, stepLength, transport, quarterNotesPerSample, untilEnd);
+        const auto nextEdge = phase < windowOpens ? windowOpens
+                                                  : (repeat + 1 < repeats ? StepTiming::repeatStart (firstOpens, stepLength, repeats, repeat + 1) : stepLength);
+        return quietSamplesAfter (phase, windowOpens, nextEdge, stepLength, transport, quarterNotesPerSample, untilEnd);
     }
 
-    int TrackSequencer::quietSamplesAfter (double phase, double windowOpens, double stepLength, Transport transport,
+    bool TrackSequencer::stepPlays (int step) noexcept
+    {
+        const auto mask = (int) sources.mask->load (std::memory_order_relaxed) & Sequencer::mask.maximum;
+        if (((mask >> step) & 1) == 0)
+            return false;
+
+        const auto condition = slices.conditions != nullptr ? (int) slices.conditions[step].load (std::memory_order_relaxed) : StepCondition::always;
+        if (condition != StepCondition::always && ! StepCondition::plays (condition, passOfLocatedStep()))
+            return false;
+
+        return skipRandom.nextFloat() >= slices.stepSkips[step].load (std::memory_order_relaxed);
+    }
+
+    StepCondition::Pass TrackSequencer::passOfLocatedStep() const noexcept
+    {
+        // Passes count from the song's start by the track's own length, so any place
+        // of the song plays the same however playback got there.
+        const auto length = (double) located.length;
+        StepCondition::Pass pass;
+        pass.number = (long long) std::floor (located.wholeSteps / length);
+
+        if (context != nullptr)
+        {
+            // The first pass: each step once, from the step the pattern started in.
+            const auto startStep = std::floor ((context->patternStart + edgeTolerance) / located.stepLength);
+            pass.first = located.wholeSteps >= startStep && located.wholeSteps < startStep + length;
+            pass.fill = context->fill;
+        }
+
+        return pass;
+    }
+
+    int TrackSequencer::quietSamplesAfter (double phase, double windowOpens, double nextEdge, double stepLength, Transport transport,
                                            double quarterNotesPerSample, int untilEnd) noexcept
     {
         // A position that does not move changes nothing until the next block.
@@ -158,10 +212,10 @@ namespace ORB
         if (running && windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
             return 1;
 
-        // Otherwise nothing happens until the window opens or the step ends. Two
+        // Otherwise nothing happens until a window opens or the step ends. Two
         // samples of margin cover the rounding of the positions, so the samples
         // near either edge are always worked out exactly, one by one.
-        const auto edge = running && phase < windowOpens ? windowOpens : stepLength;
+        const auto edge = running ? nextEdge : stepLength;
         const auto room = (edge - phase) / quarterNotesPerSample - 2.0;
 
         if (! (room >= 1.0) || phase < edgeTolerance)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "base/SequencerParameters.h"
+#include "base/StepCondition.h"
 #include "base/StepTiming.h"
 #include "base/StepValues.h"
 #include "base/VoiceParameters.h"
 #include "voice/DrumVoiceBase.h"
 
 #include <atomic>
+#include <utility>
 
 namespace ORB
 {
@@ -16,9 +18,11 @@ namespace ORB
         absolute song position in quarter notes, so tracks of any length and speed
         realign at position 0 and follow jumps and loops of the host at once. Inside
         each step a short trigger window opens (later in the step by the step's delay);
-        on the first sample inside it the step fires when its mask bit is set and the
-        skip draw allows, triggering the voice with that step's modulation (the timing
-        rules are StepTiming's). The README calls it the step clock.
+        on the first sample inside it the step fires when its mask bit is set, its
+        condition holds and the skip draw allows, triggering the voice with that step's
+        modulation. A step with repeats opens as many windows, evenly over what is left
+        of the step after the first; the first window decides for all of them (the
+        timing rules are StepTiming's). The README calls it the step clock.
 
         Audio thread only, except currentStep, which the editor may read.
     */
@@ -45,7 +49,20 @@ namespace ORB
             running  // steps trigger at their windows
         };
 
+        /** What the engine knows of the moment that a step's condition asks about:
+            whether fill is on, and the song position (quarter notes) where the pattern
+            started playing, by a switch or by the transport starting. Audio thread only. */
+        struct Context
+        {
+            bool fill = false;
+            double patternStart = 0.0;
+        };
+
         TrackSequencer();
+
+        /** The context the conditions read; without one, fill is off and the first
+            pass is the song's first. */
+        void setContext (const Context* newContext) noexcept { context = newContext; }
 
         void setSources (const Sources& newSources) noexcept { sources = newSources; }
 
@@ -69,6 +86,10 @@ namespace ORB
             that is not does nothing, and its voice is not rendered. */
         bool isBound() const noexcept;
 
+        /** Whether the clock has triggered its voice since the last call (the engine's
+            choke groups ask after each sample the clocks work out). */
+        bool takeHit() noexcept { return std::exchange (hit, false); }
+
         int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
         float getOnOffGain() const noexcept { return onOffGain; }
         float getSoloValue() const noexcept { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
@@ -77,8 +98,12 @@ namespace ORB
         void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
 
     private:
-        int quietSamplesAfter (double phase, double windowOpens, double stepLength, Transport,
+        int quietSamplesAfter (double phase, double windowOpens, double nextEdge, double stepLength, Transport,
                                double quarterNotesPerSample, int untilEnd) noexcept;
+
+        /** Whether the located step plays this time: its gate, its condition, its skip draw. */
+        bool stepPlays (int step) noexcept;
+        StepCondition::Pass passOfLocatedStep() const noexcept;
 
         /** Finds the step a position lies in, for the given speed (0-based) and length. */
         void locateStep (double position, int speedIndex, int length) noexcept;
@@ -89,7 +114,18 @@ namespace ORB
             bool valid = false;
             int speedIndex = 0, length = 0, step = 0;
             double stepStart = 0.0, stepLength = 1.0;
+            double wholeSteps = 0.0; // steps of this length since the song's start
         };
+
+        /** Whether the step whose first window was last reached plays, for its repeats. */
+        struct Decision
+        {
+            bool valid = false;
+            double stepStart = 0.0;
+            bool plays = false;
+        };
+
+        static constexpr int noRepeat = -1;
 
         LocatedStep located;
         Sources sources;
@@ -98,7 +134,11 @@ namespace ORB
         TrackStepValues slices;
 
         std::atomic<int> currentStep { -1 };
-        bool triggerLatch = false;
+        // The repeat whose trigger window was last handled, while the phase is inside it.
+        int latchedRepeat = noRepeat;
+        Decision decided;
+        const Context* context = nullptr;
+        bool hit = false;
         float onOffGain = 1.0f;
         juce::Random skipRandom;
 

@@ -5,12 +5,15 @@
 //   sabro-host render [--module PATH.vst3] [--program N | --program-name NAME | --preset FILE]
 //                     [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]
 //                     [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav
+//   sabro-host render --one-shot --voice 1..6 [--program N | --program-name NAME | --preset FILE]
+//                     [--sample-rate 48000] --out FILE.wav
 //   sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P
 //                          [--notes voices|gm] --out FILE.mid
 //   sabro-host --help
 //
-// export-midi writes a pattern as a Standard MIDI File; it needs the plug-in's own
-// code rather than a host, so it runs sabro-midi, which is built beside this tool.
+// export-midi writes a pattern as a Standard MIDI File and render --one-shot one hit
+// of a voice as a WAV file; both need the plug-in's own code rather than a host, so
+// they run sabro-midi and sabro-oneshot, which are built beside this tool.
 
 #include "CommandLine.h"
 #include "HostedPlugin.h"
@@ -41,12 +44,15 @@ namespace
                   "       sabro-host render [--module PATH.vst3] [--program N | --program-name NAME | --preset FILE]\n"
                   "                         [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]\n"
                   "                         [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav\n"
+                  "       sabro-host render --one-shot --voice 1..6 [--program N | --program-name NAME | --preset FILE]\n"
+                  "                         [--sample-rate 48000] --out FILE.wav\n"
                   "       sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P\n"
                   "                              [--notes voices|gm] --out FILE.mid\n"
                   "\n"
                   "  info         the module's identity, buses and parameter count\n"
                   "  programs     the factory programs, by number (from 0) and name\n"
-                  "  render       plays the module offline and writes the main mix (--stems: and each voice's bus)\n"
+                  "  render       plays the module offline and writes the main mix (--stems: and each voice's bus);\n"
+                  "               with --one-shot, one hit of a voice as a WAV file for a sampler\n"
                   "  export-midi  writes a pattern as a Standard MIDI File (sabro-host export-midi --help)\n"
                   "\n"
                   "  --program N picks a factory program by number, --program-name NAME by its name or the\n"
@@ -318,30 +324,38 @@ namespace
         return CommandLine::success;
     }
 
-    /** Runs sabro-midi from this tool's folder with the arguments after "export-midi",
-        under this command's name. What it prints goes to the output stream when it
-        succeeds and to the error stream when it does not. */
-    int exportMidi (const juce::StringArray& args)
+    /** Runs a tool from this tool's folder (sabro-midi, sabro-oneshot) with the given
+        arguments, under this command's name. What it prints goes to the output stream
+        when it succeeds and to the error stream when it does not. */
+    int runSiblingTool (const juce::String& tool, const juce::String& commandName, const juce::StringArray& toolArgs)
     {
-        const auto commandName = toolName + " export-midi";
         const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-        auto exporter = folder.getChildFile ("sabro-midi");
-        if (! exporter.existsAsFile())
-            exporter = folder.getChildFile ("sabro-midi.exe");
+        auto executable = folder.getChildFile (tool);
+        if (! executable.existsAsFile())
+            executable = folder.getChildFile (tool + ".exe");
 
-        juce::StringArray commandLine { exporter.getFullPathName(), "--called-as", commandName };
-        for (int i = 1; i < args.size(); ++i)
-            commandLine.add (args[i]);
+        juce::StringArray commandLine { executable.getFullPathName(), "--called-as", commandName };
+        commandLine.addArray (toolArgs);
 
         juce::ChildProcess process;
-        if (! exporter.existsAsFile() || ! process.start (commandLine))
-            return CommandLine::fail (commandName, "cannot run " + exporter.getFullPathName());
+        if (! executable.existsAsFile() || ! process.start (commandLine))
+            return CommandLine::fail (commandName, "cannot run " + executable.getFullPathName());
 
         const auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish (-1);
         const auto exitCode = (int) process.getExitCode();
         (exitCode == CommandLine::success ? std::cout : std::cerr) << output;
         return exitCode;
+    }
+
+    /** The arguments after the command, less the given flag. */
+    juce::StringArray argumentsAfterCommand (const juce::StringArray& args, const juce::String& flagToDrop = {})
+    {
+        juce::StringArray rest;
+        for (int i = 1; i < args.size(); ++i)
+            if (flagToDrop.isEmpty() || args[i] != flagToDrop)
+                rest.add (args[i]);
+        return rest;
     }
 }
 
@@ -355,9 +369,12 @@ int main (int argc, char* argv[])
 
     const auto command = args[0];
 
-    // export-midi's own usage comes from the tool that does the work.
+    // export-midi's and one-shot's own usage come from the tools that do the work.
     if (command == "export-midi")
-        return exportMidi (args);
+        return runSiblingTool ("sabro-midi", toolName + " export-midi", argumentsAfterCommand (args));
+
+    if (command == "render" && args.contains ("--one-shot"))
+        return runSiblingTool ("sabro-oneshot", toolName + " render --one-shot", argumentsAfterCommand (args, "--one-shot"));
 
     if (CommandLine::asksForHelp (args) || command == "help")
     {

@@ -12,13 +12,9 @@
 // `sabro-host export-midi` puts "--called-as NAME" first, so the messages and the
 // usage name the command the user typed.
 
-#include "CommandLine.h"
+#include "ChosenState.h"
 #include "OptionReader.h"
-#include "ProgramChoice.h"
-#include "ProgramOptions.h"
-#include "SavedStateFile.h"
 #include "patterns/PatternMidiFile.h"
-#include "plugin/PluginProcessor.h"
 
 #include <iostream>
 #include <optional>
@@ -109,22 +105,8 @@ namespace
     int run (const Command& command)
     {
         ORBDrumAudioProcessor processor;
-
-        const auto pick = ProgramChoice (processor).pick (command.programs.number, command.programs.name);
-        if (pick.problem.isNotEmpty())
-            return CommandLine::refuse (command.name, pick.problem);
-
-        if (pick.found())
-            processor.setCurrentProgram (pick.index);
-
-        if (command.programs.preset != juce::File())
-        {
-            juce::MemoryBlock state;
-            if (const auto read = SavedStateFile::read (command.programs.preset, state); read.failed())
-                return CommandLine::fail (command.name, read.getErrorMessage());
-
-            processor.setStateInformation (state.getData(), (int) state.getSize());
-        }
+        if (const auto loaded = loadChosenState (processor, command.programs, command.name); loaded != CommandLine::success)
+            return loaded;
 
         const auto notes = command.notes.value_or (processor.getSettings().exportsGeneralMidiDrums() ? PatternMidiFile::NoteMap::generalMidiDrums
                                                                                                      : PatternMidiFile::NoteMap::voiceChannels);

@@ -18,7 +18,7 @@ out="$root/out/packages"
 mkdir -p "$out"
 
 echo "== Linux packages"
-SABRO_BUILD_TARGETS="SabroKirune_VST3 SabroKirune_LV2 SabroKirune_Standalone sabro-host sabro-midi" bash tools/build.sh
+SABRO_BUILD_TARGETS="SabroKirune_VST3 SabroKirune_LV2 SabroKirune_Standalone sabro-host sabro-midi sabro-oneshot" bash tools/build.sh
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$native/CMakeCache.txt")
 (cd "$native" && cpack -G "DEB;TGZ" -B "$root/$native/packages" >/dev/null)
 cp "$native/packages/sabro-kirune_${version}_amd64.deb" "$native/packages/sabro-kirune-${version}-linux-x86_64.tar.gz" "$out/"

@@ -32,6 +32,15 @@ namespace ORB
         /** True while the voice is silent and need not be rendered. */
         bool isFinished() const noexcept { return finished; }
 
+        /** Ends the hit at once, as if it had rung out (a choke whose fade is over);
+            the next trigger starts afresh. */
+        void silence() noexcept
+        {
+            finished = true;
+            outputLeft = 0.0f;
+            outputRight = 0.0f;
+        }
+
         /** The frequency of the MIDI note held on the voice's channel, used by the
             next hits instead of the start frequency; -1 means no note. */
         void setNoteFrequency (double hz) noexcept { noteFrequency = hz; }

@@ -8,42 +8,12 @@ using namespace ORB;
 namespace
 {
     using SequencerHeader = GuiTest::StepGridTest;
+    using GuiTest::choose, GuiTest::isTicked, GuiTest::isEnabled;
 
     float swingOf (ORBDrumAudioProcessor& p, int pattern)
     {
         const auto& swing = p.getPatternModel().getBank().swing (pattern);
         return swing.convertFrom0to1 (swing.getValue());
-    }
-
-    /** Runs the item of a menu (or of one of its submenus) with the given text. */
-    bool choose (const juce::PopupMenu& menu, const juce::String& text)
-    {
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        {
-            if (it.getItem().text == text && it.getItem().action != nullptr)
-            {
-                it.getItem().action();
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool isTicked (const juce::PopupMenu& menu, const juce::String& text)
-    {
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-            if (it.getItem().text == text)
-                return it.getItem().isTicked;
-        return false;
-    }
-
-    /** Whether the menu has an item of that text that can be chosen. */
-    bool isEnabled (const juce::PopupMenu& menu, const juce::String& text)
-    {
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-            if (it.getItem().text == text)
-                return it.getItem().isEnabled;
-        return false;
     }
 }
 

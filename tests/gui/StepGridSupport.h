@@ -60,6 +60,37 @@ namespace ORB
             target.mouseUp (mouseEvent (target, end, juce::ModifierKeys(), centre, true));
         }
 
+        /** Runs the item of a menu (or of one of its submenus) with the given text. */
+        inline bool choose (const juce::PopupMenu& menu, const juce::String& text)
+        {
+            for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            {
+                if (it.getItem().text == text && it.getItem().action != nullptr)
+                {
+                    it.getItem().action();
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        inline bool isTicked (const juce::PopupMenu& menu, const juce::String& text)
+        {
+            for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+                if (it.getItem().text == text)
+                    return it.getItem().isTicked;
+            return false;
+        }
+
+        /** Whether the menu has an item of that text that can be chosen. */
+        inline bool isEnabled (const juce::PopupMenu& menu, const juce::String& text)
+        {
+            for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+                if (it.getItem().text == text)
+                    return it.getItem().isEnabled;
+            return false;
+        }
+
         /** Lane items of the lane box. */
         enum Lane
         {
@@ -68,7 +99,9 @@ namespace ORB
             skip = 3,
             level = 4,
             pan = 5,
-            release2 = 13
+            release2 = 13,
+            repeats = 20,
+            condition = 21
         };
 
         /** The step grid of an open editor, driven like a user with a host that plays. */
@@ -114,6 +147,12 @@ namespace ORB
 
                 if (item == skip)
                     return active->getPatternModel().getBank().stepSkip (pattern, track, step);
+
+                if (item == repeats)
+                    return active->getPatternModel().getBank().stepRepeats (pattern, track, step);
+
+                if (item == condition)
+                    return active->getPatternModel().getBank().stepCondition (pattern, track, step);
 
                 return active->getPatternModel().getBank().modulation (pattern, track, step, item - level);
             }

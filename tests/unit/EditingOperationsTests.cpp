@@ -1,5 +1,6 @@
 #include "support/ProcessorFixture.h"
 #include "base/ParameterIds.h"
+#include "base/StepCondition.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,51 @@ TEST (EditingOperations, SwingTravelsWithThePatternAndAResetStraightensIt)
 
     edits.undo();
     EXPECT_FLOAT_EQ (swingOf (6), 0.66f) << "undoing the clear brings the swing back";
+}
+
+TEST (EditingOperations, RepeatsAndConditionsTravelWithPatternsAreClearedAndLeftAloneByTheDice)
+{
+    ORBDrumAudioProcessor p;
+    runBlock (p);
+    auto& edits = p.getEdits();
+    const auto& bank = p.getPatternModel().getBank();
+    const auto repeats = [] (int pattern, int track, int step) { return ModelValue::stepValue (pattern, track, step, ModelValue::repeatsField); };
+    const auto condition = [] (int pattern, int track, int step) { return ModelValue::stepValue (pattern, track, step, ModelValue::conditionField); };
+    const auto setPlainValue = [&] (const ModelValue& value, int plainValue) {
+        edits.setValue (value, p.getPatternModel().objectFor (value).convertTo0to1 ((float) plainValue));
+    };
+
+    // Each edit is one step, named after the step it changes.
+    setPlainValue (repeats (3, 1, 4), 4);
+    EXPECT_EQ (edits.getHistory().getUndoName(), "Track 2 Step 5 Repeats");
+    setPlainValue (condition (3, 1, 4), StepCondition::fill);
+    EXPECT_EQ (edits.getHistory().getUndoName(), "Track 2 Step 5 Condition");
+
+    // A pattern's copy carries them.
+    edits.copyPattern (3);
+    edits.pastePattern (7);
+    EXPECT_EQ (integer (bank.stepRepeats (7, 1, 4)), 4);
+    EXPECT_EQ (integer (bank.stepCondition (7, 1, 4)), StepCondition::fill);
+
+    // The dice leaves them alone (and is no step); the clear button resets them.
+    const auto steps = edits.getHistory().getUndoName();
+    edits.randomise (7, 1, Lane::repeats);
+    edits.randomise (7, 1, Lane::condition);
+    EXPECT_EQ (edits.getHistory().getUndoName(), steps);
+    EXPECT_EQ (integer (bank.stepRepeats (7, 1, 4)), 4);
+
+    edits.clear (7, 1, Lane::repeats);
+    EXPECT_EQ (edits.getHistory().getUndoName(), "Clear Track 2 Repeats");
+    EXPECT_EQ (integer (bank.stepRepeats (7, 1, 4)), 1);
+    EXPECT_EQ (integer (bank.stepCondition (7, 1, 4)), StepCondition::fill);
+    edits.clear (7, 1, Lane::condition);
+    EXPECT_EQ (integer (bank.stepCondition (7, 1, 4)), StepCondition::always);
+
+    // Clearing a pattern resets them too, and undo brings them back in one step.
+    edits.clearPattern (3);
+    EXPECT_EQ (integer (bank.stepRepeats (3, 1, 4)), 1);
+    EXPECT_EQ (integer (bank.stepCondition (3, 1, 4)), StepCondition::always);
+    ASSERT_TRUE (edits.undo());
+    EXPECT_EQ (integer (bank.stepRepeats (3, 1, 4)), 4);
+    EXPECT_EQ (integer (bank.stepCondition (3, 1, 4)), StepCondition::fill);
 }

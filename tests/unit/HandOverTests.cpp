@@ -58,6 +58,7 @@ namespace
             { "host automates the pattern", {}, [] (P& p) { setPlain (p, ParameterIds::pattern, 3.0f); } },
             { "swing of the playing pattern", {}, [] (P& p) { p.getEdits().setValue (ModelValue::swing (5), 0.6f); } },
             { "a sequencer setting", {}, [] (P& p) { p.getEdits().setValue (ModelValue::host (p.getSettings().getChangeAtOnceSetting()), 1.0f); } },
+            { "a voice's choke group", {}, [] (P& p) { p.getEdits().setValue (ModelValue::host (p.getSettings().getChokeGroupSetting (2)), 1.0f); } },
             { "a step of the playing pattern", {}, [] (P& p) { p.getEdits().toggleStep (4, 6); } },
             { "a length of the playing pattern", {}, [] (P& p) { p.getEdits().changeLength (0, 3); } },
             { "clear a track's gates", {}, [] (P& p) { p.getEdits().clear (5, 2, Lane::gates); } },

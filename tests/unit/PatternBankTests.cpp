@@ -23,7 +23,8 @@ namespace
 TEST (PatternBank, FlatContiguousLayout)
 {
     const PatternBank bank;
-    EXPECT_EQ (bank.size(), 20256 + 16) << "the step values, track settings and masks, and one swing per pattern";
+    EXPECT_EQ (bank.size(), 20256 + 16 + 2 * 1536) << "the step values, track settings and masks, one swing per pattern, "
+                                                      "and each step's repeats and condition";
 
     // A step's modulation is eleven consecutive values inside its track's slice,
     // each the plain copy of its own holder.
@@ -41,12 +42,22 @@ TEST (PatternBank, FlatContiguousLayout)
         bank.stepSkip (p, t, s).setValue (0.75f);
         EXPECT_EQ (slices.stepTimes[s].load(), 0.25f);
         EXPECT_EQ (slices.stepSkips[s].load(), 0.75f);
+
+        // Repeats and conditions start at one hit, always, and publish plain integers.
+        EXPECT_EQ (slices.repeats[s].load(), 1.0f);
+        EXPECT_EQ (slices.conditions[s].load(), 0.0f);
+        bank.stepRepeats (p, t, s).setValue (bank.stepRepeats (p, t, s).convertTo0to1 (3.0f));
+        bank.stepCondition (p, t, s).setValue (bank.stepCondition (p, t, s).convertTo0to1 (36.0f));
+        EXPECT_EQ (slices.repeats[s].load(), 3.0f);
+        EXPECT_EQ (slices.conditions[s].load(), 36.0f);
     }
 
     // Neighbouring tracks' slices follow each other without gaps.
     EXPECT_EQ (bank.slices (0, 1).modulation, bank.slices (0, 0).modulation + 176);
     EXPECT_EQ (bank.slices (1, 0).modulation, bank.slices (0, 0).modulation + 1056);
     EXPECT_EQ (bank.slices (1, 0).stepTimes, bank.slices (0, 5).stepTimes + 16);
+    EXPECT_EQ (bank.slices (1, 0).repeats, bank.slices (0, 5).repeats + 16);
+    EXPECT_EQ (bank.slices (1, 0).conditions, bank.slices (0, 5).conditions + 16);
 }
 
 TEST (PatternBank, IntegerHoldersSnapWithTiesToEven)

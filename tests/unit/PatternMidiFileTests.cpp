@@ -2,6 +2,7 @@
 // with the framework's MIDI file reader, and the file played back into the plug-in.
 
 #include "host/OnsetDetector.h"
+#include "base/StepCondition.h"
 #include "patterns/PatternMidiFile.h"
 #include "support/ProcessorRunner.h"
 
@@ -182,4 +183,85 @@ TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
     }
 
     EXPECT_EQ (compared, 2 * 20) << "the default kit's pattern A has twenty hits a bar";
+}
+
+TEST (PatternMidiFile, RepeatsAreNotesAndConditionsAreResolvedPassByPassWithFillOff)
+{
+    // Track 1: four steps at "x4". Step 1 a roll of three, step 2 on "1:3", step 3 on
+    // "first", step 4 on "fill"; the file covers six passes (3 for "1:3", 2 for "first").
+    PatternMidiFile::Pattern pattern;
+    auto& track = pattern.tracks[0];
+    track.length = 4;
+    track.mask = 0xf;
+    track.repeats[0] = 3;
+    track.conditions[1] = StepCondition::cycle (1, 3);
+    track.conditions[2] = StepCondition::first;
+    track.conditions[3] = StepCondition::fill;
+
+    const auto file = readBack (PatternMidiFile::write (pattern, PatternMidiFile::NoteMap::voiceChannels));
+    ASSERT_EQ (PatternMidiFile::numBars (pattern), 2) << "six beats take two bars";
+
+    std::vector<int> ticks;
+    for (const auto& note : notesOf (*file.getTrack (1)))
+        ticks.push_back (note.tick);
+
+    // A pass is a beat (480 ticks), a step 120; a roll of three hits every 40 ticks.
+    std::vector<int> expected;
+    for (int pass = 0; pass < 8; ++pass)
+    {
+        for (const auto hit : { 0, 40, 80 })
+            expected.push_back (pass * 480 + hit);
+        if (pass % 3 == 0)
+            expected.push_back (pass * 480 + 120);
+        if (pass == 0)
+            expected.push_back (240);
+    }
+
+    EXPECT_EQ (ticks, expected);
+
+    // The roll's notes end before the next begins.
+    int rollNotes = 0;
+    for (const auto* event : *file.getTrack (1))
+    {
+        if (event->message.isNoteOn() && event->noteOffObject != nullptr && event->message.getTimeStamp() < 120)
+        {
+            EXPECT_EQ (event->noteOffObject->message.getTimeStamp() - event->message.getTimeStamp(), 20.0);
+            ++rollNotes;
+        }
+    }
+    EXPECT_EQ (rollNotes, 3);
+}
+
+TEST (PatternMidiFile, ConditionsNeedAsManyPassesAsTheirCyclesUpToSixteenBars)
+{
+    struct Case
+    {
+        int condition;
+        int bars; // for a track of one bar
+    };
+
+    const Case cases[] {
+        { StepCondition::always, 1 },
+        { StepCondition::cycle (2, 2), 2 },
+        { StepCondition::cycle (3, 7), 7 },
+        { StepCondition::first, 2 },
+        { StepCondition::notFirst, 2 },
+        { StepCondition::fill, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        PatternMidiFile::Pattern pattern;
+        pattern.tracks[0].mask = 1;
+        pattern.tracks[0].length = 16;
+        pattern.tracks[0].conditions[0] = c.condition;
+        EXPECT_EQ (PatternMidiFile::numBars (pattern), c.bars) << StepCondition::name (c.condition);
+    }
+
+    // 5 and 7 and 8 want 280 passes; the file stops at 16 bars.
+    PatternMidiFile::Pattern many;
+    many.tracks[0].mask = 7;
+    many.tracks[0].length = 16;
+    many.tracks[0].conditions = { StepCondition::cycle (1, 5), StepCondition::cycle (1, 7), StepCondition::cycle (1, 8) };
+    EXPECT_EQ (PatternMidiFile::numBars (many), 16);
 }

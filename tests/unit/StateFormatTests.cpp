@@ -1,5 +1,6 @@
 #include "support/ProcessorFixture.h"
 #include "base/ParameterIds.h"
+#include "base/StepCondition.h"
 #include "patterns/StateIds.h"
 #include "patterns/StateStreamReader.h"
 
@@ -549,4 +550,65 @@ TEST (StateFormat, AStateRestoredOverAnotherSavesAsItWasRestored)
     EXPECT_NE (TestHost::saveState (p), states[1]);
     level->setValueNotifyingHost (before);
     EXPECT_EQ (TestHost::saveState (p), states[1]);
+}
+
+TEST (StateFormat, RepeatsAndConditionsAreSavedOnlyOnTheStepsThatHaveThem)
+{
+    ORBDrumAudioProcessor p;
+    const auto plainState = saveState (p);
+    const auto& bank = p.getPatternModel().getBank();
+    const auto setInteger = [] (juce::RangedAudioParameter& holder, int value) { holder.setValue (holder.convertTo0to1 ((float) value)); };
+
+    setInteger (bank.stepRepeats (2, 3, 4), 3);
+    setInteger (bank.stepCondition (2, 3, 4), StepCondition::cycle (2, 4));
+    setInteger (bank.stepCondition (15, 5, 15), StepCondition::notFill);
+    setInteger (bank.stepRepeats (0, 0, 0), 8);
+
+    const auto tree = parse (saveState (p));
+    const auto miscData = tree.getChildWithName (StateIds::miscData);
+    const auto step = [&miscData] (int pattern, int track, int s) {
+        return miscData.getChildWithName ("pattern" + juce::String (pattern)).getChildWithName ("track" + juce::String (track)).getChildWithName ("step" + juce::String (s));
+    };
+
+    int stepsWithRepeats = 0, stepsWithConditions = 0;
+    for (int pattern = 1; pattern <= 16; ++pattern)
+        for (int track = 1; track <= 6; ++track)
+            for (int s = 1; s <= 16; ++s)
+            {
+                stepsWithRepeats += step (pattern, track, s).hasProperty ("Repeats") ? 1 : 0;
+                stepsWithConditions += step (pattern, track, s).hasProperty ("Condition") ? 1 : 0;
+            }
+
+    EXPECT_EQ (stepsWithRepeats, 2);
+    EXPECT_EQ (stepsWithConditions, 2);
+    EXPECT_EQ ((int) step (3, 4, 5)["Repeats"], 3);
+    EXPECT_EQ (step (3, 4, 5)["Condition"].toString(), "2:4");
+    EXPECT_EQ (step (16, 6, 16)["Condition"].toString(), "not fill");
+    EXPECT_EQ ((int) step (1, 1, 1)["Repeats"], 8);
+
+    ORBDrumAudioProcessor restored;
+    restoreState (restored, serialise (tree));
+    const auto& restoredBank = restored.getPatternModel().getBank();
+    EXPECT_EQ (integer (restoredBank.stepRepeats (2, 3, 4)), 3);
+    EXPECT_EQ (integer (restoredBank.stepCondition (2, 3, 4)), StepCondition::cycle (2, 4));
+    EXPECT_EQ (integer (restoredBank.stepCondition (15, 5, 15)), StepCondition::notFill);
+    EXPECT_EQ (integer (restoredBank.stepRepeats (0, 0, 0)), 8);
+    EXPECT_EQ (integer (restoredBank.stepRepeats (2, 3, 5)), 1);
+
+    // Unreadable values are one hit, always; a state without them (every older state)
+    // has none; back at the defaults the state is what it always was.
+    auto damaged = tree.createCopy();
+    auto damagedStep = damaged.getChildWithName (StateIds::miscData).getChildWithName ("pattern3").getChildWithName ("track4").getChildWithName ("step5");
+    damagedStep.setProperty ("Repeats", 99, nullptr);
+    damagedStep.setProperty ("Condition", "sometimes", nullptr);
+    restoreState (restored, serialise (damaged));
+    EXPECT_EQ (integer (restoredBank.stepRepeats (2, 3, 4)), 1);
+    EXPECT_EQ (integer (restoredBank.stepCondition (2, 3, 4)), StepCondition::always);
+
+    restoreState (restored, plainState);
+    EXPECT_EQ (integer (restoredBank.stepRepeats (0, 0, 0)), 1);
+
+    for (auto* holder : { &bank.stepRepeats (2, 3, 4), &bank.stepCondition (2, 3, 4), &bank.stepCondition (15, 5, 15), &bank.stepRepeats (0, 0, 0) })
+        holder->setValue (0.0f);
+    EXPECT_TRUE (saveState (p) == plainState);
 }

@@ -1,0 +1,131 @@
+#pragma once
+
+// The audio path on its own: the engine driven as the processor drives it, but
+// without a processor, a parameter tree or the plug-in framework.
+
+#include "host/OnsetDetector.h"
+#include "patterns/PatternBank.h"
+#include "plugin/DrumEngine.h"
+
+#include <utility>
+#include <vector>
+
+namespace ORB::EngineTest
+{
+    /** A pattern bank that always plays pattern 0, as the model would once it has
+        mirrored it. */
+    struct FixedPatternSource final : AudioPatternSource
+    {
+        int followSelection() noexcept override { return std::exchange (firstBlock, false) ? 0 : -1; }
+        bool selectFromAudioThread (int) noexcept override { return true; }
+        int playingPattern() const noexcept override { return 0; }
+        TrackStepValues stepValues (int pattern, int track) const noexcept override { return bank.slices (pattern, track); }
+
+        PatternBank bank;
+        bool firstBlock = true;
+    };
+
+    /** Six voices at their default sounds and six tracks, from plain values. */
+    struct EngineRig
+    {
+        EngineRig()
+        {
+            for (int v = 0; v < Sequencer::numTracks; ++v)
+            {
+                FMVoice::ParameterSources sources {};
+                for (int k = 0; k < VoiceParams::count; ++k)
+                {
+                    knobs[(size_t) v][(size_t) k].store (VoiceParams::table[(size_t) k].defaultValue);
+                    sources[(size_t) k] = &knobs[(size_t) v][(size_t) k];
+                }
+
+                engine.setVoiceSources (v, sources);
+
+                auto& t = tracks[(size_t) v];
+                engine.setTrackSources (v, { &t.mask, &t.length, &t.speed, &t.toggle, &t.solo });
+            }
+        }
+
+        struct TrackValues
+        {
+            std::atomic<float> mask { 0.0f }, length { 16.0f }, speed { 7.0f }, toggle { 1.0f }, solo { 0.0f };
+        };
+
+        /** A MIDI message at a sample of the whole rendering. */
+        struct TimedMessage
+        {
+            int sample;
+            juce::MidiMessage message;
+        };
+
+        void setKnob (int voice, VoiceParam p, float value) { knobs[(size_t) voice][(size_t) VoiceParams::index (p)].store (value); }
+
+        /** Plays numSamples at 120 BPM from the song's start in blocks, with the MIDI
+            messages at their samples; the main pair is channels[0..1], voice v's own bus
+            channels[2 + 2v] (its mono sum; the right channel holds the same). */
+        void render (int numSamples, int blockSize, const std::vector<TimedMessage>& midi = {}, double sampleRate = 48000.0)
+        {
+            engine.prepare (sampleRate, blockSize);
+            channels.assign (14, std::vector<float> ((size_t) numSamples, 0.0f));
+
+            for (int start = 0; start < numSamples; start += blockSize)
+            {
+                const auto n = juce::jmin (blockSize, numSamples - start);
+
+                DrumEngine::Outputs outputs;
+                outputs.mainLeft = channels[0].data() + start;
+                outputs.mainRight = channels[1].data() + start;
+                for (size_t v = 0; v < (size_t) Sequencer::numTracks; ++v)
+                {
+                    outputs.auxLeft[v] = channels[2 + 2 * v].data() + start;
+                    outputs.auxRight[v] = channels[3 + 2 * v].data() + start;
+                }
+
+                TransportReader::Block block;
+                block.state = start >= runningFrom ? TrackSequencer::Transport::running : TrackSequencer::Transport::stopped;
+                block.quarterNotesPerSample = 120.0 / 60.0 / sampleRate;
+                block.startPosition = start * block.quarterNotesPerSample;
+
+                juce::MidiBuffer events;
+                for (const auto& timed : midi)
+                    if (timed.sample >= start && timed.sample < start + n)
+                        events.addEvent (timed.message, timed.sample - start);
+
+                engine.process (outputs, n, block, events, nullptr);
+            }
+        }
+
+        /** Voice v's own bus (0-based v). */
+        const std::vector<float>& voiceBus (int v) const { return channels[2 + 2 * (size_t) v]; }
+
+        /** Like render; returns the first sample of each hit on each voice's own bus. */
+        std::array<std::vector<int>, Sequencer::numTracks> play (int numSamples, int blockSize)
+        {
+            render (numSamples, blockSize);
+
+            std::array<std::vector<int>, Sequencer::numTracks> hits;
+            for (size_t v = 0; v < (size_t) Sequencer::numTracks; ++v)
+            {
+                const auto& bus = voiceBus ((int) v);
+                juce::AudioBuffer<float> buffer (1, numSamples);
+                buffer.copyFrom (0, 0, bus.data(), numSamples);
+                hits[v] = OnsetDetector().detect (buffer, 48000.0);
+            }
+
+            return hits;
+        }
+
+        /** Blocks that start before this sample are played with the transport stopped. */
+        int runningFrom = 0;
+
+        FixedPatternSource patterns;
+        SequencerSettingValues settings;
+        MtsClient tuning { std::shared_ptr<const MtsLibrary>() };
+        WindowFeed feed;
+        DrumEngine engine { patterns, settings, tuning, feed };
+
+        std::array<std::array<std::atomic<float>, VoiceParams::count>, Sequencer::numTracks> knobs;
+        std::array<TrackValues, Sequencer::numTracks> tracks;
+        std::vector<std::vector<float>> channels;
+    };
+}

@@ -1,0 +1,139 @@
+// sabro-oneshot: writes one hit of a voice of a factory program or a saved state (a
+// user preset file) as a 24-bit WAV file, exactly as dragging the voice's number out
+// of the window does. `sabro-host render --one-shot` runs it.
+//
+//   sabro-oneshot [--program N | --program-name NAME | --preset FILE] --voice 1..6
+//                 [--sample-rate 48000] --out FILE.wav
+//
+// Without a program or preset: the kit a new instance starts with. The hit is the
+// voice as its knobs program it, from its trigger until it has rung out.
+//
+// `sabro-host render` puts "--called-as NAME" first, so the messages and the usage
+// name the command the user typed.
+
+#include "ChosenState.h"
+#include "OptionReader.h"
+#include "base/WavFile.h"
+#include "plugin/OneShot.h"
+
+#include <iostream>
+
+using namespace ORB;
+
+namespace
+{
+    struct Command
+    {
+        juce::String name = "sabro-oneshot";
+        ProgramOptions programs;
+        int voice = -1;
+        double sampleRate = 48000.0;
+        juce::File out;
+    };
+
+    void printUsage (const juce::String& name, std::ostream& stream)
+    {
+        const auto indent = juce::String::repeatedString (" ", name.length());
+        stream << "usage: " << name << " [--program N | --program-name NAME | --preset FILE] --voice 1..6\n"
+               << "       " << indent << " [--sample-rate 48000] --out FILE.wav\n"
+               << "\n"
+               << "  --program N          a factory program by number, from 0 (" << ProgramChoice::whereListed << ")\n"
+               << "  --program-name NAME  a factory program by name, or the start of one name\n"
+               << "  --preset FILE        a saved state, such as a user preset file\n"
+               << "  --voice 1..6         the voice whose hit to write\n"
+               << "  --sample-rate HZ     the file's sample rate (48000)\n"
+               << "  --out FILE.wav       the 24-bit WAV file to write: one hit, until it has rung out\n";
+    }
+
+    /** Fills the command from the arguments, or returns the reason it cannot. */
+    juce::String parse (const juce::StringArray& args, int first, Command& command)
+    {
+        const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--voice", "--sample-rate", "--out" });
+
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
+            const auto& value = option.value;
+
+            if (command.programs.take (option))
+                return {};
+
+            if (option.name == "--voice")
+            {
+                const auto voice = CommandLine::integer (value, 1, Sequencer::numTracks);
+                if (! voice)
+                    return "--voice needs a voice 1..6, not \"" + value + "\"";
+
+                command.voice = *voice - 1;
+            }
+            else if (option.name == "--sample-rate")
+            {
+                const auto rate = CommandLine::number (value);
+                if (! rate || *rate < 8000.0 || *rate > 384000.0)
+                    return "--sample-rate needs a rate of 8000..384000 Hz, not \"" + value + "\"";
+
+                command.sampleRate = *rate;
+            }
+            else if (option.name == "--out")
+            {
+                command.out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            }
+
+            return {};
+        });
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        if (const auto conflict = command.programs.problem(); conflict.isNotEmpty())
+            return conflict;
+
+        if (command.voice < 0)
+            return "--voice 1..6 is required";
+
+        if (command.out == juce::File())
+            return "--out FILE.wav is required";
+
+        return {};
+    }
+
+    int run (const Command& command)
+    {
+        ORBDrumAudioProcessor processor;
+        if (const auto loaded = loadChosenState (processor, command.programs, command.name); loaded != CommandLine::success)
+            return loaded;
+
+        const auto hit = OneShot::render (processor, command.voice, command.sampleRate);
+        if (const auto written = WavFile::write (hit, command.sampleRate, command.out); written.failed())
+            return CommandLine::fail (command.name, written.getErrorMessage());
+
+        std::cout << command.out.getFullPathName() << " (voice " << command.voice + 1 << ", " << hit.getNumSamples()
+                  << " samples at " << command.sampleRate << " Hz, 24-bit)\n";
+        return CommandLine::success;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 0; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    Command command;
+    int first = 1;
+    if (args[1] == "--called-as" && args.size() > 2)
+    {
+        command.name = args[2];
+        first = 3;
+    }
+
+    if (CommandLine::asksForHelp (args))
+    {
+        printUsage (command.name, std::cout);
+        return CommandLine::success;
+    }
+
+    if (const auto problem = parse (args, first, command); problem.isNotEmpty())
+        return CommandLine::refuse (command.name, problem);
+
+    const juce::ScopedJuceInitialiser_GUI gui;
+    return run (command);
+}
