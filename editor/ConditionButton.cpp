@@ -133,8 +133,8 @@ namespace ORB
 
         if (const auto label = shortText (condition); label.isNotEmpty())
         {
-            g.setFont (juce::Font ((float) getHeight() * 0.32f));
-            g.drawFittedText (label, bounds.reduced (thickness), juce::Justification::centred, 1, 0.7f);
+            g.setFont (juce::Font ((float) getHeight() * 0.4f));
+            g.drawFittedText (label, bounds.reduced (thickness), juce::Justification::centred, 1, 0.6f);
         }
 
         if (playing)

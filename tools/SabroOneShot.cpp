@@ -3,10 +3,11 @@
 // of the window does. `sabro-host render --one-shot` runs it.
 //
 //   sabro-oneshot [--program N | --program-name NAME | --preset FILE] --voice 1..6
-//                 [--sample-rate 48000] --out FILE.wav
+//                 [--sample-rate 48000] [--waveform FILE.png] --out FILE.wav
 //
 // Without a program or preset: the kit a new instance starts with. The hit is the
 // voice as its knobs program it, from its trigger until it has rung out.
+// --waveform also draws the hit's two channels as a picture.
 //
 // `sabro-host render` puts "--called-as NAME" first, so the messages and the usage
 // name the command the user typed.
@@ -14,6 +15,7 @@
 #include "ChosenState.h"
 #include "OptionReader.h"
 #include "base/WavFile.h"
+#include "look/Palette.h"
 #include "plugin/OneShot.h"
 
 #include <iostream>
@@ -28,27 +30,28 @@ namespace
         ProgramOptions programs;
         int voice = -1;
         double sampleRate = 48000.0;
-        juce::File out;
+        juce::File out, waveform;
     };
 
     void printUsage (const juce::String& name, std::ostream& stream)
     {
         const auto indent = juce::String::repeatedString (" ", name.length());
         stream << "usage: " << name << " [--program N | --program-name NAME | --preset FILE] --voice 1..6\n"
-               << "       " << indent << " [--sample-rate 48000] --out FILE.wav\n"
+               << "       " << indent << " [--sample-rate 48000] [--waveform FILE.png] --out FILE.wav\n"
                << "\n"
                << "  --program N          a factory program by number, from 0 (" << ProgramChoice::whereListed << ")\n"
                << "  --program-name NAME  a factory program by name, or the start of one name\n"
                << "  --preset FILE        a saved state, such as a user preset file\n"
                << "  --voice 1..6         the voice whose hit to write\n"
                << "  --sample-rate HZ     the file's sample rate (48000)\n"
+               << "  --waveform FILE.png  also draws the hit's left and right channels as a picture\n"
                << "  --out FILE.wav       the 24-bit WAV file to write: one hit, until it has rung out\n";
     }
 
     /** Fills the command from the arguments, or returns the reason it cannot. */
     juce::String parse (const juce::StringArray& args, int first, Command& command)
     {
-        const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--voice", "--sample-rate", "--out" });
+        const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--voice", "--sample-rate", "--waveform", "--out" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
@@ -76,6 +79,10 @@ namespace
             {
                 command.out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
             }
+            else if (option.name == "--waveform")
+            {
+                command.waveform = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            }
 
             return {};
         });
@@ -95,6 +102,34 @@ namespace
         return {};
     }
 
+    /** The two channels one above the other, each column the range its samples cover. */
+    juce::Image drawWaveform (const juce::AudioBuffer<float>& hit)
+    {
+        constexpr int width = 960, laneHeight = 120;
+        juce::Image image (juce::Image::RGB, width, 2 * laneHeight, true);
+        juce::Graphics g (image);
+        g.fillAll (Palette::lavender);
+
+        const auto samplesPerColumn = juce::jmax (1, (hit.getNumSamples() + width - 1) / width);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto centre = (float) (channel * laneHeight + laneHeight / 2);
+            g.setColour (Palette::dusk);
+            g.drawHorizontalLine ((int) centre, 0.0f, (float) width);
+            g.setColour (Palette::nearBlack);
+
+            for (int x = 0; x * samplesPerColumn < hit.getNumSamples(); ++x)
+            {
+                const auto range = juce::FloatVectorOperations::findMinAndMax (hit.getReadPointer (channel, x * samplesPerColumn),
+                                                                               juce::jmin (samplesPerColumn, hit.getNumSamples() - x * samplesPerColumn));
+                const auto scale = (float) laneHeight * 0.48f;
+                g.drawVerticalLine (x, centre - range.getEnd() * scale, centre - range.getStart() * scale + 1.0f);
+            }
+        }
+
+        return image;
+    }
+
     int run (const Command& command)
     {
         ORBDrumAudioProcessor processor;
@@ -104,6 +139,14 @@ namespace
         const auto hit = OneShot::render (processor, command.voice, command.sampleRate);
         if (const auto written = WavFile::write (hit, command.sampleRate, command.out); written.failed())
             return CommandLine::fail (command.name, written.getErrorMessage());
+
+        if (command.waveform != juce::File())
+        {
+            command.waveform.deleteFile();
+            juce::FileOutputStream stream (command.waveform);
+            if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (drawWaveform (hit), stream))
+                return CommandLine::fail (command.name, "cannot write " + command.waveform.getFullPathName());
+        }
 
         std::cout << command.out.getFullPathName() << " (voice " << command.voice + 1 << ", " << hit.getNumSamples()
                   << " samples at " << command.sampleRate << " Hz, 24-bit)\n";

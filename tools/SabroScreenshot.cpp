@@ -2,6 +2,8 @@
 //
 //   sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]
 //                    [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]
+//                    [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]
+//                    [--step-condition TRACK:STEP:CONDITION ...] [--fill]
 //                    [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
@@ -14,14 +16,17 @@
 // --lane shows the step grid in a lane of the lane box, by its text ("Gates",
 // "Delay", "Random Skip", "Level", "Release 2" ...); the default is "Gates".
 // --toggle-step switches a step (both 1-based) as a click would, so the undo arrow
-// is lit; --crop keeps only that rectangle of the window (in pixels), which must
-// lie inside it. Every wrong argument is refused with the reason (exit code 2).
+// is lit; --choke-group, --step-repeats and --step-condition set a voice's choke
+// group and a step of the selected pattern as the window's own controls would, and
+// --fill latches fill on; --crop keeps only that rectangle of the window (in
+// pixels), which must lie inside it. Every wrong argument is refused with the reason (exit code 2).
 // Needs a display: run it under xvfb-run -a on a headless machine.
 
 #include "CommandLine.h"
 #include "OptionReader.h"
 #include "ProgramChoice.h"
 #include "ProgramOptions.h"
+#include "base/StepCondition.h"
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
@@ -53,6 +58,10 @@ namespace
         juce::String browser;                           // empty, "factory" or "user"
         juce::String lane;                              // empty or a lane box item's text
         std::optional<std::pair<int, int>> toggledStep; // 0-based track and step
+        std::vector<std::pair<int, int>> chokeGroups;   // 0-based voice, group 0..3
+        std::vector<ModelValue> stepValues;             // repeats and conditions of the selected pattern ...
+        std::vector<int> stepPlainValues;               // ... and their plain values
+        bool fill = false;
         juce::Rectangle<int> crop;
         juce::File out;
     };
@@ -61,6 +70,8 @@ namespace
     {
         stream << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]\n"
                   "                        [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]\n"
+                  "                        [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]\n"
+                  "                        [--step-condition TRACK:STEP:CONDITION ...] [--fill]\n"
                   "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n"
                   "\n"
                   "  --program N          a factory program by number, from 0 ("
@@ -71,6 +82,11 @@ namespace
                                                 "  --browser TAB        the preset browser open on its factory or user tab\n"
                                                 "  --lane LANE          the step grid's lane, by its name in the lane box (\"Gates\" without it)\n"
                                                 "  --toggle-step T:S    clicks step S (1..16) of track T (1..6) first\n"
+                                                "  --choke-group V:G    puts voice V (1..6) in choke group G (0 for none, 1..3)\n"
+                                                "  --step-repeats T:S:N gives step S of track T of the selected pattern N hits (1..8)\n"
+                                                "  --step-condition T:S:C  gives it a condition: always, 1:2 .. 8:8, first, not first,\n"
+                                                "                       fill or not fill\n"
+                                                "  --fill               latches fill on\n"
                                                 "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
                                                 "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
                                                 "  --play-beats N       plays N beats on the app's transport first\n"
@@ -103,8 +119,8 @@ namespace
     {
         const OptionReader reader (args, 1,
                                    { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
-                                     "--crop", "--play-beats", "--out" },
-                                   { "--standalone" });
+                                     "--choke-group", "--step-repeats", "--step-condition", "--crop", "--play-beats", "--out" },
+                                   { "--standalone", "--fill" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
@@ -141,6 +157,36 @@ namespace
                            + juce::String (Sequencer::numSteps) + "), not \"" + value + "\"";
 
                 command.toggledStep = std::pair { *track - 1, *step - 1 };
+            }
+            else if (option.name == "--choke-group")
+            {
+                const auto voice = CommandLine::integer (value.upToFirstOccurrenceOf (":", false, false), 1, Sequencer::numTracks);
+                const auto group = CommandLine::integer (value.fromFirstOccurrenceOf (":", false, false), 0, SequencerSettingValues::numChokeGroups);
+                if (! value.contains (":") || ! voice || ! group)
+                    return "--choke-group needs VOICE:GROUP (voice 1..6, group 0..3), not \"" + value + "\"";
+
+                command.chokeGroups.emplace_back (*voice - 1, *group);
+            }
+            else if (option.name == "--step-repeats" || option.name == "--step-condition")
+            {
+                const auto fields = juce::StringArray::fromTokens (value, ":", {});
+                const auto repeats = option.name == "--step-repeats";
+                const auto track = CommandLine::integer (fields[0], 1, Sequencer::numTracks);
+                const auto step = CommandLine::integer (fields[1], 1, Sequencer::numSteps);
+                const auto what = fields.size() > 2 ? juce::StringArray (fields.begin() + 2, fields.size() - 2).joinIntoString (":") : juce::String();
+                const auto count = CommandLine::integer (what, StepRepeats::minimum, StepRepeats::maximum);
+                const auto condition = StepCondition::fromName (what.toRawUTF8());
+
+                if (! track || ! step || (repeats && ! count) || (! repeats && condition == StepCondition::always && what != "always"))
+                    return option.name + " needs TRACK:STEP:" + (repeats ? "COUNT (1..8)" : "CONDITION (always, 1:2 .. 8:8, first, not first, fill, not fill)")
+                           + ", not \"" + value + "\"";
+
+                command.stepValues.push_back (ModelValue::stepValue (0, *track - 1, *step - 1, repeats ? ModelValue::repeatsField : ModelValue::conditionField));
+                command.stepPlainValues.push_back (repeats ? *count : condition);
+            }
+            else if (option.name == "--fill")
+            {
+                command.fill = true;
             }
             else if (option.name == "--crop")
             {
@@ -319,6 +365,26 @@ namespace
                                                           + laneNames.joinIntoString (", "));
 
             lanes.setSelectedId (laneId, juce::sendNotificationSync);
+        }
+
+        auto& edits = processor.getEdits();
+        for (const auto& [voice, group] : command.chokeGroups)
+        {
+            auto& setting = processor.getSettings().getChokeGroupSetting (voice);
+            edits.setValue (ModelValue::host (setting), setting.convertTo0to1 ((float) group));
+        }
+
+        for (size_t i = 0; i < command.stepValues.size(); ++i)
+        {
+            auto value = command.stepValues[i];
+            value.pattern = processor.getPatternModel().getSelectedPattern();
+            edits.setValue (value, processor.getPatternModel().objectFor (value).convertTo0to1 ((float) command.stepPlainValues[i]));
+        }
+
+        if (command.fill)
+        {
+            processor.getEngine().getFillSwitch().setLatched (true);
+            editor->getFillButton().refresh();
         }
 
         if (command.toggledStep.has_value())

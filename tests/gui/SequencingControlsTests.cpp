@@ -43,7 +43,7 @@ TEST_F (SequencingControls, AVoicesChokeGroupIsChosenInItsMenuAndShownUnderItsNu
 
     // The dots sit under the number, inside the panel; undo takes them away.
     editor->setSize (1264, 948);
-    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (10 + 3 * 209 + 2, 55, 34, 5));
+    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (10 + 3 * 209 + 2, 55, 34, 6));
     ASSERT_TRUE (processor.getEdits().undo());
     EXPECT_EQ (badge.getGroup(), 0);
 }

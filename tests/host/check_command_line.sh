@@ -42,6 +42,7 @@ expect 0 "usage: sabro-host info" "$host" -h
 expect 0 "usage: sabro-host info" "$host" render --help
 expect 0 "usage: sabro-host export-midi" "$host" export-midi --help
 expect 0 "usage: sabro-midi" "$midi" --help
+expect 0 "usage: sabro-host render --one-shot" "$host" render --one-shot --help
 expect 0 "usage: sabro-screenshot" "$screenshot" --help
 expect 2 "usage: sabro-host info" "$host"
 expect 2 'sabro-host: unknown command "play"' "$host" play
@@ -111,6 +112,16 @@ expect 0 "preset.mid (pattern A" "$host" export-midi --preset house.bin --patter
 expect 0 "program.mid (pattern A" "$host" export-midi --program-name House --pattern A --out program.mid
 cmp -s preset.mid program.mid || fail "the preset file does not export what its program does"
 expect 0 "Program:     house" "$host" render --preset house.bin --bars 1 --out preset.wav
+
+# A voice's hit as a WAV file, through sabro-host render --one-shot.
+oneShot=(sabro-host render --one-shot)
+expect 2 "${oneShot[*]}: --voice needs a voice 1..6, not \"7\"" "$host" render --one-shot --voice 7 --out x.wav
+expect 2 "${oneShot[*]}: --voice 1..6 is required" "$host" render --one-shot --out x.wav
+expect 2 "${oneShot[*]}: --out FILE.wav is required" "$host" render --one-shot --voice 2
+expect 2 "${oneShot[*]}: --sample-rate needs a rate of 8000..384000 Hz, not \"fast\"" "$host" render --one-shot --voice 2 --sample-rate fast --out x.wav
+expect 2 "${oneShot[*]}: unknown option --bars" "$host" render --one-shot --voice 2 --bars 4 --out x.wav
+expect 0 "kick.wav (voice 1, " "$host" render --one-shot --voice 1 --preset house.bin --out kick.wav
+[ -s kick.wav ] || fail "render --one-shot wrote no file"
 
 # Every sabro-* command the README shows runs as printed (from the build folder's
 # tools, in a home of this check's own; "my-kit.bin" and the user preset in slot 1
