@@ -4,6 +4,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace ORB
 {
     /** Reads the host's transport once per block: where the block starts in quarter
@@ -25,13 +28,15 @@ namespace ORB
             TrackSequencer::Transport state = TrackSequencer::Transport::unknown;
             double startPosition = 0.0; // quarter notes at sample originSample of the block
             double quarterNotesPerSample = 0.0;
-            int originSample = 0; // where startPosition holds; a transport
-                                  // that changes speed mid-block moves it there
+            int originSample = 0;                                          // where startPosition holds; a transport
+                                                                           // that changes speed mid-block moves it there
+            double stopPosition = std::numeric_limits<double>::infinity(); // the position
+                                                                           // stops there (a MIDI clock's next tick, still to come)
 
             /** The song position of sample i of the block. */
             double positionAt (int sampleIndex) const noexcept
             {
-                return startPosition + (sampleIndex - originSample) * quarterNotesPerSample;
+                return std::min (startPosition + (sampleIndex - originSample) * quarterNotesPerSample, stopPosition);
             }
 
             // The bars: a bar line the host reported (or 0) and the bar's length in
