@@ -26,12 +26,14 @@ namespace ORB
         struct Block
         {
             TrackSequencer::Transport state = TrackSequencer::Transport::unknown;
-            double startPosition = 0.0; // quarter notes at sample originSample of the block
+            // The position is startPosition at sample originSample and moves on by
+            // quarterNotesPerSample per sample, up to stopPosition. A transport that
+            // changes speed within a block moves the origin there; a MIDI clock's
+            // song position stops at the next tick until that tick comes.
+            double startPosition = 0.0;
             double quarterNotesPerSample = 0.0;
-            int originSample = 0;                                          // where startPosition holds; a transport
-                                                                           // that changes speed mid-block moves it there
-            double stopPosition = std::numeric_limits<double>::infinity(); // the position
-                                                                           // stops there (a MIDI clock's next tick, still to come)
+            int originSample = 0;
+            double stopPosition = std::numeric_limits<double>::infinity();
 
             /** The song position of sample i of the block. */
             double positionAt (int sampleIndex) const noexcept
