@@ -37,6 +37,8 @@ set(SABRO_SOURCES
     plugin/TransportReader.cpp
     plugin/StandaloneTransport.cpp
     plugin/StandaloneSettings.cpp
+    plugin/StandaloneWindow.cpp
+    plugin/PeriodMidi.cpp
     patterns/PatternBank.cpp
     patterns/PatternTree.cpp
     patterns/StateIds.cpp
@@ -100,8 +102,34 @@ set(SABRO_SOURCES
     look/EditLookAndFeel.cpp
     look/LoadLookAndFeel.cpp)
 
+# JACK for the Standalone app, on Linux: an audio device type of the app's own
+# (JUCE's carries no MIDI and names its ports by number). Only the headers are
+# needed to build; the app loads libjack when it looks for a server.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_path(SABRO_JACK_INCLUDE_DIR jack/jack.h)
+    if(NOT SABRO_JACK_INCLUDE_DIR)
+        message(FATAL_ERROR "JACK's headers are missing (Debian: libjack-jackd2-dev, see tools/setup-debian.sh)")
+    endif()
+    list(APPEND SABRO_SOURCES plugin/StandaloneJack.cpp)
+    set(SABRO_JACK ON)
+endif()
+
 target_sources(SabroKirune PRIVATE ${SABRO_SOURCES})
 sabro_warnings_as_errors(${SABRO_SOURCES})
+
+if(SABRO_JACK)
+    target_include_directories(SabroKirune SYSTEM PRIVATE "${SABRO_JACK_INCLUDE_DIR}")
+    target_compile_definitions(SabroKirune PUBLIC SABRO_JACK=1)
+    target_link_libraries(SabroKirune PRIVATE ${CMAKE_DL_LIBS})
+endif()
+
+# The Standalone app is the framework's, with a window of the project's own
+# (plugin/StandaloneWindow) made by plugin/StandaloneApp.cpp.
+if(TARGET SabroKirune_Standalone)
+    target_sources(SabroKirune_Standalone PRIVATE plugin/StandaloneApp.cpp)
+    sabro_warnings_as_errors(plugin/StandaloneApp.cpp)
+    target_compile_definitions(SabroKirune_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+endif()
 
 # The voices' arithmetic is never fused into multiply-adds, so that every path
 # of the lane renderer rounds as the scalar voice does. The AVX2 and AVX-512

@@ -95,6 +95,7 @@ void ORBDrumAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     standaloneTransport.prepare (validRate ? sampleRate : 0.0);
 
     const auto capacity = (size_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
+    periodBlockMidi.ensureSize (4096);
     blockPpq.resize (capacity, 0.0);
     for (auto* frames : { &runLeft, &runRight, &runGains })
         frames->resize (capacity, VoiceFrame {});
@@ -335,6 +336,15 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     auto block = transport.read (getPlayHead(), numSamples);
 
+    // In the Standalone app an audio device with a MIDI port of its own (JACK) hands
+    // over its events with the period, each at its frame; they join the player's.
+    const auto& events = [&]() -> const juce::MidiBuffer&
+    {
+        if (auto* period = usesOwnTransport() ? PeriodMidi::current() : nullptr)
+            return period->takeBlock (numSamples, midi, periodBlockMidi);
+        return midi;
+    }();
+
     // The Standalone app's player gives no song position: its own transport does.
     const auto ownTransport = usesOwnTransport() && block.state == TrackSequencer::Transport::unknown;
     if (ownTransport)
@@ -351,7 +361,7 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (! canRender)
     {
-        for (const auto metadata : midi)
+        for (const auto metadata : events)
             if (! (ownTransport && standaloneTransport.handleMidi (metadata.data, metadata.numBytes, metadata.samplePosition, block)))
                 handleMidiEvent (metadata.data, metadata.numBytes);
 
@@ -363,7 +373,7 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // Each MIDI event acts at its own sample: render up to it, then handle it.
     int rendered = 0;
-    for (const auto metadata : midi)
+    for (const auto metadata : events)
     {
         const auto eventSample = juce::jlimit (rendered, numSamples, metadata.samplePosition);
         renderSamples (out, rendered, eventSample, block, soloActive);

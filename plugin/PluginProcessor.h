@@ -8,6 +8,7 @@
 #include "patterns/ProgramList.h"
 #include "patterns/SequencerSettings.h"
 #include "patterns/StateStore.h"
+#include "plugin/PeriodMidi.h"
 #include "plugin/StandaloneTransport.h"
 #include "plugin/TrackSequencer.h"
 #include "plugin/TransportReader.h"
@@ -190,6 +191,9 @@ private:
     std::vector<double> blockPpq;
     std::vector<VoiceFrame> runLeft, runRight, runGains;
     double secondsPerSample = 0.0;
+
+    // A block's share of the MIDI an audio device delivered with its period (see PeriodMidi).
+    juce::MidiBuffer periodBlockMidi;
 
     // A pattern asked for on the pattern channel, waiting for the next bar line (-1: none).
     int pendingPattern = -1;

@@ -1,0 +1,872 @@
+// What the drum machine played on a real JACK server (tests/jack/run_jack.py), set
+// against the plug-in's own offline rendering of the same song through the built
+// VST3. The song is what JACK reported: the transport's positions as JACK gave them
+// to every client (the LV2 in jalv), the app's own transport from the cycle it
+// started in (the Standalone app), or the MIDI clock as jack_midi_clock sent it
+// (the app following a clock). The reference renders the default kit along that
+// song; the recording must then have
+//   - on the main outputs, every hit within a small tolerance of the reference's and
+//     the level per 1/128 note within 1 dB (not where the clock was jittered);
+//   - on each voice's own bus, every hit the reference has, each exactly the hit of
+//     that step, sample for sample, within the same tolerance: no hit doubled, none
+//     missing, none cut short.
+// A run disturbed by xruns is checked up to its first xrun.
+//
+// SABRO_JACK_RESULTS names the folder the runs filled.
+
+#include "HostedPlugin.h"
+#include "host/ModuleUnderTest.h"
+#include "host/OnsetDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int numRecorded = 8;          // Main L, Main R, then the left channel of Aux 1..6
+    constexpr int numVoices = 6;
+    constexpr int renderBlock = 32;
+    constexpr double levelToleranceDb = 1.0;
+    constexpr double quietDb = -60.0;
+    constexpr int disturbanceMargin = 4800;  // 0.1 s before an xrun stays out of the checks
+
+    juce::File resultsFolder()
+    {
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("SABRO_JACK_RESULTS", {}));
+    }
+
+    //==============================================================================
+    /** One run of the probe: the recording and the log, in samples from the recording's start. */
+    struct ProbeRun
+    {
+        struct TransportReport
+        {
+            juce::int64 sample = 0;
+            bool rolling = false, bbt = false;
+            juce::int64 position = 0;
+            int bar = 0, beat = 0, tick = 0;
+            double ticksPerBeat = 1920.0, bpm = 120.0, beatsPerBar = 4.0, beatType = 4.0;
+        };
+
+        struct Midi
+        {
+            juce::int64 sample = 0;
+            std::vector<juce::uint8> bytes;
+        };
+
+        int period = 0;
+        juce::uint32 start = 0;
+        juce::int64 length = 0;        // recorded samples
+        juce::int64 checked = 0;       // samples up to the first disturbance, less a margin
+        int numDisturbances = 0;
+        juce::AudioBuffer<float> audio;
+        std::vector<TransportReport> transport;
+        std::vector<Midi> in, out;
+
+        juce::int64 toSample (juce::uint32 frame) const noexcept   { return (juce::int32) (frame - start); }
+
+        static std::optional<ProbeRun> load (const juce::File& folder, juce::String& error)
+        {
+            juce::StringArray lines;
+            folder.getChildFile ("probe.log").readLines (lines);
+            if (lines.isEmpty())
+            {
+                error = "no probe.log in " + folder.getFullPathName();
+                return std::nullopt;
+            }
+
+            ProbeRun run;
+            int channels = 0;
+            bool started = false;
+            std::vector<juce::uint32> disturbances;
+            std::vector<juce::StringArray> deferred;
+
+            for (const auto& line : lines)
+            {
+                auto parts = juce::StringArray::fromTokens (line, " ", "");
+                if (parts.isEmpty())
+                    continue;
+
+                const auto& kind = parts[0];
+                if (kind == "period")          run.period = parts[1].getIntValue();
+                else if (kind == "channels")   channels = parts[1].getIntValue();
+                else if (kind == "start")      { run.start = (juce::uint32) parts[1].getLargeIntValue(); started = true; }
+                else if (kind == "xrun" || kind == "gap")
+                    disturbances.push_back ((juce::uint32) parts[1].getLargeIntValue());
+                else
+                    deferred.push_back (parts);
+            }
+
+            if (! started || channels != numRecorded)
+            {
+                error = "the probe's log lacks its start or names " + juce::String (channels) + " channels";
+                return std::nullopt;
+            }
+
+            for (const auto& parts : deferred)
+            {
+                const auto& kind = parts[0];
+                if (kind == "transport" && parts.size() >= 12)
+                {
+                    TransportReport r;
+                    r.sample = run.toSample ((juce::uint32) parts[1].getLargeIntValue());
+                    r.rolling = parts[2].getIntValue() != 0;
+                    r.position = parts[3].getLargeIntValue();
+                    r.bbt = parts[4].getIntValue() != 0;
+                    r.bar = parts[5].getIntValue();
+                    r.beat = parts[6].getIntValue();
+                    r.tick = parts[7].getIntValue();
+                    r.ticksPerBeat = parts[8].getDoubleValue();
+                    r.bpm = parts[9].getDoubleValue();
+                    r.beatsPerBar = parts[10].getDoubleValue();
+                    r.beatType = parts[11].getDoubleValue();
+                    run.transport.push_back (r);
+                }
+                else if ((kind == "in" || kind == "out") && parts.size() >= 3)
+                {
+                    Midi m;
+                    m.sample = run.toSample ((juce::uint32) parts[1].getLargeIntValue());
+                    juce::MemoryBlock bytes;
+                    bytes.loadFromHexString (parts[2]);
+                    m.bytes.assign ((const juce::uint8*) bytes.getData(), (const juce::uint8*) bytes.getData() + bytes.getSize());
+                    (kind == "in" ? run.in : run.out).push_back (m);
+                }
+            }
+
+            juce::MemoryBlock raw;
+            folder.getChildFile ("rec.raw").loadFileAsData (raw);
+            run.length = (juce::int64) (raw.getSize() / (sizeof (float) * numRecorded));
+            run.audio.setSize (numRecorded, (int) run.length);
+            const auto* samples = static_cast<const float*> (raw.getData());
+            for (int c = 0; c < numRecorded; ++c)
+                for (juce::int64 i = 0; i < run.length; ++i)
+                    run.audio.setSample (c, (int) i, samples[i * numRecorded + c]);
+
+            run.checked = run.length;
+            for (auto frame : disturbances)
+            {
+                const auto at = run.toSample (frame);
+                if (at >= 0 && at < run.length)
+                {
+                    ++run.numDisturbances;
+                    run.checked = std::min (run.checked, std::max ((juce::int64) 0, at - disturbanceMargin));
+                }
+            }
+
+            return run;
+        }
+    };
+
+    //==============================================================================
+    /** The song along the recording: from each point's sample on, running or not, at a
+        song position moving by a fixed amount per sample. */
+    struct SongMap
+    {
+        struct Point
+        {
+            juce::int64 sample = 0;
+            bool running = false;
+            double ppq = 0.0;
+            double quarterNotesPerSample = 0.0;
+        };
+
+        std::vector<Point> points;   // in order of their samples
+
+        void add (const Point& p)
+        {
+            while (! points.empty() && points.back().sample >= p.sample)
+                points.pop_back();
+            points.push_back (p);
+        }
+
+        const Point* at (juce::int64 sample) const
+        {
+            const Point* found = nullptr;
+            for (const auto& p : points)
+            {
+                if (p.sample > sample)
+                    break;
+                found = &p;
+            }
+            return found;
+        }
+
+        juce::int64 nextChangeAfter (juce::int64 sample) const
+        {
+            for (const auto& p : points)
+                if (p.sample > sample)
+                    return p.sample;
+            return std::numeric_limits<juce::int64>::max();
+        }
+
+        /** Samples where the transport stops or jumps: hits due right there may go either way. */
+        std::vector<juce::int64> edges() const
+        {
+            std::vector<juce::int64> result;
+            for (size_t i = 1; i < points.size(); ++i)
+                if (points[i - 1].running && ! points[i].running)
+                    result.push_back (points[i].sample);
+            return result;
+        }
+    };
+
+    /** The transport as JACK reported it to every client (jalv passes it to the LV2 at
+        each change): the BBT position at each report, moving on at the reported tempo. */
+    SongMap songFromJackTransport (const ProbeRun& run)
+    {
+        SongMap map;
+        for (const auto& r : run.transport)
+        {
+            if (! r.bbt)
+                continue;
+
+            const auto quarterNotesPerBeat = 4.0 / r.beatType;
+            const auto beats = (r.bar - 1) * r.beatsPerBar + (r.beat - 1) + r.tick / r.ticksPerBeat;
+            map.add ({ r.sample, r.rolling, beats * quarterNotesPerBeat,
+                       r.rolling ? r.bpm / 60.0 / sampleRate * quarterNotesPerBeat : 0.0 });
+        }
+        return map;
+    }
+
+    /** The app's own transport at 120 BPM from bar 1, from the sample it started on. */
+    SongMap songFromOwnTransport (juce::int64 startSample)
+    {
+        SongMap map;
+        map.add ({ 0, false, 0.0, 0.0 });
+        map.add ({ startSample, true, 0.0, 2.0 / sampleRate });
+        return map;
+    }
+
+    /** The song a MIDI clock gives, as MIDI defines it: start puts the song at its
+        beginning and continue where it was (or where a song position pointer moved
+        it while stopped); the first clock after either plays that position, each
+        further clock 1/24 quarter note later; between two clocks the song moves
+        evenly; stop stops it where it is, no further than the next clock.
+        delaySamples moves every message later (the mean delay of a jittered run). */
+    SongMap songFromMidiClock (const std::vector<ProbeRun::Midi>& events, double delaySamples, int& clocks, int& stops, int& continues)
+    {
+        struct Anchor { double sample; double ppq; };
+        SongMap map;
+        map.add ({ 0, false, 0.0, 0.0 });
+
+        juce::int64 position = 0;   // in clocks
+        bool running = false, armed = false;
+        std::vector<Anchor> segment;
+        clocks = stops = continues = 0;
+
+        const auto closeSegment = [&] (std::optional<double> stopSample)
+        {
+            for (size_t i = 0; i < segment.size(); ++i)
+            {
+                double perSample = 0.0;
+                if (i + 1 < segment.size())
+                    perSample = (segment[i + 1].ppq - segment[i].ppq) / (segment[i + 1].sample - segment[i].sample);
+                else if (i > 0)
+                    perSample = (segment[i].ppq - segment[i - 1].ppq) / (segment[i].sample - segment[i - 1].sample);
+                else
+                    perSample = 2.0 / sampleRate;
+
+                map.add ({ (juce::int64) std::ceil (segment[i].sample), true, segment[i].ppq, perSample });
+
+                if (i + 1 == segment.size() && stopSample.has_value())
+                {
+                    const auto along = std::min (1.0 / 24.0, (*stopSample - segment[i].sample) * perSample);
+                    map.add ({ (juce::int64) std::ceil (*stopSample), false, segment[i].ppq + along, 0.0 });
+                }
+            }
+            segment.clear();
+        };
+
+        for (const auto& e : events)
+        {
+            if (e.bytes.empty())
+                continue;
+
+            const auto at = (double) e.sample + delaySamples;
+            switch (e.bytes[0])
+            {
+                case 0xfa: closeSegment (at); position = 0; running = false; armed = true; break;
+                case 0xfb: closeSegment (at); running = false; armed = true; ++continues; break;
+                case 0xfc: if (running) ++stops; closeSegment (at); running = false; armed = false; break;
+                case 0xf2:
+                    if (! running && e.bytes.size() >= 3)
+                        position = (juce::int64) (((e.bytes[2] & 0x7f) << 7) | (e.bytes[1] & 0x7f)) * 6;
+                    break;
+                case 0xf8:
+                    if (armed)
+                    {
+                        armed = false;
+                        running = true;
+                    }
+                    else if (running)
+                    {
+                        ++position;
+                    }
+                    else
+                    {
+                        break;
+                    }
+                    ++clocks;
+                    segment.push_back ({ at, (double) position / 24.0 });
+                    break;
+                default: break;
+            }
+        }
+
+        closeSegment (std::nullopt);
+        return map;
+    }
+
+    //==============================================================================
+    /** The offline host's view of the song map, block by block. */
+    class MapPlayHead final : public juce::AudioPlayHead
+    {
+    public:
+        explicit MapPlayHead (const SongMap& m) : map (m) {}
+        void moveTo (juce::int64 sample) noexcept     { current = sample; }
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+            info.setTimeInSamples (current);
+
+            if (const auto* p = map.at (current))
+            {
+                info.setIsPlaying (p->running);
+                info.setPpqPosition (p->ppq + (double) (current - p->sample) * p->quarterNotesPerSample);
+                info.setBpm (p->quarterNotesPerSample > 0.0 ? p->quarterNotesPerSample * 60.0 * sampleRate : 120.0);
+            }
+            else
+            {
+                info.setIsPlaying (false);
+                info.setPpqPosition (0.0);
+                info.setBpm (120.0);
+            }
+            return info;
+        }
+
+    private:
+        const SongMap& map;
+        juce::int64 current = 0;
+    };
+
+    /** The default kit through the built VST3 along the song: the main pair and the left
+        channel of each voice's bus, as recorded. */
+    juce::AudioBuffer<float> renderAlong (const SongMap& map, juce::int64 numSamples, juce::String& error)
+    {
+        juce::AudioBuffer<float> result (numRecorded, (int) numSamples);
+        result.clear();
+
+        auto instance = HostedPlugin::load (moduleUnderTest(), sampleRate, renderBlock, error);
+        if (instance == nullptr)
+        {
+            error = "cannot load the module: " + error;
+            return result;
+        }
+
+        instance->releaseResources();
+        auto layout = instance->getBusesLayout();
+        for (auto& bus : layout.outputBuses)
+            bus = juce::AudioChannelSet::stereo();
+        if (! instance->setBusesLayout (layout))
+        {
+            error = "the module refuses seven stereo outputs";
+            return result;
+        }
+
+        MapPlayHead playHead (map);
+        instance->setNonRealtime (true);
+        instance->setPlayHead (&playHead);
+        instance->prepareToPlay (sampleRate, renderBlock);
+
+        juce::AudioBuffer<float> block (instance->getTotalNumOutputChannels(), renderBlock);
+        juce::MidiBuffer midi;
+
+        for (juce::int64 start = 0; start < numSamples;)
+        {
+            // A block never straddles a change of the song, so each lands on its sample.
+            const auto end = std::min ({ start + renderBlock, numSamples, map.nextChangeAfter (start) });
+            const auto length = (int) (end - start);
+
+            playHead.moveTo (start);
+            block.setSize (block.getNumChannels(), length, false, false, true);
+            block.clear();
+            midi.clear();
+            instance->processBlock (block, midi);
+
+            result.copyFrom (0, (int) start, block, 0, 0, length);
+            result.copyFrom (1, (int) start, block, 1, 0, length);
+            for (int v = 0; v < numVoices; ++v)
+                result.copyFrom (2 + v, (int) start, block, 2 + 2 * v, 0, length);
+
+            start = end;
+        }
+
+        instance->setPlayHead (nullptr);
+        instance->releaseResources();
+        return result;
+    }
+
+    //==============================================================================
+    /** Each voice's hits, one per step of the kit's pattern, as its bus carries them:
+        rendered at 20 BPM, where every hit has died away before the next step. */
+    struct HitLibrary
+    {
+        struct Hit
+        {
+            int step = 0;
+            std::vector<float> samples;
+        };
+
+        std::array<std::vector<Hit>, numVoices> hits;
+        juce::String error;
+
+        static HitLibrary make()
+        {
+            HitLibrary library;
+            constexpr double slowBpm = 20.0;
+            constexpr int stepSamples = (int) (sampleRate * 60.0 / slowBpm / 4.0);   // a sixteenth
+            constexpr int steps = 16;
+
+            SongMap map;
+            map.add ({ 0, true, 0.0, slowBpm / 60.0 / sampleRate });
+            const auto rendered = renderAlong (map, (juce::int64) stepSamples * (steps + 1), library.error);
+            if (library.error.isNotEmpty())
+                return library;
+
+            for (int v = 0; v < numVoices; ++v)
+            {
+                const auto* bus = rendered.getReadPointer (2 + v);
+                for (int s = 0; s < steps; ++s)
+                {
+                    const auto begin = s * stepSamples;
+                    bool sounds = false;
+                    for (int i = begin; i < begin + 4; ++i)
+                        sounds = sounds || bus[i] != 0.0f;
+                    if (! sounds)
+                        continue;
+
+                    if (bus[begin + stepSamples - 1] != 0.0f)
+                    {
+                        library.error = "voice " + juce::String (v + 1) + "'s hit on step " + juce::String (s + 1)
+                                        + " still sounds after a sixteenth at 20 BPM";
+                        return library;
+                    }
+
+                    Hit hit;
+                    hit.step = s;
+                    auto last = begin + stepSamples - 1;
+                    while (last > begin && bus[last] == 0.0f)
+                        --last;
+                    hit.samples.assign (bus + begin, bus + last + 1);
+                    library.hits[(size_t) v].push_back (std::move (hit));
+                }
+            }
+
+            return library;
+        }
+    };
+
+    struct Trigger
+    {
+        juce::int64 sample = 0;
+        int step = 0;
+    };
+
+    struct Parse
+    {
+        std::vector<Trigger> triggers;
+        std::vector<juce::int64> strays;   // sound that is no hit of the kit
+    };
+
+    constexpr float sampleTolerance = 1.0e-6f;
+
+    /** A bus read as a row of the library's hits, each from its trigger until the next:
+        every sample must be the current hit's, or start another. */
+    Parse parseHits (const float* bus, juce::int64 from, juce::int64 to, const std::vector<HitLibrary::Hit>& hits)
+    {
+        Parse parse;
+        const HitLibrary::Hit* current = nullptr;
+        juce::int64 triggered = 0;
+        bool lost = false;   // after a stray: every sample may start a hit
+
+        const auto expected = [&] (juce::int64 i) -> float
+        {
+            if (current == nullptr)
+                return 0.0f;
+            const auto k = i - triggered;
+            return k < (juce::int64) current->samples.size() ? current->samples[(size_t) k] : 0.0f;
+        };
+
+        const auto startsAt = [&] (juce::int64 at) -> const HitLibrary::Hit*
+        {
+            if (at < from)
+                return nullptr;
+            for (const auto& hit : hits)
+            {
+                const auto n = std::min<juce::int64> ({ 48, (juce::int64) hit.samples.size(), to - at });
+                if (n < 8)
+                    continue;
+                bool same = true;
+                for (juce::int64 k = 0; k < n && same; ++k)
+                    same = std::abs (bus[at + k] - hit.samples[(size_t) k]) <= sampleTolerance;
+                if (same)
+                    return &hit;
+            }
+            return nullptr;
+        };
+
+        for (juce::int64 i = from; i < to; ++i)
+        {
+            if (! lost && std::abs (bus[i] - expected (i)) <= sampleTolerance)
+                continue;
+
+            // A new hit began here or a few samples before (its first samples may be too
+            // quiet to tell from what the last one left).
+            const HitLibrary::Hit* found = nullptr;
+            juce::int64 at = i;
+            for (juce::int64 back = lost ? 0 : 16; back >= 0 && found == nullptr; --back)
+            {
+                at = i - back;
+                found = startsAt (at);
+            }
+
+            if (found != nullptr)
+            {
+                current = found;
+                triggered = at;
+                lost = false;
+                parse.triggers.push_back ({ at, found->step });
+                i = at;   // the loop moves on to the hit's second sample
+            }
+            else if (! lost)
+            {
+                lost = true;
+                parse.strays.push_back (i);
+            }
+        }
+
+        return parse;
+    }
+
+    juce::String seconds (juce::int64 sample)
+    {
+        return juce::String ((double) sample / sampleRate, 3) + " s";
+    }
+
+    bool nearAny (juce::int64 sample, const std::vector<juce::int64>& edges, juce::int64 margin)
+    {
+        for (auto e : edges)
+            if (std::abs (sample - e) <= margin)
+                return true;
+        return false;
+    }
+
+    /** Every hit of the reference on the voice's bus, once, within the tolerance, and the
+        same step's sound; nothing else. Hits due right at a stop of the transport may go
+        either way. */
+    juce::StringArray compareTriggers (int voice, const Parse& recorded, const Parse& reference, juce::int64 tolerance,
+                                       juce::int64 from, juce::int64 to, const std::vector<juce::int64>& edges)
+    {
+        juce::StringArray problems;
+        const auto name = "voice " + juce::String (voice + 1) + ": ";
+
+        for (auto s : recorded.strays)
+            problems.add (name + "sound at " + seconds (s) + " that is no hit of the kit (a hit cut short or restarted)");
+
+        const auto inside = [&] (const Trigger& t) { return t.sample >= from + tolerance && t.sample < to - tolerance; };
+        std::vector<Trigger> rec, ref;
+        for (const auto& t : recorded.triggers) if (inside (t)) rec.push_back (t);
+        for (const auto& t : reference.triggers) if (inside (t)) ref.push_back (t);
+
+        size_t i = 0, j = 0;
+        while (i < rec.size() || j < ref.size())
+        {
+            if (i < rec.size() && j < ref.size() && std::abs (rec[i].sample - ref[j].sample) <= tolerance)
+            {
+                if (rec[i].step != ref[j].step)
+                    problems.add (name + "the hit at " + seconds (rec[i].sample) + " is step " + juce::String (rec[i].step + 1)
+                                  + "'s, the reference plays step " + juce::String (ref[j].step + 1));
+                ++i;
+                ++j;
+            }
+            else if (j < ref.size() && (i == rec.size() || rec[i].sample > ref[j].sample))
+            {
+                if (! nearAny (ref[j].sample, edges, tolerance))
+                    problems.add (name + "step " + juce::String (ref[j].step + 1) + " due at " + seconds (ref[j].sample)
+                                  + " is missing");
+                ++j;
+            }
+            else
+            {
+                if (! nearAny (rec[i].sample, edges, tolerance))
+                {
+                    const auto doubled = i > 0 && rec[i - 1].step == rec[i].step && rec[i].sample - rec[i - 1].sample <= 2 * tolerance + 480;
+                    problems.add (name + "step " + juce::String (rec[i].step + 1) + " sounds at " + seconds (rec[i].sample)
+                                  + (doubled ? " a second time (doubled)" : " where the reference has no hit"));
+                }
+                ++i;
+            }
+
+            if (problems.size() > 8)
+                break;
+        }
+
+        return problems;
+    }
+
+    double rmsDb (const juce::AudioBuffer<float>& buffer, int start, int length)
+    {
+        double sum = 0.0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = start; i < start + length; ++i)
+                sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+
+        const auto rms = std::sqrt (sum / (2.0 * length));
+        return rms > 0.0 ? 20.0 * std::log10 (rms) : -200.0;
+    }
+
+    juce::AudioBuffer<float> mainPair (const juce::AudioBuffer<float>& buffer, juce::int64 length)
+    {
+        juce::AudioBuffer<float> pair (2, (int) length);
+        pair.copyFrom (0, 0, buffer, 0, 0, (int) length);
+        pair.copyFrom (1, 0, buffer, 1, 0, (int) length);
+        return pair;
+    }
+
+    /** The main outputs: the same hits within the tolerance, and (unless the clock was
+        jittered) the level per 1/128 note within 1 dB. */
+    juce::StringArray compareMain (const juce::AudioBuffer<float>& recorded, const juce::AudioBuffer<float>& reference,
+                                   juce::int64 length, juce::int64 tolerance, double bpm, bool compareLevels,
+                                   const std::vector<juce::int64>& edges, int& numHits)
+    {
+        juce::StringArray problems;
+        const auto rec = mainPair (recorded, length);
+        const auto ref = mainPair (reference, length);
+
+        const OnsetDetector detector;
+        auto recHits = detector.detect (rec, sampleRate);
+        auto refHits = detector.detect (ref, sampleRate);
+
+        const auto keep = [&] (std::vector<int>& hits)
+        {
+            hits.erase (std::remove_if (hits.begin(), hits.end(), [&] (int h)
+                                        { return h < tolerance || h >= length - tolerance || nearAny (h, edges, tolerance); }),
+                        hits.end());
+        };
+        keep (recHits);
+        keep (refHits);
+        numHits = (int) refHits.size();
+
+        if (refHits.empty())
+            problems.add ("the reference has no hits");
+
+        size_t i = 0, j = 0;
+        while ((i < recHits.size() || j < refHits.size()) && problems.size() < 8)
+        {
+            if (i < recHits.size() && j < refHits.size() && std::abs (recHits[i] - refHits[j]) <= tolerance)
+            {
+                ++i;
+                ++j;
+            }
+            else if (j < refHits.size() && (i == recHits.size() || recHits[i] > refHits[j]))
+            {
+                problems.add ("main: the hit due at " + seconds (refHits[j]) + " is missing");
+                ++j;
+            }
+            else
+            {
+                problems.add ("main: a hit at " + seconds (recHits[i]) + " where the reference has none");
+                ++i;
+            }
+        }
+
+        if (! compareLevels || ! problems.isEmpty())
+            return problems;
+
+        const auto window = (int) std::lround (sampleRate * 60.0 / bpm / 32.0);
+        const auto shift = (int) tolerance;
+        for (int start = shift; start + window + shift <= (int) length && problems.size() < 8; start += window)
+        {
+            if (nearAny (start, edges, window + shift) || nearAny (start + window, edges, window + shift))
+                continue;
+
+            const auto recDb = rmsDb (rec, start, window);
+            auto nearestDb = rmsDb (ref, start, window);
+            for (int s = -shift; s <= shift; ++s)
+            {
+                const auto shiftedDb = rmsDb (ref, start + s, window);
+                if (std::abs (shiftedDb - recDb) < std::abs (nearestDb - recDb))
+                    nearestDb = shiftedDb;
+            }
+
+            if (recDb < quietDb && nearestDb < quietDb)
+                continue;
+
+            if (! (std::abs (recDb - nearestDb) <= levelToleranceDb))
+                problems.add ("main: the level from " + seconds (start) + " is " + juce::String (recDb, 2) + " dB, in the reference "
+                              + juce::String (nearestDb, 2) + " dB");
+        }
+
+        return problems;
+    }
+
+    //==============================================================================
+    struct Expectation
+    {
+        juce::int64 tolerance = 2;
+        bool compareLevels = true;
+        double bpm = 120.0;
+    };
+
+    /** The whole comparison of a run against the reference along its song. */
+    void expectPlaysAlong (const ProbeRun& run, const SongMap& map, const Expectation& expectation)
+    {
+        ASSERT_GT (run.checked, (juce::int64) (5 * sampleRate)) << "xruns left less than 5 s of the run to check";
+
+        juce::String error;
+        const auto reference = renderAlong (map, run.checked, error);
+        ASSERT_TRUE (error.isEmpty()) << error;
+
+        static const auto library = HitLibrary::make();
+        ASSERT_TRUE (library.error.isEmpty()) << library.error;
+
+        const auto edges = map.edges();
+        juce::StringArray problems;
+        int mainHits = 0;
+        problems.addArray (compareMain (run.audio, reference, run.checked, expectation.tolerance + 2, expectation.bpm,
+                                        expectation.compareLevels, edges, mainHits));
+
+        int voiceHits = 0;
+        for (int v = 0; v < numVoices; ++v)
+        {
+            const auto recorded = parseHits (run.audio.getReadPointer (2 + v), 0, run.checked, library.hits[(size_t) v]);
+            const auto expected = parseHits (reference.getReadPointer (2 + v), 0, run.checked, library.hits[(size_t) v]);
+            EXPECT_TRUE (expected.strays.empty()) << "the reference itself has sound that is no hit on voice " << v + 1;
+            voiceHits += (int) expected.triggers.size();
+            problems.addArray (compareTriggers (v, recorded, expected, expectation.tolerance, 0, run.checked, edges));
+        }
+
+        std::cout << "  " << seconds (run.checked) << " checked of " << seconds (run.length) << " (" << run.period
+                  << "-frame periods" << (run.numDisturbances > 0 ? ", " + juce::String (run.numDisturbances) + " xruns after that" : juce::String())
+                  << "): " << mainHits << " hits on the main outputs, " << voiceHits << " on the voices' buses, tolerance "
+                  << expectation.tolerance << " samples" << std::endl;
+
+        EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+    }
+
+    std::optional<ProbeRun> loadRun (const juce::String& name)
+    {
+        juce::String error;
+        auto run = ProbeRun::load (resultsFolder().getChildFile (name), error);
+        if (! run.has_value())
+            ADD_FAILURE() << name << ": " << error;
+        return run;
+    }
+
+    class JackRun : public ::testing::TestWithParam<const char*>
+    {
+    protected:
+        void SetUp() override
+        {
+            if (! resultsFolder().isDirectory())
+                GTEST_FAIL() << "SABRO_JACK_RESULTS does not name the folder of the JACK runs";
+        }
+    };
+
+    using LV2InJalv = JackRun;
+    using StandaloneOwnTransport = JackRun;
+    using StandaloneMidiClock = JackRun;
+}
+
+TEST_P (LV2InJalv, FollowsJackTransportThroughATempoChangeAndARelocate)
+{
+    const auto run = loadRun (GetParam());
+    ASSERT_TRUE (run.has_value());
+
+    const auto map = songFromJackTransport (*run);
+
+    // The run did what it is meant to: played, changed the tempo and relocated while rolling.
+    int tempoChanges = 0, relocations = 0;
+    for (size_t i = 1; i < map.points.size(); ++i)
+    {
+        const auto& before = map.points[i - 1];
+        const auto& now = map.points[i];
+        if (! (before.running && now.running))
+            continue;
+        if (now.quarterNotesPerSample != before.quarterNotesPerSample)
+            ++tempoChanges;
+        else if (std::abs (before.ppq + (double) (now.sample - before.sample) * before.quarterNotesPerSample - now.ppq) > 0.01)
+            ++relocations;
+    }
+    EXPECT_GE (tempoChanges, 1) << "JACK reported no tempo change while rolling";
+    EXPECT_GE (relocations, 1) << "JACK reported no relocation while rolling";
+
+    // JACK's BBT counts whole ticks (1/1920 beat), and jack_transport's timebase rounds
+    // the position down to one: a hit may come up to a tick (15 samples at 100 BPM) early.
+    Expectation expectation;
+    expectation.tolerance = 16;
+    expectPlaysAlong (*run, map, expectation);
+}
+
+TEST_P (StandaloneOwnTransport, PlaysFromTheCycleItStartedIn)
+{
+    const auto run = loadRun (GetParam());
+    ASSERT_TRUE (run.has_value());
+
+    // Play takes effect at the start of a block: the first sound lies in the cycle the
+    // transport started in, which begins on a period boundary of the recording.
+    juce::int64 first = -1;
+    for (juce::int64 i = 0; i < run->checked && first < 0; ++i)
+        if (run->audio.getSample (0, (int) i) != 0.0f || run->audio.getSample (1, (int) i) != 0.0f)
+            first = i;
+    ASSERT_GE (first, 0) << "the app played nothing";
+
+    const auto startSample = first - first % run->period;
+    expectPlaysAlong (*run, songFromOwnTransport (startSample), {});
+}
+
+TEST_P (StandaloneMidiClock, HitsWhereTheClockPutsThemNoneDoubledNoneMissing)
+{
+    const auto run = loadRun (GetParam());
+    ASSERT_TRUE (run.has_value());
+
+    const auto jitterMs = resultsFolder().getChildFile (GetParam()).getChildFile ("jitter-ms").loadFileAsString().getDoubleValue();
+    const auto jitterSamples = jitterMs * 0.001 * sampleRate;
+
+    int clocks = 0, stops = 0, continues = 0;
+    const auto map = songFromMidiClock (run->in, jitterSamples, clocks, stops, continues);
+    EXPECT_GE (stops, 2) << "the clock was not stopped twice";
+    EXPECT_GE (continues, 2) << "the clock did not continue twice";
+    EXPECT_GT (clocks, 24 * 60) << "fewer clocks than a minute at 120 BPM";
+    EXPECT_EQ (run->in.size(), run->out.size()) << "the probe did not pass every message on";
+
+    // The app places a hit between two clocks by the tempo it has measured: a clock
+    // late or early by up to the jitter moves the hit by as much, and the measured
+    // tempo by a little more.
+    Expectation expectation;
+    expectation.tolerance = jitterMs > 0.0 ? (juce::int64) std::ceil (3.0 * jitterSamples) + 2 : 2;
+    expectation.compareLevels = jitterMs == 0.0;
+    expectPlaysAlong (*run, map, expectation);
+}
+
+INSTANTIATE_TEST_SUITE_P (Periods, LV2InJalv, ::testing::Values ("lv2-64", "lv2-256"));
+INSTANTIATE_TEST_SUITE_P (Periods, StandaloneOwnTransport, ::testing::Values ("standalone-64", "standalone-256"));
+INSTANTIATE_TEST_SUITE_P (Clocks, StandaloneMidiClock, ::testing::Values ("clock-256", "clock-jitter-64"));
+
+TEST (JackBenchmark, ReportsThePluginsTimePerPeriod)
+{
+    for (const auto* name : { "bench-64", "bench-256" })
+    {
+        const auto text = resultsFolder().getChildFile (name).getChildFile ("bench.json").loadFileAsString();
+        EXPECT_TRUE (text.isNotEmpty()) << name << ": no figures";
+        std::cout << "  " << name << ": " << text.trim() << std::endl;
+    }
+}
