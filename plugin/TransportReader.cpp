@@ -82,10 +82,10 @@ juce::Optional<double> TransportReader::positionFromBar (const juce::AudioPlayHe
     const auto fromTime = (double) *samples * sampleDuration * *bpm / 60.0 * quarterNotesPerBeat;
     const auto barStart = (double) *bar * lastBarLength;
 
-    // Within the bar, give or take a tick of JACK's 1920 to the beat.
-    constexpr double tolerance = 1.0e-3;
-    if (fromTime >= barStart - tolerance && fromTime < barStart + lastBarLength + tolerance)
-        return juce::jmax (barStart, fromTime);
+    // Within a bar of the reported one: jack_transport counts its BBT in whole ticks
+    // between relocations, so its bar falls behind its own time and tempo by 2.3 %.
+    if (fromTime >= barStart - lastBarLength && fromTime < barStart + 2.0 * lastBarLength)
+        return fromTime;
 
     // Another tempo map: at least the reported bar, unless the song is in it already.
     const auto carried = nextBlockPosition;

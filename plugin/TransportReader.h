@@ -20,8 +20,9 @@
     on only the bar. For a block that reports a bar, a transport time and a tempo
     but no song position, the position is the transport time at that tempo (the
     tempo map of JACK's own timebase masters, such as jack_transport) when that
-    lies in the reported bar; otherwise the start of the reported bar, unless the
-    song is in that bar already.
+    lies within a bar of the reported one (jack_transport's bar falls behind its
+    time by a little between relocations); otherwise the start of the reported bar,
+    unless the song is in that bar already.
 */
 class TransportReader
 {

@@ -10,7 +10,7 @@
 //   - on each voice's own bus, every hit the reference has, each exactly the hit of
 //     that step, sample for sample, within the same tolerance: no hit doubled, none
 //     missing, none cut short.
-// A run disturbed by xruns is checked up to its first xrun.
+// Around an xrun (or a cycle the server skipped) the recording is not compared.
 //
 // SABRO_JACK_RESULTS names the folder the runs filled.
 
@@ -34,7 +34,10 @@ namespace
     constexpr int renderBlock = 32;
     constexpr double levelToleranceDb = 1.0;
     constexpr double quietDb = -60.0;
-    constexpr int disturbanceMargin = 4800;  // 0.1 s before an xrun stays out of the checks
+    // An xrun is reported a few cycles after the cycle it spoiled, and a clock that came
+    // late sways the app's measured tempo for a few clocks more: from 0.05 s before to
+    // 0.3 s after it, the recording is not compared.
+    constexpr juce::int64 disturbanceBefore = 2400, disturbanceAfter = 14400;
 
     juce::File resultsFolder()
     {
@@ -63,13 +66,44 @@ namespace
         int period = 0;
         juce::uint32 start = 0;
         juce::int64 length = 0;        // recorded samples
-        juce::int64 checked = 0;       // samples up to the first disturbance, less a margin
-        int numDisturbances = 0;
         juce::AudioBuffer<float> audio;
         std::vector<TransportReport> transport;
         std::vector<Midi> in, out;
 
-        juce::int64 toSample (juce::uint32 frame) const noexcept   { return (juce::int32) (frame - start); }
+        /** Around each xrun or skipped cycle the recording is not compared. */
+        std::vector<std::pair<juce::int64, juce::int64>> zones;
+
+        bool disturbed (juce::int64 sample) const noexcept
+        {
+            for (const auto& zone : zones)
+                if (sample >= zone.first && sample < zone.second)
+                    return true;
+            return false;
+        }
+
+        bool disturbed (juce::int64 from, juce::int64 to) const noexcept
+        {
+            for (const auto& zone : zones)
+                if (from < zone.second && zone.first < to)
+                    return true;
+            return false;
+        }
+
+        juce::int64 undisturbedSamples() const noexcept
+        {
+            juce::int64 n = 0;
+            for (juce::int64 i = 0; i < length; i += 480)
+                n += disturbed (i) ? 0 : 480;
+            return n;
+        }
+
+        // Frames become samples of the recording from the last place where the two were
+        // known to match: the start, or a cycle after the server skipped or repeated frames.
+        juce::uint32 anchorFrame = 0;
+        juce::int64 anchorSample = 0;
+        std::vector<std::pair<juce::uint32, juce::int64>> anchors;
+
+        juce::int64 toSample (juce::uint32 frame) const noexcept   { return anchorSample + (juce::int32) (frame - anchorFrame); }
 
         static std::optional<ProbeRun> load (const juce::File& folder, juce::String& error)
         {
@@ -84,23 +118,20 @@ namespace
             ProbeRun run;
             int channels = 0;
             bool started = false;
-            std::vector<juce::uint32> disturbances;
-            std::vector<juce::StringArray> deferred;
+            std::vector<juce::int64> disturbances;
 
             for (const auto& line : lines)
             {
                 auto parts = juce::StringArray::fromTokens (line, " ", "");
-                if (parts.isEmpty())
-                    continue;
-
-                const auto& kind = parts[0];
-                if (kind == "period")          run.period = parts[1].getIntValue();
-                else if (kind == "channels")   channels = parts[1].getIntValue();
-                else if (kind == "start")      { run.start = (juce::uint32) parts[1].getLargeIntValue(); started = true; }
-                else if (kind == "xrun" || kind == "gap")
-                    disturbances.push_back ((juce::uint32) parts[1].getLargeIntValue());
-                else
-                    deferred.push_back (parts);
+                if (parts.size() >= 2 && parts[0] == "start")
+                {
+                    run.start = (juce::uint32) parts[1].getLargeIntValue();
+                    started = true;
+                }
+                else if (parts.size() >= 2 && parts[0] == "channels")
+                {
+                    channels = parts[1].getIntValue();
+                }
             }
 
             if (! started || channels != numRecorded)
@@ -109,10 +140,43 @@ namespace
                 return std::nullopt;
             }
 
-            for (const auto& parts : deferred)
+            run.anchorFrame = run.start;
+            run.anchors.push_back ({ run.start, 0 });
+
+            for (const auto& line : lines)
             {
+                auto parts = juce::StringArray::fromTokens (line, " ", "");
+                if (parts.isEmpty())
+                    continue;
+
                 const auto& kind = parts[0];
-                if (kind == "transport" && parts.size() >= 12)
+                if (kind == "period")
+                {
+                    run.period = parts[1].getIntValue();
+                }
+                else if (kind == "start")
+                {
+                    run.anchorFrame = run.start;
+                    run.anchorSample = 0;
+                }
+                else if (kind == "gap" && parts.size() >= 4)
+                {
+                    run.anchorFrame = (juce::uint32) parts[2].getLargeIntValue();
+                    run.anchorSample = parts[3].getLargeIntValue();
+                    run.anchors.push_back ({ run.anchorFrame, run.anchorSample });
+                    disturbances.push_back (run.anchorSample);
+                }
+                else if (kind == "xrun")
+                {
+                    // Reported a little after it happened, at the end of the log.
+                    const auto frame = (juce::uint32) parts[1].getLargeIntValue();
+                    auto best = run.anchors.front();
+                    for (const auto& anchor : run.anchors)
+                        if ((juce::int32) (frame - anchor.first) >= 0)
+                            best = anchor;
+                    disturbances.push_back (best.second + (juce::int32) (frame - best.first));
+                }
+                else if (kind == "transport" && parts.size() >= 12)
                 {
                     TransportReport r;
                     r.sample = run.toSample ((juce::uint32) parts[1].getLargeIntValue());
@@ -148,20 +212,18 @@ namespace
                 for (juce::int64 i = 0; i < run.length; ++i)
                     run.audio.setSample (c, (int) i, samples[i * numRecorded + c]);
 
-            run.checked = run.length;
-            for (auto frame : disturbances)
-            {
-                const auto at = run.toSample (frame);
-                if (at >= 0 && at < run.length)
-                {
-                    ++run.numDisturbances;
-                    run.checked = std::min (run.checked, std::max ((juce::int64) 0, at - disturbanceMargin));
-                }
-            }
+            for (auto at : disturbances)
+                if (at + disturbanceAfter >= 0 && at - disturbanceBefore < run.length)
+                    run.zones.push_back ({ at - disturbanceBefore, at + disturbanceAfter });
 
             return run;
         }
     };
+
+    juce::String seconds (juce::int64 sample)
+    {
+        return juce::String ((double) sample / sampleRate, 3) + " s";
+    }
 
     //==============================================================================
     /** The song along the recording: from each point's sample on, running or not, at a
@@ -216,20 +278,40 @@ namespace
         }
     };
 
-    /** The transport as JACK reported it to every client (jalv passes it to the LV2 at
-        each change): the BBT position at each report, moving on at the reported tempo. */
-    SongMap songFromJackTransport (const ProbeRun& run)
+    /** The transport as JACK reported it to every client (jalv passes each change on to
+        the LV2): the transport frame at the reported tempo from each report on, the
+        tempo map the stage's timebase master gives (jack_transport's), whose BBT must
+        agree with it to a tick wherever the transport rolls. */
+    SongMap songFromJackTransport (const ProbeRun& run, juce::StringArray& disagreements, int& freshReports)
     {
         SongMap map;
+        freshReports = 0;
+        const ProbeRun::TransportReport* previous = nullptr;
+
         for (const auto& r : run.transport)
         {
             if (! r.bbt)
                 continue;
 
             const auto quarterNotesPerBeat = 4.0 / r.beatType;
-            const auto beats = (r.bar - 1) * r.beatsPerBar + (r.beat - 1) + r.tick / r.ticksPerBeat;
-            map.add ({ r.sample, r.rolling, beats * quarterNotesPerBeat,
-                       r.rolling ? r.bpm / 60.0 / sampleRate * quarterNotesPerBeat : 0.0 });
+            const auto fromFrames = (double) r.position / sampleRate * r.bpm / 60.0 * quarterNotesPerBeat;
+            map.add ({ r.sample, r.rolling, fromFrames, r.rolling ? r.bpm / 60.0 / sampleRate * quarterNotesPerBeat : 0.0 });
+
+            const auto expected = previous == nullptr ? 0.0
+                                : (double) previous->position + (previous->rolling ? (double) (r.sample - previous->sample) : 0.0);
+            const auto fresh = previous == nullptr || r.rolling != previous->rolling || r.bpm != previous->bpm
+                               || std::abs ((double) r.position - expected) > sampleRate;
+            if (fresh && r.rolling)
+                ++freshReports;
+
+            if (r.rolling)
+            {
+                const auto fromBbt = ((r.bar - 1) * r.beatsPerBar + (r.beat - 1) + r.tick / r.ticksPerBeat) * quarterNotesPerBeat;
+                if (std::abs (fromBbt - fromFrames) > 1.01 / r.ticksPerBeat * quarterNotesPerBeat)
+                    disagreements.add ("at " + seconds (r.sample) + " JACK reported " + juce::String (fromBbt, 4)
+                                       + " quarter notes in BBT and " + juce::String (fromFrames, 4) + " from its frame and tempo");
+            }
+            previous = &r;
         }
         return map;
     }
@@ -497,30 +579,54 @@ namespace
         juce::int64 triggered = 0;
         bool lost = false;   // after a stray: every sample may start a hit
 
+        // A voice's first sample of a hit is what it played last (silence for a hit on
+        // its own): it is not compared.
         const auto expected = [&] (juce::int64 i) -> float
         {
             if (current == nullptr)
                 return 0.0f;
             const auto k = i - triggered;
+            if (k == 0)
+                return bus[i];
             return k < (juce::int64) current->samples.size() ? current->samples[(size_t) k] : 0.0f;
         };
 
+        // How many samples from `at` on are the hit's (zeros after its end).
+        const auto matching = [&] (juce::int64 at, const HitLibrary::Hit& hit, juce::int64 limit)
+        {
+            juce::int64 k = 1;
+            for (; k < limit && at + k < to; ++k)
+            {
+                const auto value = k < (juce::int64) hit.samples.size() ? hit.samples[(size_t) k] : 0.0f;
+                if (std::abs (bus[at + k] - value) > sampleTolerance)
+                    break;
+            }
+            return k;
+        };
+
+        // A hit starts at `at` when its first 48 samples are there; of the steps whose hits
+        // begin alike (a different decay), the one that goes on longest.
         const auto startsAt = [&] (juce::int64 at) -> const HitLibrary::Hit*
         {
             if (at < from)
                 return nullptr;
+
+            const HitLibrary::Hit* best = nullptr;
+            juce::int64 longest = 0;
             for (const auto& hit : hits)
             {
-                const auto n = std::min<juce::int64> ({ 48, (juce::int64) hit.samples.size(), to - at });
-                if (n < 8)
+                const auto needed = std::min<juce::int64> ({ 48, (juce::int64) hit.samples.size(), to - at });
+                if (needed < 8 || matching (at, hit, needed) < needed)
                     continue;
-                bool same = true;
-                for (juce::int64 k = 0; k < n && same; ++k)
-                    same = std::abs (bus[at + k] - hit.samples[(size_t) k]) <= sampleTolerance;
-                if (same)
-                    return &hit;
+
+                const auto length = matching (at, hit, (juce::int64) hit.samples.size() + 4800);
+                if (best == nullptr || length > longest)
+                {
+                    best = &hit;
+                    longest = length;
+                }
             }
-            return nullptr;
+            return best;
         };
 
         for (juce::int64 i = from; i < to; ++i)
@@ -556,11 +662,6 @@ namespace
         return parse;
     }
 
-    juce::String seconds (juce::int64 sample)
-    {
-        return juce::String ((double) sample / sampleRate, 3) + " s";
-    }
-
     bool nearAny (juce::int64 sample, const std::vector<juce::int64>& edges, juce::int64 margin)
     {
         for (auto e : edges)
@@ -573,15 +674,20 @@ namespace
         same step's sound; nothing else. Hits due right at a stop of the transport may go
         either way. */
     juce::StringArray compareTriggers (int voice, const Parse& recorded, const Parse& reference, juce::int64 tolerance,
-                                       juce::int64 from, juce::int64 to, const std::vector<juce::int64>& edges)
+                                       const ProbeRun& run, const std::vector<juce::int64>& edges)
     {
         juce::StringArray problems;
         const auto name = "voice " + juce::String (voice + 1) + ": ";
+        const auto from = (juce::int64) 0, to = run.length;
 
         for (auto s : recorded.strays)
-            problems.add (name + "sound at " + seconds (s) + " that is no hit of the kit (a hit cut short or restarted)");
+            if (! run.disturbed (s))
+                problems.add (name + "sound at " + seconds (s) + " that is no hit of the kit (a hit cut short or restarted)");
 
-        const auto inside = [&] (const Trigger& t) { return t.sample >= from + tolerance && t.sample < to - tolerance; };
+        const auto inside = [&] (const Trigger& t)
+        {
+            return t.sample >= from + tolerance && t.sample < to - tolerance && ! run.disturbed (t.sample - tolerance, t.sample + tolerance + 1);
+        };
         std::vector<Trigger> rec, ref;
         for (const auto& t : recorded.triggers) if (inside (t)) rec.push_back (t);
         for (const auto& t : reference.triggers) if (inside (t)) ref.push_back (t);
@@ -643,10 +749,12 @@ namespace
 
     /** The main outputs: the same hits within the tolerance, and (unless the clock was
         jittered) the level per 1/128 note within 1 dB. */
-    juce::StringArray compareMain (const juce::AudioBuffer<float>& recorded, const juce::AudioBuffer<float>& reference,
-                                   juce::int64 length, juce::int64 tolerance, double bpm, bool compareLevels,
+    juce::StringArray compareMain (const ProbeRun& run, const juce::AudioBuffer<float>& reference,
+                                   juce::int64 tolerance, double bpm, bool compareLevels,
                                    const std::vector<juce::int64>& edges, int& numHits)
     {
+        const auto& recorded = run.audio;
+        const auto length = run.length;
         juce::StringArray problems;
         const auto rec = mainPair (recorded, length);
         const auto ref = mainPair (reference, length);
@@ -658,7 +766,8 @@ namespace
         const auto keep = [&] (std::vector<int>& hits)
         {
             hits.erase (std::remove_if (hits.begin(), hits.end(), [&] (int h)
-                                        { return h < tolerance || h >= length - tolerance || nearAny (h, edges, tolerance); }),
+                                        { return h < tolerance || h >= length - tolerance || nearAny (h, edges, tolerance)
+                                                 || run.disturbed (h - tolerance - 1200, h + tolerance + 1); }),
                         hits.end());
         };
         keep (recHits);
@@ -695,7 +804,8 @@ namespace
         const auto shift = (int) tolerance;
         for (int start = shift; start + window + shift <= (int) length && problems.size() < 8; start += window)
         {
-            if (nearAny (start, edges, window + shift) || nearAny (start + window, edges, window + shift))
+            if (nearAny (start, edges, window + shift) || nearAny (start + window, edges, window + shift)
+                || run.disturbed (start - shift - window, start + window + shift))
                 continue;
 
             const auto recDb = rmsDb (rec, start, window);
@@ -729,33 +839,55 @@ namespace
     /** The whole comparison of a run against the reference along its song. */
     void expectPlaysAlong (const ProbeRun& run, const SongMap& map, const Expectation& expectation)
     {
-        ASSERT_GT (run.checked, (juce::int64) (5 * sampleRate)) << "xruns left less than 5 s of the run to check";
+        const auto undisturbed = run.undisturbedSamples();
+        ASSERT_GE (undisturbed, run.length / 2) << "xruns left less than half of the run to check";
 
         juce::String error;
-        const auto reference = renderAlong (map, run.checked, error);
+        const auto reference = renderAlong (map, run.length, error);
         ASSERT_TRUE (error.isEmpty()) << error;
 
         static const auto library = HitLibrary::make();
         ASSERT_TRUE (library.error.isEmpty()) << library.error;
 
+        // SABRO_JACK_DUMP=FOLDER keeps the reference and the library as raw floats.
+        if (const auto dump = juce::SystemStats::getEnvironmentVariable ("SABRO_JACK_DUMP", {}); dump.isNotEmpty())
+        {
+            juce::File folder (dump);
+            folder.createDirectory();
+            juce::FileOutputStream ref (folder.getChildFile ("reference.raw"));
+            ref.setPosition (0);
+            ref.truncate();
+            for (int i = 0; i < reference.getNumSamples(); ++i)
+                for (int c = 0; c < numRecorded; ++c)
+                    ref.writeFloat (reference.getSample (c, i));
+            for (int v = 0; v < numVoices; ++v)
+                for (const auto& hit : library.hits[(size_t) v])
+                {
+                    juce::FileOutputStream out (folder.getChildFile ("hit-" + juce::String (v + 1) + "-" + juce::String (hit.step + 1) + ".raw"));
+                    out.setPosition (0);
+                    out.truncate();
+                    out.write (hit.samples.data(), hit.samples.size() * sizeof (float));
+                }
+        }
+
         const auto edges = map.edges();
         juce::StringArray problems;
         int mainHits = 0;
-        problems.addArray (compareMain (run.audio, reference, run.checked, expectation.tolerance + 2, expectation.bpm,
+        problems.addArray (compareMain (run, reference, expectation.tolerance + 2, expectation.bpm,
                                         expectation.compareLevels, edges, mainHits));
 
         int voiceHits = 0;
         for (int v = 0; v < numVoices; ++v)
         {
-            const auto recorded = parseHits (run.audio.getReadPointer (2 + v), 0, run.checked, library.hits[(size_t) v]);
-            const auto expected = parseHits (reference.getReadPointer (2 + v), 0, run.checked, library.hits[(size_t) v]);
+            const auto recorded = parseHits (run.audio.getReadPointer (2 + v), 0, run.length, library.hits[(size_t) v]);
+            const auto expected = parseHits (reference.getReadPointer (2 + v), 0, run.length, library.hits[(size_t) v]);
             EXPECT_TRUE (expected.strays.empty()) << "the reference itself has sound that is no hit on voice " << v + 1;
             voiceHits += (int) expected.triggers.size();
-            problems.addArray (compareTriggers (v, recorded, expected, expectation.tolerance, 0, run.checked, edges));
+            problems.addArray (compareTriggers (v, recorded, expected, expectation.tolerance, run, edges));
         }
 
-        std::cout << "  " << seconds (run.checked) << " checked of " << seconds (run.length) << " (" << run.period
-                  << "-frame periods" << (run.numDisturbances > 0 ? ", " + juce::String (run.numDisturbances) + " xruns after that" : juce::String())
+        std::cout << "  " << seconds (undisturbed) << " checked of " << seconds (run.length) << " (" << run.period
+                  << "-frame periods" << (! run.zones.empty() ? ", " + juce::String ((int) run.zones.size()) + " xruns or skipped cycles left out" : juce::String())
                   << "): " << mainHits << " hits on the main outputs, " << voiceHits << " on the voices' buses, tolerance "
                   << expectation.tolerance << " samples" << std::endl;
 
@@ -791,7 +923,10 @@ TEST_P (LV2InJalv, FollowsJackTransportThroughATempoChangeAndARelocate)
     const auto run = loadRun (GetParam());
     ASSERT_TRUE (run.has_value());
 
-    const auto map = songFromJackTransport (*run);
+    juce::StringArray disagreements;
+    int freshReports = 0;
+    const auto map = songFromJackTransport (*run, disagreements, freshReports);
+    EXPECT_TRUE (disagreements.isEmpty()) << disagreements.joinIntoString ("\n");
 
     // The run did what it is meant to: played, changed the tempo and relocated while rolling.
     int tempoChanges = 0, relocations = 0;
@@ -803,17 +938,14 @@ TEST_P (LV2InJalv, FollowsJackTransportThroughATempoChangeAndARelocate)
             continue;
         if (now.quarterNotesPerSample != before.quarterNotesPerSample)
             ++tempoChanges;
-        else if (std::abs (before.ppq + (double) (now.sample - before.sample) * before.quarterNotesPerSample - now.ppq) > 0.01)
+        else if (std::abs (before.ppq + (double) (now.sample - before.sample) * before.quarterNotesPerSample - now.ppq) > 1.0)
             ++relocations;
     }
+    EXPECT_GE (freshReports, 3) << "JACK reported fewer than a start, a tempo change and a relocation";
     EXPECT_GE (tempoChanges, 1) << "JACK reported no tempo change while rolling";
     EXPECT_GE (relocations, 1) << "JACK reported no relocation while rolling";
 
-    // JACK's BBT counts whole ticks (1/1920 beat), and jack_transport's timebase rounds
-    // the position down to one: a hit may come up to a tick (15 samples at 100 BPM) early.
-    Expectation expectation;
-    expectation.tolerance = 16;
-    expectPlaysAlong (*run, map, expectation);
+    expectPlaysAlong (*run, map, {});
 }
 
 TEST_P (StandaloneOwnTransport, PlaysFromTheCycleItStartedIn)
@@ -824,7 +956,7 @@ TEST_P (StandaloneOwnTransport, PlaysFromTheCycleItStartedIn)
     // Play takes effect at the start of a block: the first sound lies in the cycle the
     // transport started in, which begins on a period boundary of the recording.
     juce::int64 first = -1;
-    for (juce::int64 i = 0; i < run->checked && first < 0; ++i)
+    for (juce::int64 i = 0; i < run->length && first < 0; ++i)
         if (run->audio.getSample (0, (int) i) != 0.0f || run->audio.getSample (1, (int) i) != 0.0f)
             first = i;
     ASSERT_GE (first, 0) << "the app played nothing";

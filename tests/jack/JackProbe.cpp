@@ -3,18 +3,25 @@
 // a MIDI stream (a MIDI clock) from one port to another, optionally with a random
 // delay per event, logging each event as it came in and as it went out. Every
 // time in the log is an absolute JACK frame time (jack_last_frame_time plus the
-// offset in the cycle), so the recording, the transport and the MIDI line up.
+// offset in the cycle), so the recording, the transport and the MIDI line up; where
+// the server skipped or repeated frames, a "gap" line says where the recording was.
 //
 //   sabro-jack-probe --out rec.raw --log probe.log [--record PORT]... [--seconds S]
 //                    [--midi-from PORT] [--midi-to PORT] [--jitter-ms J] [--seed N]
-//                    [--name NAME] [--ready FILE] [--wait-seconds W]
+//                    [--name NAME] [--ready FILE] [--wait-seconds W] [--timebase BPM]
+//
+// With --timebase the probe is JACK's timebase master in 4/4: its BBT is the
+// transport frame at the tempo, computed afresh in every cycle (jack_transport's
+// tempo map, without its whole-tick drift), and "tempo BPM" on standard input
+// changes the tempo.
 //
 // Log lines: "rate R", "period P", "channels N", "port I NAME", "start FRAME" (the
 // first recorded frame), "transport FRAME ROLLING POSFRAME BBT BAR BEAT TICK
 // TICKSPERBEAT BPM BEATSPERBAR BEATTYPE" (in the cycle starting at FRAME, whenever
 // the state, the position's continuity, the tempo or BBT's presence changed),
-// "in FRAME HEX" and "out FRAME HEX" (MIDI), "gap FROM TO" (the server skipped
-// frames), "xrun FRAME" (one per xrun), "xruns N", "lost N" (frames the
+// "in FRAME HEX" and "out FRAME HEX" (MIDI), "gap EXPECTED FRAME RECORDED" (a cycle
+// began at FRAME instead of EXPECTED, when RECORDED frames had been recorded),
+// "xrun FRAME" (one per xrun, about when it was reported), "xruns N", "lost N" (frames the
 // writer could not keep), "end FRAME" (after the last recorded frame).
 //
 // Exit codes: 0 done; 2 usage; 3 a JACK fault (no server, a port missing or not
@@ -30,6 +37,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +54,7 @@ namespace
     {
         std::string name = "sabro-probe", out, log, midiFrom, midiTo, ready;
         std::vector<std::string> record;
-        double seconds = 0.0, jitterMs = 0.0, waitSeconds = 20.0;
+        double seconds = 0.0, jitterMs = 0.0, waitSeconds = 20.0, timebaseBpm = 0.0;
         std::uint64_t seed = 1;
     };
 
@@ -106,6 +114,29 @@ namespace
 
         std::vector<float> interleaved;
         std::vector<const float*> channelBuffers;
+
+        // As timebase master: the tempo, changed by "tempo BPM" on standard input.
+        std::atomic<double> tempo { 120.0 };
+
+        /** BBT in 4/4 from the transport frame at the current tempo, afresh every cycle. */
+        void timebase (jack_position_t* pos)
+        {
+            const auto bpm = tempo.load();
+            const auto rate = pos->frame_rate > 0 ? (double) pos->frame_rate : (double) jack_get_sample_rate (client);
+            const auto beats = (double) pos->frame / rate * bpm / 60.0;
+            const auto wholeBeats = std::floor (beats);
+            const auto bars = std::floor (wholeBeats / 4.0);
+
+            pos->valid = JackPositionBBT;
+            pos->beats_per_bar = 4.0f;
+            pos->beat_type = 4.0f;
+            pos->ticks_per_beat = 1920.0;
+            pos->beats_per_minute = bpm;
+            pos->bar = (std::int32_t) bars + 1;
+            pos->beat = (std::int32_t) (wholeBeats - bars * 4.0) + 1;
+            pos->tick = std::min ((std::int32_t) ((beats - wholeBeats) * 1920.0), (std::int32_t) 1919);
+            pos->bar_start_tick = bars * 4.0 * 1920.0;
+        }
 
         double nextUniform()   // -1..1
         {
@@ -241,6 +272,7 @@ namespace
                 r.kind = Record::gap;
                 r.frame = lastCycleEnd;
                 r.positionFrame = cycleStart;
+                r.bar = (std::int32_t) recordedFrames;
                 push (r);
             }
             anyCycle = true;
@@ -303,6 +335,10 @@ namespace
     };
 
     int processCallback (jack_nframes_t nframes, void* arg)   { return static_cast<Probe*> (arg)->process (nframes); }
+    void timebaseCallback (jack_transport_state_t, jack_nframes_t, jack_position_t* pos, int, void* arg)
+    {
+        static_cast<Probe*> (arg)->timebase (pos);
+    }
     int xrunCallback (void* arg)
     {
         auto* probe = static_cast<Probe*> (arg);
@@ -365,6 +401,7 @@ int main (int argc, char** argv)
         else if (arg == "--name")           options.name = value();
         else if (arg == "--ready")          options.ready = value();
         else if (arg == "--wait-seconds")   options.waitSeconds = std::atof (value().c_str());
+        else if (arg == "--timebase")       options.timebaseBpm = std::atof (value().c_str());
         else                                return usage();
     }
 
@@ -419,6 +456,25 @@ int main (int argc, char** argv)
     }
 
     jack_set_process_callback (probe.client, processCallback, &probe);
+
+    if (options.timebaseBpm > 0.0)
+    {
+        probe.tempo = options.timebaseBpm;
+        if (jack_set_timebase_callback (probe.client, 0, timebaseCallback, &probe) != 0)
+        {
+            std::fprintf (stderr, "JACK fault: cannot become the timebase master\n");
+            return 3;
+        }
+
+        // "tempo BPM" lines on standard input change the tempo.
+        std::thread ([&probe]
+        {
+            char line[128];
+            while (std::fgets (line, sizeof (line), stdin) != nullptr)
+                if (std::strncmp (line, "tempo ", 6) == 0)
+                    probe.tempo = std::atof (line + 6);
+        }).detach();
+    }
     jack_set_xrun_callback (probe.client, xrunCallback, &probe);
     jack_on_shutdown (probe.client, shutdownCallback, nullptr);
 
@@ -502,7 +558,7 @@ int main (int argc, char** argv)
             {
                 case Record::start:     std::fprintf (logFile, "start %u\n", r.frame); break;
                 case Record::end:       std::fprintf (logFile, "end %u\n", r.frame); break;
-                case Record::gap:       std::fprintf (logFile, "gap %u %u\n", r.frame, r.positionFrame); break;
+                case Record::gap:       std::fprintf (logFile, "gap %u %u %d\n", r.frame, r.positionFrame, r.bar); break;
                 case Record::midiIn:    std::fprintf (logFile, "in %u %s\n", r.frame, hex (r.bytes, r.size).c_str()); break;
                 case Record::midiOut:   std::fprintf (logFile, "out %u %s\n", r.frame, hex (r.bytes, r.size).c_str()); break;
                 case Record::transport:

@@ -143,13 +143,14 @@ class Server:
 
 
 class Transport:
-    """jack_transport, fed its commands on standard input; the timebase master at 120 BPM."""
+    """jack_transport, fed its commands on standard input; the timebase master at 120 BPM
+    unless another client is."""
 
-    def __init__(self, processes, folder):
+    def __init__(self, processes, folder, master=True):
         self.processes = processes
         self.process = processes.start("jack_transport", ["jack_transport"], folder / "jack_transport.log",
                                        stdin=subprocess.PIPE, text=True)
-        for command in ("master", "tempo 120", "locate 0"):
+        for command in (("master", "tempo 120") if master else ()) + ("locate 0",):
             self.send(command)
         time.sleep(0.3)
 
@@ -175,13 +176,14 @@ def expect_running(process, what):
         raise PluginFault(f"{what} ended during the run ({how}):\n{tail(process.log, 30)}")
 
 
-def start_probe(processes, args, folder, ports, seconds, extra=()):
+def start_probe(processes, args, folder, ports, seconds, extra=(), commands=False):
     arguments = [args.probe, "--name", "sabro-probe", "--out", str(folder / "rec.raw"), "--log", str(folder / "probe.log"),
                  "--seconds", str(seconds), "--ready", str(folder / "ready")]
     for port in ports:
         arguments += ["--record", port]
     arguments += list(extra)
-    probe = processes.start("probe", arguments, folder / "probe.out")
+    options = {"stdin": subprocess.PIPE, "text": True} if commands else {}
+    probe = processes.start("probe", arguments, folder / "probe.out", **options)
     deadline = time.time() + 30
     while not (folder / "ready").exists():
         if probe.poll() is not None:
@@ -211,30 +213,39 @@ def finish_probe(processes, probe, seconds, server, watched):
 
 
 def disturbances(folder):
-    """Frames of xruns and gaps in the run, and where the recording started and ended."""
+    """Where xruns and skipped cycles fell, in samples of the recording, and its length."""
     start = end = None
     marks = []
-    for line in (folder / "probe.log").read_text().splitlines():
+    lines = (folder / "probe.log").read_text().splitlines()
+    for line in lines:
         parts = line.split()
         if parts[0] == "start":
             start = int(parts[1])
         elif parts[0] == "end":
             end = int(parts[1])
-        elif parts[0] in ("xrun", "gap"):
-            marks.append(int(parts[1]))
-    return start, end, marks
+        elif parts[0] == "gap" and len(parts) >= 4:
+            marks.append(int(parts[3]))
+    if start is None or end is None:
+        raise JackFault("the probe's log lacks its start or end")
+    for line in lines:
+        parts = line.split()
+        if parts[0] == "xrun":
+            marks.append((int(parts[1]) - start) % (1 << 32))
+    recorded = (folder / "rec.raw").stat().st_size // (4 * 8)
+    return recorded, [m for m in marks if m < recorded]
 
 
 def check_undisturbed(folder, minimum_share):
-    """A run whose first xrun comes before minimum_share of it counts as spoiled by JACK."""
-    start, end, marks = disturbances(folder)
-    if start is None or end is None:
-        raise JackFault("the probe's log lacks its start or end")
-    length = (end - start) % (1 << 32)
-    inside = sorted((m - start) % (1 << 32) for m in marks if (m - start) % (1 << 32) < length)
-    if inside and inside[0] < minimum_share * length:
-        raise JackFault(f"an xrun at {inside[0] / RATE:.2f} s of {length / RATE:.1f} s spoiled the run")
-    return len(inside)
+    """A run that xruns leave less than minimum_share of (0.05 s before to 0.3 s after
+    each is not compared) counts as spoiled by JACK. Returns how many there were."""
+    length, marks = disturbances(folder)
+    spoiled = set()
+    for mark in marks:
+        spoiled.update(range(max(0, mark - RATE // 20) // 480, min(length, mark + 3 * RATE // 10) // 480 + 1))
+    share = 1.0 - len(spoiled) * 480 / max(1, length)
+    if share < minimum_share:
+        raise JackFault(f"{len(marks)} xruns or skipped cycles left {100 * share:.0f} % of the run to check")
+    return len(marks)
 
 
 def write_app_settings(home, clock_source):
@@ -283,14 +294,19 @@ def scenario_lv2(processes, args, server, folder):
     lv2_path = str(Path(args.lv2).resolve().parent)
     host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2", LV2_URI], folder / "jalv.log",
                            env=jack_environment(LV2_PATH=lv2_path), stdin=subprocess.PIPE)
-    transport = Transport(processes, folder)
+    # The probe is the timebase master: jack_transport's own BBT counts whole ticks and
+    # drifts, and its timebase leaves the transport starting for ever after a relocation
+    # while rolling (jackd2 1.9.21). jack_transport starts, relocates and stops.
     seconds = 24
-    probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds)
+    probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds,
+                        ["--timebase", "120"], commands=True)
+    transport = Transport(processes, folder, master=False)
     expect_running(host, "jalv with the LV2")
     time.sleep(0.5)
     transport.send("play")
     time.sleep(8)
-    transport.send("tempo 100")
+    probe.stdin.write("tempo 100\n")
+    probe.stdin.flush()
     time.sleep(6)
     transport.send(f"locate {30 * RATE}")
     time.sleep(6)
@@ -299,7 +315,7 @@ def scenario_lv2(processes, args, server, folder):
     transport.close()
     expect_running(host, "jalv with the LV2")
     processes.stop(host)
-    return check_undisturbed(folder, 0.9)
+    return check_undisturbed(folder, 0.55)
 
 
 def scenario_standalone(processes, args, server, folder):
@@ -312,7 +328,7 @@ def scenario_standalone(processes, args, server, folder):
     finish_probe(processes, probe, seconds, server, [(app, "the Standalone app")])
     expect_running(app, "the Standalone app")
     processes.stop(app, first=signal.SIGINT)
-    return check_undisturbed(folder, 0.9)
+    return check_undisturbed(folder, 0.55)
 
 
 def scenario_clock(processes, args, server, folder, jitter_ms):
@@ -338,7 +354,7 @@ def scenario_clock(processes, args, server, folder, jitter_ms):
     processes.stop(clock)
     expect_running(app, "the Standalone app")
     processes.stop(app, first=signal.SIGINT)
-    return check_undisturbed(folder, 0.5)
+    return check_undisturbed(folder, 0.55)
 
 
 def run_benchmark(processes, args, server, folder):
@@ -406,7 +422,7 @@ def main():
                         server.check()
                         xruns = scenario(processes, args, server, folder)
                         print(f"JACK: {label} recorded in {time.time() - began:.0f} s"
-                              + (f" ({xruns} xruns late in the run, left out of the checks)" if xruns else ""), flush=True)
+                              + (f" ({xruns} xruns or skipped cycles, left out of the checks)" if xruns else ""), flush=True)
                         break
                     except JackFault as fault:
                         processes.stop_all()
