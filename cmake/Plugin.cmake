@@ -43,6 +43,8 @@ set(SABRO_SOURCES
     patterns/PatternTree.cpp
     patterns/StateIds.cpp
     patterns/StateStreamReader.cpp
+    patterns/HandOverPoints.cpp
+    patterns/PatternMirror.cpp
     patterns/PatternModel.cpp
     patterns/StateStore.cpp
     patterns/ProgramList.cpp
@@ -59,6 +61,7 @@ set(SABRO_SOURCES
     presets/UserPresetListModel.cpp
     presets/PresetManagerComponent.cpp
     editor/PluginEditor.cpp
+    editor/BoundSlider.cpp
     editor/DesignSpace.cpp
     editor/LayoutTable.cpp
     editor/TooltipText.cpp

@@ -8,57 +8,9 @@ namespace ORB
         setSliderStyle (juce::Slider::LinearBarVertical);
         setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         setPopupDisplayEnabled (false, false, nullptr, 2000);
-
-        // The slider tells its listeners (the attachment, which ends the gesture)
-        // first and this callback last, so a rebind that waited for the drag sees
-        // the old value's gesture closed.
-        onDragEnd = [this] { finishDrag(); };
     }
 
-    ModulationSlider::~ModulationSlider()
-    {
-        // The base slider ends a drag that is still going on from its own destructor,
-        // when this object is already gone: nothing of ours may be called back then.
-        // Closed in the middle of a drag, the binding ends the step it began itself.
-        onDragEnd = nullptr;
-        attachment.reset();
-    }
-
-    void ModulationSlider::bind (EditOperations& edits, const ModelValue& value)
-    {
-        if (dragging)
-        {
-            waiting = Binding { &edits, value };
-            return;
-        }
-
-        attachTo (edits, value);
-    }
-
-    void ModulationSlider::attachTo (EditOperations& edits, const ModelValue& value)
-    {
-        waiting.reset();
-        attachment.reset();
-        attachment = std::make_unique<SliderEditAttachment> (edits, value, *this);
-    }
-
-    juce::RangedAudioParameter* ModulationSlider::getBoundObject() const noexcept
-    {
-        return attachment != nullptr ? &attachment->getParameter() : nullptr;
-    }
-
-    void ModulationSlider::startedDragging()
-    {
-        dragging = true;
-    }
-
-    void ModulationSlider::finishDrag()
-    {
-        dragging = false;
-
-        if (const auto next = waiting)
-            attachTo (*next->edits, next->value);
-    }
+    ModulationSlider::~ModulationSlider() = default;
 
     void ModulationSlider::setGateOn (bool isOn) noexcept
     {

@@ -1,35 +1,22 @@
 #pragma once
 
-#include <utility>
-
-#include "editor/SliderEditAttachment.h"
+#include "editor/BoundSlider.h"
 
 #include <functional>
-#include <memory>
-#include <optional>
+#include <utility>
 
 namespace ORB
 {
     /** One step of a track in a step lane: a vertical bar showing one per-step
         value (a delay, a skip probability or a modulation amount) of the pattern
-        bank, edited by dragging; each drag is one undoable step.
-
-        The slider owns the binding to its value. Rebinding while the bar is being
-        dragged waits until the drag ends: the drag keeps editing the value it
-        started on, so neither an edit nor a step goes astray. (It uses onDragEnd
-        for this; owners leave that callback alone.)
+        bank, edited by dragging; each drag is one undoable step, on the value it
+        started on (see BoundSlider).
     */
-    class ModulationSlider : public juce::Slider
+    class ModulationSlider : public BoundSlider
     {
     public:
         ModulationSlider();
         ~ModulationSlider() override;
-
-        /** Binds the bar to a step value (range 0..1), releasing the previous one. */
-        void bind (EditOperations&, const ModelValue&);
-
-        /** The object the bar edits now (until a pending rebind happens), or nullptr. */
-        juce::RangedAudioParameter* getBoundObject() const noexcept;
 
         /** The tooltip: what the step plays, as a person reads it. */
         std::function<juce::String()> tooltipText;
@@ -54,24 +41,9 @@ namespace ORB
         juce::String getTooltip() override;
 
     private:
-        void startedDragging() override;
-        void finishDrag();
-        void attachTo (EditOperations&, const ModelValue&);
-
         bool gateOn = false;
         bool playing = false;
         bool beyondLength = false;
-
-        bool dragging = false;
-        struct Binding
-        {
-            EditOperations* edits;
-            ModelValue value;
-        };
-        std::optional<Binding> waiting;
-
-        // Last, so the binding goes before the slider it drives.
-        std::unique_ptr<SliderEditAttachment> attachment;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationSlider)
     };

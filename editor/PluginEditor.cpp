@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "editor/LayoutTable.h"
+#include "patterns/HandOverPoints.h"
 #include "patterns/PatternMidiFile.h"
 #include "look/LookResources.h"
 #include "look/Palette.h"
@@ -117,7 +118,9 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     {
         auto& button = *patternButtons[(size_t) i];
         button.setTitle ("Pattern " + button.getButtonText());
-        button.setTooltip ("Pattern " + button.getButtonText() + ": drag it onto a track of the host to drop it as MIDI");
+        button.setTooltip ("Pattern " + button.getButtonText() + ": drag it onto a track of the host to drop it as MIDI. "
+                           "To hear the notes back at the voices' own tuning, choose \"Keep the voice's own tuning\" "
+                           "under the gear's \"MIDI notes on channels 1-6\".");
         button.onDragOut = [this, i] { dragPatternOut (i); };
         button.setRadioGroupId (patternRadioGroup);
         button.setLookAndFeel (&trackLook);
@@ -378,12 +381,21 @@ juce::PopupMenu ORBDrumAudioProcessorEditor::createSettingsMenu()
         return [this, &setting, normalisedValue] { edits.setValue (ModelValue::host (setting), normalisedValue); };
     };
 
+    // Played back into this instrument, General MIDI drums on the pattern channel
+    // would switch patterns instead of sounding: the two never share channel 10.
+    const auto drumChannel = SequencerSettings::generalMidiDrumChannel;
+    const auto drumsExported = settings.exportsGeneralMidiDrums();
+    const auto patternsOnDrumChannel = settings.getPatternChannel() == drumChannel;
+
     juce::PopupMenu channels;
     auto& channelSetting = settings.getPatternChannelSetting();
     channels.addItem ("Off", true, settings.getPatternChannel() == 0, set (channelSetting, 0.0f));
     for (int channel = SequencerSettings::firstPatternChannel; channel <= SequencerSettings::lastPatternChannel; ++channel)
-        channels.addItem ("Channel " + juce::String (channel), true, settings.getPatternChannel() == channel,
-                          set (channelSetting, settings.normalisedChannel (channel)));
+    {
+        const auto blocked = channel == drumChannel && drumsExported && ! patternsOnDrumChannel;
+        channels.addItem ("Channel " + juce::String (channel) + (blocked ? " (the General MIDI drums' channel)" : ""),
+                          ! blocked, settings.getPatternChannel() == channel, set (channelSetting, settings.normalisedChannel (channel)));
+    }
 
     juce::PopupMenu timing;
     auto& atOnce = settings.getChangeAtOnceSetting();
@@ -392,8 +404,15 @@ juce::PopupMenu ORBDrumAudioProcessorEditor::createSettingsMenu()
 
     juce::PopupMenu notes;
     auto& generalMidi = settings.getGeneralMidiExportSetting();
-    notes.addItem ("Channels 1-6, note 60", true, ! settings.exportsGeneralMidiDrums(), set (generalMidi, 0.0f));
-    notes.addItem ("General MIDI drums on channel 10", true, settings.exportsGeneralMidiDrums(), set (generalMidi, 1.0f));
+    const auto drumsBlocked = patternsOnDrumChannel && ! drumsExported;
+    notes.addItem ("Channels 1-6, note 60", true, ! drumsExported, set (generalMidi, 0.0f));
+    notes.addItem (juce::String ("General MIDI drums on channel 10") + (drumsBlocked ? " (channel 10 selects patterns)" : ""),
+                   ! drumsBlocked, drumsExported, set (generalMidi, 1.0f));
+
+    juce::PopupMenu tuning;
+    auto& ownTuning = settings.getOwnTuningSetting();
+    tuning.addItem ("Tune the voice to the note", true, ! settings.notesKeepOwnTuning(), set (ownTuning, 0.0f));
+    tuning.addItem ("Keep the voice's own tuning", true, settings.notesKeepOwnTuning(), set (ownTuning, 1.0f));
 
     juce::PopupMenu menu;
     menu.addSectionHeader ("Notes 36-51 select patterns A-P");
@@ -401,6 +420,7 @@ juce::PopupMenu ORBDrumAudioProcessorEditor::createSettingsMenu()
     menu.addSubMenu ("Pattern changes take effect", timing);
     menu.addSeparator();
     menu.addSubMenu ("Patterns dragged out as MIDI", notes);
+    menu.addSubMenu ("MIDI notes on channels 1-6", tuning);
     return menu;
 }
 
@@ -455,21 +475,21 @@ void ORBDrumAudioProcessorEditor::timerCallback()
         }
     }
 
-    if (drumProcessor.stateRestored.load())
+    // Each flag is taken down before the window acts on it, so a switch or a restore
+    // that lands while the lanes are being bound raises it again for the next tick.
+    if (drumProcessor.stateRestored.exchange (false))
     {
         refreshLanes();
         resized();
         repaint();
         refreshUndoButtons();
-        drumProcessor.stateRestored.exchange (false);
     }
 
-    if (drumProcessor.patternSwitched.load())
+    if (drumProcessor.patternSwitched.exchange (false))
     {
         // The live values the switch set reach the buttons before the lanes are bound.
         drumProcessor.deliverPendingParameterChanges();
         refreshLanes();
-        drumProcessor.patternSwitched.exchange (false);
     }
 }
 
@@ -477,6 +497,7 @@ void ORBDrumAudioProcessorEditor::refreshLanes()
 {
     laneItem = laneSelector.getSelectedId();
     lanePattern = (int) drumProcessor.getSelectedPatternParameter().convertFrom0to1 (drumProcessor.getSelectedPatternParameter().getValue());
+    HandOverPoints::reached ("window: binding lanes");
 
     for (int t = 0; t < numVoices; ++t)
         showLane (t, ORB::LaneSelector::laneNumber (laneItem));

@@ -15,6 +15,7 @@ namespace ORB
         ~SliderEditAttachment() override;
 
         juce::RangedAudioParameter& getParameter() const noexcept    { return attachment.getParameter(); }
+        const ModelValue& getValue() const noexcept                  { return attachment.getValue(); }
 
     private:
         void setValue (float plainValue);

@@ -13,15 +13,15 @@ namespace ORB
 
     SwingSlider::~SwingSlider() = default;
 
-    void SwingSlider::bind (EditOperations& edits, int patternIndex)
+    void SwingSlider::bind (EditOperations& edits, int pattern)
     {
-        if (patternIndex == pattern && attachment != nullptr)
-            return;
+        BoundSlider::bind (edits, ModelValue::swing (pattern));
+    }
 
-        pattern = patternIndex;
-        attachment.reset();
-        attachment = std::make_unique<SliderEditAttachment> (edits, ModelValue::swing (patternIndex), *this);
-        repaint();
+    int SwingSlider::getPattern() const noexcept
+    {
+        const auto* value = getBoundValue();
+        return value != nullptr ? value->pattern : -1;
     }
 
     juce::String SwingSlider::getText() const
@@ -40,7 +40,7 @@ namespace ORB
 
     juce::String SwingSlider::getTooltip()
     {
-        const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + juce::jmax (0, pattern)));
+        const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + juce::jmax (0, getPattern())));
         return "Swing of pattern " + letter + ": every second step later, from 50 % (straight) to 75 %";
     }
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "editor/SliderEditAttachment.h"
-
-#include <memory>
+#include "editor/BoundSlider.h"
 
 namespace ORB
 {
     /** The selected pattern's swing: a small bar from 50 % (straight) to 75 %, with
         its value written on it. Each drag is one undoable step; the window binds it
-        to the pattern selected at the moment, as it does the step grid's lanes.
+        to the pattern selected at the moment, as it does the step grid's lanes (a
+        drag finishes on the pattern it started on, see BoundSlider).
     */
-    class SwingSlider : public juce::Slider
+    class SwingSlider : public BoundSlider
     {
     public:
         SwingSlider();
@@ -18,7 +17,9 @@ namespace ORB
 
         /** Binds the bar to a pattern's swing. */
         void bind (EditOperations&, int pattern);
-        int getPattern() const noexcept     { return pattern; }
+
+        /** The pattern whose swing the bar edits now, or -1 before the first binding. */
+        int getPattern() const noexcept;
 
         /** "Swing 62 %". */
         juce::String getText() const;
@@ -27,10 +28,7 @@ namespace ORB
         juce::String getTooltip() override;
 
     private:
-        int pattern = -1;
-
-        // Last, so the binding goes before the slider it drives.
-        std::unique_ptr<SliderEditAttachment> attachment;
+        void bindingChanged() override      { repaint(); }
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SwingSlider)
     };

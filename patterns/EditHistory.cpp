@@ -109,6 +109,9 @@ bool EditHistory::record (const juce::String& name, const std::vector<ModelValue
 {
     dropIfInvalidated();
 
+    // No pattern switch between the values before, the change and the values after.
+    const auto hold = model.holdMirror();
+
     // A live track value is tied to the pattern it belongs to now.
     std::vector<ValueChangeStep::Change> changes;
     std::vector<ModelValue> resolved;
@@ -151,6 +154,7 @@ ModelValue EditHistory::gestureValue (const ModelValue& asked) const noexcept
 void EditHistory::beginGesture (const ModelValue& value)
 {
     dropIfInvalidated();
+    const auto hold = model.holdMirror();
 
     if (findGesture (value) != gestures.end())
         return;
@@ -173,6 +177,7 @@ void EditHistory::endGesture (const ModelValue& value, const juce::String& name)
 
     const auto gesture = *found;
     gestures.erase (found);
+    const auto hold = model.holdMirror();
 
     if (gesture.hostObject != nullptr)
         gesture.hostObject->endChangeGesture();
@@ -215,12 +220,14 @@ juce::String EditHistory::getRedoName()
 bool EditHistory::undo()
 {
     dropIfInvalidated();
+    const auto hold = model.holdMirror();
     return ! isInGesture() && manager.undo();
 }
 
 bool EditHistory::redo()
 {
     dropIfInvalidated();
+    const auto hold = model.holdMirror();
     return ! isInGesture() && manager.redo();
 }
 

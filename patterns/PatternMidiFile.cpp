@@ -11,7 +11,7 @@ namespace PatternMidiFile
         constexpr double quartersPerBar = 4.0;
         constexpr int baseVelocity = 100;
 
-        int plainValue (const PatternModel& model, const ModelValue& value)
+        int plainValue (PatternModel& model, const ModelValue& value)
         {
             const auto& object = model.objectFor (value);
             return juce::roundToInt (object.convertFrom0to1 (object.getValue()));
@@ -33,9 +33,10 @@ namespace PatternMidiFile
         }
     }
 
-    Pattern read (const PatternModel& model, int pattern)
+    Pattern read (PatternModel& model, int pattern)
     {
         using TrackValue = ModelValue::TrackValue;
+        const auto hold = model.holdMirror();   // one pattern, not parts of two
         const auto& bank = model.getBank();
         Pattern result;
 

@@ -48,7 +48,7 @@ namespace PatternMidiFile
     };
 
     /** A pattern of the model, the live values of the one being played included. */
-    Pattern read (const PatternModel&, int pattern);
+    Pattern read (PatternModel&, int pattern);
 
     /** The channel (1..16) and note of a track's notes. */
     struct Destination { int channel, note; };

@@ -74,10 +74,21 @@ int PatternModel::getSelectedPattern() const noexcept
     return juce::jlimit (0, Sequencer::numPatterns - 1, (int) selectedPlain->load (std::memory_order_relaxed));
 }
 
-int PatternModel::getLivePattern() const noexcept
+int PatternModel::livePatternFor (int mirroredPattern) const noexcept
 {
-    const auto pattern = mirrored.load();
-    return isPatternIndex (pattern) ? pattern : getSelectedPattern();
+    return isPatternIndex (mirroredPattern) ? mirroredPattern : getSelectedPattern();
+}
+
+int PatternModel::getMirroredPattern()
+{
+    const auto hold = holdMirror();
+    return hold.pattern();
+}
+
+int PatternModel::getLivePattern()
+{
+    const auto hold = holdMirror();
+    return livePatternFor (hold.pattern());
 }
 
 juce::RangedAudioParameter& PatternModel::liveParameter (int track, TrackValue which) const noexcept
@@ -85,38 +96,63 @@ juce::RangedAudioParameter& PatternModel::liveParameter (int track, TrackValue w
     return *live[(size_t) track][(size_t) which];
 }
 
-//==============================================================================
-bool PatternModel::followSelection() noexcept
+void PatternModel::requestReload()
 {
-    // -1 never equals a selected pattern, so a hand-over always reloads.
+    const auto hold = holdMirror();
+    hold.handOverForReload();
+}
+
+//==============================================================================
+int PatternModel::followSelection() noexcept
+{
+    // reloadPending never equals a selected pattern, so a hand-over always reloads.
     const auto selected = selectedPlain->load (std::memory_order_relaxed);
-    if (selected == (float) mirrored.load())
+    if (selected == (float) mirror.peek())
+        return -1;
+
+    int previous = PatternMirror::reloadPending;
+    if (! mirror.tryTake (previous))
+        return -1;
+
+    if (selected == (float) previous)
+    {
+        mirror.release (previous);
+        return -1;
+    }
+
+    const auto pattern = (int) selected;
+    switchPattern (previous, pattern);
+    mirror.release (pattern);
+    return pattern;
+}
+
+bool PatternModel::selectFromAudioThread (int pattern) noexcept
+{
+    if (! isPatternIndex (pattern))
+        return true;
+
+    int previous = PatternMirror::reloadPending;
+    if (! mirror.tryTake (previous))
         return false;
 
-    switchPattern ((int) selected);
+    audioThreadChanges.setValue (selectedPatternSlot, selectedPattern.convertTo0to1 ((float) pattern));
+
+    if (previous != pattern)
+        switchPattern (previous, pattern);
+
+    mirror.release (pattern);
     return true;
 }
 
-void PatternModel::selectFromAudioThread (int pattern) noexcept
+void PatternModel::switchPattern (int oldPattern, int newPattern) noexcept
 {
-    if (! isPatternIndex (pattern))
-        return;
-
-    audioThreadChanges.setValue (selectedPatternSlot, selectedPattern.convertTo0to1 ((float) pattern));
-    switchPattern (pattern);
-}
-
-void PatternModel::switchPattern (int newPattern) noexcept
-{
-    // Runs on the audio thread: every value is set without notification here, and
-    // the live parameters' listeners are told from the message thread. Nothing
-    // listens to the bank's track settings.
-    if (const auto old = mirrored.load(); isPatternIndex (old))
+    // Runs on the audio thread, holding the mirror: every value is set without
+    // notification here, and the live parameters' listeners are told from the
+    // message thread. Nothing listens to the bank's track settings.
+    if (isPatternIndex (oldPattern))
         for (int t = 0; t < Sequencer::numTracks; ++t)
             for (const auto which : trackValues)
-                bankObject (ModelValue::trackSetting (old, t, which)).setValue (liveParameter (t, which).getValue());
-
-    mirrored.store (newPattern);
+                bankObject (ModelValue::trackSetting (oldPattern, t, which)).setValue (liveParameter (t, which).getValue());
 
     if (! isPatternIndex (newPattern))
         return;
@@ -153,7 +189,8 @@ void PatternModel::storeActiveTrackSettings (int pattern)
 
 void PatternModel::syncBank()
 {
-    const auto pattern = mirrored.load();
+    const auto hold = holdMirror();
+    const auto pattern = hold.pattern();
     if (! isPatternIndex (pattern))
         return;
 
@@ -164,7 +201,7 @@ void PatternModel::syncBank()
 }
 
 //==============================================================================
-ModelValue PatternModel::resolve (const ModelValue& value) const noexcept
+ModelValue PatternModel::resolve (const ModelValue& value)
 {
     if (value.kind != ModelValue::Kind::liveTrackValue)
         return value;
@@ -172,9 +209,20 @@ ModelValue PatternModel::resolve (const ModelValue& value) const noexcept
     return ModelValue::trackSetting (getLivePattern(), value.track, value.trackValue);
 }
 
-bool PatternModel::isMirrored (const ModelValue& value) const noexcept
+PatternModel::Home PatternModel::homeOf (const ModelValue& resolved, int mirroredPattern) const noexcept
 {
-    return value.kind == ModelValue::Kind::trackValue && value.pattern == mirrored.load();
+    if (resolved.kind != ModelValue::Kind::trackValue)
+        return Home::bank;
+
+    if (resolved.pattern == mirroredPattern)
+        return Home::live;
+
+    // The reload will copy the bank into the live values; the live parameter
+    // shows the value meanwhile.
+    if (mirroredPattern == PatternMirror::reloadPending && resolved.pattern == getSelectedPattern())
+        return Home::bankShownLive;
+
+    return Home::bank;
 }
 
 juce::RangedAudioParameter& PatternModel::bankObject (const ModelValue& value) const noexcept
@@ -203,62 +251,74 @@ juce::RangedAudioParameter& PatternModel::bankObject (const ModelValue& value) c
     return bank.modulation (value.pattern, value.track, value.step, value.field);
 }
 
-juce::RangedAudioParameter& PatternModel::objectFor (const ModelValue& value) const noexcept
+juce::RangedAudioParameter& PatternModel::objectFor (const ModelValue& value)
 {
-    const auto resolved = resolve (value);
+    if (value.kind == ModelValue::Kind::hostParameter)
+        return *value.parameter;
 
-    if (resolved.kind == ModelValue::Kind::hostParameter)
-        return *resolved.parameter;
+    if (value.kind == ModelValue::Kind::liveTrackValue)
+        return liveParameter (value.track, value.trackValue);
 
-    if (isMirrored (resolved))
-        return liveParameter (resolved.track, resolved.trackValue);
+    const auto hold = holdMirror();
+    if (homeOf (value, hold.pattern()) == Home::live)
+        return liveParameter (value.track, value.trackValue);
 
-    return bankObject (resolved);
+    return bankObject (value);
 }
 
-float PatternModel::read (const ModelValue& value) const noexcept
+float PatternModel::read (const ModelValue& value)
 {
-    return objectFor (value).getValue();
+    const auto hold = holdMirror();
+    return objectFor (resolve (value)).getValue();
 }
 
 void PatternModel::write (const ModelValue& value, float normalisedValue)
 {
-    const auto resolved = resolve (value);
-    auto& object = objectFor (resolved);
-    const auto target = snapped (object, normalisedValue);
-
-    if (object.getValue() != target)
-    {
-        const auto gesture = isHostParameter (object);
-
-        if (gesture)
-            object.beginChangeGesture();
-
-        object.setValueNotifyingHost (target);
-
-        if (gesture)
-            object.endChangeGesture();
-    }
-
-    // The bank's copy of the mirrored pattern stays in step with the live value.
-    if (isMirrored (resolved))
-        bankObject (resolved).setValue (target);
+    const auto hold = holdMirror();
+    writeResolved (resolve (value), normalisedValue, true, hold.pattern());
 }
 
 void PatternModel::writeDuringGesture (const ModelValue& value, float normalisedValue)
 {
-    const auto resolved = resolve (value);
+    const auto hold = holdMirror();
+    writeResolved (resolve (value), normalisedValue, false, hold.pattern());
+}
+
+void PatternModel::writeResolved (const ModelValue& resolved, float normalisedValue, bool asGesture, int mirroredPattern)
+{
     auto& object = objectFor (resolved);
     const auto target = snapped (object, normalisedValue);
 
-    if (object.getValue() != target)
-        object.setValueNotifyingHost (target);
+    const auto set = [asGesture, target] (juce::RangedAudioParameter& destination)
+    {
+        if (destination.getValue() == target)
+            return;
 
-    if (isMirrored (resolved))
-        bankObject (resolved).setValue (target);
+        // Host parameters hear of an edit inside a change gesture (unless the
+        // caller has one going); the bank's objects, which no host sees, are simply set.
+        const auto gesture = asGesture && isHostParameter (destination);
+
+        if (gesture)
+            destination.beginChangeGesture();
+
+        destination.setValueNotifyingHost (target);
+
+        if (gesture)
+            destination.endChangeGesture();
+    };
+
+    set (object);
+
+    // The other copy of a track value the live parameters show stays in step.
+    switch (homeOf (resolved, mirroredPattern))
+    {
+        case Home::live:           bankObject (resolved).setValue (target); break;
+        case Home::bankShownLive:  set (liveParameter (resolved.track, resolved.trackValue)); break;
+        case Home::bank:           break;
+    }
 }
 
-std::vector<ModelValue> PatternModel::valuesOfPattern (int pattern) const
+std::vector<ModelValue> PatternModel::valuesOfPattern (int pattern)
 {
     std::vector<ModelValue> values;
     values.reserve ((size_t) (1 + Sequencer::numTracks * (3 + Sequencer::numSteps * ModelValue::numStepFields)));
@@ -280,7 +340,8 @@ std::vector<ModelValue> PatternModel::valuesOfPattern (int pattern) const
 //==============================================================================
 void PatternModel::copyPatternToClipboard (int pattern, juce::ValueTree& clipboard)
 {
-    if (pattern == mirrored.load())
+    const auto hold = holdMirror();
+    if (pattern == hold.pattern())
         syncBank();
 
     PatternTree::writePattern (bank, pattern, clipboard);
@@ -311,18 +372,20 @@ void PatternModel::resetPattern (int pattern)
 
 void PatternModel::pastePattern (int pattern, const juce::ValueTree& clipboard)
 {
+    const auto hold = holdMirror();
     pastePatternFromClipboard (pattern, clipboard);
 
-    if (pattern == mirrored.load())
-        requestReload();
+    if (pattern == livePatternFor (hold.pattern()))
+        hold.handOverForReload();
 }
 
 void PatternModel::clearPattern (int pattern)
 {
+    const auto hold = holdMirror();
     resetPattern (pattern);
 
-    if (pattern == mirrored.load())
-        requestReload();
+    if (pattern == livePatternFor (hold.pattern()))
+        hold.handOverForReload();
 }
 
 void PatternModel::writePatternTree (juce::ValueTree& miscData) const

@@ -2,10 +2,10 @@
 
 #include "patterns/ModelValue.h"
 #include "patterns/PatternBank.h"
+#include "patterns/PatternMirror.h"
 #include "plugin/DeferredParameterNotifier.h"
 
 #include <array>
-#include <atomic>
 
 /** The pattern bank and the one rule that ties it to the host.
 
@@ -22,8 +22,11 @@
       from the bank without storing the old ones;
     - every edit of a pattern's value goes to where that value lives now (write).
 
-    Everything but followSelection and switchPattern runs on the message thread
-    (a state restore may come from another thread, but never during an edit).
+    Threads: followSelection and selectFromAudioThread run on the audio thread;
+    everything else on the message thread or, for a state save or restore, a host's
+    own thread. Whatever reads or writes the mirrored pattern's values as a unit
+    holds the mirror meanwhile (see PatternMirror): the audio thread then leaves the
+    bank and the live values alone, and a switch it has begun is finished first.
 */
 class PatternModel
 {
@@ -38,32 +41,38 @@ public:
 
     //==============================================================================
     /** The pattern whose track settings the live parameters hold, or -1 while a
-        reload is pending. */
-    int getMirroredPattern() const noexcept                           { return mirrored.load(); }
+        reload is pending. Not for the audio thread. */
+    int getMirroredPattern();
+
+    /** The same without waiting, for any thread: negative while a reload is pending
+        or another thread is changing the mirror. */
+    int peekMirroredPattern() const noexcept                          { return mirror.peek(); }
 
     /** The pattern "PATTERN" names. */
     int getSelectedPattern() const noexcept;
 
     /** The pattern whose track settings the live parameters show or are about to
-        show: the mirrored one, or the selected one while a reload is pending. */
-    int getLivePattern() const noexcept;
+        show: the mirrored one, or the selected one while a reload is pending. Not
+        for the audio thread. */
+    int getLivePattern();
+
+    /** Holds the mirror for a change made as a unit (see PatternMirror). Claims
+        nest; the mirrored pattern stays as it is until the outermost one ends. */
+    [[nodiscard]] PatternMirror::Claim holdMirror()                   { return PatternMirror::Claim (mirror); }
 
     /** Makes the next audio block load the selected pattern into the live parameters. */
-    void requestReload() noexcept                                     { mirrored.store (-1); }
+    void requestReload();
 
     /** Audio thread, first thing in a block: switches to the selected pattern when
-        it is not the mirrored one. Returns whether it switched. */
-    bool followSelection() noexcept;
+        it is not the mirrored one. Returns the pattern switched to, or -1 when it
+        did not switch. */
+    int followSelection() noexcept;
 
     /** Audio thread: selects a pattern as "PATTERN" would and switches to it at
         once (a pattern change from MIDI); the host and the window hear of the new
-        "PATTERN" from the message thread. */
-    void selectFromAudioThread (int pattern) noexcept;
-
-    /** Stores the live values into the mirrored pattern and loads another (audio
-        thread). The live parameters change at once; their listeners and the host
-        hear of it from the message thread (see deliverPendingParameterChanges). */
-    void switchPattern (int newPattern) noexcept;
+        "PATTERN" from the message thread. Returns false, changing nothing, while
+        another thread holds the mirror: the caller tries again in a later block. */
+    bool selectFromAudioThread (int pattern) noexcept;
 
     /** Live speeds and lengths <- bank (pattern 0..15, else nothing). */
     void loadActiveTrackSettings (int pattern);
@@ -84,25 +93,27 @@ public:
 
     /** A track value of the pattern the live parameters belong to, for a live one;
         any other value as it is. */
-    ModelValue resolve (const ModelValue&) const noexcept;
+    ModelValue resolve (const ModelValue&);
 
-    /** The object that holds a value now. */
-    juce::RangedAudioParameter& objectFor (const ModelValue&) const noexcept;
+    /** The object that holds a value now. A live track value is always shown by its
+        live parameter, which holds the pattern being played (or about to be). */
+    juce::RangedAudioParameter& objectFor (const ModelValue&);
 
     /** A value, normalised. A track value of a pattern that waits for its reload is
         read from the bank, which the reload is about to copy. */
-    float read (const ModelValue&) const noexcept;
+    float read (const ModelValue&);
 
     /** Sets a value (normalised) as one complete change gesture, unless it is equal
-        already. A track value of the mirrored pattern goes to the live parameter and
-        to the bank alike. */
+        already. A track value of the pattern the live parameters show goes to the
+        live parameter and to the bank alike, so the window shows it even before
+        the audio thread has run. */
     void write (const ModelValue&, float normalisedValue);
 
     /** Sets a value during a gesture that the caller began and ends on objectFor(). */
     void writeDuringGesture (const ModelValue&, float normalisedValue);
 
     /** Every value of one pattern: its tracks' settings and all their step values. */
-    std::vector<ModelValue> valuesOfPattern (int pattern) const;
+    static std::vector<ModelValue> valuesOfPattern (int pattern);
 
     //==============================================================================
     /** A pattern into (or from) a clipboard tree holding "track1".."track6". A copy of
@@ -125,18 +136,23 @@ public:
     void readPatternTree (const juce::ValueTree& miscData);
 
 private:
+    /** Where a track value lives while the mirror is held. */
+    enum class Home { bank, live, bankShownLive };
+
     static bool isPatternIndex (int pattern) noexcept;
     juce::RangedAudioParameter& bankObject (const ModelValue&) const noexcept;
-    bool isMirrored (const ModelValue&) const noexcept;
+    Home homeOf (const ModelValue& resolved, int mirroredPattern) const noexcept;
+    int livePatternFor (int mirroredPattern) const noexcept;
+    void switchPattern (int oldPattern, int newPattern) noexcept;
+    void writeResolved (const ModelValue& resolved, float normalisedValue, bool asGesture, int mirroredPattern);
 
     PatternBank bank;
     juce::RangedAudioParameter& selectedPattern;
     const std::atomic<float>* selectedPlain = nullptr;
     std::array<std::array<juce::RangedAudioParameter*, 3>, Sequencer::numTracks> live {};
 
-    // The pattern the live parameters hold, -1 while a reload is pending; written
-    // by the audio thread at a switch and by the message thread for a hand-over.
-    std::atomic<int> mirrored { -1 };
+    // The pattern the live parameters hold, and the hand-over between the threads.
+    PatternMirror mirror;
 
     // The live parameters as the audio thread sets them at a switch.
     DeferredParameterNotifier audioThreadChanges;

@@ -6,9 +6,11 @@ namespace
     const juce::Identifier channelProperty { "midiPatternChannel" };
     const juce::Identifier changeProperty { "midiPatternChange" };
     const juce::Identifier exportProperty { "midiExportNotes" };
+    const juce::Identifier tuningProperty { "midiNoteTuning" };
 
     constexpr const char* atOnce = "now";
     constexpr const char* generalMidi = "gm";
+    constexpr const char* voiceTuning = "voice";
 
     constexpr int numChannelChoices = SequencerSettings::lastPatternChannel - SequencerSettings::firstPatternChannel + 1;
 
@@ -24,7 +26,9 @@ SequencerSettings::SequencerSettings()
       changeAtOnce (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&atOnceValue, id ("midiPatternChange"),
                                                                                      "Pattern changes at once", false)),
       generalMidiExport (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&generalMidiValue, id ("midiExportNotes"),
-                                                                                          "Export General MIDI drums", false))
+                                                                                          "Export General MIDI drums", false)),
+      ownTuning (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&ownTuningValue, id ("midiNoteTuning"),
+                                                                                  "MIDI notes keep the voice's tuning", false))
 {
 }
 
@@ -44,6 +48,11 @@ bool SequencerSettings::changesAtOnce() const noexcept
 bool SequencerSettings::exportsGeneralMidiDrums() const noexcept
 {
     return generalMidiValue.load (std::memory_order_relaxed) != 0.0f;
+}
+
+bool SequencerSettings::notesKeepOwnTuning() const noexcept
+{
+    return ownTuningValue.load (std::memory_order_relaxed) != 0.0f;
 }
 
 float SequencerSettings::normalisedChannel (int channel) const noexcept
@@ -69,6 +78,11 @@ void SequencerSettings::write (juce::ValueTree& miscData) const
         miscData.setProperty (exportProperty, generalMidi, nullptr);
     else
         miscData.removeProperty (exportProperty, nullptr);
+
+    if (notesKeepOwnTuning())
+        miscData.setProperty (tuningProperty, voiceTuning, nullptr);
+    else
+        miscData.removeProperty (tuningProperty, nullptr);
 }
 
 void SequencerSettings::read (const juce::ValueTree& miscData)
@@ -77,4 +91,5 @@ void SequencerSettings::read (const juce::ValueTree& miscData)
     patternChannel->setValueNotifyingHost (normalisedChannel (channel));
     changeAtOnce->setValueNotifyingHost (miscData[changeProperty].toString() == atOnce ? 1.0f : 0.0f);
     generalMidiExport->setValueNotifyingHost (miscData[exportProperty].toString() == generalMidi ? 1.0f : 0.0f);
+    ownTuning->setValueNotifyingHost (miscData[tuningProperty].toString() == voiceTuning ? 1.0f : 0.0f);
 }

@@ -11,15 +11,19 @@
     - when such a change takes effect: at the next bar start of the host's song
       position (the default) or at once;
     - the notes a pattern is exported with as a MIDI file: this instrument's
-      channels 1..6 at note 60 (the default) or the General MIDI drums on channel 10.
+      channels 1..6 at note 60 (the default) or the General MIDI drums on channel 10;
+    - what a MIDI note on channels 1..6 does to its voice's pitch: tune it to the
+      note (the default), or leave the voice at its own tuning, so that a pattern
+      exported as MIDI plays back as it was programmed.
 
     Each is a parameter object of its own, like the pattern bank's values, so the
     window edits them through the same undoable edits. The audio thread reads the
     plain values.
 
     State: properties of the "miscData" node, written only while they differ from
-    the default: "midiPatternChannel" (7..16), "midiPatternChange" ("now") and
-    "midiExportNotes" ("gm"). A state without them has every setting at its default.
+    the default: "midiPatternChannel" (7..16), "midiPatternChange" ("now"),
+    "midiExportNotes" ("gm") and "midiNoteTuning" ("voice"). A state without them
+    has every setting at its default.
 */
 class SequencerSettings
 {
@@ -35,6 +39,7 @@ public:
     juce::RangedAudioParameter& getPatternChannelSetting() const noexcept   { return *patternChannel; }
     juce::RangedAudioParameter& getChangeAtOnceSetting() const noexcept     { return *changeAtOnce; }
     juce::RangedAudioParameter& getGeneralMidiExportSetting() const noexcept { return *generalMidiExport; }
+    juce::RangedAudioParameter& getOwnTuningSetting() const noexcept        { return *ownTuning; }
 
     /** The channel (1..16) whose notes select patterns, or 0 for none. Any thread. */
     int getPatternChannel() const noexcept;
@@ -45,6 +50,12 @@ public:
     /** Whether exported patterns use the General MIDI drum notes. */
     bool exportsGeneralMidiDrums() const noexcept;
 
+    /** Whether MIDI notes leave their voice at its own tuning. Any thread. */
+    bool notesKeepOwnTuning() const noexcept;
+
+    /** The channel the General MIDI drums are exported on. */
+    static constexpr int generalMidiDrumChannel = 10;
+
     /** The normalised value of the channel setting for a channel 7..16, or 0 for off. */
     float normalisedChannel (int channel) const noexcept;
 
@@ -53,9 +64,9 @@ public:
     void read (const juce::ValueTree& miscData);
 
 private:
-    std::atomic<float> channelValue { 0.0f }, atOnceValue { 0.0f }, generalMidiValue { 0.0f };
+    std::atomic<float> channelValue { 0.0f }, atOnceValue { 0.0f }, generalMidiValue { 0.0f }, ownTuningValue { 0.0f };
     std::unique_ptr<juce::AudioParameterInt> patternChannel;
-    std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport;
+    std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport, ownTuning;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerSettings)
 };

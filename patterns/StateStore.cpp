@@ -1,4 +1,5 @@
 #include "patterns/StateStore.h"
+#include "patterns/HandOverPoints.h"
 #include "patterns/PatternTree.h"
 #include "patterns/StateIds.h"
 #include "patterns/StateStreamReader.h"
@@ -34,6 +35,9 @@ StateStore::StateStore (juce::AudioProcessorValueTreeState& p, PatternModel& m, 
 
 void StateStore::save (juce::MemoryBlock& destination)
 {
+    // The audio thread switches nothing while the live values and the bank are
+    // written out together.
+    const auto hold = model.holdMirror();
     const juce::ScopedLock scope (lock);
 
     // What the audio thread changed (a pattern switch, a pattern chosen by MIDI) is
@@ -70,8 +74,28 @@ bool StateStore::restore (const void* data, int sizeInBytes)
     if (! tree.isValid() || ! tree.hasType (StateIds::parameters))
         return false;
 
-    const juce::ScopedLock scope (lock);
+    {
+        // One hand-over: the audio thread neither stores the live values into the
+        // bank nor loads them from it until the whole state is in, and then reloads
+        // the selected pattern from the new bank.
+        const auto hold = model.holdMirror();
+        const juce::ScopedLock scope (lock);
+        HandOverPoints::reached ("state restore: started");
 
+        // The parameter tree compares what it restores with what it last heard;
+        // a pattern the audio thread chose from MIDI must have been heard of.
+        model.deliverPendingParameterChanges();
+        replace (tree);
+        hold.handOverForReload();
+    }
+
+    HandOverPoints::reached ("state restore: handed over");
+    restored.store (true);
+    return true;
+}
+
+void StateStore::replace (juce::ValueTree tree)
+{
     // The first pattern node is the bank's; none stays in the parameter tree, so a
     // stale copy can never be written back beside the current one.
     juce::ValueTree restoredPatterns;
@@ -86,15 +110,13 @@ bool StateStore::restore (const void* data, int sizeInBytes)
 
     dropNonFiniteParameterValues (tree);
     parameters.replaceState (tree);
+    HandOverPoints::reached ("state restore: parameters replaced");
 
     if (restoredPatterns.isValid())
     {
         patternTree = restoredPatterns;
         model.readPatternTree (patternTree);
+        HandOverPoints::reached ("state restore: patterns read");
         settings.read (patternTree);
     }
-
-    model.requestReload();
-    restored.store (true);
-    return true;
 }

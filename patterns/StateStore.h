@@ -25,10 +25,12 @@
     default, so a state that uses none of them is byte for byte what it was:
     - "swing" on a "pattern" + p node: that pattern's swing, 0.5..0.75 (absent:
       0.5, straight);
-    - "midiPatternChannel", "midiPatternChange", "midiExportNotes" on "miscData":
+    - "midiPatternChannel", "midiPatternChange", "midiExportNotes", "midiNoteTuning" on "miscData":
       the sequencer's settings (see SequencerSettings).
 
-    Save and restore may come from any thread, but never run at the same time.
+    Save and restore may come from any thread; they take turns. Each holds the
+    pattern mirror while it works (see PatternMirror), so the audio thread sees the
+    old state or the new one and never stores one pattern's values into another.
 */
 class StateStore
 {
@@ -44,6 +46,9 @@ public:
     bool restore (const void* data, int sizeInBytes);
 
 private:
+    /** Parameters, bank and settings from a whole state tree, while the mirror is held. */
+    void replace (juce::ValueTree);
+
     juce::AudioProcessorValueTreeState& parameters;
     PatternModel& model;
     SequencerSettings& settings;

@@ -100,7 +100,7 @@ void ORBDrumAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     for (auto* frames : { &runLeft, &runRight, &runGains })
         frames->resize (capacity, VoiceFrame {});
 
-    const auto pattern = juce::jmax (0, model.getMirroredPattern());
+    const auto pattern = juce::jmax (0, model.peekMirroredPattern());
     for (size_t k = 0; k < (size_t) numVoices; ++k)
     {
         tracks[k].bind (&voices[k], blockPpq.data());
@@ -130,7 +130,13 @@ void ORBDrumAudioProcessor::requestPatternFromMidi (int pattern) noexcept
 
 void ORBDrumAudioProcessor::changePatternFromMidi (int pattern) noexcept
 {
-    model.selectFromAudioThread (pattern);
+    // While the message thread hands a state over, the change waits for the next block.
+    if (! model.selectFromAudioThread (pattern))
+    {
+        patternAtNextBlock = pattern;
+        return;
+    }
+
     bindTracksToPattern (pattern);
     patternSwitched.store (true);
 }
@@ -164,7 +170,11 @@ void ORBDrumAudioProcessor::handleMidiEvent (const juce::uint8* data, int numByt
 
     if (kind == 0x90 && velocity > 0)
     {
-        if (! mtsClient->shouldFilterNote (note, channel))
+        // A note either tunes its voice or, when the notes only say when to hit (a
+        // pattern exported as MIDI and played back), leaves it at its own tuning.
+        if (settings.notesKeepOwnTuning())
+            voice.clearNoteFrequency();
+        else if (! mtsClient->shouldFilterNote (note, channel))
             voice.setNoteFrequency (mtsClient->noteFrequency (note, channel));
 
         voice.trigger (nullptr);
@@ -226,7 +236,7 @@ void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start,
         const auto chunkEnd = juce::jmin (end, chunkStart + capacity);
 
         for (int i = chunkStart; i < chunkEnd; ++i)
-            blockPpq[(size_t) (i - chunkStart)] = block.startPosition + i * block.quarterNotesPerSample;
+            blockPpq[(size_t) (i - chunkStart)] = block.positionAt (i);
 
         // The step clocks work out the next sample at which any of them acts; the
         // voices render up to it in one run.
@@ -328,9 +338,12 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
 
-    if (model.followSelection())
+    if (const auto waiting = std::exchange (patternAtNextBlock, -1); waiting >= 0)
+        changePatternFromMidi (waiting);
+
+    if (const auto switched = model.followSelection(); switched >= 0)
     {
-        bindTracksToPattern (juce::jmax (0, model.getMirroredPattern()));
+        bindTracksToPattern (switched);
         patternSwitched.store (true);
     }
 

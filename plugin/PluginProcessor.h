@@ -110,11 +110,10 @@ public:
 
     //==============================================================================
     // The pattern model's mirror, as the processor has always offered it.
-    int getCurrentPatternIndex() const noexcept                     { return model.getMirroredPattern(); }
-    void requestPatternReload() noexcept                            { model.requestReload(); }
+    int getCurrentPatternIndex()                                    { return model.getMirroredPattern(); }
+    void requestPatternReload()                                     { model.requestReload(); }
     void loadActiveTrackSettings (int pattern)                      { model.loadActiveTrackSettings (pattern); }
     void storeActiveTrackSettings (int pattern)                     { model.storeActiveTrackSettings (pattern); }
-    void switchPattern (int newPattern) noexcept                    { model.switchPattern (newPattern); }
     void deliverPendingParameterChanges()                           { model.deliverPendingParameterChanges(); }
 
     // Copy, paste and reset of a voice's sound or a pattern, with a clipboard tree of
@@ -197,6 +196,9 @@ private:
 
     // A pattern asked for on the pattern channel, waiting for the next bar line (-1: none).
     int pendingPattern = -1;
+
+    // A pattern change from MIDI that came while a state was being handed over (-1: none).
+    int patternAtNextBlock = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessor)
 };

@@ -4,7 +4,7 @@
 
 namespace
 {
-    constexpr juce::uint8 timingClock = 0xf8, start = 0xfa, continuePlaying = 0xfb, stopPlaying = 0xfc, songPosition = 0xf2;
+    constexpr juce::uint8 timingClockByte = 0xf8, start = 0xfa, continuePlaying = 0xfb, stopPlaying = 0xfc, songPosition = 0xf2;
 
     /** How far each new clock spacing pulls the tempo: steady clocks give their tempo
         at once, a wobbling one a calm average. */
@@ -30,8 +30,13 @@ void StandaloneTransport::setClockSource (ClockSource source) noexcept
 void StandaloneTransport::prepare (double newSampleRate) noexcept
 {
     sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 0.0;
-    blockStart = 0.0;
-    lastClock = -1.0;
+
+    // The song keeps its place; only the sample count starts again.
+    glidePosition = glidePositionAt (blockStart);
+    glideStart = 0;
+    glideRate = 0.0;
+    blockStart = 0;
+    lastClock = lastMarkedClock = -1;
     samplesPerClock = 0.0;
 }
 
@@ -52,29 +57,49 @@ TransportReader::Block StandaloneTransport::beginBlock (int) noexcept
             playing = false;
         }
 
-        clockRunning = resumeAtNextClock = false;
+        clockRunning = resumeAtNextClock = relocateAtNextClock = false;
     }
     else
     {
         playing = false;
+
+        if (clockRunning)
+            aimAtNextClock (blockStart);
     }
 
-    return blockFrom (0);
+    return currentBlock();
 }
 
-double StandaloneTransport::clockPositionAt (double sample) const noexcept
+double StandaloneTransport::glidePositionAt (juce::int64 sample) const noexcept
 {
-    const auto here = (double) clocks / clocksPerQuarterNote;
-    if (! clockRunning || samplesPerClock <= 0.0 || lastClock < 0.0)
-        return here;
-
-    // Moving on towards the next clock, but never past it: a late clock holds the
-    // song rather than having it jump back.
-    const auto along = juce::jlimit (0.0, 1.0, (sample - lastClock) / samplesPerClock);
-    return here + along / clocksPerQuarterNote;
+    return glidePosition + (double) (sample - glideStart) * glideRate;
 }
 
-TransportReader::Block StandaloneTransport::blockFrom (int sampleIndex) const noexcept
+void StandaloneTransport::aimAtNextClock (juce::int64 now) noexcept
+{
+    const auto here = glidePositionAt (now);
+    glideStart = now;
+    glidePosition = here;
+
+    // Until the clocks' spacing is known again (after prepare), the song waits.
+    if (! (samplesPerClock > 0.0))
+    {
+        glideRate = 0.0;
+        return;
+    }
+
+    const auto nominalRate = 1.0 / (clocksPerQuarterNote * samplesPerClock);
+    const auto target = (double) nextClock / clocksPerQuarterNote;
+
+    // Due at the next clock's position when that clock is due; a late clock is
+    // waited for (a short horizon, so the song arrives and holds there).
+    const auto sinceClock = (double) (now - lastMarkedClock);
+    const auto horizon = juce::jmax (samplesPerClock - sinceClock, samplesPerClock / 8.0);
+
+    glideRate = juce::jlimit (0.0, 2.0 * nominalRate, (target - here) / horizon);
+}
+
+TransportReader::Block StandaloneTransport::currentBlock() const noexcept
 {
     using Transport = TrackSequencer::Transport;
     TransportReader::Block block;
@@ -88,17 +113,57 @@ TransportReader::Block StandaloneTransport::blockFrom (int sampleIndex) const no
         return block;
     }
 
-    if (! clockRunning || samplesPerClock <= 0.0)
+    if (! clockRunning)
     {
         block.state = Transport::stopped;
-        block.startPosition = (double) clocks / clocksPerQuarterNote;
+        block.startPosition = relocateAtNextClock ? (double) nextClock / clocksPerQuarterNote : glidePositionAt (blockStart);
         return block;
     }
 
+    // The glide itself, so that every sample's position comes from one formula
+    // and the song moves on from exactly where it was.
     block.state = Transport::running;
-    block.quarterNotesPerSample = 1.0 / (clocksPerQuarterNote * samplesPerClock);
-    block.startPosition = clockPositionAt (blockStart + sampleIndex) - sampleIndex * block.quarterNotesPerSample;
+    block.startPosition = glidePosition;
+    block.originSample = (int) (glideStart - blockStart);
+    block.quarterNotesPerSample = glideRate;
     return block;
+}
+
+void StandaloneTransport::timingClock (juce::int64 now) noexcept
+{
+    if (lastClock >= 0 && now > lastClock)
+    {
+        const auto spacing = (double) (now - lastClock);
+        samplesPerClock = samplesPerClock <= 0.0 ? spacing : samplesPerClock + tempoSmoothing * (spacing - samplesPerClock);
+    }
+
+    lastClock = now;
+
+    if (resumeAtNextClock)
+    {
+        resumeAtNextClock = false;
+        clockRunning = true;
+
+        if (samplesPerClock <= 0.0 && sampleRate > 0.0)
+            samplesPerClock = sampleRate * 60.0 / (tempo.load() * clocksPerQuarterNote);
+
+        // After start or a song position pointer the song moves to the position this
+        // clock marks; after a continue it goes on from where it stopped.
+        if (std::exchange (relocateAtNextClock, false))
+        {
+            glideStart = now;
+            glidePosition = (double) nextClock / clocksPerQuarterNote;
+            glideRate = 0.0;
+        }
+    }
+    else if (! clockRunning)
+    {
+        return;   // clocks of a stopped master only tell the tempo
+    }
+
+    lastMarkedClock = now;
+    ++nextClock;
+    aimAtNextClock (now);
 }
 
 bool StandaloneTransport::handleMidi (const juce::uint8* data, int numBytes, int sampleIndex, TransportReader::Block& block) noexcept
@@ -110,63 +175,53 @@ bool StandaloneTransport::handleMidi (const juce::uint8* data, int numBytes, int
 
     switch (data[0])
     {
-        case timingClock:
-        {
-            if (lastClock >= 0.0 && now > lastClock)
-            {
-                const auto spacing = now - lastClock;
-                samplesPerClock = samplesPerClock <= 0.0 ? spacing : samplesPerClock + tempoSmoothing * (spacing - samplesPerClock);
-            }
-
-            if (resumeAtNextClock)
-            {
-                // The first clock after start or continue is the song position itself.
-                resumeAtNextClock = false;
-                clockRunning = true;
-
-                if (samplesPerClock <= 0.0 && sampleRate > 0.0)
-                    samplesPerClock = sampleRate * 60.0 / (tempo.load() * clocksPerQuarterNote);
-            }
-            else if (clockRunning)
-            {
-                ++clocks;
-            }
-
-            lastClock = now;
+        case timingClockByte:
+            timingClock (now);
             break;
-        }
 
         case start:
-            clocks = 0;
-            clockRunning = false;
+            holdAt (now);
+            nextClock = 0;
+            relocateAtNextClock = true;
             resumeAtNextClock = true;
-            lastClock = -1.0;   // a master may have paused its clock: measure afresh
+            lastClock = -1;   // a master may have paused its clock: measure afresh
             break;
 
         case continuePlaying:
-            clockRunning = false;
+            holdAt (now);
             resumeAtNextClock = true;
-            lastClock = -1.0;
+            lastClock = -1;
             break;
 
         case stopPlaying:
-            clockRunning = false;
+            holdAt (now);
             resumeAtNextClock = false;
-            lastClock = -1.0;
+            lastClock = -1;
             break;
 
         case songPosition:
             // Sixteenths, 6 clocks each; only a stopped song moves.
             if (numBytes >= 3 && ! clockRunning)
-                clocks = (juce::int64) (((data[2] & 0x7f) << 7) | (data[1] & 0x7f)) * 6;
+            {
+                nextClock = (juce::int64) (((data[2] & 0x7f) << 7) | (data[1] & 0x7f)) * 6;
+                relocateAtNextClock = true;
+            }
             break;
 
         default:
             return false;
     }
 
-    block = blockFrom (sampleIndex);
+    block = currentBlock();
     return true;
+}
+
+void StandaloneTransport::holdAt (juce::int64 now) noexcept
+{
+    glidePosition = glidePositionAt (now);
+    glideStart = now;
+    glideRate = 0.0;
+    clockRunning = false;
 }
 
 void StandaloneTransport::endBlock (int numSamples) noexcept
@@ -182,7 +237,8 @@ void StandaloneTransport::endBlock (int numSamples) noexcept
     }
     else
     {
-        displayPosition.store (clockPositionAt (blockStart + numSamples));
+        const auto end = blockStart + numSamples;
+        displayPosition.store (clockRunning || ! relocateAtNextClock ? glidePositionAt (end) : (double) nextClock / clocksPerQuarterNote);
         currentTempo.store (samplesPerClock > 0.0 && sampleRate > 0.0 ? 60.0 * sampleRate / (clocksPerQuarterNote * samplesPerClock)
                                                                       : tempo.load());
         playingNow.store (clockRunning);

@@ -11,10 +11,17 @@
     It feeds the step clocks the way a host's play head does: a song position in
     quarter notes per block, moving on by a fixed amount per sample. Play starts at
     bar 1; stop holds the position where it stopped, and the next play starts at
-    bar 1 again. Following a MIDI clock, the position is that of the last clock
-    (24 to a quarter note) moved on at the tempo the clocks' spacing gives,
-    smoothed over the last few; start, continue and stop act at the sample of the
-    next clock, as MIDI defines them.
+    bar 1 again.
+
+    Following a MIDI clock (24 clocks to a quarter note), each clock marks a song
+    position, but clocks come late or early by a millisecond or two (USB, the
+    sender's own timer). The song position therefore never jumps to a clock: it
+    glides towards where the clocks say it should be, at no less than standstill
+    and no more than twice the clocks' tempo, so it never moves backwards (which
+    would fire a step twice) and never leaps over a step's trigger window (which
+    would drop it). It waits at the next clock's position when that clock is late.
+    Start and a song position pointer move the song (at the next clock); continue
+    resumes from where it stopped; stop holds it, as MIDI defines them.
 
     The controls (play, stop, tempo, clock source) may be used from any thread; the
     audio thread takes them at its next block.
@@ -66,8 +73,18 @@ public:
     void endBlock (int numSamples) noexcept;
 
 private:
-    TransportReader::Block blockFrom (int sampleIndex) const noexcept;
-    double clockPositionAt (double sample) const noexcept;
+    /** The transport from the last change on (the block's start, or the last clock message). */
+    TransportReader::Block currentBlock() const noexcept;
+    void timingClock (juce::int64 now) noexcept;
+
+    /** The clock-driven song position at an absolute sample, on the current glide. */
+    double glidePositionAt (juce::int64 sample) const noexcept;
+
+    /** Starts a new glide at `now`, aimed at the next clock's position. */
+    void aimAtNextClock (juce::int64 now) noexcept;
+
+    /** Stops the song where the glide has brought it. */
+    void holdAt (juce::int64 now) noexcept;
 
     double sampleRate = 0.0;
 
@@ -87,12 +104,20 @@ private:
     double blockTempo = defaultTempo;
 
     // Following a MIDI clock. Samples are counted from prepare().
-    double blockStart = 0.0;
-    juce::int64 clocks = 0;              // song position in clocks
-    double lastClock = -1.0;             // sample of the last clock
+    juce::int64 blockStart = 0;
+    juce::int64 nextClock = 0;           // the song position, in clocks, the next clock marks
+    juce::int64 lastClock = -1;          // sample of the last clock, for the tempo
+    juce::int64 lastMarkedClock = -1;    // sample of the last clock that marked a position
     double samplesPerClock = 0.0;        // smoothed spacing of the clocks; 0 until measured
     bool clockRunning = false;
     bool resumeAtNextClock = false;      // start or continue received
+    bool relocateAtNextClock = false;    // start or a song position pointer: the song moves
+
+    // The song position glides: glidePosition at glideStart, moving glideRate
+    // quarter notes per sample until the next clock or block aims it anew.
+    juce::int64 glideStart = 0;
+    double glidePosition = 0.0;
+    double glideRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneTransport)
 };

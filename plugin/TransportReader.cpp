@@ -100,7 +100,7 @@ bool TransportReader::Block::startsBar (int sampleIndex) const noexcept
     if (! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
         return false;
 
-    const auto sinceOrigin = startPosition + sampleIndex * quarterNotesPerSample - barOrigin;
+    const auto sinceOrigin = positionAt (sampleIndex) - barOrigin;
     auto intoBar = sinceOrigin - std::floor (sinceOrigin / barLength) * barLength;
 
     // A position on the line itself may come out a hair below a whole bar.

@@ -30,8 +30,16 @@ public:
     struct Block
     {
         TrackSequencer::Transport state = TrackSequencer::Transport::unknown;
-        double startPosition = 0.0;          // quarter notes at the block's first sample
+        double startPosition = 0.0;          // quarter notes at sample originSample of the block
         double quarterNotesPerSample = 0.0;
+        int originSample = 0;                // where startPosition holds; a transport
+                                             // that changes speed mid-block moves it there
+
+        /** The song position of sample i of the block. */
+        double positionAt (int sampleIndex) const noexcept
+        {
+            return startPosition + (sampleIndex - originSample) * quarterNotesPerSample;
+        }
 
         // The bars: a bar line the host reported (or 0) and the bar's length in
         // quarter notes from its time signature (4/4 when it gives none).

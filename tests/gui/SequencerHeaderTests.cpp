@@ -34,6 +34,15 @@ namespace
                 return it.getItem().isTicked;
         return false;
     }
+
+    /** Whether the menu has an item of that text that can be chosen. */
+    bool isEnabled (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().isEnabled;
+        return false;
+    }
 }
 
 TEST_F (SequencerHeader, TheSwingBarEditsTheSelectedPatternsSwing)
@@ -89,6 +98,30 @@ TEST_F (SequencerHeader, TheSettingsMenuSetsAndShowsTheSettings)
     EXPECT_EQ (settings.getPatternChannel(), 0);
     EXPECT_FALSE (settings.changesAtOnce());
     EXPECT_FALSE (settings.exportsGeneralMidiDrums());
+}
+
+TEST_F (SequencerHeader, TheDrumsExportAndPatternChangesNeverShareChannel10)
+{
+    // Played back into the instrument, drums on the pattern channel would select
+    // patterns: whichever of the two is chosen first keeps channel 10.
+    auto menu = editor->createSettingsMenu();
+    ASSERT_TRUE (choose (menu, "General MIDI drums on channel 10"));
+    menu = editor->createSettingsMenu();
+    EXPECT_FALSE (isEnabled (menu, "Channel 10 (the General MIDI drums' channel)"));
+    EXPECT_TRUE (isEnabled (menu, "Channel 9"));
+
+    ASSERT_TRUE (choose (menu, "Channels 1-6, note 60"));
+    menu = editor->createSettingsMenu();
+    ASSERT_TRUE (choose (menu, "Channel 10"));
+    menu = editor->createSettingsMenu();
+    EXPECT_TRUE (isTicked (menu, "Channel 10"));
+    EXPECT_FALSE (isEnabled (menu, "General MIDI drums on channel 10 (channel 10 selects patterns)"));
+
+    // The voices' tuning under MIDI notes is the other setting of the notes.
+    EXPECT_TRUE (isTicked (menu, "Tune the voice to the note"));
+    ASSERT_TRUE (choose (menu, "Keep the voice's own tuning"));
+    EXPECT_TRUE (processor.getSettings().notesKeepOwnTuning());
+    EXPECT_TRUE (editor->getPatternButton (0).getTooltip().contains ("Keep the voice's own tuning"));
 }
 
 TEST_F (SequencerHeader, DraggingAPatternLetterOutWritesItAsAMidiFile)

@@ -252,3 +252,43 @@ TEST (AudioCallback, WithoutASongPositionNoStepPlaysButMidiStillSounds)
         p.setPlayHead (nullptr);
     }
 }
+
+TEST (AudioCallback, MidiNotesCanLeaveTheVoiceAtItsOwnTuning)
+{
+    // A hit of track 1's first step, from the sequencer, and one from a MIDI note
+    // at the same sample: with the voices keeping their own tuning the note sounds
+    // exactly like the step (which has no modulation); tuned to the note, it does not.
+    auto render = [] (bool fromNote, bool ownTuning)
+    {
+        ORBDrumAudioProcessor p;
+        p.setCurrentProgram (blankSlate);
+        runBlock (p);
+        if (ownTuning)
+            p.getEdits().setValue (ModelValue::host (p.getSettings().getOwnTuningSetting()), 1.0f);
+
+        if (! fromNote)
+            p.getEdits().toggleStep (0, 0);
+
+        ProcessorRunner run (p);
+        run.playHead.playing = ! fromNote;
+        run.play (8, fromNote ? noteOn (1, 60, 100, 0) : juce::MidiBuffer());
+
+        EXPECT_EQ (p.getVoice (0).getNoteFrequency() > 0.0, fromNote && ! ownTuning);
+        return run.channel (2);
+    };
+
+    const auto step = render (false, false);
+    ASSERT_EQ (ProcessorRunner::firstSoundingSample (step), 0);
+    EXPECT_EQ (render (true, true), step);
+    EXPECT_NE (render (true, false), step);
+
+    // The setting is saved only when it is on.
+    ORBDrumAudioProcessor p;
+    const auto plainState = saveState (p);
+    p.getEdits().setValue (ModelValue::host (p.getSettings().getOwnTuningSetting()), 1.0f);
+    ORBDrumAudioProcessor restored;
+    restoreState (restored, saveState (p));
+    EXPECT_TRUE (restored.getSettings().notesKeepOwnTuning());
+    p.getEdits().undo();
+    EXPECT_EQ (saveState (p), plainState);
+}

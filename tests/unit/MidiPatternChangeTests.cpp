@@ -189,3 +189,24 @@ TEST (MidiPatternChange, SettingsAreSavedOnlyWhenSetAndUndoable)
     while (edits.undo()) {}
     EXPECT_TRUE (saveState (p) == defaults) << "back at the defaults, nothing of them is saved";
 }
+
+TEST (MidiPatternChange, ARestoreRightAfterAChangeFromMidiBringsTheStatesPattern)
+{
+    // The audio thread has chosen pattern B from MIDI, and the message thread has not
+    // yet told anyone; a state with pattern A selected is restored just then.
+    PatternChangeRig rig (9, true);
+    const auto saved = saveState (rig.p);
+    const auto selected = [&rig] { return integer (rig.p.getSelectedPatternParameter()); };
+    ASSERT_EQ (selected(), 0);
+
+    juce::AudioBuffer<float> buffer (rig.p.getTotalNumOutputChannels(), blockSize);
+    auto midi = PatternChangeRig::note (9, 37, 0);
+    rig.p.processBlock (buffer, midi);
+    ASSERT_EQ (selected(), 1);
+
+    restoreState (rig.p, saved);
+    EXPECT_EQ (selected(), 0);
+
+    runBlock (rig.p);
+    EXPECT_EQ (rig.p.getCurrentPatternIndex(), 0);
+}

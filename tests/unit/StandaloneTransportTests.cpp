@@ -3,10 +3,12 @@
 
 #include "host/OnsetDetector.h"
 #include "support/ProcessorRunner.h"
+#include "support/StepClockRig.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace
 {
@@ -273,13 +275,14 @@ TEST (StandaloneTransport, StartContinueStopAndSongPositionAsMidiHasThem)
     clocks (24);
     EXPECT_NEAR (transport.getDisplayPosition(), 5.0 + 1.0 / 24.0, 1.0e-9) << "a quarter note further, and a clock's spacing on";
 
-    // Stop holds where the last clock was; clocks while stopped move nothing.
+    // Stop holds the song where it got to: at the position the next clock would
+    // have marked. Clocks while stopped move nothing.
     block = transport.beginBlock (spacing);
     send ({ 0xfc });
     transport.endBlock (spacing);
     clocks (10);
     EXPECT_FALSE (transport.isPlaying());
-    EXPECT_DOUBLE_EQ (transport.getDisplayPosition(), 5.0);
+    EXPECT_NEAR (transport.getDisplayPosition(), 5.0 + 1.0 / 24.0, 1.0e-9);
 
     // A song position pointer while running is ignored; start goes back to the top.
     block = transport.beginBlock (spacing);
@@ -298,4 +301,134 @@ TEST (StandaloneTransport, StartContinueStopAndSongPositionAsMidiHasThem)
     transport.setClockSource (StandaloneTransport::ClockSource::internal);
     const juce::uint8 clock[] { 0xf8 };
     EXPECT_FALSE (transport.handleMidi (clock, 1, 0, block));
+}
+
+namespace
+{
+    /** A MIDI clock master as a sound card delivers it: start, then clocks at a
+        tempo that changes along the way, each clock late or early by up to
+        `jitterMs` at random; stop and continue part-way through. */
+    struct JitteredClock
+    {
+        struct Event { juce::int64 sample; juce::uint8 status; };
+
+        JitteredClock (double jitterMs, double minutes, unsigned seed)
+        {
+            std::mt19937 random (seed);
+            std::uniform_real_distribution<double> jitter (-jitterMs * 1.0e-3 * sampleRate, jitterMs * 1.0e-3 * sampleRate);
+            const auto length = minutes * 60.0 * sampleRate;
+
+            // 120 BPM, a glide up to 150, a drop to 96, then back to 120.
+            const auto tempoAt = [length] (double sample)
+            {
+                const auto part = sample / length;
+                if (part < 0.25) return 120.0;
+                if (part < 0.5)  return 120.0 + 30.0 * (part - 0.25) / 0.25;
+                if (part < 0.75) return 96.0;
+                return 120.0;
+            };
+
+            events.push_back ({ 1000, 0xfa });
+            double at = 1000.0, lastTempo = 120.0;
+            int sinceStart = 0;
+            bool stopped = false;
+
+            while (at < length)
+            {
+                // A stop a third of the way in, and a continue two seconds later.
+                if (! stopped && at > length / 3.0 && sinceStart % 6 == 3)
+                {
+                    events.push_back ({ (juce::int64) at + 10, 0xfc });
+                    at += 2.0 * sampleRate;
+                    events.push_back ({ (juce::int64) at - 10, 0xfb });
+                    stopped = true;
+                }
+
+                const auto heard = juce::jmax ((double) (events.back().sample + 1), at + jitter (random));
+                events.push_back ({ (juce::int64) heard, 0xf8 });
+                nominal.push_back (at);
+
+                const auto tempo = tempoAt (at);
+                abruptChange.push_back (std::abs (tempo - lastTempo) > 5.0);
+                lastTempo = tempo;
+                at += sampleRate * 60.0 / (tempo * StandaloneTransport::clocksPerQuarterNote);
+                ++sinceStart;
+            }
+        }
+
+        /** Whether the tempo jumped within the quarter note before clock n: the clocks'
+            spacing must be learnt anew, and until it is, a hit may come up to a
+            clock early or late. */
+        bool justAfterATempoJump (size_t n) const
+        {
+            for (size_t k = n > 24 ? n - 24 : 0; k <= n; ++k)
+                if (abruptChange[k])
+                    return true;
+            return false;
+        }
+
+        std::vector<Event> events;
+        std::vector<double> nominal;   // where each clock was sent, before the jitter
+        std::vector<bool> abruptChange;
+    };
+}
+
+TEST (StandaloneTransport, AJitteredMidiClockNeitherDoublesNorDropsAHit)
+{
+    // Every sixteenth of track 1 on: each must sound once, near the clock that
+    // starts it, however late or early the clocks come, for minutes on end.
+    for (const auto& [jitterMs, block] : { std::pair { 2.0, 256 }, std::pair { 2.0, 64 }, std::pair { 0.0, 512 } })
+    {
+        SCOPED_TRACE ("jitter " + std::to_string (jitterMs) + " ms, blocks of " + std::to_string (block));
+        const JitteredClock clock (jitterMs, 3.0, 7);
+
+        StandaloneTransport transport;
+        transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
+        transport.prepare (sampleRate);
+
+        StepClockRigs::ClockRig rig;
+        double lastPosition = 0.0;
+        bool wentBack = false;
+
+        size_t next = 0;
+        const auto end = clock.events.back().sample + block;
+        for (juce::int64 start = 0; start < end; start += block)
+        {
+            auto now = transport.beginBlock (block);
+
+            for (int i = 0; i < block; ++i)
+            {
+                for (; next < clock.events.size() && clock.events[next].sample == start + i; ++next)
+                    transport.handleMidi (&clock.events[next].status, 1, i, now);
+
+                const auto position = now.positionAt (i);
+                if (now.state == TrackSequencer::Transport::running)
+                {
+                    wentBack = wentBack || position < lastPosition;
+                    lastPosition = position;
+                }
+
+                rig.positions[0] = position;
+                rig.voice.now = start + i;
+                rig.track.processSample (0, now.state);
+            }
+
+            transport.endBlock (block);
+        }
+
+        EXPECT_FALSE (wentBack) << "the song position never moves backwards";
+
+        // Step n starts on clock 6n (a sixteenth is six clocks).
+        const auto steps = rig.triggeredSteps();
+        const auto expectedHits = (clock.nominal.size() - 1) / 6 + 1;
+        ASSERT_NEAR ((double) steps.size(), (double) expectedHits, 1.0);
+
+        for (size_t n = 0; n < steps.size(); ++n)
+        {
+            ASSERT_EQ (steps[n], (int) (n % 16)) << "hit " << n << ": each step once, in order";
+            const auto late = (double) rig.voice.triggers[n].sample - clock.nominal[6 * n];
+            const auto tolerance = clock.justAfterATempoJump (6 * n) ? sampleRate * 60.0 / (96.0 * 24.0) : 0.004 * sampleRate;
+            EXPECT_LT (std::abs (late), tolerance) << "hit " << n << " is " << late << " samples from its clock";
+        }
+    }
 }

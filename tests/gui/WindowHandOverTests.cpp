@@ -1,0 +1,161 @@
+// The window against the audio thread: what it reads of the live values, when it
+// rebinds, and how it keeps a gesture whole while patterns switch under it.
+
+#include "StepGridSupport.h"
+#include "support/HandOverObserver.h"
+#include "plugin/ParameterIds.h"
+
+namespace
+{
+    using WindowHandOver = GuiTest::StepGridTest;
+
+    int integerOf (const juce::RangedAudioParameter& p)     { return TestHost::integer (p); }
+
+    /** A drag across a control in several moves, as a mouse gives them. */
+    void dragInSteps (juce::Component& target, int moves, juce::Point<float> by)
+    {
+        const auto start = target.getLocalBounds().getCentre().toFloat();
+        target.mouseDown (GuiTest::mouseEvent (target, start, GuiTest::leftButton, start, false));
+
+        for (int i = 1; i <= moves; ++i)
+            target.mouseDrag (GuiTest::mouseEvent (target, start + by * ((float) i / (float) moves), GuiTest::leftButton, start, true));
+
+        target.mouseUp (GuiTest::mouseEvent (target, start + by, juce::ModifierKeys(), start, true));
+    }
+}
+
+TEST_F (WindowHandOver, ASwitchWhileTheLanesAreBeingBoundIsNotLost)
+{
+    selectLane (GuiTest::delay);
+    editor->timerCallback();
+
+    // The host switches to C; while the window binds its lanes to C, a MIDI note
+    // (or the host's automation) switches on to H.
+    TestHost::setPlain (processor, ParameterIds::pattern, 2.0f);
+    TestHost::runBlock (processor);
+
+    {
+        bool switched = false;
+        const HandOverObserver midway ([&] (const juce::String& place)
+        {
+            if (place == "window: binding lanes" && ! std::exchange (switched, true))
+            {
+                TestHost::setPlain (processor, ParameterIds::pattern, 7.0f);
+                TestHost::runBlock (processor);
+            }
+        });
+
+        editor->timerCallback();
+        ASSERT_TRUE (switched);
+    }
+
+    editor->timerCallback();
+    EXPECT_EQ (editor->getLanePattern(), 7);
+    EXPECT_EQ (editor->getSwingSlider().getPattern(), 7);
+
+    // And the bars edit H's values, not C's.
+    auto& onH = laneObject (GuiTest::delay, 7, 0, 0);
+    auto& onC = laneObject (GuiTest::delay, 2, 0, 0);
+    const auto cBefore = onC.getValue();
+    GuiTest::dragUp (bar (0, 0), GuiTest::leftButton);
+    EXPECT_GT (onH.getValue(), 0.0f);
+    EXPECT_EQ (onC.getValue(), cBefore);
+}
+
+TEST_F (WindowHandOver, ADragIsOneStepOnThePatternItStartedOnWhateverSwitchesUnderIt)
+{
+    auto& history = processor.getEdits().getHistory();
+    auto& swing = editor->getSwingSlider();
+    const auto& bank = processor.getPatternBank();
+    const auto swingA = bank.swing (0).getValue();
+    const auto swingD = bank.swing (3).getValue();
+
+    // A drag in many moves, with the pattern switching in the middle of it.
+    history.clear();
+    const auto start = swing.getLocalBounds().getCentre().toFloat();
+    swing.mouseDown (GuiTest::mouseEvent (swing, start, GuiTest::leftButton, start, false));
+    for (int i = 1; i <= 6; ++i)
+    {
+        if (i == 3)
+            choosePattern (3);
+        swing.mouseDrag (GuiTest::mouseEvent (swing, start.translated (4.0f * (float) i, 0.0f), GuiTest::leftButton, start, true));
+    }
+    swing.mouseUp (GuiTest::mouseEvent (swing, start.translated (24.0f, 0.0f), juce::ModifierKeys(), start, true));
+
+    EXPECT_NE (bank.swing (0).getValue(), swingA) << "the drag went on editing pattern A";
+    EXPECT_EQ (bank.swing (3).getValue(), swingD);
+    EXPECT_EQ (history.getNumSteps(), 2) << "the pattern click and the one drag";
+    EXPECT_EQ (history.getUndoName(), "Pattern A Swing");
+    EXPECT_EQ (swing.getPattern(), 3) << "released, the bar shows the pattern now selected";
+
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (bank.swing (0).getValue(), swingA);
+
+    // Every kind of dragged control: a drag in many moves is one step.
+    selectLane (GuiTest::skip);
+    struct Case { const char* name; juce::Component* control; juce::Point<float> by; };
+    const Case cases[] {
+        { "swing", &swing, { 30.0f, 0.0f } },
+        { "bar", &bar (2, 5), { 0.0f, -40.0f } },
+        { "knob", &control ("Voice 2 Level"), { 0.0f, -60.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        history.clear();
+        dragInSteps (*c.control, 8, c.by);
+        EXPECT_EQ (history.getNumSteps(), 1) << c.name;
+    }
+}
+
+TEST (WindowBeforeAudio, ClicksShowAndTheSpeedBoxFollowsTheLiveValuesBeforeAnyAudioRuns)
+{
+    // A host that has not started processing yet, or the Standalone app without a
+    // sound card: a reload is pending, the live values wait for the first block.
+    ORBDrumAudioProcessor processor;
+    {
+        ORBDrumAudioProcessorEditor editor (processor);
+        editor.stopTimer();
+        GuiTest::dispatchQueuedMessages();
+
+        const auto& bank = processor.getPatternBank();
+        const auto pattern = integerOf (processor.getSelectedPatternParameter());
+        auto& row = editor.getTrackControls (0);
+
+        // A step click stays on the button, and lands in the bank the reload copies.
+        auto& step = row.getStepButton (6);
+        const auto wasOn = step.getToggleState();
+        GuiTest::click (step);
+        GuiTest::dispatchQueuedMessages();
+        EXPECT_NE (step.getToggleState(), wasOn);
+        EXPECT_EQ (((integerOf (bank.mask (pattern, 0)) >> 6) & 1) != 0, ! wasOn);
+
+        // So does a length click.
+        const auto length = integerOf (bank.length (pattern, 1));
+        GuiTest::click (editor.getTrackControls (1).getMinusButton());
+        GuiTest::dispatchQueuedMessages();
+        EXPECT_EQ (integerOf (bank.length (pattern, 1)), length - 1);
+        EXPECT_EQ (integerOf (processor.getActiveLength (1)), length - 1);
+
+        // The speed box shows the live speed and follows the host's automation of it.
+        auto& speed = row.getSpeedBox();
+        TestHost::setPlain (processor, "ACTIVE TRACK 1 SPEED", 3.0f);
+        GuiTest::dispatchQueuedMessages();
+        EXPECT_EQ (speed.getSelectedItemIndex(), 2);
+
+        // The first block keeps every click.
+        TestHost::runBlock (processor);
+        GuiTest::dispatchQueuedMessages();
+        EXPECT_EQ (((integerOf (processor.getActiveMask (0)) >> 6) & 1) != 0, ! wasOn);
+        EXPECT_EQ (step.getToggleState(), ! wasOn);
+        EXPECT_EQ (integerOf (processor.getActiveLength (1)), length - 1);
+
+        // And a later switch moves the box to the new pattern's speed.
+        bank.speed (9, 0).setValue (bank.speed (9, 0).convertTo0to1 (9.0f));
+        TestHost::setPlain (processor, ParameterIds::pattern, 9.0f);
+        TestHost::runBlock (processor);
+        GuiTest::dispatchQueuedMessages();
+        EXPECT_EQ (speed.getSelectedItemIndex(), 8);
+    }
+    GuiTest::dispatchQueuedMessages();
+}

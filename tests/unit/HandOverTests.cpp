@@ -1,0 +1,141 @@
+// Every message-thread operation that touches the patterns, with an audio block
+// injected at each place where the operation hands something to the audio
+// thread. Whatever the place, the result must be one that a block before or after
+// the operation gives: no pattern stores another's values, no edit is lost, and
+// once a block has run the live track values are the selected pattern's.
+
+#include "support/InterleavingHarness.h"
+#include "plugin/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestHost;
+
+namespace
+{
+    /** QK808 playing pattern F, with gates and a length of its own, so that the
+        live values differ from every other pattern's. */
+    juce::MemoryBlock startState()
+    {
+        ORBDrumAudioProcessor p;
+        runBlock (p);
+        p.getEdits().selectPattern (5);
+        runBlock (p);
+        p.getEdits().toggleStep (1, 3);
+        p.getEdits().toggleStep (2, 9);
+        p.getEdits().changeLength (3, -5);
+        runBlock (p);
+        return saveState (p);
+    }
+
+    /** A factory program's state with another pattern selected than the start's. */
+    juce::MemoryBlock otherState (int program, int pattern)
+    {
+        ORBDrumAudioProcessor p;
+        p.setCurrentProgram (program);
+        setPlain (p, ParameterIds::pattern, (float) pattern);
+        runBlock (p);
+        return saveState (p);
+    }
+
+    int mirroredPattern (ORBDrumAudioProcessor& p)
+    {
+        return p.getCurrentPatternIndex();
+    }
+
+    std::vector<InterleavingHarness::Operation> operations (InterleavingHarness& harness)
+    {
+        const auto other = otherState (11, 2);     // IDMHop, pattern C
+        const auto another = otherState (0, 12);   // 1 Taiko, pattern M
+
+        auto& out = harness.output;
+        using P = ORBDrumAudioProcessor;
+
+        return {
+            { "host restores a state", {}, [other] (P& p) { p.setStateInformation (other.getData(), (int) other.getSize()); } },
+            { "host changes the program", {}, [] (P& p) { p.setCurrentProgram (11); } },
+            { "browser loads a preset", {}, [other] (P& p) { p.getEdits().loadState (other, "IDMHop"); } },
+            { "undo of a preset load", [other] (P& p) { p.getEdits().loadState (other, "IDMHop"); }, [] (P& p) { p.getEdits().undo(); } },
+            { "redo of a preset load", [another] (P& p) { p.getEdits().loadState (another, "Taiko"); p.getEdits().undo(); },
+                                       [] (P& p) { p.getEdits().redo(); } },
+            { "paste into the playing pattern", [] (P& p) { p.getEdits().copyPattern (0); },
+                                                 [] (P& p) { p.getEdits().pastePattern (mirroredPattern (p)); } },
+            { "paste into another pattern", [] (P& p) { p.getEdits().copyPattern (5); }, [] (P& p) { p.getEdits().pastePattern (1); } },
+            { "clear the playing pattern", {}, [] (P& p) { p.getEdits().clearPattern (mirroredPattern (p)); } },
+            { "select a pattern", {}, [] (P& p) { p.getEdits().selectPattern (9); } },
+            { "host automates the pattern", {}, [] (P& p) { setPlain (p, ParameterIds::pattern, 3.0f); } },
+            { "swing of the playing pattern", {}, [] (P& p) { p.getEdits().setValue (ModelValue::swing (5), 0.6f); } },
+            { "a sequencer setting", {}, [] (P& p) { p.getEdits().setValue (ModelValue::host (p.getSettings().getChangeAtOnceSetting()), 1.0f); } },
+            { "a step of the playing pattern", {}, [] (P& p) { p.getEdits().toggleStep (4, 6); } },
+            { "a length of the playing pattern", {}, [] (P& p) { p.getEdits().changeLength (0, 3); } },
+            { "clear a track's gates", {}, [] (P& p) { p.getEdits().clear (5, 2, Lane::gates); } },
+            { "undo of a step after a switch", [] (P& p) { p.getEdits().toggleStep (0, 3); setPlain (p, ParameterIds::pattern, 9.0f); },
+                                               [] (P& p) { p.getEdits().undo(); } },
+            { "save", {}, [&out] (P& p) { p.getStateInformation (out); } },
+        };
+    }
+
+    std::string differenceAt (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        size_t i = 0;
+        while (i < a.getSize() && i < b.getSize() && a[i] == b[i])
+            ++i;
+        return "states differ from byte " + std::to_string (i) + " of " + std::to_string (a.getSize());
+    }
+}
+
+TEST (HandOver, ABlockAtAnyPlaceOfAnOperationLeavesWhatABlockBeforeOrAfterIt)
+{
+    InterleavingHarness harness (startState());
+
+    for (const auto& operation : operations (harness))
+    {
+        SCOPED_TRACE (operation.name.toStdString());
+
+        const auto sequential = harness.sequentialResults (operation);
+        ASSERT_TRUE (sequential[0].liveMatchesSelected);
+
+        const auto places = harness.places (operation);
+        ASSERT_FALSE (places.isEmpty()) << "the operation hands nothing over";
+
+        for (int i = 0; i < places.size(); ++i)
+        {
+            SCOPED_TRACE ("block at " + places[i].toStdString());
+            const auto result = harness.runWithBlockAt (operation, i);
+
+            const auto matches = [&] (const InterleavingHarness::Result& r)
+            {
+                return r.state == result.state && r.actOutput == result.actOutput;
+            };
+
+            EXPECT_TRUE (matches (sequential[0]) || matches (sequential[1])) << differenceAt (result.state, sequential[0].state);
+            EXPECT_TRUE (result.liveMatchesSelected);
+        }
+    }
+}
+
+TEST (HandOver, AStateRestoredWhileABlockRunsKeepsEveryPatternItBrought)
+{
+    // The block runs after the new patterns have been read but before the reload was
+    // asked for: it must not store the restored live values into the pattern that
+    // was playing before.
+    InterleavingHarness harness (startState());
+    const auto other = otherState (11, 2);
+    const InterleavingHarness::Operation restore { "restore", {}, [other] (ORBDrumAudioProcessor& p) { p.setStateInformation (other.getData(), (int) other.getSize()); } };
+
+    const auto places = harness.places (restore);
+    const auto afterPatterns = places.indexOf ("state restore: patterns read");
+    ASSERT_GE (afterPatterns, 0);
+
+    const auto result = harness.runWithBlockAt (restore, afterPatterns);
+
+    ORBDrumAudioProcessor reference;
+    reference.setStateInformation (other.getData(), (int) other.getSize());
+    runBlock (reference);
+
+    const auto& bank = harness.getProcessor().getPatternBank();
+    for (int t = 0; t < Sequencer::numTracks; ++t)
+        EXPECT_EQ (integer (bank.mask (5, t)), integer (reference.getPatternBank().mask (5, t))) << "track " << t + 1;
+
+    EXPECT_EQ (result.state, saveState (reference));
+}
