@@ -92,6 +92,12 @@ namespace StandaloneJack
                     load (made->midi_get_event_count, "jack_midi_get_event_count");
                     load (made->midi_event_get, "jack_midi_event_get");
 
+                    // libjack tells stderr when it finds no server; the app's window says it instead.
+                    using Report = void (*) (void (*) (const char*));
+                    for (const auto* name : { "jack_set_error_function", "jack_set_info_function" })
+                        if (auto* quieten = reinterpret_cast<Report> (dlsym (handle, name)))
+                            quieten ([] (const char*) {});
+
                     return complete ? std::move (made) : nullptr;
                 }();
 

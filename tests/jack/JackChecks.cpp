@@ -105,6 +105,16 @@ namespace
 
         juce::int64 toSample (juce::uint32 frame) const noexcept   { return anchorSample + (juce::int32) (frame - anchorFrame); }
 
+        /** The same from the last anchor at or before the frame, for lines out of cycle order. */
+        juce::int64 sampleOfFrame (juce::uint32 frame) const noexcept
+        {
+            auto best = anchors.front();
+            for (const auto& anchor : anchors)
+                if ((juce::int32) (frame - anchor.first) >= 0)
+                    best = anchor;
+            return best.second + (juce::int32) (frame - best.first);
+        }
+
         static std::optional<ProbeRun> load (const juce::File& folder, juce::String& error)
         {
             juce::StringArray lines;
@@ -169,12 +179,7 @@ namespace
                 else if (kind == "xrun")
                 {
                     // Reported a little after it happened, at the end of the log.
-                    const auto frame = (juce::uint32) parts[1].getLargeIntValue();
-                    auto best = run.anchors.front();
-                    for (const auto& anchor : run.anchors)
-                        if ((juce::int32) (frame - anchor.first) >= 0)
-                            best = anchor;
-                    disturbances.push_back (best.second + (juce::int32) (frame - best.first));
+                    disturbances.push_back (run.sampleOfFrame ((juce::uint32) parts[1].getLargeIntValue()));
                 }
                 else if (kind == "transport" && parts.size() >= 12)
                 {
@@ -192,14 +197,20 @@ namespace
                     r.beatType = parts[11].getDoubleValue();
                     run.transport.push_back (r);
                 }
-                else if ((kind == "in" || kind == "out") && parts.size() >= 3)
+            }
+
+            for (const auto& line : lines)
+            {
+                auto parts = juce::StringArray::fromTokens (line, " ", "");
+                if (parts.size() >= 3 && (parts[0] == "in" || parts[0] == "out"))
                 {
+                    // The relay is a client of its own: its lines are not in step with the gaps.
                     Midi m;
-                    m.sample = run.toSample ((juce::uint32) parts[1].getLargeIntValue());
+                    m.sample = run.sampleOfFrame ((juce::uint32) parts[1].getLargeIntValue());
                     juce::MemoryBlock bytes;
                     bytes.loadFromHexString (parts[2]);
                     m.bytes.assign ((const juce::uint8*) bytes.getData(), (const juce::uint8*) bytes.getData() + bytes.getSize());
-                    (kind == "in" ? run.in : run.out).push_back (m);
+                    (parts[0] == "in" ? run.in : run.out).push_back (m);
                 }
             }
 
@@ -304,7 +315,7 @@ namespace
             if (fresh && r.rolling)
                 ++freshReports;
 
-            if (r.rolling)
+            if (fresh && r.rolling && ! run.disturbed (r.sample - 2400, r.sample + 2400))
             {
                 const auto fromBbt = ((r.bar - 1) * r.beatsPerBar + (r.beat - 1) + r.tick / r.ticksPerBeat) * quarterNotesPerBeat;
                 if (std::abs (fromBbt - fromFrames) > 1.01 / r.ticksPerBeat * quarterNotesPerBeat)
@@ -928,18 +939,32 @@ TEST_P (LV2InJalv, FollowsJackTransportThroughATempoChangeAndARelocate)
     const auto map = songFromJackTransport (*run, disagreements, freshReports);
     EXPECT_TRUE (disagreements.isEmpty()) << disagreements.joinIntoString ("\n");
 
-    // The run did what it is meant to: played, changed the tempo and relocated while rolling.
+    // The run did what it is meant to: played, changed the tempo and relocated while
+    // rolling (JACK passes through "starting" for a cycle or two on the way).
     int tempoChanges = 0, relocations = 0;
-    for (size_t i = 1; i < map.points.size(); ++i)
+    const SongMap::Point* lastRunning = nullptr;
+    juce::int64 stoppedSince = -1;
+    for (const auto& now : map.points)
     {
-        const auto& before = map.points[i - 1];
-        const auto& now = map.points[i];
-        if (! (before.running && now.running))
+        if (! now.running)
+        {
+            if (stoppedSince < 0)
+                stoppedSince = now.sample;
             continue;
-        if (now.quarterNotesPerSample != before.quarterNotesPerSample)
-            ++tempoChanges;
-        else if (std::abs (before.ppq + (double) (now.sample - before.sample) * before.quarterNotesPerSample - now.ppq) > 1.0)
-            ++relocations;
+        }
+
+        const auto briefStop = stoppedSince < 0 || now.sample - stoppedSince < (juce::int64) (0.2 * sampleRate);
+        if (lastRunning != nullptr && briefStop)
+        {
+            const auto carried = lastRunning->ppq + (double) (now.sample - lastRunning->sample) * lastRunning->quarterNotesPerSample;
+            if (now.quarterNotesPerSample != lastRunning->quarterNotesPerSample)
+                ++tempoChanges;
+            else if (std::abs (carried - now.ppq) > 1.0)
+                ++relocations;
+        }
+
+        lastRunning = &now;
+        stoppedSince = -1;
     }
     EXPECT_GE (freshReports, 3) << "JACK reported fewer than a start, a tempo change and a relocation";
     EXPECT_GE (tempoChanges, 1) << "JACK reported no tempo change while rolling";

@@ -261,9 +261,17 @@ namespace
             }
         }
 
+        bool records = true;   // false for the relay's own client
+
         int process (jack_nframes_t nframes)
         {
             const auto cycleStart = jack_last_frame_time (client);
+
+            if (! records)
+            {
+                relayMidi (cycleStart, nframes);
+                return 0;
+            }
 
             // Cycles follow each other without a gap unless the server skipped frames.
             if (anyCycle && cycleStart != lastCycleEnd)
@@ -279,7 +287,6 @@ namespace
             lastCycleEnd = cycleStart + nframes;
 
             logTransport (cycleStart, nframes);
-            relayMidi (cycleStart, nframes);
 
             if (! recording.load())
             {
@@ -429,10 +436,37 @@ int main (int argc, char** argv)
     for (size_t c = 0; c < options.record.size(); ++c)
         probe.inputs.push_back (jack_port_register (probe.client, ("in_" + std::to_string (c + 1)).c_str(),
                                                     JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
-    if (! options.midiFrom.empty())
-        probe.midiIn = jack_port_register (probe.client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    if (! options.midiTo.empty())
-        probe.midiOut = jack_port_register (probe.client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    // The relay is a client of its own: the clock reaches the app in the cycle it was
+    // sent (relay before app), and the app's sound is recorded in the cycle it was
+    // played (app before recorder). One client doing both would close a loop, which
+    // JACK breaks by delaying one of them by a period.
+    Probe relay;
+    relay.options = options;
+    relay.records = false;
+    relay.random ^= options.seed * 0x94d049bb133111ebull;
+    const auto relays = ! options.midiFrom.empty() || ! options.midiTo.empty();
+    if (relays)
+    {
+        relay.client = jack_client_open ((options.name + "-relay").c_str(), JackNoStartServer, &status);
+        if (relay.client == nullptr)
+        {
+            std::fprintf (stderr, "JACK fault: cannot connect the relay to the JACK server (status 0x%x)\n", (unsigned) status);
+            return 3;
+        }
+        if (! options.midiFrom.empty())
+            relay.midiIn = jack_port_register (relay.client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (! options.midiTo.empty())
+            relay.midiOut = jack_port_register (relay.client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        relay.pending.resize (4096);
+        relay.recordRing = jack_ringbuffer_create (sizeof (Record) * 65536);
+        jack_ringbuffer_mlock (relay.recordRing);
+        jack_set_process_callback (relay.client, processCallback, &relay);
+        if (jack_activate (relay.client) != 0)
+        {
+            std::fprintf (stderr, "JACK fault: cannot activate the relay\n");
+            return 3;
+        }
+    }
 
     probe.pending.resize (4096);
     probe.channelBuffers.resize (probe.inputs.size());
@@ -506,28 +540,28 @@ int main (int argc, char** argv)
         }
     }
 
-    if (probe.midiIn != nullptr)
+    if (relay.midiIn != nullptr)
     {
         if (! waitForPort (probe.client, options.midiFrom, options.waitSeconds))
         {
             std::fprintf (stderr, "JACK fault: port missing: %s\n", options.midiFrom.c_str());
             return 3;
         }
-        if (! connect (options.midiFrom, jack_port_name (probe.midiIn)))
+        if (! connect (options.midiFrom, jack_port_name (relay.midiIn)))
         {
             std::fprintf (stderr, "JACK fault: cannot connect %s\n", options.midiFrom.c_str());
             return 3;
         }
     }
 
-    if (probe.midiOut != nullptr)
+    if (relay.midiOut != nullptr)
     {
         if (! waitForPort (probe.client, options.midiTo, options.waitSeconds))
         {
             std::fprintf (stderr, "JACK fault: port missing: %s\n", options.midiTo.c_str());
             return 3;
         }
-        if (! connect (jack_port_name (probe.midiOut), options.midiTo))
+        if (! connect (jack_port_name (relay.midiOut), options.midiTo))
         {
             std::fprintf (stderr, "JACK fault: cannot connect to %s\n", options.midiTo.c_str());
             return 3;
@@ -551,9 +585,10 @@ int main (int argc, char** argv)
         }
 
         Record r;
-        while (jack_ringbuffer_read_space (probe.recordRing) >= sizeof (Record))
+        for (auto* ring : { probe.recordRing, relay.recordRing })
+        while (ring != nullptr && jack_ringbuffer_read_space (ring) >= sizeof (Record))
         {
-            jack_ringbuffer_read (probe.recordRing, (char*) &r, sizeof (Record));
+            jack_ringbuffer_read (ring, (char*) &r, sizeof (Record));
             switch (r.kind)
             {
                 case Record::start:     std::fprintf (logFile, "start %u\n", r.frame); break;
@@ -582,7 +617,7 @@ int main (int argc, char** argv)
     const auto numXruns = std::min ((int) probe.xrunFrames.size(), probe.xruns.load());
     for (int x = 0; x < numXruns; ++x)
         std::fprintf (logFile, "xrun %u\n", probe.xrunFrames[(size_t) x].load());
-    std::fprintf (logFile, "xruns %d\nlost %ld\n", probe.xruns.load(), probe.lostFrames.load());
+    std::fprintf (logFile, "xruns %d\nlost %ld\n", probe.xruns.load(), probe.lostFrames.load() + relay.lostFrames.load());
     std::fclose (audioFile);
     std::fclose (logFile);
 
@@ -594,10 +629,15 @@ int main (int argc, char** argv)
 
     jack_deactivate (probe.client);
     jack_client_close (probe.client);
-
-    if (probe.lostFrames.load() > 0)
+    if (relay.client != nullptr)
     {
-        std::fprintf (stderr, "the probe fell behind: %ld frames or records lost\n", probe.lostFrames.load());
+        jack_deactivate (relay.client);
+        jack_client_close (relay.client);
+    }
+
+    if (probe.lostFrames.load() + relay.lostFrames.load() > 0)
+    {
+        std::fprintf (stderr, "the probe fell behind: %ld frames or records lost\n", probe.lostFrames.load() + relay.lostFrames.load());
         return 5;
     }
 

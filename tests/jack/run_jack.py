@@ -341,10 +341,12 @@ def scenario_clock(processes, args, server, folder, jitter_ms):
                         ["--midi-from", "jack_midi_clock:mclk_out", "--midi-to", f"{APP_CLIENT}:MIDI in",
                          "--jitter-ms", str(jitter_ms), "--seed", "20240611"])
     # Start, stop, continue and stop again through JACK's transport; the clock follows.
-    plan = [(0.5, "play"), (0.40, "stop"), (0.45, "play"), (0.75, "stop"), (0.79, "play")]
+    # (seconds from the start of the recording, command); jack_midi_clock sends continue
+    # two seconds after the transport rolls again.
+    plan = [(0.5, "play"), (0.40 * seconds, "stop"), (0.45 * seconds, "play"), (0.75 * seconds, "stop"),
+            (0.79 * seconds, "play")]
     begun = time.time()
-    for at, command in plan:
-        moment = at if at >= 1 else at * seconds
+    for moment, command in plan:
         time.sleep(max(0.0, begun + moment - time.time()))
         if clock.poll() is not None:
             raise JackFault(f"jack_midi_clock ended:\n{tail(clock.log)}")
