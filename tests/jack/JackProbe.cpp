@@ -520,8 +520,18 @@ int main (int argc, char** argv)
 
     const auto connect = [&] (const std::string& from, const std::string& to) -> bool
     {
-        const auto result = jack_connect (probe.client, from.c_str(), to.c_str());
-        return result == 0 || result == EEXIST;
+        // A port appears when its client registers it, but takes connections only once
+        // that client is active: try again for a while.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (options.waitSeconds);
+        for (;;)
+        {
+            const auto result = jack_connect (probe.client, from.c_str(), to.c_str());
+            if (result == 0 || result == EEXIST)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline || stopRequested || serverGone)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
     };
 
     std::fprintf (logFile, "rate %u\nperiod %u\nchannels %zu\n", rate, period, probe.inputs.size());

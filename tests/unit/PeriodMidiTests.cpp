@@ -192,3 +192,52 @@ TEST (TransportReader, AHostReportingTheBarAndItsTimeButNoBeatIsFollowedThroughR
     block = reader.read (&host, 256);
     EXPECT_DOUBLE_EQ (block.startPosition, 80.0 + 256 * 100.0 / 60.0 / sampleRate);
 }
+
+TEST (PeriodMidi, ASteadyMidiClockPlacesEveryHitOnItsClock)
+{
+    // The app on JACK: a clock every 1000 frames (120 BPM at 48 kHz) through the port,
+    // in periods of 256 frames, each clock at its frame.
+    auto processor = makeStandalone();
+    processor->getStandaloneTransport().setClockSource (StandaloneTransport::ClockSource::midiClock);
+    ClockOnly player;
+    processor->setPlayHead (&player);
+    constexpr int period = 256, spacing = 1000, firstClock = 1100, numPeriods = 48000 * 5 / period;
+    processor->prepareToPlay (sampleRate, period);
+
+    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), period);
+    std::vector<float> snare;   // voice 2's own bus
+    juce::MidiBuffer none;
+    PeriodMidi midi;
+    const juce::uint8 start[] = { 0xfa }, clock[] = { 0xf8 };
+
+    for (int p = 0; p < numPeriods; ++p)
+    {
+        midi.begin (period);
+        for (int frame = p * period; frame < (p + 1) * period; ++frame)
+        {
+            if (frame == firstClock - 500)
+                midi.add (frame - p * period, start, 1);
+            if (frame >= firstClock && (frame - firstClock) % spacing == 0)
+                midi.add (frame - p * period, clock, 1);
+        }
+
+        const PeriodMidi::Scope scope (midi);
+        processor->processBlock (buffer, none);
+        snare.insert (snare.end(), buffer.getReadPointer (4), buffer.getReadPointer (4) + period);
+    }
+    processor->setPlayHead (nullptr);
+
+    // The default kit's snare plays steps 5 and 13: beats 2 and 4, clocks 24 and 72 of
+    // each bar. Its first sample at the trigger is silent, so the hit shows one later.
+    std::vector<int> hits;
+    for (int i = 1; i < (int) snare.size(); ++i)
+        if (snare[(size_t) i] != 0.0f && (hits.empty() ? snare[(size_t) i - 1] == 0.0f : i - hits.back() > 20000))
+            hits.push_back (i - 1);
+
+    ASSERT_GE (hits.size(), 4u);
+    for (size_t h = 0; h < hits.size(); ++h)
+    {
+        const auto due = firstClock + (24 + 48 * (int) h) * spacing;
+        EXPECT_EQ (hits[h], due) << "hit " << h + 1 << " of the snare";
+    }
+}
