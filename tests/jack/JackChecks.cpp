@@ -692,13 +692,12 @@ namespace
         const auto from = (juce::int64) 0, to = run.length;
 
         for (auto s : recorded.strays)
-            if (! run.disturbed (s))
+            if (! run.disturbed (s - 2 * tolerance, s + 1))
                 problems.add (name + "sound at " + seconds (s) + " that is no hit of the kit (a hit cut short or restarted)");
 
-        const auto inside = [&] (const Trigger& t)
-        {
-            return t.sample >= from + tolerance && t.sample < to - tolerance && ! run.disturbed (t.sample - tolerance, t.sample + tolerance + 1);
-        };
+        // Hits are paired first; one left without a partner near an xrun is not held against the run.
+        const auto nearXrun = [&] (juce::int64 t) { return run.disturbed (t - 2 * tolerance - 1, t + 2 * tolerance + 1); };
+        const auto inside = [&] (const Trigger& t) { return t.sample >= from + tolerance && t.sample < to - tolerance; };
         std::vector<Trigger> rec, ref;
         for (const auto& t : recorded.triggers) if (inside (t)) rec.push_back (t);
         for (const auto& t : reference.triggers) if (inside (t)) ref.push_back (t);
@@ -708,7 +707,7 @@ namespace
         {
             if (i < rec.size() && j < ref.size() && std::abs (rec[i].sample - ref[j].sample) <= tolerance)
             {
-                if (rec[i].step != ref[j].step)
+                if (rec[i].step != ref[j].step && ! nearXrun (rec[i].sample))
                     problems.add (name + "the hit at " + seconds (rec[i].sample) + " is step " + juce::String (rec[i].step + 1)
                                   + "'s, the reference plays step " + juce::String (ref[j].step + 1));
                 ++i;
@@ -716,14 +715,14 @@ namespace
             }
             else if (j < ref.size() && (i == rec.size() || rec[i].sample > ref[j].sample))
             {
-                if (! nearAny (ref[j].sample, edges, tolerance))
+                if (! nearAny (ref[j].sample, edges, tolerance) && ! nearXrun (ref[j].sample))
                     problems.add (name + "step " + juce::String (ref[j].step + 1) + " due at " + seconds (ref[j].sample)
                                   + " is missing");
                 ++j;
             }
             else
             {
-                if (! nearAny (rec[i].sample, edges, tolerance))
+                if (! nearAny (rec[i].sample, edges, tolerance) && ! nearXrun (rec[i].sample))
                 {
                     const auto doubled = i > 0 && rec[i - 1].step == rec[i].step && rec[i].sample - rec[i - 1].sample <= 2 * tolerance + 480;
                     problems.add (name + "step " + juce::String (rec[i].step + 1) + " sounds at " + seconds (rec[i].sample)
@@ -770,6 +769,9 @@ namespace
         const auto rec = mainPair (recorded, length);
         const auto ref = mainPair (reference, length);
 
+        // The onset detector looks 25 ms back: an xrun's debris may hide a hit just after it.
+        const auto nearXrun = [&] (juce::int64 t) { return run.disturbed (t - 2 * tolerance - 1200, t + 2 * tolerance + 1); };
+
         const OnsetDetector detector;
         auto recHits = detector.detect (rec, sampleRate);
         auto refHits = detector.detect (ref, sampleRate);
@@ -777,8 +779,7 @@ namespace
         const auto keep = [&] (std::vector<int>& hits)
         {
             hits.erase (std::remove_if (hits.begin(), hits.end(), [&] (int h)
-                                        { return h < tolerance || h >= length - tolerance || nearAny (h, edges, tolerance)
-                                                 || run.disturbed (h - tolerance - 1200, h + tolerance + 1); }),
+                                        { return h < tolerance || h >= length - tolerance || nearAny (h, edges, tolerance); }),
                         hits.end());
         };
         keep (recHits);
@@ -798,12 +799,14 @@ namespace
             }
             else if (j < refHits.size() && (i == recHits.size() || recHits[i] > refHits[j]))
             {
-                problems.add ("main: the hit due at " + seconds (refHits[j]) + " is missing");
+                if (! nearXrun (refHits[j]))
+                    problems.add ("main: the hit due at " + seconds (refHits[j]) + " is missing");
                 ++j;
             }
             else
             {
-                problems.add ("main: a hit at " + seconds (recHits[i]) + " where the reference has none");
+                if (! nearXrun (recHits[i]))
+                    problems.add ("main: a hit at " + seconds (recHits[i]) + " where the reference has none");
                 ++i;
             }
         }
@@ -843,6 +846,7 @@ namespace
     struct Expectation
     {
         juce::int64 tolerance = 2;
+        bool compareMainHits = true;
         bool compareLevels = true;
         double bpm = 120.0;
     };
@@ -884,8 +888,9 @@ namespace
         const auto edges = map.edges();
         juce::StringArray problems;
         int mainHits = 0;
-        problems.addArray (compareMain (run, reference, expectation.tolerance + 2, expectation.bpm,
-                                        expectation.compareLevels, edges, mainHits));
+        if (expectation.compareMainHits)
+            problems.addArray (compareMain (run, reference, expectation.tolerance + 2, expectation.bpm,
+                                            expectation.compareLevels, edges, mainHits));
 
         int voiceHits = 0;
         for (int v = 0; v < numVoices; ++v)
@@ -1005,12 +1010,21 @@ TEST_P (StandaloneMidiClock, HitsWhereTheClockPutsThemNoneDoubledNoneMissing)
     EXPECT_GT (clocks, 24 * 60) << "fewer clocks than a minute at 120 BPM";
     EXPECT_EQ (run->in.size(), run->out.size()) << "the probe did not pass every message on";
 
-    // The app places a hit between two clocks by the tempo it has measured: a clock
-    // late or early by up to the jitter moves the hit by as much, and the measured
-    // tempo by a little more.
+    // The app's song position glides from clock to clock instead of jumping to each
+    // (it may neither move back nor leap a step): when a period begins in the last
+    // eighth of a clock's spacing, the glide aims over that eighth and arrives up to
+    // 1/32 of the spacing late (31 samples at 120 BPM), catching up over the next
+    // clock. A clock late or early by up to the jitter moves a hit by as much, and the
+    // measured tempo by a little more.
     Expectation expectation;
-    expectation.tolerance = jitterMs > 0.0 ? (juce::int64) std::ceil (3.0 * jitterSamples) + 2 : 2;
+    const auto glide = (juce::int64) std::ceil (sampleRate * 60.0 / 120.0 / 24.0 / 32.0);
+    expectation.tolerance = jitterMs > 0.0 ? (juce::int64) std::ceil (3.0 * jitterSamples) + glide + 2 : glide + 2;
     expectation.compareLevels = jitterMs == 0.0;
+
+    // A jittered clock moves each hit by its own amount, so in the mix a hit meets the
+    // tails of the ones before it differently from the reference: the hits are compared
+    // on the voices' own buses, sample for sample, and the mix only where the clock is steady.
+    expectation.compareMainHits = jitterMs == 0.0;
     expectPlaysAlong (*run, map, expectation);
 }
 

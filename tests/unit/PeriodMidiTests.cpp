@@ -234,10 +234,13 @@ TEST (PeriodMidi, ASteadyMidiClockPlacesEveryHitOnItsClock)
         if (snare[(size_t) i] != 0.0f && (hits.empty() ? snare[(size_t) i - 1] == 0.0f : i - hits.back() > 20000))
             hits.push_back (i - 1);
 
+    // The song position glides from clock to clock: a period that begins in the last
+    // eighth of a clock's spacing makes it arrive up to 1/32 of the spacing late.
     ASSERT_GE (hits.size(), 4u);
     for (size_t h = 0; h < hits.size(); ++h)
     {
         const auto due = firstClock + (24 + 48 * (int) h) * spacing;
-        EXPECT_EQ (hits[h], due) << "hit " << h + 1 << " of the snare";
+        EXPECT_GE (hits[h], due - 1) << "hit " << h + 1 << " of the snare comes before its clock";
+        EXPECT_LE (hits[h], due + spacing / 32 + 1) << "hit " << h + 1 << " of the snare";
     }
 }
