@@ -789,38 +789,14 @@ namespace
         if (refHits.empty())
             problems.add ("the reference has no hits");
 
-        size_t i = 0, j = 0;
-        while ((i < recHits.size() || j < refHits.size()) && problems.size() < 8)
-        {
-            if (i < recHits.size() && j < refHits.size() && std::abs (recHits[i] - refHits[j]) <= tolerance)
-            {
-                ++i;
-                ++j;
-            }
-            else if (j < refHits.size() && (i == recHits.size() || recHits[i] > refHits[j]))
-            {
-                if (! nearXrun (refHits[j]))
-                    problems.add ("main: the hit due at " + seconds (refHits[j]) + " is missing");
-                ++j;
-            }
-            else
-            {
-                if (! nearXrun (recHits[i]))
-                    problems.add ("main: a hit at " + seconds (recHits[i]) + " where the reference has none");
-                ++i;
-            }
-        }
-
-        if (! compareLevels || ! problems.isEmpty())
-            return problems;
-
+        // The level per 1/128 note, the reference's window moved within the tolerance to
+        // the nearest match (a hit moved within it carries its level along).
         const auto window = (int) std::lround (sampleRate * 60.0 / bpm / 32.0);
         const auto shift = (int) tolerance;
-        for (int start = shift; start + window + shift <= (int) length && problems.size() < 8; start += window)
+        const auto levelDiffers = [&] (int start, juce::String& text)
         {
-            if (nearAny (start, edges, window + shift) || nearAny (start + window, edges, window + shift)
-                || run.disturbed (start - shift - window, start + window + shift))
-                continue;
+            if (start - shift < 0 || start + window + shift > (int) length)
+                return false;
 
             const auto recDb = rmsDb (rec, start, window);
             auto nearestDb = rmsDb (ref, start, window);
@@ -832,11 +808,54 @@ namespace
             }
 
             if (recDb < quietDb && nearestDb < quietDb)
+                return false;
+
+            text = juce::String (recDb, 2) + " dB, in the reference " + juce::String (nearestDb, 2) + " dB";
+            return ! (std::abs (recDb - nearestDb) <= levelToleranceDb);
+        };
+
+        // An onset one side has and the other lacks counts where the sound differs there
+        // too: the detector's thresholds may tip either way for the same sound.
+        const auto soundDiffersAround = [&] (int at)
+        {
+            juce::String text;
+            return levelDiffers (juce::jmax (shift, at - window / 2), text) || levelDiffers (at, text);
+        };
+
+        size_t i = 0, j = 0;
+        while ((i < recHits.size() || j < refHits.size()) && problems.size() < 8)
+        {
+            if (i < recHits.size() && j < refHits.size() && std::abs (recHits[i] - refHits[j]) <= tolerance)
+            {
+                ++i;
+                ++j;
+            }
+            else if (j < refHits.size() && (i == recHits.size() || recHits[i] > refHits[j]))
+            {
+                if (! nearXrun (refHits[j]) && (! compareLevels || soundDiffersAround (refHits[j])))
+                    problems.add ("main: the hit due at " + seconds (refHits[j]) + " is missing");
+                ++j;
+            }
+            else
+            {
+                if (! nearXrun (recHits[i]) && (! compareLevels || soundDiffersAround (recHits[i])))
+                    problems.add ("main: a hit at " + seconds (recHits[i]) + " where the reference has none");
+                ++i;
+            }
+        }
+
+        if (! compareLevels)
+            return problems;
+
+        for (int start = shift; start + window + shift <= (int) length && problems.size() < 8; start += window)
+        {
+            if (nearAny (start, edges, window + shift) || nearAny (start + window, edges, window + shift)
+                || run.disturbed (start - shift - window, start + window + shift))
                 continue;
 
-            if (! (std::abs (recDb - nearestDb) <= levelToleranceDb))
-                problems.add ("main: the level from " + seconds (start) + " is " + juce::String (recDb, 2) + " dB, in the reference "
-                              + juce::String (nearestDb, 2) + " dB");
+            juce::String text;
+            if (levelDiffers (start, text))
+                problems.add ("main: the level from " + seconds (start) + " is " + text);
         }
 
         return problems;
@@ -848,6 +867,7 @@ namespace
         juce::int64 tolerance = 2;
         bool compareMainHits = true;
         bool compareLevels = true;
+        bool realignAfterXruns = false;
         double bpm = 120.0;
     };
 
@@ -887,20 +907,102 @@ namespace
 
         const auto edges = map.edges();
         juce::StringArray problems;
-        int mainHits = 0;
-        if (expectation.compareMainHits)
-            problems.addArray (compareMain (run, reference, expectation.tolerance + 2, expectation.bpm,
-                                            expectation.compareLevels, edges, mainHits));
 
+        std::array<Parse, numVoices> recorded, expected;
         int voiceHits = 0;
         for (int v = 0; v < numVoices; ++v)
         {
-            const auto recorded = parseHits (run.audio.getReadPointer (2 + v), 0, run.length, library.hits[(size_t) v]);
-            const auto expected = parseHits (reference.getReadPointer (2 + v), 0, run.length, library.hits[(size_t) v]);
-            EXPECT_TRUE (expected.strays.empty()) << "the reference itself has sound that is no hit on voice " << v + 1;
-            voiceHits += (int) expected.triggers.size();
-            problems.addArray (compareTriggers (v, recorded, expected, expectation.tolerance, run, edges));
+            recorded[(size_t) v] = parseHits (run.audio.getReadPointer (2 + v), 0, run.length, library.hits[(size_t) v]);
+            expected[(size_t) v] = parseHits (reference.getReadPointer (2 + v), 0, run.length, library.hits[(size_t) v]);
+            EXPECT_TRUE (expected[(size_t) v].strays.empty()) << "the reference itself has sound that is no hit on voice " << v + 1;
+            voiceHits += (int) expected[(size_t) v].triggers.size();
         }
+
+        // Following a clock, an xrun may lose a clock on its way to the app (its sender
+        // late in that cycle): the song then plays a clock behind until the next song
+        // position. After each xrun the reference may move by whole clocks to where the
+        // app's song went on; nowhere else.
+        auto adjusted = run;
+        int clockShifts = 0;
+        if (expectation.realignAfterXruns)
+        {
+            double samplesPerClock = 0.0;
+            std::vector<juce::int64> bounds { 0, run.length };
+            for (size_t i = 0; i < map.points.size(); ++i)
+            {
+                if (map.points[i].running && samplesPerClock == 0.0)
+                    samplesPerClock = 1.0 / (24.0 * map.points[i].quarterNotesPerSample);
+                if (map.points[i].running && (i == 0 || ! map.points[i - 1].running))
+                    bounds.push_back (map.points[i].sample);
+            }
+            std::vector<juce::int64> afterXrun;
+            for (const auto& zone : run.zones)
+            {
+                bounds.push_back (zone.second);
+                afterXrun.push_back (zone.second);
+            }
+            std::sort (bounds.begin(), bounds.end());
+            bounds.erase (std::unique (bounds.begin(), bounds.end()), bounds.end());
+
+            const auto matches = [&] (juce::int64 from, juce::int64 to, juce::int64 by)
+            {
+                int n = 0;
+                for (int v = 0; v < numVoices; ++v)
+                    for (const auto& t : expected[(size_t) v].triggers)
+                        if (t.sample >= from && t.sample < to)
+                            for (const auto& r : recorded[(size_t) v].triggers)
+                                if (r.step == t.step && std::abs (r.sample - (t.sample + by)) <= expectation.tolerance)
+                                {
+                                    ++n;
+                                    break;
+                                }
+                return n;
+            };
+
+            for (size_t b = 0; b + 1 < bounds.size() && samplesPerClock > 0.0; ++b)
+            {
+                const auto from = bounds[b], to = bounds[b + 1];
+                juce::int64 best = 0;
+                auto bestCount = matches (from, to, 0);
+                for (int clocks = -3; clocks <= 3; ++clocks)
+                {
+                    const auto by = (juce::int64) std::llround (clocks * samplesPerClock);
+                    if (const auto n = matches (from, to, by); clocks != 0 && n > bestCount)
+                    {
+                        best = by;
+                        bestCount = n;
+                    }
+                }
+
+                if (best == 0)
+                    continue;
+
+                if (std::find (afterXrun.begin(), afterXrun.end(), from) == afterXrun.end())
+                {
+                    problems.add ("from " + seconds (from) + " the song plays " + juce::String ((double) best / samplesPerClock, 1)
+                                  + " clocks away from the clock, with no xrun before it");
+                    continue;
+                }
+
+                ++clockShifts;
+                for (auto& parse : expected)
+                    for (auto& t : parse.triggers)
+                        if (t.sample >= from && t.sample < to)
+                            t.sample += best;
+                adjusted.zones.push_back ({ from, to });   // the mix is not compared there
+            }
+        }
+
+        int mainHits = 0;
+        if (expectation.compareMainHits)
+            problems.addArray (compareMain (adjusted, reference, expectation.tolerance + 2, expectation.bpm,
+                                            expectation.compareLevels, edges, mainHits));
+
+        for (int v = 0; v < numVoices; ++v)
+            problems.addArray (compareTriggers (v, recorded[(size_t) v], expected[(size_t) v], expectation.tolerance, run, edges));
+
+        if (clockShifts > 0)
+            std::cout << "  in " << clockShifts << " stretches after an xrun the app's song went on whole clocks away (a clock lost on its way)" << std::endl;
 
         std::cout << "  " << seconds (undisturbed) << " checked of " << seconds (run.length) << " (" << run.period
                   << "-frame periods" << (! run.zones.empty() ? ", " + juce::String ((int) run.zones.size()) + " xruns or skipped cycles left out" : juce::String())
@@ -1025,6 +1127,7 @@ TEST_P (StandaloneMidiClock, HitsWhereTheClockPutsThemNoneDoubledNoneMissing)
     // tails of the ones before it differently from the reference: the hits are compared
     // on the voices' own buses, sample for sample, and the mix only where the clock is steady.
     expectation.compareMainHits = jitterMs == 0.0;
+    expectation.realignAfterXruns = true;
     expectPlaysAlong (*run, map, expectation);
 }
 
