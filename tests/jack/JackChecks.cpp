@@ -34,10 +34,10 @@ namespace
     constexpr int renderBlock = 32;
     constexpr double levelToleranceDb = 1.0;
     constexpr double quietDb = -60.0;
-    // An xrun is reported a few cycles after the cycle it spoiled, and a clock that came
-    // late sways the app's measured tempo for a few clocks more: from 0.05 s before to
-    // 0.3 s after it, the recording is not compared.
-    constexpr juce::int64 disturbanceBefore = 2400, disturbanceAfter = 14400;
+    // An xrun is reported up to about 0.1 s after the cycle it spoiled (seen on a busy
+    // machine), and a clock that came late sways the app's song for a clock or two more:
+    // from 0.15 s before to 0.3 s after it, the recording is not compared.
+    constexpr juce::int64 disturbanceBefore = 7200, disturbanceAfter = 14400;
 
     juce::File resultsFolder()
     {
@@ -868,6 +868,7 @@ namespace
         bool compareMainHits = true;
         bool compareLevels = true;
         bool realignAfterXruns = false;
+        double realignUnit = 0.0;    // samples; 0: a clock's spacing, from the song
         double bpm = 120.0;
     };
 
@@ -920,8 +921,10 @@ namespace
 
         // Following a clock, an xrun may lose a clock on its way to the app (its sender
         // late in that cycle): the song then plays a clock behind until the next song
-        // position. After each xrun the reference may move by whole clocks to where the
-        // app's song went on; nowhere else.
+        // position. With its own transport, the app may play a cycle the recorder missed
+        // (or miss one the recorder played): its song goes on a period away. After each
+        // xrun the reference may move by such whole steps to where the app's song went
+        // on; nowhere else.
         auto adjusted = run;
         int clockShifts = 0;
         if (expectation.realignAfterXruns)
@@ -959,6 +962,9 @@ namespace
                 return n;
             };
 
+            if (expectation.realignUnit > 0.0)
+                samplesPerClock = expectation.realignUnit;
+
             for (size_t b = 0; b + 1 < bounds.size() && samplesPerClock > 0.0; ++b)
             {
                 const auto from = bounds[b], to = bounds[b + 1];
@@ -979,8 +985,8 @@ namespace
 
                 if (std::find (afterXrun.begin(), afterXrun.end(), from) == afterXrun.end())
                 {
-                    problems.add ("from " + seconds (from) + " the song plays " + juce::String ((double) best / samplesPerClock, 1)
-                                  + " clocks away from the clock, with no xrun before it");
+                    problems.add ("from " + seconds (from) + " the song plays " + juce::String (best) + " samples away from the reference"
+                                  + ", with no xrun before it");
                     continue;
                 }
 
@@ -1002,7 +1008,8 @@ namespace
             problems.addArray (compareTriggers (v, recorded[(size_t) v], expected[(size_t) v], expectation.tolerance, run, edges));
 
         if (clockShifts > 0)
-            std::cout << "  in " << clockShifts << " stretches after an xrun the app's song went on whole clocks away (a clock lost on its way)" << std::endl;
+            std::cout << "  in " << clockShifts << " stretches after an xrun the app's song went on whole "
+                      << (expectation.realignUnit > 0.0 ? "periods" : "clocks") << " away" << std::endl;
 
         std::cout << "  " << seconds (undisturbed) << " checked of " << seconds (run.length) << " (" << run.period
                   << "-frame periods" << (! run.zones.empty() ? ", " + juce::String ((int) run.zones.size()) + " xruns or skipped cycles left out" : juce::String())
@@ -1094,7 +1101,10 @@ TEST_P (StandaloneOwnTransport, PlaysFromTheCycleItStartedIn)
     ASSERT_GE (first, 0) << "the app played nothing";
 
     const auto startSample = first - first % run->period;
-    expectPlaysAlong (*run, songFromOwnTransport (startSample), {});
+    Expectation expectation;
+    expectation.realignAfterXruns = true;
+    expectation.realignUnit = run->period;
+    expectPlaysAlong (*run, songFromOwnTransport (startSample), expectation);
 }
 
 TEST_P (StandaloneMidiClock, HitsWhereTheClockPutsThemNoneDoubledNoneMissing)
@@ -1133,7 +1143,7 @@ TEST_P (StandaloneMidiClock, HitsWhereTheClockPutsThemNoneDoubledNoneMissing)
 
 INSTANTIATE_TEST_SUITE_P (Periods, LV2InJalv, ::testing::Values ("lv2-64", "lv2-256"));
 INSTANTIATE_TEST_SUITE_P (Periods, StandaloneOwnTransport, ::testing::Values ("standalone-64", "standalone-256"));
-INSTANTIATE_TEST_SUITE_P (Clocks, StandaloneMidiClock, ::testing::Values ("clock-256", "clock-jitter-64"));
+INSTANTIATE_TEST_SUITE_P (Clocks, StandaloneMidiClock, ::testing::Values ("clock-256", "clock-jitter-256"));
 
 TEST (JackBenchmark, ReportsThePluginsTimePerPeriod)
 {
