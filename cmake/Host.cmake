@@ -2,13 +2,26 @@
 # command-line tools and the tests that load the built modules from outside.
 # It is compiled once and linked by every host-side executable.
 
+# What every command-line tool shares (argument reading, program choice, preset
+# files); each tool compiles it against the JUCE it links, the plug-in's or this
+# library's. The preset check reads states with the plug-in's own reader.
+set(SABRO_COMMAND_LINE_SOURCES
+    tools/common/CommandLine.cpp
+    tools/common/OptionReader.cpp
+    tools/common/ProgramChoice.cpp
+    tools/common/ProgramOptions.cpp
+    tools/common/SavedStateFile.cpp)
+
 add_library(SabroHost STATIC
     tools/host/HostedPlugin.cpp
-    tools/host/OfflineRender.cpp)
+    tools/host/OfflineRender.cpp
+    ${SABRO_COMMAND_LINE_SOURCES}
+    patterns/StateStreamReader.cpp)
 
-target_include_directories(SabroHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host")
+target_include_directories(SabroHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host" "${CMAKE_SOURCE_DIR}/tools/common")
+target_include_directories(SabroHost PRIVATE "${CMAKE_SOURCE_DIR}")
 target_include_directories(SabroHost SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
-sabro_warnings_as_errors(tools/host/HostedPlugin.cpp tools/host/OfflineRender.cpp)
+sabro_warnings_as_errors(tools/host/HostedPlugin.cpp tools/host/OfflineRender.cpp ${SABRO_COMMAND_LINE_SOURCES})
 
 target_compile_definitions(SabroHost
     PUBLIC

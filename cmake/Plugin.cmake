@@ -28,111 +28,126 @@ juce_add_plugin(SabroKirune
     LV2URI "https://orb-co.example/plugins/sabro-kirune"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-set(SABRO_SOURCES
-    ${SABRO_ENGINE_SOURCES}
-    plugin/ParameterIds.cpp
-    plugin/ParameterLayout.cpp
-    plugin/PluginProcessor.cpp
-    plugin/DeferredParameterNotifier.cpp
-    plugin/TransportReader.cpp
-    plugin/StandaloneTransport.cpp
-    plugin/StandaloneSettings.cpp
-    plugin/StandaloneWindow.cpp
-    plugin/PeriodMidi.cpp
-    patterns/PatternBank.cpp
-    patterns/PatternTree.cpp
-    patterns/StateIds.cpp
-    patterns/StateStreamReader.cpp
-    patterns/HandOverPoints.cpp
-    patterns/PatternMirror.cpp
-    patterns/PatternModel.cpp
-    patterns/StateStore.cpp
-    patterns/ProgramList.cpp
+# The project's own code, layer by layer (see Layers.cmake).
+include(Layers)
+
+sabro_add_layer(base SOURCES
+    base/DeferredParameterNotifier.cpp
+    base/HandOverPoints.cpp
+    base/ParameterIds.cpp
+    base/StepTiming.cpp
+    base/VoiceParameters.cpp
+    base/WindowsKnownFolders.cpp)
+
+sabro_add_layer(voice DEPENDS base SOURCES
+    voice/FMOperator.cpp
+    voice/FMVoice.cpp
+    voice/LaneRenderer.cpp
+    voice/MtsClient.cpp
+    voice/VoiceEnvelope.cpp
+    voice/VoiceLaneKernel.cpp
+    voice/VoiceLaneKernelAvx2.cpp
+    voice/VoiceLaneKernelAvx512.cpp
+    voice/WaveTables.cpp)
+
+sabro_add_layer(patterns DEPENDS base SOURCES
     patterns/Clipboards.cpp
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
-    patterns/SequencerSettings.cpp
+    patterns/PatternBank.cpp
     patterns/PatternMidiFile.cpp
-    presets/UserPresetFolder.cpp
-    presets/UserPresetSlot.cpp
-    presets/FactoryPresetRow.cpp
-    presets/UserPresetRow.cpp
-    presets/FactoryPresetListModel.cpp
-    presets/UserPresetListModel.cpp
-    presets/PresetManagerComponent.cpp
-    editor/PluginEditor.cpp
-    editor/BoundSlider.cpp
-    editor/DesignSpace.cpp
-    editor/LayoutTable.cpp
-    editor/TooltipText.cpp
-    editor/EditAttachment.cpp
-    editor/SliderEditAttachment.cpp
-    editor/ComboBoxEditAttachment.cpp
-    editor/ButtonEditAttachment.cpp
-    editor/UndoButton.cpp
-    editor/SwingSlider.cpp
-    editor/SettingsButton.cpp
-    editor/TransportStrip.cpp
-    editor/ParameterSlider.cpp
-    editor/PanParameterSlider.cpp
-    editor/FrequencyLabel.cpp
-    editor/ParameterButton.cpp
-    editor/ParameterComboBox.cpp
-    editor/PopupButton.cpp
-    editor/EditMenus.cpp
-    editor/LaneSelector.cpp
-    editor/LogoButton.cpp
-    editor/VoiceControls.cpp
-    editor/DrumTrackButton.cpp
-    editor/ModulationSlider.cpp
-    editor/DrumTrackAttachment.cpp
-    editor/PatternAttachment.cpp
-    editor/LengthButtonAttachment.cpp
-    editor/RandomizerAttachment.cpp
-    editor/ClearTrackAttachment.cpp
-    editor/TrackControls.cpp
-    look/LookResources.cpp
-    look/ORBLookAndFeel.cpp
-    look/KiruneLookAndFeel.cpp
-    look/KiruneTrackLookAndFeel.cpp
-    look/PlusMinusLookAndFeel.cpp
-    look/RandomizeDiceLookAndFeel.cpp
-    look/XLookAndFeel.cpp
-    look/HeaderLookAndFeel.cpp
-    look/HollowButtonLookAndFeel.cpp
-    look/TextFieldLookAndFeel.cpp
-    look/SaveLookAndFeel.cpp
-    look/EditLookAndFeel.cpp
-    look/LoadLookAndFeel.cpp)
+    patterns/PatternMirror.cpp
+    patterns/PatternModel.cpp
+    patterns/PatternTree.cpp
+    patterns/ProgramList.cpp
+    patterns/SequencerSettings.cpp
+    patterns/StateIds.cpp
+    patterns/StateStore.cpp
+    patterns/StateStreamReader.cpp)
 
 # JACK for the Standalone app, on Linux: an audio device type of the app's own
 # (JUCE's carries no MIDI and names its ports by number). Only the headers are
 # needed to build; the app loads libjack when it looks for a server.
+set(sabro_jack_sources)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     find_path(SABRO_JACK_INCLUDE_DIR jack/jack.h)
     if(NOT SABRO_JACK_INCLUDE_DIR)
         message(FATAL_ERROR "JACK's headers are missing (Debian: libjack-jackd2-dev, see tools/setup-debian.sh)")
     endif()
-    list(APPEND SABRO_SOURCES plugin/StandaloneJack.cpp)
+    set(sabro_jack_sources plugin/StandaloneJack.cpp)
     set(SABRO_JACK ON)
 endif()
 
-target_sources(SabroKirune PRIVATE ${SABRO_SOURCES})
-sabro_warnings_as_errors(${SABRO_SOURCES})
+sabro_add_layer(plugin DEPENDS patterns voice base SOURCES
+    plugin/ParameterLayout.cpp
+    plugin/PeriodMidi.cpp
+    plugin/PluginProcessor.cpp
+    plugin/StandaloneSettings.cpp
+    plugin/StandaloneTransport.cpp
+    plugin/StandaloneWindow.cpp
+    ${sabro_jack_sources}
+    plugin/TrackSequencer.cpp
+    plugin/TransportReader.cpp)
 
-if(SABRO_JACK)
-    target_include_directories(SabroKirune SYSTEM PRIVATE "${SABRO_JACK_INCLUDE_DIR}")
-    target_compile_definitions(SabroKirune PUBLIC SABRO_JACK=1)
-    target_link_libraries(SabroKirune PRIVATE ${CMAKE_DL_LIBS})
-endif()
+sabro_add_layer(look DEPENDS base SOURCES
+    look/EditLookAndFeel.cpp
+    look/HeaderLookAndFeel.cpp
+    look/HollowButtonLookAndFeel.cpp
+    look/KiruneLookAndFeel.cpp
+    look/KiruneTrackLookAndFeel.cpp
+    look/LoadLookAndFeel.cpp
+    look/LookResources.cpp
+    look/ORBLookAndFeel.cpp
+    look/PlusMinusLookAndFeel.cpp
+    look/RandomizeDiceLookAndFeel.cpp
+    look/SaveLookAndFeel.cpp
+    look/StandaloneAppLookAndFeel.cpp
+    look/TextFieldLookAndFeel.cpp
+    look/XLookAndFeel.cpp)
 
-# The Standalone app is the framework's, with a window of the project's own
-# (plugin/StandaloneWindow) made by plugin/StandaloneApp.cpp.
-if(TARGET SabroKirune_Standalone)
-    target_sources(SabroKirune_Standalone PRIVATE plugin/StandaloneApp.cpp)
-    sabro_warnings_as_errors(plugin/StandaloneApp.cpp)
-    target_compile_definitions(SabroKirune_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
-endif()
+sabro_add_layer(presets DEPENDS plugin look SOURCES
+    presets/FactoryPresetListModel.cpp
+    presets/FactoryPresetRow.cpp
+    presets/PresetManagerComponent.cpp
+    presets/UserPresetFolder.cpp
+    presets/UserPresetListModel.cpp
+    presets/UserPresetRow.cpp
+    presets/UserPresetSlot.cpp)
+
+sabro_add_layer(editor DEPENDS presets plugin look SOURCES
+    editor/BoundSlider.cpp
+    editor/ButtonEditAttachment.cpp
+    editor/ClearTrackAttachment.cpp
+    editor/ComboBoxEditAttachment.cpp
+    editor/CreateEditor.cpp
+    editor/DesignSpace.cpp
+    editor/DrumTrackAttachment.cpp
+    editor/DrumTrackButton.cpp
+    editor/EditAttachment.cpp
+    editor/EditMenus.cpp
+    editor/FrequencyLabel.cpp
+    editor/LaneSelector.cpp
+    editor/LayoutTable.cpp
+    editor/LengthButtonAttachment.cpp
+    editor/LogoButton.cpp
+    editor/ModulationSlider.cpp
+    editor/PanParameterSlider.cpp
+    editor/ParameterButton.cpp
+    editor/ParameterComboBox.cpp
+    editor/ParameterSlider.cpp
+    editor/PatternAttachment.cpp
+    editor/PluginEditor.cpp
+    editor/PopupButton.cpp
+    editor/RandomizerAttachment.cpp
+    editor/SettingsButton.cpp
+    editor/SliderEditAttachment.cpp
+    editor/SwingSlider.cpp
+    editor/TooltipText.cpp
+    editor/TrackControls.cpp
+    editor/TransportStrip.cpp
+    editor/UndoButton.cpp
+    editor/VoiceControls.cpp)
+
 
 # The voices' arithmetic is never fused into multiply-adds, so that every path
 # of the lane renderer rounds as the scalar voice does. The AVX2 and AVX-512
@@ -162,6 +177,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
                          APPEND PROPERTY COMPILE_OPTIONS -Wa,-muse-unaligned-vector-move)
         endif()
     endif()
+endif()
+
+if(SABRO_JACK)
+    target_include_directories(SabroKirune SYSTEM PRIVATE "${SABRO_JACK_INCLUDE_DIR}")
+    target_compile_definitions(SabroKirune PUBLIC SABRO_JACK=1)
+    target_link_libraries(SabroKirune PRIVATE ${CMAKE_DL_LIBS})
+endif()
+
+# The Standalone app is the framework's, with a window of the project's own
+# (plugin/StandaloneWindow) made by plugin/StandaloneApp.cpp.
+if(TARGET SabroKirune_Standalone)
+    target_sources(SabroKirune_Standalone PRIVATE plugin/StandaloneApp.cpp)
+    sabro_warnings_as_errors(plugin/StandaloneApp.cpp)
+    target_compile_definitions(SabroKirune_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 endif()
 
 target_include_directories(SabroKirune PUBLIC "${CMAKE_SOURCE_DIR}")

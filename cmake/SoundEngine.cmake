@@ -5,7 +5,8 @@
 # the plug-in framework) fails the build.
 
 set(SABRO_ENGINE_SOURCES
-    voice/VoiceParameters.cpp
+    base/VoiceParameters.cpp
+    base/StepTiming.cpp
     voice/WaveTables.cpp
     voice/VoiceEnvelope.cpp
     voice/FMOperator.cpp
@@ -15,7 +16,7 @@ set(SABRO_ENGINE_SOURCES
     voice/VoiceLaneKernelAvx2.cpp
     voice/VoiceLaneKernelAvx512.cpp
     voice/MtsClient.cpp
-    voice/WindowsKnownFolders.cpp
+    base/WindowsKnownFolders.cpp
     plugin/TrackSequencer.cpp)
 
 # A module folder that holds just the two modules the engine may use.

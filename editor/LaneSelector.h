@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/VoiceParameters.h"
+#include "base/VoiceParameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/VoiceParameters.h"
+#include "base/VoiceParameters.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,8 +1,13 @@
 #include "editor/PanParameterSlider.h"
+#include "look/KiruneLookAndFeel.h"
 
 namespace ORB
 {
-    PanParameterSlider::PanParameterSlider() = default;
+    PanParameterSlider::PanParameterSlider()
+    {
+        getProperties().set (KiruneLookAndFeel::drawsOwnArcProperty, true);
+    }
+
     PanParameterSlider::~PanParameterSlider() = default;
 
     void PanParameterSlider::drawValueArc (juce::Graphics& g, float x, float y, float width, float height,

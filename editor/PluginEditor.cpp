@@ -1,10 +1,10 @@
 #include "editor/PluginEditor.h"
 #include "editor/LayoutTable.h"
-#include "patterns/HandOverPoints.h"
+#include "base/HandOverPoints.h"
 #include "patterns/PatternMidiFile.h"
 #include "look/LookResources.h"
 #include "look/Palette.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/StandaloneSettings.h"
 
@@ -52,6 +52,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
       drumProcessor (p),
       edits (p.getEdits()),
       designHeight (p.usesOwnTransport() ? LayoutTable::standaloneDesignHeight : ORB::DesignSpace::height),
+      standaloneAppLook (p.usesOwnTransport() ? std::make_unique<StandaloneAppLookAndFeel>() : nullptr),
       logo (LookResources::createLogo (Palette::offWhite)),
       presetManager (p, presetFolder),
       voices (makeVoices (p, kiruneLook, hollowLook)),
@@ -82,8 +83,9 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     setWantsKeyboardFocus (false);
 
     // Every control without a look of its own, and every font with the default
-    // typeface name, goes through this look.
-    juce::LookAndFeel::setDefaultLookAndFeel (&kiruneLook);
+    // typeface name, goes through this look. In the Standalone app the default is
+    // its variant for the app's own dialogs, which are not inside this window.
+    juce::LookAndFeel::setDefaultLookAndFeel (standaloneAppLook != nullptr ? standaloneAppLook.get() : &kiruneLook);
     setLookAndFeel (&kiruneLook);
 
     addChildComponent (presetManager);
@@ -165,7 +167,7 @@ ORBDrumAudioProcessorEditor::~ORBDrumAudioProcessorEditor()
         button->setLookAndFeel (nullptr);
 
     setLookAndFeel (nullptr);
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &kiruneLook)
+    if (const auto* current = &juce::LookAndFeel::getDefaultLookAndFeel(); current == &kiruneLook || current == standaloneAppLook.get())
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
@@ -349,6 +351,18 @@ bool ORBDrumAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::C
 {
     // A key that reached the window without passing through the editor.
     return keyPressed (key);
+}
+
+std::unique_ptr<juce::ComponentTraverser> ORBDrumAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    // The system tells the window of its focus late and at its own moment; the
+    // framework would then pick the first control and keep the keys from the host.
+    struct WithoutDefault final : juce::KeyboardFocusTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override    { return nullptr; }
+    };
+
+    return std::make_unique<WithoutDefault>();
 }
 
 void ORBDrumAudioProcessorEditor::parentHierarchyChanged()

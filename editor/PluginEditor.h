@@ -16,6 +16,7 @@
 #include "look/KiruneTrackLookAndFeel.h"
 #include "look/PlusMinusLookAndFeel.h"
 #include "look/RandomizeDiceLookAndFeel.h"
+#include "look/StandaloneAppLookAndFeel.h"
 #include "look/XLookAndFeel.h"
 #include "presets/PresetManagerComponent.h"
 
@@ -65,6 +66,10 @@ public:
         Standalone app the space bar plays or stops; every other key is left to the host. */
     bool keyPressed (const juce::KeyPress&) override;
     void parentHierarchyChanged() override;
+
+    /** When the window itself gains the focus, no control takes it: keys stay with
+        the host until a control is clicked or tabbed to. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     /** Marks playing steps on a step change, and rebinds the step grid after a
         pattern switch or a state restore. */
@@ -140,6 +145,7 @@ private:
 
     // The looks outlive every control below them.
     KiruneLookAndFeel kiruneLook;
+    std::unique_ptr<StandaloneAppLookAndFeel> standaloneAppLook;   // the Standalone app's default; null in a plug-in
     KiruneTrackLookAndFeel trackLook;
     HollowButtonLookAndFeel hollowLook;
     RandomizeDiceLookAndFeel diceLook;

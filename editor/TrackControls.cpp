@@ -1,7 +1,7 @@
 #include "editor/TrackControls.h"
 #include "editor/LayoutTable.h"
 #include "editor/TooltipText.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
 namespace ORB

@@ -60,6 +60,7 @@ namespace ORB
         tempoSlider.setNumDecimalPlacesToDisplay (1);
         tempoSlider.setDoubleClickReturnValue (true, StandaloneTransport::defaultTempo);
         tempoSlider.setValue (transport.getTempo(), juce::dontSendNotification);
+        tempoSlider.valueFromTextFunction = [this] (const juce::String& text) { return tempoFromText (text).value_or (tempoSlider.getValue()); };
         tempoSlider.setLookAndFeel (&controlLook);
         tempoSlider.onValueChange = [this]
         {
@@ -133,6 +134,22 @@ namespace ORB
         const auto bar = (juce::int64) (beats / beatsPerBar) + 1;
         const auto beat = (int) std::fmod (beats, (double) beatsPerBar) + 1;
         return juce::String (bar) + ":" + juce::String (beat);
+    }
+
+    std::optional<double> TransportStrip::tempoFromText (const juce::String& text)
+    {
+        auto number = text.trim();
+        if (number.endsWithIgnoreCase ("BPM"))
+            number = number.dropLastCharacters (3).trimEnd();
+
+        // Digits with at most one decimal point (or comma); the framework's own
+        // reading would take "abc" or an empty box for 0, which the range makes 20 BPM.
+        number = number.replaceCharacter (',', '.');
+        if (! number.containsAnyOf ("0123456789") || ! number.containsOnly ("0123456789.")
+            || number.indexOfChar ('.') != number.lastIndexOfChar ('.'))
+            return std::nullopt;
+
+        return number.getDoubleValue();
     }
 
     void TransportStrip::storeSettings()

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace ORB
 {
     /** The Standalone app's transport controls, in a strip below the sequencer
@@ -30,6 +32,10 @@ namespace ORB
 
         /** "3:2" for the second beat of bar 3 (four beats to the bar). */
         static juce::String positionText (double quarterNotes);
+
+        /** The tempo typed into the tempo box ("96", "96.5", "96 BPM"); nothing for an
+            entry that is no number, which then keeps the tempo it had. */
+        static std::optional<double> tempoFromText (const juce::String& text);
 
         juce::Button& getPlayButton() noexcept          { return playButton; }
         juce::Button& getStopButton() noexcept          { return stopButton; }

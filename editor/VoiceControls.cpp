@@ -2,7 +2,7 @@
 #include "editor/LayoutTable.h"
 #include "editor/TooltipText.h"
 #include "look/Palette.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 namespace ORB
 {

@@ -7,7 +7,7 @@
 #include "editor/ParameterComboBox.h"
 #include "editor/ParameterSlider.h"
 #include "editor/PopupButton.h"
-#include "voice/VoiceParameters.h"
+#include "base/VoiceParameters.h"
 
 #include <array>
 #include <functional>

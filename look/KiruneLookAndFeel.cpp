@@ -1,7 +1,6 @@
 #include "look/KiruneLookAndFeel.h"
 #include "look/LookResources.h"
 #include "look/Palette.h"
-#include "editor/PanParameterSlider.h"
 
 KiruneLookAndFeel::KiruneLookAndFeel()
     : arrowDown (LookResources::iconOutline (LookResources::Icon::arrowDown)),
@@ -164,8 +163,9 @@ void KiruneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     g.setColour (slider.findColour (juce::Slider::trackColourId));
     g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (centreX, centreY));
 
-    // A pan knob shows its offset from the centre instead (drawn by the knob itself).
-    if (dynamic_cast<ORB::PanParameterSlider*> (&slider) != nullptr || angle == startAngle)
+    // A knob that draws its own arc (the pan knob shows its offset from the centre)
+    // says so with a property.
+    if (slider.getProperties()[drawsOwnArcProperty] || angle == startAngle)
         return;
 
     juce::Path arc;

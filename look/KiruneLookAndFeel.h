@@ -8,6 +8,10 @@ class KiruneLookAndFeel : public ORBLookAndFeel
 {
 public:
     KiruneLookAndFeel();
+
+    /** A rotary slider with this property set to true draws its value arc itself;
+        the look draws only its knob and pointer. */
+    static inline const juce::Identifier drawsOwnArcProperty { "drawsOwnArc" };
     ~KiruneLookAndFeel() override;
 
     int getDefaultScrollbarWidth() override;

@@ -1,6 +1,6 @@
 #include "patterns/Clipboards.h"
 #include "patterns/StateIds.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 namespace
 {

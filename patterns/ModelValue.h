@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/SequencerParameters.h"
-#include "voice/VoiceParameters.h"
+#include "base/SequencerParameters.h"
+#include "base/VoiceParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

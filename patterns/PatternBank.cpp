@@ -1,5 +1,5 @@
 #include "patterns/PatternBank.h"
-#include "plugin/PlainValueParameter.h"
+#include "base/PlainValueParameter.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "patterns/StepValues.h"
+#include "base/StepValues.h"
 #include "patterns/ValueHolders.h"
-#include "plugin/SequencerParameters.h"
-#include "voice/VoiceParameters.h"
+#include "base/SequencerParameters.h"
+#include "base/VoiceParameters.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "patterns/PatternMidiFile.h"
 #include "patterns/PatternModel.h"
-#include "plugin/TrackSequencer.h"
+#include "base/StepTiming.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@ namespace PatternMidiFile
 
         double cycleLength (const Track& track) noexcept
         {
-            return track.length * (double) TrackSequencer::stepLengthForSpeed (track.speed);
+            return track.length * (double) StepTiming::stepLength (track.speed);
         }
 
         int toTicks (double quarterNotes) noexcept
@@ -95,7 +95,7 @@ namespace PatternMidiFile
         {
             const auto& track = pattern.tracks[(size_t) t];
             const auto destination = destinationOf (t, map);
-            const auto stepLength = (double) TrackSequencer::stepLengthForSpeed (track.speed);
+            const auto stepLength = (double) StepTiming::stepLength (track.speed);
             const auto noteLength = std::max (1, toTicks (stepLength * 0.5));
 
             juce::MidiMessageSequence notes;
@@ -109,7 +109,7 @@ namespace PatternMidiFile
                     if (((track.mask >> step) & 1) == 0)
                         continue;
 
-                    const auto start = toTicks (n * stepLength + TrackSequencer::windowStart (track.delays[(size_t) step], stepLength,
+                    const auto start = toTicks (n * stepLength + StepTiming::windowStart (track.delays[(size_t) step], stepLength,
                                                                                               pattern.swing, step));
                     const auto amount = juce::jlimit (0.0f, 1.0f, track.levelAmounts[(size_t) step]);
                     const auto velocity = (juce::uint8) (baseVelocity + juce::roundToInt (amount * (127 - baseVelocity)));

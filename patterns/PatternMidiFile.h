@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/SequencerParameters.h"
+#include "base/SequencerParameters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

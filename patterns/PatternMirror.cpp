@@ -1,5 +1,5 @@
 #include "patterns/PatternMirror.h"
-#include "patterns/HandOverPoints.h"
+#include "base/HandOverPoints.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 #include "patterns/PatternModel.h"
 #include "patterns/PatternTree.h"
-#include "plugin/ParameterIds.h"
-#include "plugin/PlainValueParameter.h"
+#include "base/ParameterIds.h"
+#include "base/PlainValueParameter.h"
 
 namespace
 {

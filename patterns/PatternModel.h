@@ -3,7 +3,7 @@
 #include "patterns/ModelValue.h"
 #include "patterns/PatternBank.h"
 #include "patterns/PatternMirror.h"
-#include "plugin/DeferredParameterNotifier.h"
+#include "base/DeferredParameterNotifier.h"
 
 #include <array>
 

@@ -49,7 +49,7 @@ bool ProgramList::select (int index, StateStore& state)
 
     current = index;
     const auto data = getState (index);
-    return ! data.isEmpty() && state.restore (data.getData(), (int) data.getSize());
+    return ! data.isEmpty() && state.restore (data.getData(), (int) data.getSize(), StateStore::Values::asLoaded);
 }
 
 int ProgramList::indexOf (const juce::String& name) const

@@ -1,5 +1,5 @@
 #include "patterns/SequencerSettings.h"
-#include "plugin/PlainValueParameter.h"
+#include "base/PlainValueParameter.h"
 
 namespace
 {

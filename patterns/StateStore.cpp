@@ -1,5 +1,5 @@
 #include "patterns/StateStore.h"
-#include "patterns/HandOverPoints.h"
+#include "base/HandOverPoints.h"
 #include "patterns/PatternTree.h"
 #include "patterns/StateIds.h"
 #include "patterns/StateStreamReader.h"
@@ -54,6 +54,7 @@ void StateStore::save (juce::MemoryBlock& destination)
     if (auto stale = root.getChildWithName (StateIds::miscData); stale.isValid())
         root.removeChild (stale, nullptr);
 
+    keepStoredValues (root);
     root.appendChild (patternTree, nullptr);
     root.setProperty (StateIds::version, StateIds::currentVersion, nullptr);
 
@@ -66,12 +67,29 @@ void StateStore::save (juce::MemoryBlock& destination)
     root.removeChild (patternTree, nullptr);
 }
 
-bool StateStore::restore (const void* data, int sizeInBytes)
+void StateStore::keepStoredValues (juce::ValueTree& root) const
+{
+    for (auto child : root)
+    {
+        if (! child.hasType (StateIds::param))
+            continue;
+
+        const auto identifier = child[StateIds::id].toString();
+        const auto found = restoredValues.find (identifier);
+        if (found == restoredValues.end())
+            continue;
+
+        if (const auto* parameter = parameters.getParameter (identifier); parameter != nullptr && parameter->getValue() == found->second.normalised)
+            child.setProperty (StateIds::value, found->second.stored, nullptr);
+    }
+}
+
+bool StateStore::restore (const void* data, int sizeInBytes, Values values)
 {
     // Anything that is not a whole state tree changes nothing at all: neither the
     // parameters nor the patterns the user has edited since the last save.
-    auto tree = StateStreamReader::read (data, (size_t) juce::jmax (0, sizeInBytes));
-    if (! tree.isValid() || ! tree.hasType (StateIds::parameters))
+    auto tree = StateStreamReader::readState (data, (size_t) juce::jmax (0, sizeInBytes));
+    if (! tree.isValid())
         return false;
 
     {
@@ -85,7 +103,7 @@ bool StateStore::restore (const void* data, int sizeInBytes)
         // The parameter tree compares what it restores with what it last heard;
         // a pattern the audio thread chose from MIDI must have been heard of.
         model.deliverPendingParameterChanges();
-        replace (tree);
+        replace (tree, values);
         hold.handOverForReload();
     }
 
@@ -94,7 +112,7 @@ bool StateStore::restore (const void* data, int sizeInBytes)
     return true;
 }
 
-void StateStore::replace (juce::ValueTree tree)
+void StateStore::replace (juce::ValueTree tree, Values values)
 {
     // The first pattern node is the bank's; none stays in the parameter tree, so a
     // stale copy can never be written back beside the current one.
@@ -109,8 +127,20 @@ void StateStore::replace (juce::ValueTree tree)
     }
 
     dropNonFiniteParameterValues (tree);
+
+    std::map<juce::String, juce::var> stored;
+    if (values == Values::asStored)
+        for (const auto& child : tree)
+            if (child.hasType (StateIds::param) && child.hasProperty (StateIds::value))
+                stored[child[StateIds::id].toString()] = child[StateIds::value];
+
     parameters.replaceState (tree);
     HandOverPoints::reached ("state restore: parameters replaced");
+
+    restoredValues.clear();
+    for (const auto& [identifier, value] : stored)
+        if (const auto* parameter = parameters.getParameter (identifier))
+            restoredValues[identifier] = { value, parameter->getValue() };
 
     if (restoredPatterns.isValid())
     {

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <map>
 
 /** The plug-in's whole state as one value tree: the host parameters' "PARAM" nodes
     and the pattern bank as a "miscData" node, in the framework's binary stream
@@ -41,13 +42,31 @@ public:
     /** The stream of the whole state, the mirrored pattern's live values included. */
     void save (juce::MemoryBlock& destination);
 
+    /** What a restore keeps of the parameter values it brings. */
+    enum class Values
+    {
+        asStored,   // a saved state: saved again unchanged, it gives the same bytes
+        asLoaded    // a factory program: saved as the parameters hold them
+    };
+
     /** Restores from a stream. Anything that is not a whole "Parameters" tree changes
         nothing and returns false. */
-    bool restore (const void* data, int sizeInBytes);
+    bool restore (const void* data, int sizeInBytes, Values = Values::asStored);
 
 private:
     /** Parameters, bank and settings from a whole state tree, while the mirror is held. */
-    void replace (juce::ValueTree);
+    void replace (juce::ValueTree, Values);
+
+    /** A parameter value as a restore brought it, and the normalised value it became. */
+    struct RestoredValue
+    {
+        juce::var stored;
+        float normalised;
+    };
+
+    /** Puts back, into a tree about to be saved, the values a restore brought for the
+        parameters that still hold them. */
+    void keepStoredValues (juce::ValueTree& root) const;
 
     juce::AudioProcessorValueTreeState& parameters;
     PatternModel& model;
@@ -56,6 +75,11 @@ private:
 
     // The bank as last saved or restored; a child of the saved root only while it is written.
     juce::ValueTree patternTree;
+
+    // A parameter is held as a normalised value, and the plain value the framework
+    // saves is worked out from it again, a hair off the one restored; these are
+    // saved instead while the parameter is where the restore put it.
+    std::map<juce::String, RestoredValue> restoredValues;
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateStore)

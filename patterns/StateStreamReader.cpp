@@ -1,9 +1,42 @@
 #include "patterns/StateStreamReader.h"
+#include "patterns/StateIds.h"
 
 namespace StateStreamReader
 {
     namespace
     {
+        /** The framework writes text as well-formed UTF-8; anything else (an overlong
+            or truncated sequence, a surrogate, a code point past U+10FFFF) would not
+            come back the same when the state is saved again. */
+        bool isValidText (const juce::uint8* text, size_t numBytes) noexcept
+        {
+            for (size_t i = 0; i < numBytes;)
+            {
+                const auto lead = text[i];
+                if (lead < 0x80) { ++i; continue; }
+
+                const auto length = lead >= 0xc2 && lead <= 0xdf ? 2u : lead >= 0xe0 && lead <= 0xef ? 3u : lead >= 0xf0 && lead <= 0xf4 ? 4u : 0u;
+                if (length == 0 || numBytes - i < length)
+                    return false;
+
+                // The second byte's range rules out overlong forms, surrogates and
+                // code points past U+10FFFF; the others are plain continuations.
+                const auto second = text[i + 1];
+                const auto low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+                const auto high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+                if (second < low || second > high)
+                    return false;
+
+                for (size_t k = 2; k < length; ++k)
+                    if ((text[i + k] & 0xc0) != 0x80)
+                        return false;
+
+                i += length;
+            }
+
+            return true;
+        }
+
         // Type markers of a serialised var.
         enum Marker : juce::uint8
         {
@@ -62,7 +95,7 @@ namespace StateStreamReader
             {
                 const auto* start = data + position;
                 const auto* end = static_cast<const juce::uint8*> (std::memchr (start, 0, remaining()));
-                if (end == nullptr) { fail(); return false; }
+                if (end == nullptr || ! isValidText (start, (size_t) (end - start))) { fail(); return false; }
 
                 out = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) (end - start));
                 position += (size_t) (end - start) + 1;
@@ -118,7 +151,8 @@ namespace StateStreamReader
                 {
                     // The text and its zero byte fill the payload exactly.
                     const auto* text = in.take (payloadSize);
-                    if (text == nullptr || payloadSize == 0 || text[payloadSize - 1] != 0) { in.fail(); return false; }
+                    if (text == nullptr || payloadSize == 0 || text[payloadSize - 1] != 0
+                        || ! isValidText (text, std::strlen (reinterpret_cast<const char*> (text)))) { in.fail(); return false; }
                     out = juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) std::strlen (reinterpret_cast<const char*> (text)));
                     return true;
                 }
@@ -130,8 +164,10 @@ namespace StateStreamReader
                     return true;
                 }
                 case markerUndefined:
+                    // The framework writes an undefined value so, but reads it back as
+                    // void; this reader does the same, so both give the same tree.
                     if (! fixedSize (0)) return false;
-                    out = juce::var::undefined();
+                    out = juce::var();
                     return true;
                 case markerArray:
                 {
@@ -211,7 +247,8 @@ namespace StateStreamReader
                 juce::String name;
                 juce::var value;
 
-                if (! in.readString (name) || name.isEmpty() || ! readVar (in, value, depth))
+                // A node's property names are unique in what the framework writes.
+                if (! in.readString (name) || name.isEmpty() || node.hasProperty (name) || ! readVar (in, value, depth))
                 {
                     in.fail();
                     return {};
@@ -245,5 +282,11 @@ namespace StateStreamReader
         Cursor in (static_cast<const juce::uint8*> (data), numBytes);
         auto tree = readNode (in, 0);
         return in.failed() ? juce::ValueTree() : tree;
+    }
+
+    juce::ValueTree readState (const void* data, size_t numBytes)
+    {
+        auto tree = read (data, numBytes);
+        return tree.hasType (StateIds::parameters) ? tree : juce::ValueTree();
     }
 }

@@ -17,4 +17,8 @@ namespace StateStreamReader
     constexpr int maximumDepth = 32;
 
     juce::ValueTree read (const void* data, size_t numBytes);
+
+    /** The plug-in's saved state in these bytes: a whole tree whose root is
+        "Parameters"; an invalid tree for anything else. */
+    juce::ValueTree readState (const void* data, size_t numBytes);
 }

@@ -1,6 +1,6 @@
 #include "plugin/ParameterLayout.h"
-#include "plugin/ParameterIds.h"
-#include "plugin/PlainValueParameter.h"
+#include "base/ParameterIds.h"
+#include "base/PlainValueParameter.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/VoiceParameters.h"
+#include "base/VoiceParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

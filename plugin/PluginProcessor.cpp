@@ -1,9 +1,8 @@
 #include "plugin/PluginProcessor.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
-#include "plugin/PlainValueParameter.h"
+#include "base/PlainValueParameter.h"
 #include "patterns/StateIds.h"
-#include "editor/PluginEditor.h"
 
 #include <cmath>
 #include <ctime>
@@ -412,7 +411,6 @@ bool ORBDrumAudioProcessor::acceptsMidi() const { return true; }
 bool ORBDrumAudioProcessor::producesMidi() const { return false; }
 bool ORBDrumAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* ORBDrumAudioProcessor::createEditor() { return new ORBDrumAudioProcessorEditor (*this); }
 bool ORBDrumAudioProcessor::hasEditor() const { return true; }
 
 //==============================================================================

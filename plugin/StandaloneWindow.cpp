@@ -19,7 +19,7 @@ namespace
 SabroStandaloneWindow::SabroStandaloneWindow (const juce::String& title, juce::PropertySet* settings)
     : juce::StandaloneFilterWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                     settings, false, {}, nullptr, allOutputs()),
-      notice ([this] { showAudioSettings(); })
+      notice ([this] { pluginHolder->showAudioSettingsDialog(); })
 {
    #if SABRO_JACK
     if (auto* processor = getAudioProcessor())
@@ -98,51 +98,6 @@ void SabroStandaloneWindow::resized()
 
     const auto base = juce::StandaloneFilterWindow::getContentComponentBorder();
     notice.setBounds (base.getLeft(), base.getTop(), getWidth() - base.getLeftAndRight(), noticeHeight);
-}
-
-void SabroStandaloneWindow::buttonClicked (juce::Button*)
-{
-    juce::PopupMenu menu;
-    menu.addItem ("Audio/MIDI Settings...", [this] { showAudioSettings(); });
-    menu.addSeparator();
-    menu.addItem ("Save current state...", [this] { pluginHolder->askUserToSaveState(); });
-    menu.addItem ("Load a saved state...", [this] { pluginHolder->askUserToLoadState(); });
-    menu.addSeparator();
-    menu.addItem ("Reset to default state", [this] { resetToDefaultState(); });
-    menu.showMenuAsync (juce::PopupMenu::Options());
-}
-
-void SabroStandaloneWindow::showAudioSettings()
-{
-    class Content final : public juce::Component
-    {
-    public:
-        explicit Content (juce::AudioDeviceManager& deviceManager)
-            : selector (deviceManager, 0, 0, 0, 2 * ORBDrumAudioProcessor::numOutputBuses, true, false, true, false)
-        {
-            setLookAndFeel (&look);
-            addAndMakeVisible (selector);
-            setSize (500, 340);
-        }
-
-        ~Content() override { setLookAndFeel (nullptr); }
-
-        void paint (juce::Graphics& g) override { g.fillAll (look.findColour (juce::ResizableWindow::backgroundColourId)); }
-        void resized() override                  { selector.setBounds (getLocalBounds()); }
-
-    private:
-        juce::LookAndFeel_V4 look;
-        juce::AudioDeviceSelectorComponent selector;
-    };
-
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new Content (getDeviceManager()));
-    options.dialogTitle = "Audio/MIDI Settings";
-    options.dialogBackgroundColour = juce::LookAndFeel_V4().findColour (juce::ResizableWindow::backgroundColourId);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.launchAsync();
 }
 
 //==============================================================================

@@ -29,13 +29,8 @@ public:
 
     static constexpr int noticeHeight = 30;
 
-    /** The Audio/MIDI settings, drawn in the framework's own look (the plug-in's
-        would draw their text dark on dark). */
-    void showAudioSettings();
-
 private:
     void timerCallback() override                        { updateAudioNotice(); }
-    void buttonClicked (juce::Button*) override;         // the Options menu
 
     class Notice : public juce::Component
     {

@@ -26,23 +26,6 @@ namespace
 
 TrackSequencer::TrackSequencer() : skipRandom (juce::Random::getSystemRandom().nextInt64()) {}
 
-float TrackSequencer::stepLengthForSpeed (int speed) noexcept
-{
-    return 4.0f / rateTable[(size_t) Sequencer::speed.clamp (speed) - 1];
-}
-
-double TrackSequencer::windowStart (float delay, double stepLength, float swing, int step) noexcept
-{
-    const auto start = (double) (float) ((double) (delay * (float) stepLength) * latestTrigger);
-
-    // Straight, and every odd-numbered step, exactly as without swing.
-    if (! (swing > Sequencer::swing.minimum) || (step & 1) == 0)
-        return start;
-
-    const auto latest = (double) (float) ((double) (float) stepLength * latestTrigger);
-    return std::min (start + ((double) swing - 0.5) * 2.0 * stepLength, latest);
-}
-
 void TrackSequencer::bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept
 {
     located = {};
@@ -126,7 +109,7 @@ int TrackSequencer::clockSample (int sampleIndex, int endIndex, Transport transp
 
     const auto delay = slices.stepTimes[step].load (std::memory_order_relaxed);
     const auto swing = slices.swing != nullptr ? slices.swing->load (std::memory_order_relaxed) : Sequencer::swing.defaultValue;
-    const auto windowOpens = windowStart (delay, stepLength, swing, step);
+    const auto windowOpens = StepTiming::windowStart (delay, stepLength, swing, step);
 
     if (transport == Transport::stopped)
     {
@@ -139,14 +122,14 @@ int TrackSequencer::clockSample (int sampleIndex, int endIndex, Transport transp
         // the exact remainder decides.
         if (phase < edgeTolerance || phase > stepLength - edgeTolerance
             || std::abs (phase - windowOpens) < edgeTolerance
-            || std::abs (phase - (windowOpens + windowWidth)) < edgeTolerance)
+            || std::abs (phase - (windowOpens + StepTiming::windowWidth)) < edgeTolerance)
         {
             phase = std::fmod (position, stepLength);
             if (phase < 0.0)
                 phase += stepLength;
         }
 
-        if (windowOpens <= phase && phase <= windowOpens + windowWidth)
+        if (windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
         {
             if (! triggerLatch)
             {
@@ -177,7 +160,7 @@ int TrackSequencer::quietSamplesAfter (double phase, double windowOpens, double 
 
     // Inside the trigger window every sample counts (the latch).
     const auto running = transport == Transport::running;
-    if (running && windowOpens <= phase && phase <= windowOpens + windowWidth)
+    if (running && windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
         return 1;
 
     // Otherwise nothing happens until the window opens or the step ends. Two

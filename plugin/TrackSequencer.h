@@ -1,9 +1,10 @@
 #pragma once
 
-#include "patterns/StepValues.h"
-#include "plugin/SequencerParameters.h"
+#include "base/SequencerParameters.h"
+#include "base/StepTiming.h"
+#include "base/StepValues.h"
+#include "base/VoiceParameters.h"
 #include "voice/DrumVoiceBase.h"
-#include "voice/VoiceParameters.h"
 
 #include <atomic>
 
@@ -14,7 +15,8 @@
     realign at position 0 and follow jumps and loops of the host at once. Inside
     each step a short trigger window opens (later in the step by the step's delay);
     on the first sample inside it the step fires when its mask bit is set and the
-    skip draw allows, triggering the voice with that step's modulation.
+    skip draw allows, triggering the voice with that step's modulation (the timing
+    rules are StepTiming's). The README calls it the step clock.
 
     Audio thread only, except currentStep, which the editor may read.
 */
@@ -71,21 +73,6 @@ public:
     int getCurrentStep() const noexcept   { return currentStep.load (std::memory_order_relaxed); }
     float getOnOffGain() const noexcept   { return onOffGain; }
     float getSoloValue() const noexcept   { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
-
-    /** Quarter notes per step for a track speed 1..10 (4 / steps per whole note). */
-    static float stepLengthForSpeed (int speed) noexcept;
-
-    /** Where a step's trigger window opens, in quarter notes from the step's start:
-        at delay x 0.99 of the step, and on every second step of the track (steps 2,
-        4, ... counted from its step 1) later by (swing - 0.5) x 2 x the step length,
-        though never past the latest point a delay reaches. step is 0-based. */
-    static double windowStart (float delay, double stepLength, float swing, int step) noexcept;
-
-    /** The trigger window is this many quarter notes wide (24 samples at 120 BPM, 48 kHz). */
-    static constexpr double windowWidth = 0.001;
-
-    /** A delay of 1 fires at this fraction of the step, before the next one begins. */
-    static constexpr double latestTrigger = 0.99;
 
     /** Seeds the skip draws; each track owns its generator, so nothing is shared across threads. */
     void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }

@@ -1,7 +1,7 @@
 #include "presets/UserPresetFolder.h"
 
 #if defined(_WIN32)
- #include "voice/WindowsKnownFolders.h"
+ #include "base/WindowsKnownFolders.h"
 #endif
 
 juce::File UserPresetFolder::location()

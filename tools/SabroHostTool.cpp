@@ -1,33 +1,56 @@
 // sabro-host: loads the built VST3 module as a host would and reports on it.
 //
 //   sabro-host info [path/to/Sabro Kirune.vst3]
+//   sabro-host programs [path/to/Sabro Kirune.vst3]
 //   sabro-host render [--module PATH.vst3] [--program N | --program-name NAME | --preset FILE]
 //                     [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]
 //                     [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav
 //   sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P
 //                          [--notes voices|gm] --out FILE.mid
+//   sabro-host --help
 //
 // export-midi writes a pattern as a Standard MIDI File; it needs the plug-in's own
 // code rather than a host, so it runs sabro-midi, which is built beside this tool.
 
+#include "CommandLine.h"
 #include "HostedPlugin.h"
 #include "OfflineRender.h"
+#include "OptionReader.h"
+#include "ProgramChoice.h"
+#include "ProgramOptions.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <optional>
 
 namespace
 {
-    enum ExitCode
+    /** Exit code of a render whose output holds NaN or infinite samples. */
+    constexpr int nonFiniteOutput = 3;
+
+    const juce::String toolName ("sabro-host");
+
+    void printUsage (std::ostream& stream)
     {
-        success = 0,
-        failure = 1,
-        badArguments = 2,
-        nonFiniteOutput = 3
-    };
+        stream << "usage: sabro-host info [module.vst3]\n"
+                  "       sabro-host programs [module.vst3]\n"
+                  "       sabro-host render [--module PATH.vst3] [--program N | --program-name NAME | --preset FILE]\n"
+                  "                         [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]\n"
+                  "                         [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav\n"
+                  "       sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P\n"
+                  "                              [--notes voices|gm] --out FILE.mid\n"
+                  "\n"
+                  "  info         the module's identity, buses and parameter count\n"
+                  "  programs     the factory programs, by number (from 0) and name\n"
+                  "  render       plays the module offline and writes the main mix (--stems: and each voice's bus)\n"
+                  "  export-midi  writes a pattern as a Standard MIDI File (sabro-host export-midi --help)\n"
+                  "\n"
+                  "  --program N picks a factory program by number, --program-name NAME by its name or the\n"
+                  "  start of one, --preset FILE a saved state such as a user preset file\n"
+                  "  (Documents/Sabro Kirune Presets/QK1presetUser 1.bin).\n";
+    }
 
     juce::File resolve (const juce::String& path)
     {
@@ -49,20 +72,56 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile ("Sabro Kirune.vst3");
     }
 
-    int info (const juce::File& module)
+    std::unique_ptr<juce::AudioPluginInstance> loadModule (const juce::String& command, const juce::File& module,
+                                                           double sampleRate, int blockSize)
     {
         juce::String error;
-        auto instance = HostedPlugin::load (module, 48000.0, 512, error);
+        auto instance = HostedPlugin::load (module, sampleRate, blockSize, error);
         if (instance == nullptr)
-        {
-            std::cerr << "Could not load " << module.getFullPathName() << ": " << error << "\n";
-            return failure;
-        }
+            CommandLine::fail (command, "cannot load " + module.getFullPathName() + ": " + error);
 
-        const auto types = HostedPlugin::scan (module);
-        std::cout << "Module:      " << module.getFullPathName() << "\n"
-                  << HostedPlugin::describe (*types.getFirst(), *instance);
-        return success;
+        return instance;
+    }
+
+    /** Runs a command that takes the module's path, or none for the default module,
+        and reports on an instance of it. */
+    int reportOnModule (const juce::StringArray& args, const juce::String& command,
+                        const std::function<void (const juce::File&, juce::AudioPluginInstance&)>& report)
+    {
+        if (args.size() > 2)
+            return CommandLine::refuse (command, "unexpected argument \"" + args[2] + "\"");
+
+        if (args.size() == 2 && args[1].startsWith ("-"))
+            return CommandLine::refuse (command, "unknown option " + args[1]);
+
+        const auto module = args.size() == 2 ? resolve (args[1]) : defaultModule();
+        const auto instance = loadModule (command, module, 48000.0, 512);
+        if (instance == nullptr)
+            return CommandLine::failure;
+
+        report (module, *instance);
+        return CommandLine::success;
+    }
+
+    int info (const juce::StringArray& args)
+    {
+        return reportOnModule (args, toolName + " info", [] (const juce::File& module, juce::AudioPluginInstance& instance)
+        {
+            const auto types = HostedPlugin::scan (module);
+            std::cout << "Module:      " << module.getFullPathName() << "\n"
+                      << HostedPlugin::describe (*types.getFirst(), instance)
+                      << "\nThe programs are numbered from 0 (0.." << instance.getNumPrograms() - 1
+                      << "); sabro-host programs lists them.\n";
+        });
+    }
+
+    int programs (const juce::StringArray& args)
+    {
+        return reportOnModule (args, toolName + " programs", [] (const juce::File&, juce::AudioPluginInstance& instance)
+        {
+            std::cout << "Factory programs (--program N or --program-name NAME):\n"
+                      << ProgramChoice (instance).listing();
+        });
     }
 
     //==============================================================================
@@ -70,58 +129,26 @@ namespace
     {
         juce::File module = defaultModule();
         juce::File out;
-        std::optional<juce::String> programName;
+        ProgramOptions programs;
         bool stems = false;
         OfflineRender::Settings settings;
     };
 
-    std::optional<double> numberArgument (const juce::String& text)
-    {
-        const auto trimmed = text.trim().toStdString();
-        if (trimmed.empty())
-            return std::nullopt;
-
-        // Stricter than juce::String::getDoubleValue, which reads "12O" as 12.
-        char* end = nullptr;
-        const auto value = std::strtod (trimmed.c_str(), &end);
-        if (end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
-            return std::nullopt;
-
-        return value;
-    }
-
-    std::optional<int> integerArgument (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-        if (trimmed.isEmpty() || trimmed.length() > 9 || ! trimmed.containsOnly ("0123456789"))
-            return std::nullopt;
-
-        return trimmed.getIntValue();
-    }
-
     /** Fills the command from the arguments after "render", or returns the reason it cannot. */
     juce::String parseRender (const juce::StringArray& args, RenderCommand& command)
     {
-        int selections = 0;
+        const OptionReader reader (args, 1,
+                                   { "--module", "--out", "--program", "--program-name", "--preset", "--bpm", "--bars",
+                                     "--sample-rate", "--start-ppq", "--block", "--note" },
+                                   { "--stems" });
 
-        for (int i = 1; i < args.size(); ++i)
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String
         {
-            const auto option = args[i];
-
-            if (option == "--stems")
-            {
-                command.stems = true;
-                continue;
-            }
-
-            if (i + 1 >= args.size())
-                return option.startsWith ("--") ? option + " needs a value" : "unexpected argument " + option;
-
-            const auto value = args[++i];
+            const auto& value = option.value;
 
             const auto positive = [&value] (double& target)
             {
-                const auto number = numberArgument (value);
+                const auto number = CommandLine::number (value);
                 if (! number || *number <= 0.0)
                     return false;
 
@@ -129,65 +156,53 @@ namespace
                 return true;
             };
 
-            if (option == "--module")
+            if (command.programs.take (option))
+                return {};
+
+            if (option.name == "--stems")
+            {
+                command.stems = true;
+            }
+            else if (option.name == "--module")
             {
                 command.module = resolve (value);
             }
-            else if (option == "--out")
+            else if (option.name == "--out")
             {
                 command.out = resolve (value);
             }
-            else if (option == "--program")
-            {
-                const auto program = integerArgument (value);
-                if (! program)
-                    return "--program needs a program number, not \"" + value + "\"";
-
-                command.settings.program = *program;
-                ++selections;
-            }
-            else if (option == "--program-name")
-            {
-                command.programName = value;
-                ++selections;
-            }
-            else if (option == "--preset")
-            {
-                command.settings.preset = resolve (value);
-                ++selections;
-            }
-            else if (option == "--bpm")
+            else if (option.name == "--bpm")
             {
                 if (! positive (command.settings.bpm))
                     return "--bpm needs a positive tempo, not \"" + value + "\"";
             }
-            else if (option == "--bars")
+            else if (option.name == "--bars")
             {
                 if (! positive (command.settings.bars))
                     return "--bars needs a positive number of bars, not \"" + value + "\"";
             }
-            else if (option == "--sample-rate")
+            else if (option.name == "--sample-rate")
             {
                 if (! positive (command.settings.sampleRate))
                     return "--sample-rate needs a positive rate, not \"" + value + "\"";
             }
-            else if (option == "--start-ppq")
+            else if (option.name == "--start-ppq")
             {
-                const auto number = numberArgument (value);
+                const auto number = CommandLine::number (value);
                 if (! number)
                     return "--start-ppq needs a position in quarter notes, not \"" + value + "\"";
 
                 command.settings.startPpq = *number;
             }
-            else if (option == "--block")
+            else if (option.name == "--block")
             {
-                const auto size = integerArgument (value);
-                if (! size || *size < 1 || *size > 65536)
+                const auto size = CommandLine::integer (value, 1, 65536);
+                if (! size)
                     return "--block needs a block size of 1..65536 samples, not \"" + value + "\"";
 
                 command.settings.blockSize = *size;
             }
-            else if (option == "--note")
+            else if (option.name == "--note")
             {
                 const auto note = OfflineRender::parseNote (value);
                 if (! note)
@@ -196,14 +211,17 @@ namespace
 
                 command.settings.notes.push_back (*note);
             }
-            else
-            {
-                return "unknown option " + option;
-            }
-        }
 
-        if (selections > 1)
-            return "--program, --program-name and --preset exclude each other";
+            return {};
+        });
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        if (const auto conflict = command.programs.problem(); conflict.isNotEmpty())
+            return conflict;
+
+        command.settings.preset = command.programs.preset;
 
         if (command.out == juce::File())
             return "--out FILE.wav is required";
@@ -223,39 +241,27 @@ namespace
 
     int render (const juce::StringArray& args)
     {
+        const auto commandName = toolName + " render";
         RenderCommand command;
         if (const auto problem = parseRender (args, command); problem.isNotEmpty())
-        {
-            std::cerr << "sabro-host render: " << problem << "\n";
-            return badArguments;
-        }
+            return CommandLine::refuse (commandName, problem);
 
         auto& settings = command.settings;
 
-        juce::String error;
-        auto instance = HostedPlugin::load (command.module, settings.sampleRate, settings.blockSize, error);
+        const auto instance = loadModule (commandName, command.module, settings.sampleRate, settings.blockSize);
         if (instance == nullptr)
-        {
-            std::cerr << "Could not load " << command.module.getFullPathName() << ": " << error << "\n";
-            return failure;
-        }
+            return CommandLine::failure;
 
-        if (command.programName)
-        {
-            settings.program = OfflineRender::findProgram (*instance, *command.programName);
-            if (settings.program < 0)
-            {
-                std::cerr << "The module has no program named \"" << *command.programName << "\"\n";
-                return failure;
-            }
-        }
+        const auto pick = ProgramChoice (*instance).pick (command.programs.number, command.programs.name);
+        if (pick.problem.isNotEmpty())
+            return CommandLine::refuse (commandName, pick.problem);
+
+        if (pick.found())
+            settings.program = pick.index;
 
         const auto result = OfflineRender::render (*instance, settings);
         if (result.status.failed())
-        {
-            std::cerr << "Rendering failed: " << result.status.getErrorMessage() << "\n";
-            return failure;
-        }
+            return CommandLine::fail (commandName, result.status.getErrorMessage() + "; nothing was written");
 
         struct Output
         {
@@ -275,10 +281,7 @@ namespace
                 continue;
 
             if (const auto written = OfflineRender::writeWav (output.buffer, settings.sampleRate, output.file); written.failed())
-            {
-                std::cerr << written.getErrorMessage() << "\n";
-                return failure;
-            }
+                return CommandLine::fail (commandName, written.getErrorMessage());
         }
 
         const auto program = result.programName.isNotEmpty() ? result.programName
@@ -309,45 +312,37 @@ namespace
 
         if (nonFinite > 0)
         {
-            std::cerr << nonFinite << " non-finite samples in the output\n";
+            CommandLine::fail (commandName, juce::String (nonFinite) + " non-finite samples in the output");
             return nonFiniteOutput;
         }
 
-        return success;
+        return CommandLine::success;
     }
 
-    /** Runs sabro-midi from this tool's folder with the arguments after "export-midi". */
+    /** Runs sabro-midi from this tool's folder with the arguments after "export-midi",
+        under this command's name. What it prints goes to the output stream when it
+        succeeds and to the error stream when it does not. */
     int exportMidi (const juce::StringArray& args)
     {
+        const auto commandName = toolName + " export-midi";
         const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
         auto exporter = folder.getChildFile ("sabro-midi");
         if (! exporter.existsAsFile())
             exporter = folder.getChildFile ("sabro-midi.exe");
 
-        juce::StringArray commandLine { exporter.getFullPathName() };
+        juce::StringArray commandLine { exporter.getFullPathName(), "--called-as", commandName };
         for (int i = 1; i < args.size(); ++i)
             commandLine.add (args[i]);
 
         juce::ChildProcess process;
         if (! exporter.existsAsFile() || ! process.start (commandLine))
-        {
-            std::cerr << "Could not run " << exporter.getFullPathName() << "\n";
-            return failure;
-        }
+            return CommandLine::fail (commandName, "cannot run " + exporter.getFullPathName());
 
-        std::cout << process.readAllProcessOutput();
+        const auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish (-1);
-        return (int) process.getExitCode();
-    }
-
-    void printUsage()
-    {
-        std::cerr << "usage: sabro-host info [module.vst3]\n"
-                     "       sabro-host render [--module PATH.vst3] [--program N | --program-name NAME | --preset FILE]\n"
-                     "                         [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]\n"
-                     "                         [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav\n"
-                     "       sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P\n"
-                     "                              [--notes voices|gm] --out FILE.mid\n";
+        const auto exitCode = (int) process.getExitCode();
+        (exitCode == CommandLine::success ? std::cout : std::cerr) << output;
+        return exitCode;
     }
 }
 
@@ -359,23 +354,32 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    if (args.isEmpty())
-    {
-        printUsage();
-        return badArguments;
-    }
-
     const auto command = args[0];
 
+    // export-midi's own usage comes from the tool that does the work.
+    if (command == "export-midi")
+        return exportMidi (args);
+
+    if (CommandLine::asksForHelp (args) || command == "help")
+    {
+        printUsage (std::cout);
+        return CommandLine::success;
+    }
+
+    if (args.isEmpty())
+    {
+        printUsage (std::cerr);
+        return CommandLine::badArguments;
+    }
+
     if (command == "info")
-        return info (args.size() > 1 ? resolve (args[1]) : defaultModule());
+        return info (args);
+
+    if (command == "programs")
+        return programs (args);
 
     if (command == "render")
         return render (args);
 
-    if (command == "export-midi")
-        return exportMidi (args);
-
-    printUsage();
-    return badArguments;
+    return CommandLine::refuse (toolName, "unknown command \"" + command + "\"; the commands are info, programs, render and export-midi");
 }

@@ -8,7 +8,15 @@
 // Without a program or preset: the kit a new instance starts with. --notes picks
 // the note map ("voices": channels 1..6 at note 60, "gm": General MIDI drums on
 // channel 10); without it, the map the state itself chose.
+//
+// `sabro-host export-midi` puts "--called-as NAME" first, so the messages and the
+// usage name the command the user typed.
 
+#include "CommandLine.h"
+#include "OptionReader.h"
+#include "ProgramChoice.h"
+#include "ProgramOptions.h"
+#include "SavedStateFile.h"
 #include "patterns/PatternMidiFile.h"
 #include "plugin/PluginProcessor.h"
 
@@ -17,13 +25,10 @@
 
 namespace
 {
-    enum ExitCode { success = 0, failure = 1, badArguments = 2 };
-
     struct Command
     {
-        std::optional<int> program;
-        std::optional<juce::String> programName;
-        juce::File preset;
+        juce::String name = "sabro-midi";
+        ProgramOptions programs;
         int pattern = -1;
         std::optional<PatternMidiFile::NoteMap> notes;
         juce::File out;
@@ -34,75 +39,90 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
-    std::optional<Command> parse (const juce::StringArray& args)
+    void printUsage (const juce::String& name, std::ostream& stream)
     {
-        Command command;
-
-        for (int i = 1; i < args.size(); ++i)
-        {
-            const auto& arg = args[i];
-            const auto hasValue = i + 1 < args.size();
-
-            if (arg == "--program" && hasValue && args[i + 1].containsOnly ("0123456789"))
-                command.program = args[++i].getIntValue();
-            else if (arg == "--program-name" && hasValue)
-                command.programName = args[++i];
-            else if (arg == "--preset" && hasValue)
-                command.preset = resolve (args[++i]);
-            else if (arg == "--pattern" && hasValue && args[i + 1].length() == 1)
-                command.pattern = (int) args[++i].toUpperCase()[0] - 'A';
-            else if (arg == "--notes" && hasValue && (args[i + 1] == "voices" || args[i + 1] == "gm"))
-                command.notes = args[++i] == "gm" ? PatternMidiFile::NoteMap::generalMidiDrums : PatternMidiFile::NoteMap::voiceChannels;
-            else if (arg == "--out" && hasValue)
-                command.out = resolve (args[++i]);
-            else
-                return std::nullopt;
-        }
-
-        if (command.out == juce::File() || ! juce::isPositiveAndBelow (command.pattern, Sequencer::numPatterns))
-            return std::nullopt;
-
-        return command;
+        const auto indent = juce::String::repeatedString (" ", name.length());
+        stream << "usage: " << name << " [--program N | --program-name NAME | --preset FILE] --pattern A..P\n"
+               << "       " << indent << " [--notes voices|gm] --out FILE.mid\n"
+               << "\n"
+               << "  --program N          a factory program by number, from 0 (" << ProgramChoice::whereListed << ")\n"
+               << "  --program-name NAME  a factory program by name, or the start of one name\n"
+               << "  --preset FILE        a saved state, such as a user preset file\n"
+               << "                       (Documents/Sabro Kirune Presets/QK1presetUser 1.bin)\n"
+               << "  --pattern A..P       the pattern to export\n"
+               << "  --notes voices|gm    channels 1-6 at note 60, or General MIDI drums on channel 10\n"
+               << "                       (without it, the state's own choice)\n"
+               << "  --out FILE.mid       the Standard MIDI File to write\n";
     }
 
-    void usage()
+    /** Fills the command from the arguments, or returns the reason it cannot. */
+    juce::String parse (const juce::StringArray& args, int first, Command& command)
     {
-        std::cerr << "usage: sabro-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P\n"
-                     "                  [--notes voices|gm] --out FILE.mid\n";
+        const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--pattern", "--notes", "--out" });
+
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String
+        {
+            const auto& value = option.value;
+
+            if (command.programs.take (option))
+                return {};
+
+            if (option.name == "--pattern")
+            {
+                const auto letter = value.trim().toUpperCase();
+                if (letter.length() != 1 || ! juce::isPositiveAndBelow (letter[0] - 'A', Sequencer::numPatterns))
+                    return "--pattern needs a pattern letter A..P, not \"" + value + "\"";
+
+                command.pattern = (int) (letter[0] - 'A');
+            }
+            else if (option.name == "--notes")
+            {
+                if (value != "voices" && value != "gm")
+                    return "--notes needs \"voices\" or \"gm\", not \"" + value + "\"";
+
+                command.notes = value == "gm" ? PatternMidiFile::NoteMap::generalMidiDrums : PatternMidiFile::NoteMap::voiceChannels;
+            }
+            else if (option.name == "--out")
+            {
+                command.out = resolve (value);
+            }
+
+            return {};
+        });
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        if (const auto conflict = command.programs.problem(); conflict.isNotEmpty())
+            return conflict;
+
+        if (command.pattern < 0)
+            return "--pattern A..P is required";
+
+        if (command.out == juce::File())
+            return "--out FILE.mid is required";
+
+        return {};
     }
 
     int run (const Command& command)
     {
         ORBDrumAudioProcessor processor;
 
-        auto program = command.program;
-        if (command.programName.has_value())
-            program = processor.getPrograms().indexOf (*command.programName);
+        const auto pick = ProgramChoice (processor).pick (command.programs.number, command.programs.name);
+        if (pick.problem.isNotEmpty())
+            return CommandLine::refuse (command.name, pick.problem);
 
-        if (program.has_value() && ! processor.getPrograms().contains (*program))
-        {
-            std::cerr << "No such program.\n";
-            return badArguments;
-        }
+        if (pick.found())
+            processor.setCurrentProgram (pick.index);
 
-        if (program.has_value())
-            processor.setCurrentProgram (*program);
-
-        if (command.preset != juce::File())
+        if (command.programs.preset != juce::File())
         {
             juce::MemoryBlock state;
-            if (! command.preset.loadFileAsData (state) || state.isEmpty())
-            {
-                std::cerr << "Could not read " << command.preset.getFullPathName() << "\n";
-                return failure;
-            }
+            if (const auto read = SavedStateFile::read (command.programs.preset, state); read.failed())
+                return CommandLine::fail (command.name, read.getErrorMessage());
 
             processor.setStateInformation (state.getData(), (int) state.getSize());
-            if (! processor.stateRestored.load())
-            {
-                std::cerr << command.preset.getFullPathName() << " is not a saved state\n";
-                return failure;
-            }
         }
 
         const auto notes = command.notes.value_or (processor.getSettings().exportsGeneralMidiDrums() ? PatternMidiFile::NoteMap::generalMidiDrums
@@ -111,14 +131,11 @@ namespace
         const auto data = PatternMidiFile::write (pattern, notes);
 
         if (! command.out.replaceWithData (data.getData(), data.getSize()))
-        {
-            std::cerr << "Could not write " << command.out.getFullPathName() << "\n";
-            return failure;
-        }
+            return CommandLine::fail (command.name, "cannot write " + command.out.getFullPathName());
 
         std::cout << command.out.getFullPathName() << " (pattern " << (char) ('A' + command.pattern) << ", "
                   << PatternMidiFile::numBars (pattern) << " bars)\n";
-        return success;
+        return CommandLine::success;
     }
 }
 
@@ -128,13 +145,23 @@ int main (int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto command = parse (args);
-    if (! command.has_value())
+    Command command;
+    int first = 1;
+    if (args[1] == "--called-as" && args.size() > 2)
     {
-        usage();
-        return badArguments;
+        command.name = args[2];
+        first = 3;
     }
 
+    if (CommandLine::asksForHelp (args))
+    {
+        printUsage (command.name, std::cout);
+        return CommandLine::success;
+    }
+
+    if (const auto problem = parse (args, first, command); problem.isNotEmpty())
+        return CommandLine::refuse (command.name, problem);
+
     const juce::ScopedJuceInitialiser_GUI gui;
-    return run (*command);
+    return run (command);
 }

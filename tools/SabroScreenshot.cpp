@@ -5,22 +5,29 @@
 //                    [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
-// is taken as given (a host may impose any shape); the default is the window's
-// opening size. --standalone draws the window as the Standalone app shows it, with
-// its transport strip; --play-beats plays that many beats on the app's own
-// transport first, so the strip and the step grid show a song in progress. --browser shows the preset browser open on the given tab; the user
-// tab lists the slots of a fresh temporary folder, never the user's own presets.
+// must be one the window takes (within its limits, in its proportions); the
+// default is the window's opening size. --standalone draws the window as the
+// Standalone app shows it, with its transport strip; --play-beats plays that many
+// beats on the app's own transport first, so the strip and the step grid show a
+// song in progress. --browser shows the preset browser open on the given tab; the
+// user tab lists the slots of a fresh temporary folder, never the user's own presets.
 // --lane shows the step grid in a lane of the lane box, by its text ("Gates",
 // "Delay", "Random Skip", "Level", "Release 2" ...); the default is "Gates".
 // --toggle-step switches a step (both 1-based) as a click would, so the undo arrow
-// is lit; --crop keeps only that rectangle of the window (in pixels).
+// is lit; --crop keeps only that rectangle of the window (in pixels), which must
+// lie inside it. Every wrong argument is refused with the reason (exit code 2).
 // Needs a display: run it under xvfb-run -a on a headless machine.
 
+#include "CommandLine.h"
+#include "OptionReader.h"
+#include "ProgramChoice.h"
+#include "ProgramOptions.h"
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -33,12 +40,11 @@ namespace juce
 
 namespace
 {
-    enum ExitCode { success = 0, failure = 1, badArguments = 2 };
+    const juce::String toolName ("sabro-screenshot");
 
     struct Command
     {
-        std::optional<int> program;
-        std::optional<juce::String> programName;
+        ProgramOptions programs;
         int width = 0, height = 0;   // 0: the window's opening size
         bool standalone = false;
         int playBeats = 0;
@@ -49,76 +55,152 @@ namespace
         juce::File out;
     };
 
-    void usage()
+    void printUsage (std::ostream& stream)
     {
-        std::cerr << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]\n"
-                     "                        [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]\n"
-                     "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n";
+        stream << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]\n"
+                  "                        [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]\n"
+                  "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n"
+                  "\n"
+                  "  --program N          a factory program by number, from 0 (" << ProgramChoice::whereListed << ")\n"
+                  "  --program-name NAME  a factory program by name, or the start of one name\n"
+                  "  --size WxH           the window's size: 821x616 to 1706x1279 at 4:3 (1069x802 without it;\n"
+                  "                       the Standalone's window is taller by its transport strip)\n"
+                  "  --browser TAB        the preset browser open on its factory or user tab\n"
+                  "  --lane LANE          the step grid's lane, by its name in the lane box (\"Gates\" without it)\n"
+                  "  --toggle-step T:S    clicks step S (1..16) of track T (1..6) first\n"
+                  "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
+                  "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
+                  "  --play-beats N       plays N beats on the app's transport first\n"
+                  "  --out FILE.png       the PNG to write\n"
+                  "Needs a display: run it under xvfb-run -a on a headless machine.\n";
     }
 
-    std::optional<Command> parse (const juce::StringArray& args)
+    /** count whole numbers joined by separator ("1264x948", "0,0,100,50"), or nothing. */
+    std::optional<std::vector<int>> numbers (const juce::String& text, const juce::String& separator, int count)
     {
-        Command command;
-
-        for (int i = 1; i < args.size(); ++i)
-        {
-            const auto& arg = args[i];
-            const auto hasValue = i + 1 < args.size();
-
-            if (arg == "--program" && hasValue && args[i + 1].containsOnly ("0123456789"))
-                command.program = args[++i].getIntValue();
-            else if (arg == "--program-name" && hasValue)
-                command.programName = args[++i];
-            else if (arg == "--size" && hasValue)
-            {
-                const auto size = args[++i];
-                command.width = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
-                command.height = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
-            }
-            else if (arg == "--browser" && hasValue && (args[i + 1] == "factory" || args[i + 1] == "user"))
-                command.browser = args[++i];
-            else if (arg == "--lane" && hasValue)
-                command.lane = args[++i];
-            else if (arg == "--toggle-step" && hasValue && args[i + 1].containsOnly ("0123456789:"))
-            {
-                const auto step = args[++i];
-                const auto track = step.upToFirstOccurrenceOf (":", false, false).getIntValue();
-                const auto index = step.fromFirstOccurrenceOf (":", false, false).getIntValue();
-                if (! juce::isPositiveAndNotGreaterThan (track, Sequencer::numTracks) || ! juce::isPositiveAndNotGreaterThan (index, Sequencer::numSteps))
-                    return std::nullopt;
-                command.toggledStep = std::pair { track - 1, index - 1 };
-            }
-            else if (arg == "--crop" && hasValue)
-            {
-                const auto numbers = juce::StringArray::fromTokens (args[++i], ",", {});
-                if (numbers.size() != 4)
-                    return std::nullopt;
-                command.crop = { numbers[0].getIntValue(), numbers[1].getIntValue(), numbers[2].getIntValue(), numbers[3].getIntValue() };
-            }
-            else if (arg == "--standalone")
-                command.standalone = true;
-            else if (arg == "--play-beats" && hasValue && args[i + 1].containsOnly ("0123456789"))
-                command.playBeats = args[++i].getIntValue();
-            else if (arg == "--out" && hasValue)
-                command.out = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
-            else
-                return std::nullopt;
-        }
-
-        if (command.out == juce::File() || command.width < 0 || command.height < 0 || (command.width == 0) != (command.height == 0)
-            || (command.playBeats > 0 && ! command.standalone))
+        const auto fields = juce::StringArray::fromTokens (text, separator, {});
+        if (fields.size() != count)
             return std::nullopt;
 
-        return command;
+        std::vector<int> values;
+        for (const auto& field : fields)
+        {
+            const auto value = CommandLine::integer (field, 0, 100000);
+            if (! value)
+                return std::nullopt;
+
+            values.push_back (*value);
+        }
+
+        return values;
     }
 
-    std::optional<int> findProgram (ORBDrumAudioProcessor& processor, const juce::String& name)
+    /** Fills the command from the arguments, or returns the reason it cannot. */
+    juce::String parse (const juce::StringArray& args, Command& command)
     {
-        for (int i = 0; i < processor.getNumPrograms(); ++i)
-            if (processor.getProgramName (i).equalsIgnoreCase (name))
-                return i;
+        const OptionReader reader (args, 1,
+                                   { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
+                                     "--crop", "--play-beats", "--out" },
+                                   { "--standalone" });
 
-        return std::nullopt;
+        const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String
+        {
+            const auto& value = option.value;
+
+            if (command.programs.take (option))
+                return {};
+
+            if (option.name == "--size")
+            {
+                const auto size = numbers (value, "x", 2);
+                if (! size)
+                    return "--size needs WIDTHxHEIGHT in pixels, such as 1264x948, not \"" + value + "\"";
+
+                command.width = (*size)[0];
+                command.height = (*size)[1];
+            }
+            else if (option.name == "--browser")
+            {
+                if (value != "factory" && value != "user")
+                    return "--browser needs \"factory\" or \"user\", not \"" + value + "\"";
+
+                command.browser = value;
+            }
+            else if (option.name == "--lane")
+            {
+                command.lane = value;
+            }
+            else if (option.name == "--toggle-step")
+            {
+                const auto track = CommandLine::integer (value.upToFirstOccurrenceOf (":", false, false), 1, Sequencer::numTracks);
+                const auto step = CommandLine::integer (value.fromFirstOccurrenceOf (":", false, false), 1, Sequencer::numSteps);
+                if (! value.contains (":") || ! track || ! step)
+                    return "--toggle-step needs TRACK:STEP (track 1.." + juce::String (Sequencer::numTracks) + ", step 1.."
+                           + juce::String (Sequencer::numSteps) + "), not \"" + value + "\"";
+
+                command.toggledStep = std::pair { *track - 1, *step - 1 };
+            }
+            else if (option.name == "--crop")
+            {
+                const auto crop = numbers (value, ",", 4);
+                if (! crop || (*crop)[2] == 0 || (*crop)[3] == 0)
+                    return "--crop needs X,Y,WIDTH,HEIGHT in pixels (width and height at least 1), not \"" + value + "\"";
+
+                command.crop = { (*crop)[0], (*crop)[1], (*crop)[2], (*crop)[3] };
+            }
+            else if (option.name == "--standalone")
+            {
+                command.standalone = true;
+            }
+            else if (option.name == "--play-beats")
+            {
+                const auto beats = CommandLine::integer (value, 0, 10000);
+                if (! beats)
+                    return "--play-beats needs a number of beats (0..10000), not \"" + value + "\"";
+
+                command.playBeats = *beats;
+            }
+            else if (option.name == "--out")
+            {
+                command.out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            }
+
+            return {};
+        });
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        if (const auto conflict = command.programs.problem(); conflict.isNotEmpty())
+            return conflict;
+
+        if (command.playBeats > 0 && ! command.standalone)
+            return "--play-beats needs --standalone (only the app has a transport of its own)";
+
+        if (command.out == juce::File())
+            return "--out FILE.png is required";
+
+        return {};
+    }
+
+    /** Why the window would not take the size, or nothing when it would: within its
+        limits, and in its proportions as the window's own constrainer rounds them
+        (a pixel either way, as hosts round too). */
+    juce::String sizeProblem (const juce::ComponentBoundsConstrainer& limits, int width, int height)
+    {
+        const auto range = juce::String (limits.getMinimumWidth()) + "x" + juce::String (limits.getMinimumHeight()) + " to "
+                           + juce::String (limits.getMaximumWidth()) + "x" + juce::String (limits.getMaximumHeight());
+        const auto asked = "--size " + juce::String (width) + "x" + juce::String (height);
+
+        if (width < limits.getMinimumWidth() || width > limits.getMaximumWidth())
+            return asked + " is outside the window's sizes, " + range + " in fixed proportions";
+
+        const auto heightAtWidth = juce::roundToInt (width / limits.getFixedAspectRatio());
+        if (std::abs (heightAtWidth - height) > 1)
+            return asked + " breaks the window's proportions: at " + juce::String (width) + " wide it is "
+                   + juce::String (heightAtWidth) + " high (" + range + ")";
+
+        return {};
     }
 
     void dispatchQueuedMessages()
@@ -165,19 +247,12 @@ namespace
         auto& processor = *made;
         const TemporaryPresetFolder presets;
 
-        auto program = command.program;
-        if (command.programName.has_value())
-            program = findProgram (processor, *command.programName);
+        const auto pick = ProgramChoice (processor).pick (command.programs.number, command.programs.name);
+        if (pick.problem.isNotEmpty())
+            return CommandLine::refuse (toolName, pick.problem);
 
-        if ((command.programName.has_value() && ! program.has_value())
-            || (program.has_value() && ! juce::isPositiveAndBelow (*program, processor.getNumPrograms())))
-        {
-            std::cerr << "No such program.\n";
-            return badArguments;
-        }
-
-        if (program.has_value())
-            processor.setCurrentProgram (*program);
+        if (pick.found())
+            processor.setCurrentProgram (pick.index);
 
         // One block loads the selected pattern into the track settings, as a host's
         // first block would; the app's own transport may play on for a while.
@@ -199,7 +274,17 @@ namespace
 
         auto editor = std::make_unique<ORBDrumAudioProcessorEditor> (processor, presets.folder);
         if (command.width > 0)
+        {
+            if (const auto problem = sizeProblem (*editor->getConstrainer(), command.width, command.height); problem.isNotEmpty())
+                return CommandLine::refuse (toolName, problem);
+
             editor->setSize (command.width, command.height);
+        }
+
+        if (! command.crop.isEmpty() && ! editor->getLocalBounds().contains (command.crop))
+            return CommandLine::refuse (toolName, "--crop " + command.crop.toString().replace (" ", ",") + " reaches beyond the "
+                                                      + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()) + " window");
+
         if (command.standalone)
             editor->timerCallback();   // the strip shows where the transport is
 
@@ -218,16 +303,18 @@ namespace
         {
             auto& lanes = editor->getLaneSelector();
             int laneId = 0;
+            juce::StringArray laneNames;
 
             for (int i = 0; i < lanes.getNumItems(); ++i)
-                if (lanes.getItemText (i).equalsIgnoreCase (command.lane))
+            {
+                laneNames.add (lanes.getItemText (i));
+                if (lanes.getItemText (i).equalsIgnoreCase (command.lane.trim()))
                     laneId = lanes.getItemId (i);
+            }
 
             if (laneId == 0)
-            {
-                std::cerr << "No such lane.\n";
-                return badArguments;
-            }
+                return CommandLine::refuse (toolName, "--lane \"" + command.lane + "\" names no lane; the lanes are "
+                                                          + laneNames.joinIntoString (", "));
 
             lanes.setSelectedId (laneId, juce::sendNotificationSync);
         }
@@ -238,7 +325,7 @@ namespace
             dispatchQueuedMessages();
         }
 
-        const auto area = command.crop.isEmpty() ? editor->getLocalBounds() : command.crop.getIntersection (editor->getLocalBounds());
+        const auto area = command.crop.isEmpty() ? editor->getLocalBounds() : command.crop;
         const auto image = editor->createComponentSnapshot (area, true, 1.0f);
         editor.reset();
 
@@ -247,13 +334,10 @@ namespace
         juce::PNGImageFormat png;
 
         if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-        {
-            std::cerr << "Could not write " << command.out.getFullPathName() << "\n";
-            return failure;
-        }
+            return CommandLine::fail (toolName, "cannot write " + command.out.getFullPathName());
 
         std::cout << command.out.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
-        return success;
+        return CommandLine::success;
     }
 }
 
@@ -263,13 +347,16 @@ int main (int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto command = parse (args);
-    if (! command.has_value())
+    if (CommandLine::asksForHelp (args))
     {
-        usage();
-        return badArguments;
+        printUsage (std::cout);
+        return CommandLine::success;
     }
 
+    Command command;
+    if (const auto problem = parse (args, command); problem.isNotEmpty())
+        return CommandLine::refuse (toolName, problem);
+
     const juce::ScopedJuceInitialiser_GUI gui;
-    return run (*command);
+    return run (command);
 }

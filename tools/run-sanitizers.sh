@@ -4,12 +4,24 @@
 #     and each libFuzzer target for a bounded time (SABRO_FUZZ_SECONDS, default 60);
 #  2. ThreadSanitizer over the test where the audio thread plays while the message
 #     thread edits, switches programs, saves, restores and opens editors.
+# The long-run test simulates SABRO_LONG_RUN_MINUTES of host time, 5 here unless
+# set (the sanitizers slow it down many times; the plain suite's default is 60).
+# `run-sanitizers.sh --settings` prints the times a run would use, and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
 fuzz_seconds="${SABRO_FUZZ_SECONDS:-60}"
+long_run_minutes="${SABRO_LONG_RUN_MINUTES:-5}"
 display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+
+echo "Fuzzing: ${fuzz_seconds} s per target (SABRO_FUZZ_SECONDS)"
+if [ -n "${SABRO_LONG_RUN_MINUTES:-}" ]; then
+    echo "Long-run test: ${long_run_minutes} simulated minutes (SABRO_LONG_RUN_MINUTES as set)"
+else
+    echo "Long-run test: ${long_run_minutes} simulated minutes (SABRO_LONG_RUN_MINUTES unset: 5 under the sanitizers)"
+fi
+[ "${1:-}" != --settings ] || exit 0
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ SABRO_BUILD_DIR=build-asan bash tools/build.sh \
@@ -18,14 +30,14 @@ CC=clang CXX=clang++ SABRO_BUILD_DIR=build-asan bash tools/build.sh \
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/tests/sanitizers/asan.supp"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
-export SABRO_LONG_RUN_MINUTES=5   # the sanitizers slow it down many times
+export SABRO_LONG_RUN_MINUTES="$long_run_minutes"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/sanitizers/ubsan.supp"
 
 (cd build-asan && "${display[@]}" ctest --output-on-failure --timeout 900 -LE "stress")
 (cd build-asan && "${display[@]}" ctest --output-on-failure --timeout 900 -L "stress")
 
 echo "== Fuzzing, ${fuzz_seconds} s per target"
-for target in StateRestore:state PresetFile:preset MidiInput:midi; do
+for target in StateStream:stream StateRestore:state PresetFile:preset MidiInput:midi; do
     name="${target%%:*}"
     seeds="$root/tests/fuzz/corpus/${target##*:}"
     work=$(mktemp -d)

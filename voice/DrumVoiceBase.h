@@ -1,6 +1,6 @@
 #pragma once
 
-#include "patterns/StepValues.h"
+#include "base/StepValues.h"
 
 #include <juce_core/juce_core.h>
 

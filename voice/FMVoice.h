@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/VoiceParameters.h"
+#include "base/VoiceParameters.h"
 #include "voice/DrumVoiceBase.h"
 #include "voice/FMOperator.h"
 #include "voice/VoiceEnvelope.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #if defined(_WIN32)
- #include "voice/WindowsKnownFolders.h"
+ #include "base/WindowsKnownFolders.h"
 #endif
 
 //==============================================================================

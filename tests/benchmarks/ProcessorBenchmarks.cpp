@@ -5,7 +5,7 @@
 #include "ReferenceKit.h"
 #include "SideBySide.h"
 
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "ReferenceKit.h"
 
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "GuiTestSupport.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 namespace
 {

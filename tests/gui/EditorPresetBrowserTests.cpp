@@ -42,6 +42,22 @@ namespace
         void clickOnTheLogo()
         {
             clickAt (logo().getBounds().getCentre().toFloat());
+            waitForTheWindowsFocus();
+        }
+
+        /** A control that takes the focus asks the system to focus the window, and the
+            system's answer comes later, on a busy machine after the test has moved
+            on: the window then gives the focus to a control of its own choosing.
+            Waiting for that answer first keeps each test to the focus it sets. */
+        void waitForTheWindowsFocus()
+        {
+            for (int i = 0; i < 200 && ! editor->getPeer()->isFocused(); ++i)
+            {
+                GuiTest::dispatchQueuedMessages();
+                juce::Thread::sleep (5);
+            }
+
+            GuiTest::dispatchQueuedMessages();
         }
 
         /** True if the key was used by the window rather than left to the host. */
@@ -141,6 +157,7 @@ TEST_F (EditorPresetBrowser, EscapeAlsoClosesItWhileARowHasTheFocus)
     ASSERT_NE (row, nullptr);
 
     row->getLoadButton().grabKeyboardFocus();
+    waitForTheWindowsFocus();
     ASSERT_TRUE (row->getLoadButton().hasKeyboardFocus (false));
 
     EXPECT_TRUE (press (juce::KeyPress::escapeKey));
@@ -154,6 +171,7 @@ TEST_F (EditorPresetBrowser, KeyboardUsersOpenItFromTheLogoWithReturnOrSpace)
     {
         SCOPED_TRACE (key);
         logo().grabKeyboardFocus();
+        waitForTheWindowsFocus();
         ASSERT_TRUE (logo().hasKeyboardFocus (false));
 
         EXPECT_TRUE (press (key));

@@ -8,6 +8,12 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -39,6 +45,20 @@ namespace
         juce::BigInteger getActiveInputChannels() const override   { return 0; }
         int getOutputLatencyInSamples() override                    { return 0; }
         int getInputLatencyInSamples() override                     { return 0; }
+    };
+
+    /** Offers the test's sound card among the app's device types. */
+    class TestDeviceType : public juce::AudioIODeviceType
+    {
+    public:
+        TestDeviceType() : juce::AudioIODeviceType ("Test") {}
+
+        void scanForDevices() override                                    {}
+        juce::StringArray getDeviceNames (bool) const override            { return { "Test device" }; }
+        int getDefaultDeviceIndex (bool) const override                    { return 0; }
+        int getIndexOfDevice (juce::AudioIODevice*, bool) const override  { return 0; }
+        bool hasSeparateInputsAndOutputs() const override                  { return true; }
+        juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new TestDevice(); }
     };
 
     /** The app's window, with its sound card replaced by the test's. */
@@ -86,6 +106,80 @@ namespace
         juce::StandaloneFilterWindow window;
         TestDevice device;
     };
+
+    /** WCAG's relative luminance of a colour, 0 for black to 1 for white. */
+    double luminance (juce::Colour colour)
+    {
+        const auto linear = [] (juce::uint8 channel)
+        {
+            const auto c = channel / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+        };
+
+        return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+    }
+
+    /** How far the text drawn in an area of a screenshot stands out from the area's
+        background (its most common colour): the contrast ratio of the pixel that
+        differs most, 1 (none) to 21 (black on white). */
+    double textContrast (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        std::map<juce::uint32, int> counts;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ++counts[image.getPixelAt (x, y).getARGB()];
+
+        if (counts.empty())
+            return 1.0;
+
+        const auto background = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (const auto& a, const auto& b)
+                                                                { return a.second < b.second; })->first);
+        const auto backgroundLuminance = luminance (background);
+
+        double best = 1.0;
+        for (const auto& [argb, count] : counts)
+        {
+            const auto l = luminance (juce::Colour (argb));
+            best = std::max (best, (std::max (l, backgroundLuminance) + 0.05) / (std::min (l, backgroundLuminance) + 0.05));
+        }
+
+        return best;
+    }
+
+    /** The text a control shows, or nothing; a list box shows its rows or its
+        "no items" message. */
+    std::optional<juce::String> shownText (juce::Component& component)
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (&component))
+            return label->getText();
+        if (auto* button = dynamic_cast<juce::Button*> (&component))
+            return button->getButtonText();
+        if (dynamic_cast<juce::ListBox*> (&component) != nullptr)
+            return juce::String ("the rows of a list");
+        return std::nullopt;
+    }
+
+    void forEachShowingDescendant (juce::Component& root, const std::function<void (juce::Component&)>& visit)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+
+            visit (*child);
+            forEachShowingDescendant (*child, visit);
+        }
+    }
+
+    juce::DialogWindow* findDialog (const juce::String& title)
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                if (dialog->getName() == title)
+                    return dialog;
+
+        return nullptr;
+    }
 }
 
 TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
@@ -270,4 +364,94 @@ TEST (StandaloneWindow, TheAppOffersEveryOutputBusToTheSoundCard)
     EXPECT_TRUE (hasJack) << "JACK is among the app's audio device types";
    #endif
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+}
+
+TEST (StandaloneWindow, EveryTextOfTheAudioMidiSettingsDialogIsReadable)
+{
+    juce::PropertySet settings;
+    StandaloneApp app (settings);
+
+    // With a device open the dialog shows all it has: device type, device, rate, buffer size.
+    auto& devices = app.holder().deviceManager;
+    devices.addAudioDeviceType (std::make_unique<TestDeviceType>());
+    devices.setCurrentAudioDeviceType ("Test", true);
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+
+    app.holder().showAudioSettingsDialog();
+    GuiTest::dispatchQueuedMessages();
+
+    auto* dialog = findDialog ("Audio/MIDI Settings");
+    ASSERT_NE (dialog, nullptr);
+    auto& content = *dialog->getContentComponent();
+    const auto screenshot = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+
+    // Readable: the contrast WCAG asks of body text (4.5:1), and of large text
+    // (3:1) for a control that is greyed out, such as "Test" without a device;
+    // text in the background's own colour scores 1.
+    constexpr double readable = 4.5, readableGreyedOut = 3.0;
+    juce::StringArray checked;
+
+    forEachShowingDescendant (content, [&] (juce::Component& component)
+    {
+        const auto text = shownText (component);
+        if (! text.has_value() || text->trim().isEmpty())
+            return;
+
+        auto area = content.getLocalArea (&component, component.getLocalBounds()).getIntersection (screenshot.getBounds());
+
+        // A list's rows start with a tick box as wide as a row is high; the text follows.
+        if (auto* list = dynamic_cast<juce::ListBox*> (&component))
+            area = area.withTrimmedLeft (list->getRowHeight() + 2);
+
+        EXPECT_GE (textContrast (screenshot, area), component.isEnabled() ? readable : readableGreyedOut)
+            << "\"" << *text << "\" at " << area.toString();
+        checked.add (*text);
+    });
+
+    for (const auto* label : { "Audio device type:", "Output:", "Sample rate:", "Audio buffer size:", "Active MIDI inputs:" })
+        EXPECT_TRUE (checked.contains (label)) << label << " is not among " << checked.joinIntoString (" | ");
+
+    dialog->exitModalState (0);
+    GuiTest::dispatchQueuedMessages();
+    EXPECT_EQ (findDialog ("Audio/MIDI Settings"), nullptr);
+}
+
+TEST (StandaloneWindow, TheTempoBoxKeepsItsTempoForAnEntryThatIsNoNumber)
+{
+    juce::PropertySet settings;
+    StandaloneApp app (settings);
+    auto* strip = app.editor().getTransportStrip();
+    ASSERT_NE (strip, nullptr);
+    auto& slider = strip->getTempoSlider();
+    auto& transport = app.processor().getStandaloneTransport();
+
+    juce::Label* box = nullptr;
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            box = label;
+    ASSERT_NE (box, nullptr);
+
+    struct Case
+    {
+        const char* typed;
+        double tempo;   // 0: the tempo it had
+    };
+
+    const Case cases[] = { { "abc", 0.0 }, { "", 0.0 }, { "   ", 0.0 }, { "12O", 0.0 }, { "-90", 0.0 }, { "1.2.3", 0.0 },
+                           { "95.5", 95.5 }, { "140 BPM", 140.0 }, { " 88 ", 88.0 }, { "72,5", 72.5 }, { "500", 300.0 },
+                           { "5", 20.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("typed \"") + c.typed + "\"");
+        slider.setValue (123.0, juce::sendNotificationSync);
+
+        // As the box does when its editor closes on Return.
+        box->setText (c.typed, juce::sendNotificationSync);
+
+        const auto expected = c.tempo > 0.0 ? c.tempo : 123.0;
+        EXPECT_EQ (slider.getValue(), expected);
+        EXPECT_EQ (transport.getTempo(), expected);
+        EXPECT_EQ (box->getText(), juce::String (expected, 1) + " BPM") << "the box shows the tempo that plays";
+    }
 }

@@ -3,7 +3,7 @@
 
 #include "StepGridSupport.h"
 #include "support/HandOverObserver.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 namespace
 {

@@ -435,3 +435,51 @@ TEST (HostBehaviour, ProcessesWhileTheEditorOpensAndCloses)
     audio.join();
     EXPECT_EQ (nonFinite.load(), 0);
 }
+
+TEST (HostBehaviour, StatesRestoredWhileAudioRunsSaveAsRestored)
+{
+    // Two kits restored in turn, hundreds of times, while another thread processes at
+    // the pace of a sound card: whatever the audio thread does meanwhile, a save right
+    // after the restore, or a moment later, gives back the state just restored.
+    auto plugin = load (48000.0, 64);
+    ASSERT_NE (plugin, nullptr);
+    HostTransport transport;
+    prepare (*plugin, transport, 48000.0, 64);
+
+    std::array<juce::MemoryBlock, 2> states;
+    for (const auto& [index, program] : { std::pair { 0, 13 }, std::pair { 1, 11 } })
+    {
+        plugin->setCurrentProgram (program);
+        play (*plugin, transport, 48000.0, blocks (1, 64));
+        plugin->getStateInformation (states[(size_t) index]);
+    }
+    ASSERT_NE (states[0], states[1]);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        while (! stop.load())
+        {
+            play (*plugin, transport, 48000.0, blocks (1, 64));
+            std::this_thread::sleep_for (std::chrono::microseconds (1333));   // 64 samples at 48 kHz
+        }
+    });
+
+    int differing = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        const auto& state = states[(size_t) round % 2];
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+        if (round % 4 == 0)
+            juce::Thread::sleep (5);
+
+        juce::MemoryBlock saved;
+        plugin->getStateInformation (saved);
+        differing += saved == state ? 0 : 1;
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (differing, 0) << "re-saves that differ from the state just restored, of 300";
+}

@@ -604,3 +604,49 @@ TEST (OfflineRender, PresetFileRestoresTheSameKitAsItsProgram)
             EXPECT_TRUE (sameSamples (restored.aux[k], selected.aux[k])) << "Aux " << k + 1;
     }
 }
+
+TEST (OfflineRender, APresetFileThatIsNoSavedStateFailsTheRender)
+{
+    // The plug-in ignores such bytes and would play its initial kit; the render
+    // must report the file instead.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (factoryPresetFile ("presetAcid.bin").loadFileAsData (whole));
+
+    juce::MemoryBlock randomBytes (1000);
+    juce::Random random (7);
+    random.fillBitsRandomly (randomBytes.getData(), randomBytes.getSize());
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* reason;
+    };
+
+    const Case cases[] = { { "random bytes", randomBytes, "holds no whole saved state" },
+                           { "an empty file", {}, "is empty" },
+                           { "half a preset", juce::MemoryBlock (whole.getData(), whole.getSize() / 2), "holds no whole saved state" },
+                           { "a preset less its last byte", juce::MemoryBlock (whole.getData(), whole.getSize() - 1), "holds no whole saved state" } };
+
+    const juce::TemporaryFile file (".bin");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // (replaceWithData deletes the file when given no bytes.)
+        ASSERT_TRUE (file.getFile().deleteFile() && file.getFile().create());
+        ASSERT_TRUE (file.getFile().appendData (c.bytes.getData(), c.bytes.getSize()));
+
+        auto settings = twoBarsOf (-1);
+        settings.bars = 0.25;
+        settings.preset = file.getFile();
+        const auto result = renderModule (settings);
+        EXPECT_TRUE (result.status.failed());
+        EXPECT_TRUE (result.status.getErrorMessage().contains (c.reason)) << result.status.getErrorMessage();
+    }
+
+    ASSERT_TRUE (file.getFile().replaceWithData (whole.getData(), whole.getSize()));
+    auto settings = twoBarsOf (-1);
+    settings.bars = 0.25;
+    settings.preset = file.getFile();
+    EXPECT_TRUE (renderModule (settings).status.wasOk()) << "the whole preset still renders";
+}

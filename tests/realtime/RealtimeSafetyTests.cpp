@@ -3,7 +3,7 @@
 
 #include "RealtimeGuard.h"
 #include "support/ProcessorRunner.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "support/ProcessorFixture.h"
 #include "support/TestPlayHead.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "patterns/HandOverPoints.h"
+#include "base/HandOverPoints.h"
 
 #include <juce_core/juce_core.h>
 

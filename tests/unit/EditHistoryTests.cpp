@@ -2,7 +2,7 @@
 // undo lands after a pattern switch, and the history's bounds.
 
 #include "support/ProcessorFixture.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "support/ProcessorFixture.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

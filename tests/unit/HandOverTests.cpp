@@ -5,7 +5,7 @@
 // once a block has run the live track values are the selected pattern's.
 
 #include "support/InterleavingHarness.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

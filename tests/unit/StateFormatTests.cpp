@@ -1,5 +1,5 @@
 #include "support/ProcessorFixture.h"
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 #include "patterns/StateIds.h"
 #include "patterns/StateStreamReader.h"
 
@@ -414,6 +414,72 @@ TEST (StateStreamReader, ReadsWhatTheFrameworkWrites)
     EXPECT_TRUE (read.isEquivalentTo (tree));
 }
 
+TEST (StateStreamReader, TextMustBeWellFormedUtf8AndUndefinedReadsAsTheFrameworkReadsIt)
+{
+    // A node whose type, property name or text value (where = 0, 1, 2) has the
+    // given bytes, the other two plain ASCII.
+    auto stream = [] (const char* text, int where)
+    {
+        const auto writeText = [] (juce::OutputStream& out, const char* bytes) { out.write (bytes, std::strlen (bytes)); out.writeByte (0); };
+        const auto pick = [&] (int part) { return part == where ? text : "ok"; };
+
+        juce::MemoryOutputStream out;
+        writeText (out, pick (0));                                    // the type
+        out.writeCompressedInt (1);                                   // one property
+        writeText (out, pick (1));                                    // its name
+        out.writeCompressedInt ((int) std::strlen (pick (2)) + 2);    // a text value
+        out.writeByte (5);
+        writeText (out, pick (2));
+        out.writeCompressedInt (0);                                   // no children
+        return out.getMemoryBlock();
+    };
+
+    const std::pair<const char*, bool> cases[] {
+        { "Gr\xc3\xb6\xc3\x9f" "e", true },          // two-byte sequences
+        { "\xe2\x82\xac\xf0\x9f\xa5\x81", true },    // three and four bytes
+        { "\xc1\x9b", false },                  // an overlong '['
+        { "\xe0\x80\xaf", false },              // an overlong '/'
+        { "\xed\xa0\x80", false },              // a surrogate
+        { "\xf4\x90\x80\x80", false },          // past U+10FFFF
+        { "ab\xc3", false },                    // cut short
+        { "\x80", false },                      // a lone continuation byte
+    };
+
+    for (const auto& [text, accepted] : cases)
+    {
+        for (int where = 0; where < 3; ++where)
+        {
+            const auto block = stream (text, where);
+            EXPECT_EQ (StateStreamReader::read (block.getData(), block.getSize()).isValid(), accepted)
+                << juce::String::toHexString (text, (int) std::strlen (text)) << " in part " << where;
+        }
+    }
+
+    // Property names are unique in a node the framework writes.
+    {
+        juce::MemoryOutputStream out;
+        out.writeString ("Root");
+        out.writeCompressedInt (2);
+        for (int i = 0; i < 2; ++i)
+        {
+            out.writeString ("twice");
+            out.writeCompressedInt (1);
+            out.writeByte (2);   // true
+        }
+        out.writeCompressedInt (0);
+        EXPECT_FALSE (StateStreamReader::read (out.getData(), out.getDataSize()).isValid());
+    }
+
+    // The framework writes an undefined value but reads it back as void: so does the reader.
+    juce::ValueTree tree ("Root");
+    tree.setProperty ("nothing", juce::var::undefined(), nullptr);
+    const auto block = serialise (tree);
+    const auto read = StateStreamReader::read (block.getData(), block.getSize());
+    ASSERT_TRUE (read.isValid());
+    EXPECT_TRUE (read["nothing"].isVoid());
+    EXPECT_TRUE (juce::ValueTree::readFromData (block.getData(), block.getSize())["nothing"].isVoid());
+}
+
 TEST (StateFormat, ASwingIsSavedWithItsPatternOnlyWhenThePatternSwings)
 {
     ORBDrumAudioProcessor p;
@@ -442,4 +508,36 @@ TEST (StateFormat, ASwingIsSavedWithItsPatternOnlyWhenThePatternSwings)
     // A state from before swing existed plays straight.
     restoreState (restored, straight);
     EXPECT_EQ (restoredSwing.convertFrom0to1 (restoredSwing.getValue()), 0.5f);
+}
+
+TEST (StateFormat, AStateRestoredOverAnotherSavesAsItWasRestored)
+{
+    // The parameters hold normalised values and the framework works the saved plain
+    // values out from them again; a state saved again unchanged is still the same
+    // bytes, whatever the instance held before. A program is saved as it always was.
+    juce::MemoryBlock states[2];
+    for (const auto& [index, program] : { std::pair { 0, 13 }, std::pair { 1, 24 } })
+    {
+        ORBDrumAudioProcessor source;
+        source.setCurrentProgram (program);
+        states[index] = TestHost::saveState (source);
+    }
+
+    ORBDrumAudioProcessor p;
+    for (int round = 0; round < 4; ++round)
+    {
+        const auto& state = states[round % 2];
+        TestHost::restoreState (p, state);
+        EXPECT_EQ (TestHost::saveState (p), state) << round;
+        TestHost::runBlock (p);
+        EXPECT_EQ (TestHost::saveState (p), state) << round << ", after the reload";
+    }
+
+    // Moving a knob saves the knob's new value; moving it back saves the stored one.
+    auto* level = p.getValueTreeState().getParameter ("VOICE1 LEVEL");
+    const auto before = level->getValue();
+    level->setValueNotifyingHost (0.25f);
+    EXPECT_NE (TestHost::saveState (p), states[1]);
+    level->setValueNotifyingHost (before);
+    EXPECT_EQ (TestHost::saveState (p), states[1]);
 }

@@ -11,7 +11,7 @@ TEST (StepClock, RateTable)
 {
     const float expected[] = { 2.0f, 4.0f / 3.0f, 1.0f, 2.0f / 3.0f, 0.5f, 1.0f / 3.0f, 0.25f, 1.0f / 6.0f, 0.125f, 1.0f / 12.0f };
     for (int speed = 1; speed <= 10; ++speed)
-        EXPECT_FLOAT_EQ (TrackSequencer::stepLengthForSpeed (speed), expected[speed - 1]) << speed;
+        EXPECT_FLOAT_EQ (StepTiming::stepLength (speed), expected[speed - 1]) << speed;
 }
 
 TEST (StepClock, SixteenthsAt120BpmFireEvery6000Samples)

@@ -3,7 +3,7 @@
 #include "presets/UserPresetFolder.h"
 
 #if defined(_WIN32)
- #include "voice/WindowsKnownFolders.h"
+ #include "base/WindowsKnownFolders.h"
 #endif
 #include "presets/UserPresetSlot.h"
 

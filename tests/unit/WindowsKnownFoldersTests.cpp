@@ -1,7 +1,7 @@
 // The shell folders the plug-in asks Windows for (built and run on Windows only).
 
 #include "voice/MtsClient.h"
-#include "voice/WindowsKnownFolders.h"
+#include "base/WindowsKnownFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "OfflineRender.h"
+#include "CommandLine.h"
+#include "SavedStateFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace OfflineRender
@@ -14,39 +14,6 @@ namespace OfflineRender
     {
         constexpr int numOutputBuses = 7;
         constexpr int quartersPerBar = 4;
-
-        std::optional<int> parseInteger (const juce::String& text, int minimum, int maximum)
-        {
-            const auto trimmed = text.trim();
-            if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
-                return std::nullopt;
-
-            // Long digit strings would overflow getIntValue; they are out of range anyway.
-            if (trimmed.length() > 6)
-                return std::nullopt;
-
-            const auto value = trimmed.getIntValue();
-            if (value < minimum || value > maximum)
-                return std::nullopt;
-
-            return value;
-        }
-
-        std::optional<double> parseNumber (const juce::String& text)
-        {
-            const auto trimmed = text.trim().toStdString();
-            if (trimmed.empty())
-                return std::nullopt;
-
-            // juce::String::getDoubleValue accepts trailing junk; a typo must not pass as 0.
-            char* end = nullptr;
-            errno = 0;
-            const auto value = std::strtod (trimmed.c_str(), &end);
-            if (errno != 0 || end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
-                return std::nullopt;
-
-            return value;
-        }
 
         // The VST3 host keeps a plug-in's state as an XML wrapper around the component's
         // own bytes; a saved-state file holds only those bytes, so it is wrapped the same way
@@ -81,11 +48,8 @@ namespace OfflineRender
         juce::Result restorePreset (juce::AudioPluginInstance& instance, const juce::File& preset)
         {
             juce::MemoryBlock bytes;
-            if (! preset.existsAsFile() || ! preset.loadFileAsData (bytes))
-                return juce::Result::fail ("cannot read the preset " + preset.getFullPathName());
-
-            if (bytes.isEmpty())
-                return juce::Result::fail ("the preset " + preset.getFullPathName() + " is empty");
+            if (const auto read = SavedStateFile::read (preset, bytes); read.failed())
+                return read;
 
             const auto wrapped = wrapComponentState (bytes);
             instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
@@ -129,11 +93,11 @@ namespace OfflineRender
         if (fields.size() != 4 && fields.size() != 5)
             return std::nullopt;
 
-        const auto channel = parseInteger (fields[0], 1, 16);
-        const auto noteNumber = parseInteger (fields[1], 0, 127);
-        const auto velocity = parseInteger (fields[2], 1, 127);
-        const auto ppq = parseNumber (fields[3]);
-        const auto length = fields.size() == 5 ? parseNumber (fields[4]) : std::optional<double> (Note{}.lengthPpq);
+        const auto channel = CommandLine::integer (fields[0], 1, 16);
+        const auto noteNumber = CommandLine::integer (fields[1], 0, 127);
+        const auto velocity = CommandLine::integer (fields[2], 1, 127);
+        const auto ppq = CommandLine::number (fields[3]);
+        const auto length = fields.size() == 5 ? CommandLine::number (fields[4]) : std::optional<double> (Note{}.lengthPpq);
 
         if (! channel || ! noteNumber || ! velocity || ! ppq || ! length || *length <= 0.0)
             return std::nullopt;

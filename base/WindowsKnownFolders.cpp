@@ -1,4 +1,4 @@
-#include "voice/WindowsKnownFolders.h"
+#include "base/WindowsKnownFolders.h"
 
 #if defined(_WIN32)
 

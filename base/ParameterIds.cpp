@@ -1,4 +1,4 @@
-#include "plugin/ParameterIds.h"
+#include "base/ParameterIds.h"
 
 namespace ParameterIds
 {

@@ -1,4 +1,4 @@
-#include "plugin/DeferredParameterNotifier.h"
+#include "base/DeferredParameterNotifier.h"
 
 DeferredParameterNotifier::~DeferredParameterNotifier()
 {

@@ -1,4 +1,4 @@
-#include "voice/VoiceParameters.h"
+#include "base/VoiceParameters.h"
 
 #include <algorithm>
 #include <cmath>

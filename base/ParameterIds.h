@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/SequencerParameters.h"
-#include "voice/VoiceParameters.h"
+#include "base/SequencerParameters.h"
+#include "base/VoiceParameters.h"
 
 #include <juce_core/juce_core.h>
 

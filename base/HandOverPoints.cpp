@@ -1,4 +1,4 @@
-#include "patterns/HandOverPoints.h"
+#include "base/HandOverPoints.h"
 
 #include <atomic>
 

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The command-line tools as a new user meets them: a wrong argument is named, with
+# what was wrong, under the tool's own name, on the error stream and with exit code
+# 2; --help prints the usage and succeeds; programs are numbered from 0 and listed;
+# --preset refuses a file that is no saved state with exit code 1 and writes
+# nothing; and every tool command the README shows runs as printed.
+#
+#   check_command_line.sh SABRO_HOST SABRO_MIDI SABRO_SCREENSHOT PRESET_DIR README
+# Needs a display for sabro-screenshot (xvfb-run).
+set -euo pipefail
+
+host="$(realpath "$1")"; midi="$(realpath "$2")"; screenshot="$(realpath "$3")"
+presets="$(realpath "$4")"; readme="$(realpath "$5")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# expect CODE TEXT COMMAND...: the command exits with CODE and prints TEXT, on the
+# output stream when it succeeds, on the error stream (and nothing on the output
+# stream) when it does not.
+expect() {
+    local code="$1" text="$2"
+    shift 2
+    set +e
+    "$@" >out.txt 2>err.txt
+    local status=$?
+    set -e
+    [ "$status" = "$code" ] || fail "'$*' exited with $status, not $code: $(cat out.txt err.txt)"
+    if [ "$code" = 0 ]; then
+        grep -qF -- "$text" out.txt || fail "'$*' printed no '$text': $(cat out.txt)"
+    else
+        grep -qF -- "$text" err.txt || fail "'$*' did not say '$text': $(cat err.txt)"
+        [ ! -s out.txt ] || fail "'$*' printed its failure on the output stream: $(cat out.txt)"
+    fi
+}
+
+# --help succeeds with the usage; a call without a command is wrong.
+expect 0 "usage: sabro-host info" "$host" --help
+expect 0 "usage: sabro-host info" "$host" -h
+expect 0 "usage: sabro-host info" "$host" render --help
+expect 0 "usage: sabro-host export-midi" "$host" export-midi --help
+expect 0 "usage: sabro-midi" "$midi" --help
+expect 0 "usage: sabro-screenshot" "$screenshot" --help
+expect 2 "usage: sabro-host info" "$host"
+expect 2 'sabro-host: unknown command "play"' "$host" play
+
+# Each wrong argument, named under the name the user typed.
+for name in "sabro-host export-midi" sabro-midi; do
+    if [ "$name" = sabro-midi ]; then set -- "$midi"; else set -- "$host" export-midi; fi
+    expect 2 "$name: --pattern needs a pattern letter A..P, not \"Q\"" "$@" --pattern Q --out x.mid
+    expect 2 "$name: --pattern needs a pattern letter A..P, not \"AB\"" "$@" --pattern AB --out x.mid
+    expect 2 "$name: --notes needs \"voices\" or \"gm\", not \"drums\"" "$@" --pattern A --notes drums --out x.mid
+    expect 2 "$name: --out FILE.mid is required" "$@" --pattern A
+    expect 2 "$name: --pattern A..P is required" "$@" --out x.mid
+    expect 2 "$name: unknown option --tempo" "$@" --pattern A --tempo 120 --out x.mid
+    expect 2 "$name: --out needs a value" "$@" --pattern A --out
+    expect 2 "$name: --program 99 is out of range: the programs are numbered 0..26" "$@" --program 99 --pattern A --out x.mid
+    expect 2 "$name: --program needs a program number, not \"one\"" "$@" --program one --pattern A --out x.mid
+    expect 2 "$name: --program-name \"Nothing\" names no program" "$@" --program-name Nothing --pattern A --out x.mid
+    expect 2 "near it: Trance lead" "$@" --program-name "Trance lid" --pattern A --out x.mid
+    expect 2 "starts several programs' names: MD Click Clack, MD Plastik" "$@" --program-name MD --pattern A --out x.mid
+    expect 2 "$name: --program, --program-name and --preset exclude each other" "$@" --program 1 --program-name Acid --pattern A --out x.mid
+done
+[ ! -e x.mid ] || fail "a refused export wrote a file"
+
+expect 2 'sabro-host render: --bpm needs a positive tempo, not "fast"' "$host" render --bpm fast --out x.wav
+expect 2 "sabro-host render: --program 27 is out of range" "$host" render --program 27 --out x.wav
+expect 2 'sabro-host render: unexpected argument "x.wav"' "$host" render x.wav
+expect 2 'sabro-host info: unexpected argument "b"' "$host" info a b
+
+# The programs, numbered from 0; a unique start of a name picks its program.
+expect 0 "  0  1 Taiko" "$host" programs
+grep -qx " 13  QK808" out.txt || fail "QK808 is not listed as program 13: $(cat out.txt)"
+[ "$(grep -c '^ *[0-9]\+  ' out.txt)" = 27 ] || fail "not 27 programs listed: $(cat out.txt)"
+expect 0 "numbered from 0" "$host" info
+expect 0 "trance.mid" "$host" export-midi --program-name "trance" --pattern A --out trance.mid
+expect 0 "24.mid" "$host" export-midi --program 24 --pattern A --out 24.mid
+cmp -s trance.mid 24.mid || fail "--program-name \"trance\" did not pick program 24, Trance lead"
+
+# sabro-screenshot: sizes and crops the window does not take are refused, with the range.
+expect 2 'sabro-screenshot: --size needs WIDTHxHEIGHT in pixels, such as 1264x948, not "abc"' "$screenshot" --size abc --out s.png
+expect 2 "sabro-screenshot: --size 100x100 is outside the window's sizes, 821x616 to 1706x1279" "$screenshot" --size 100x100 --out s.png
+expect 2 "sabro-screenshot: --size 1800x1350 is outside the window's sizes" "$screenshot" --size 1800x1350 --out s.png
+expect 2 "sabro-screenshot: --size 1000x800 breaks the window's proportions: at 1000 wide it is 750 high" "$screenshot" --size 1000x800 --out s.png
+expect 2 "sabro-screenshot: --crop 0,0,5000,5000 reaches beyond the 1069x802 window" "$screenshot" --crop 0,0,5000,5000 --out s.png
+expect 2 'sabro-screenshot: --crop needs X,Y,WIDTH,HEIGHT in pixels (width and height at least 1), not "0,0,0,5"' "$screenshot" --crop 0,0,0,5 --out s.png
+expect 2 'sabro-screenshot: --lane "Pitch" names no lane; the lanes are Gates, Delay' "$screenshot" --lane Pitch --out s.png
+expect 2 'sabro-screenshot: --toggle-step needs TRACK:STEP (track 1..6, step 1..16), not "7:1"' "$screenshot" --toggle-step 7:1 --out s.png
+expect 2 "sabro-screenshot: --play-beats needs --standalone" "$screenshot" --play-beats 2 --out s.png
+expect 2 "sabro-screenshot: --program 27 is out of range" "$screenshot" --program 27 --out s.png
+[ ! -e s.png ] || fail "a refused screenshot wrote a file"
+expect 0 "(1000 x 750)" "$screenshot" --size 1000x750 --out s.png
+expect 0 "(1069 x 2)" "$screenshot" --crop 0,800,1069,2 --out s.png
+
+# --preset: random bytes, an empty file and a truncated preset are no saved state;
+# nothing is written. A whole preset exports and renders what its program does.
+cp "$presets/presetHouse.bin" house.bin
+head -c 1000 /dev/urandom >random.bin
+: >empty.bin
+head -c "$(( $(stat -c %s house.bin) / 2 ))" house.bin >truncated.bin
+for bad in random.bin:"holds no whole saved state" empty.bin:"is empty, not a saved state" truncated.bin:"holds no whole saved state"; do
+    file="${bad%%:*}"; reason="${bad#*:}"
+    expect 1 "sabro-host export-midi: $work/$file $reason" "$host" export-midi --preset "$file" --pattern A --out bad.mid
+    expect 1 "sabro-midi: $work/$file $reason" "$midi" --preset "$file" --pattern A --out bad.mid
+    expect 1 "sabro-host render: $work/$file $reason" "$host" render --preset "$file" --bars 1 --out bad.wav
+    [ ! -e bad.mid ] && [ ! -e bad.wav ] || fail "a refused preset $file left a file"
+done
+expect 0 "preset.mid (pattern A" "$host" export-midi --preset house.bin --pattern A --out preset.mid
+expect 0 "program.mid (pattern A" "$host" export-midi --program-name House --pattern A --out program.mid
+cmp -s preset.mid program.mid || fail "the preset file does not export what its program does"
+expect 0 "Program:     house" "$host" render --preset house.bin --bars 1 --out preset.wav
+
+# Every sabro-* command the README shows runs as printed (from the build folder's
+# tools, in a home of this check's own; "my-kit.bin" and the user preset in slot 1
+# are saved states).
+cp house.bin my-kit.bin
+mkdir -p "$work/home/Documents/Sabro Kirune Presets"
+cp house.bin "$work/home/Documents/Sabro Kirune Presets/QK1presetUser 1.bin"
+count=0
+while IFS= read -r line; do
+    command="${line#    }"
+    command="${command#xvfb-run -a }"
+    command="${command//build\/tools\//$(dirname "$host")/}"
+    HOME="$work/home" eval "$command" >/dev/null 2>err.txt || fail "the README's '$line' fails: $(cat err.txt)"
+    count=$((count + 1))
+done < <(grep -E '^    (xvfb-run -a )?build/tools/sabro-' "$readme")
+[ "$count" -ge 8 ] || fail "only $count tool commands found in the README"
+
+echo "command line: OK ($count README commands)"
