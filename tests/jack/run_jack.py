@@ -150,7 +150,9 @@ class Transport:
         self.processes = processes
         self.process = processes.start("jack_transport", ["jack_transport"], folder / "jack_transport.log",
                                        stdin=subprocess.PIPE, text=True)
-        for command in (("master", "tempo 120") if master else ()) + ("locate 0",):
+        # Stopped before it moves: a transport left rolling would make a relocation
+        # while rolling, which jack_transport's timebase never finishes.
+        for command in ("stop",) + (("master", "tempo 120") if master else ()) + ("locate 0",):
             self.send(command)
         time.sleep(0.3)
 
@@ -162,6 +164,8 @@ class Transport:
 
     def close(self):
         try:
+            self.send("stop")
+            time.sleep(0.1)
             self.send("quit")
             self.process.stdin.close()
         except (JackFault, BrokenPipeError, OSError):
