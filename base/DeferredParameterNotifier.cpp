@@ -1,5 +1,7 @@
 #include "base/DeferredParameterNotifier.h"
 
+namespace ORB
+{
 DeferredParameterNotifier::~DeferredParameterNotifier()
 {
     stopTimer();
@@ -28,4 +30,5 @@ void DeferredParameterNotifier::deliverPending()
     for (auto& s : slots)
         if (s.pending->exchange (false, std::memory_order_acq_rel))
             s.parameter->sendValueChangedMessageToListeners (s.parameter->getValue());
+}
 }

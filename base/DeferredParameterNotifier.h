@@ -5,6 +5,8 @@
 #include <atomic>
 #include <vector>
 
+namespace ORB
+{
 /** Lets the audio thread change parameters without telling anyone there.
 
     Telling a parameter's listeners (the host wrapper, attachments, the parameter
@@ -44,3 +46,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeferredParameterNotifier)
 };
+}

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace ORB
+{
 namespace
 {
     struct Attached
@@ -34,4 +36,5 @@ namespace HandOverPoints
         if (const auto* a = attached.load (std::memory_order_acquire))
             a->observer (a->context, place);
     }
+}
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace ORB
+{
 /** The places where a thread other than the audio thread has handed part of a
     change to the audio thread, and an audio block could run before the rest
     follows: inside a state restore, between an edit's reads and writes, between
@@ -18,4 +20,5 @@ namespace HandOverPoints
     void setObserver (Observer, void* context) noexcept;
 
     void reached (const char* place) noexcept;
+}
 }

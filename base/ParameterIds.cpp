@@ -1,5 +1,7 @@
 #include "base/ParameterIds.h"
 
+namespace ORB
+{
 namespace ParameterIds
 {
     juce::String voice (int number, const char* suffix)
@@ -16,4 +18,5 @@ namespace ParameterIds
     {
         return "ACTIVE TRACK " + juce::String (number) + suffix;
     }
+}
 }

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace ORB
+{
 /** Identifiers of the host parameters.
 
     Voices and tracks are numbered 1..6 in identifiers ("VOICE1 LEVEL",
@@ -25,4 +27,5 @@ namespace ParameterIds
 
     /** "ACTIVE TRACK " + n + suffix, e.g. track (1, " MASK"). */
     juce::String track (int number, const char* suffix);
+}
 }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <utility>
 
+namespace ORB
+{
 /** Where a parameter publishes its plain value for code that knows nothing of the
     plug-in framework (the step clocks, the voices). */
 class PlainValueSource
@@ -61,3 +63,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlainValueParameter)
 };
+}

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+namespace ORB
+{
 /** The shape of the sequencer and the settings of its tracks, declared once: the
     host parameters, the pattern bank, the step clock and the window read them here.
 */
@@ -55,4 +57,5 @@ namespace Sequencer
     constexpr std::array<float, 10> stepsPerWholeNote { 2.0f, 3.0f, 4.0f, 6.0f, 8.0f, 12.0f, 16.0f, 24.0f, 32.0f, 48.0f };
     constexpr std::array<const char*, 10> speedNames { "/2", "/1.5", "x1", "x1.5", "x2", "x3", "x4", "x6", "x8", "x12" };
     static_assert (stepsPerWholeNote.size() == (std::size_t) speed.maximum && speedNames.size() == (std::size_t) speed.maximum);
+}
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace ORB
+{
 namespace StepTiming
 {
     float stepLength (int speed) noexcept
@@ -21,4 +23,5 @@ namespace StepTiming
         const auto latest = (double) (float) ((double) (float) stepLength * latestTrigger);
         return std::min (start + ((double) swing - 0.5) * 2.0 * stepLength, latest);
     }
+}
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace ORB
+{
 /** When a step plays: how long a step of each track speed lasts and where in the
     step its trigger window opens. The step clock fires by these rules and the MIDI
     export places its notes by them, so both agree to the sample.
@@ -20,4 +22,5 @@ namespace StepTiming
         4, ... counted from its step 1) later by (swing - 0.5) x 2 x the step length,
         though never past the latest point a delay reaches. step is 0-based. */
     double windowStart (float delay, double stepLength, float swing, int step) noexcept;
+}
 }

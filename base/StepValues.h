@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace ORB
+{
 /** The per-step values of the pattern bank as the step clock and the voices read
     them: plain atomic floats, normalised 0..1, which any thread may write.
 
@@ -21,3 +23,4 @@ struct TrackStepValues
     const std::atomic<float>* stepSkips = nullptr; // 16 skip probabilities
     const std::atomic<float>* swing = nullptr;     // 0.5 (straight) .. 0.75, plain
 };
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ORB
+{
 namespace VoiceParams
 {
     namespace
@@ -43,4 +45,5 @@ namespace VoiceParams
     {
         return (int) (7.0f * wave);
     }
+}
 }

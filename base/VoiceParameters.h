@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+namespace ORB
+{
 /** The eleven voice parameters that a step can modulate, in their fixed order.
 
     The order is shared by the voice's parameter sources, a step's modulation
@@ -114,4 +116,5 @@ namespace VoiceParams
 
     /** The wave table a Wave value selects, 0..7. */
     int waveIndex (float wave) noexcept;
+}
 }

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace WindowsKnownFolders
+namespace ORB::WindowsKnownFolders
 {
     namespace
     {

@@ -5,7 +5,7 @@
 #include <juce_core/juce_core.h>
 
 /** Known folders of Windows, looked up at run time so the module links only kernel32. */
-namespace WindowsKnownFolders
+namespace ORB::WindowsKnownFolders
 {
     /** The common program-files folder (e.g. "C:\Program Files\Common Files"), or empty. */
     juce::String commonProgramFiles();

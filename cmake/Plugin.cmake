@@ -42,12 +42,12 @@ sabro_add_layer(base SOURCES
 sabro_add_layer(voice DEPENDS base SOURCES
     voice/FMOperator.cpp
     voice/FMVoice.cpp
-    voice/LaneRenderer.cpp
+    voice/VoiceBatchRenderer.cpp
     voice/MtsClient.cpp
     voice/VoiceEnvelope.cpp
-    voice/VoiceLaneKernel.cpp
-    voice/VoiceLaneKernelAvx2.cpp
-    voice/VoiceLaneKernelAvx512.cpp
+    voice/VoiceBatchKernel.cpp
+    voice/VoiceBatchKernelAvx2.cpp
+    voice/VoiceBatchKernelAvx512.cpp
     voice/WaveTables.cpp)
 
 sabro_add_layer(patterns DEPENDS base SOURCES
@@ -79,6 +79,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 sabro_add_layer(plugin DEPENDS patterns voice base SOURCES
+    plugin/DrumEngine.cpp
     plugin/ParameterLayout.cpp
     plugin/PeriodMidi.cpp
     plugin/PluginProcessor.cpp
@@ -150,30 +151,30 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
 
 
 # The voices' arithmetic is never fused into multiply-adds, so that every path
-# of the lane renderer rounds as the scalar voice does. The AVX2 and AVX-512
-# variants of the lane renderer are the only sources built for more than
+# of the voice batch renderer rounds as the scalar voice does. The AVX2 and AVX-512
+# variants of the batch renderer are the only sources built for more than
 # baseline x86-64; each is called only after the processor has reported its
 # instruction set. On Windows, GCC cannot align the stack for spilled 32- and
 # 64-byte registers, so those sources are assembled with unaligned moves there.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    set_property(SOURCE voice/FMVoice.cpp voice/VoiceEnvelope.cpp voice/LaneRenderer.cpp
-                        voice/VoiceLaneKernel.cpp voice/VoiceLaneKernelAvx2.cpp voice/VoiceLaneKernelAvx512.cpp
+    set_property(SOURCE voice/FMVoice.cpp voice/VoiceEnvelope.cpp voice/VoiceBatchRenderer.cpp
+                        voice/VoiceBatchKernel.cpp voice/VoiceBatchKernelAvx2.cpp voice/VoiceBatchKernelAvx512.cpp
                  DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
 
-    # The lanes' vectors never cross a function boundary that another compiler
+    # The batches' vectors never cross a function boundary that another compiler
     # or instruction set could see, so GCC's notes on their calling convention
     # do not apply.
-    set_property(SOURCE voice/LaneRenderer.cpp voice/VoiceLaneKernel.cpp voice/VoiceLaneKernelAvx2.cpp
-                        voice/VoiceLaneKernelAvx512.cpp
+    set_property(SOURCE voice/VoiceBatchRenderer.cpp voice/VoiceBatchKernel.cpp voice/VoiceBatchKernelAvx2.cpp
+                        voice/VoiceBatchKernelAvx512.cpp
                  DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY COMPILE_OPTIONS -Wno-psabi)
 
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-        set_property(SOURCE voice/VoiceLaneKernelAvx2.cpp DIRECTORY "${CMAKE_SOURCE_DIR}"
+        set_property(SOURCE voice/VoiceBatchKernelAvx2.cpp DIRECTORY "${CMAKE_SOURCE_DIR}"
                      APPEND PROPERTY COMPILE_OPTIONS -mavx2)
-        set_property(SOURCE voice/VoiceLaneKernelAvx512.cpp DIRECTORY "${CMAKE_SOURCE_DIR}"
+        set_property(SOURCE voice/VoiceBatchKernelAvx512.cpp DIRECTORY "${CMAKE_SOURCE_DIR}"
                      APPEND PROPERTY COMPILE_OPTIONS -mavx2 -mavx512f -mavx512vl -mavx512dq -mprefer-vector-width=512)
         if(WIN32)
-            set_property(SOURCE voice/VoiceLaneKernelAvx2.cpp voice/VoiceLaneKernelAvx512.cpp DIRECTORY "${CMAKE_SOURCE_DIR}"
+            set_property(SOURCE voice/VoiceBatchKernelAvx2.cpp voice/VoiceBatchKernelAvx512.cpp DIRECTORY "${CMAKE_SOURCE_DIR}"
                          APPEND PROPERTY COMPILE_OPTIONS -Wa,-muse-unaligned-vector-move)
         endif()
     endif()

@@ -1,6 +1,7 @@
-# The sound engine: the voices and the step clocks. Its sources are compiled into
-# the core library with the rest of the project's code (Plugin.cmake); here they
-# are also compiled on their own, against no JUCE module but juce_core and
+# The sound engine: the whole audio path (DrumEngine), the step clocks, the
+# transports, the voices and their renderers. Its sources are compiled into the
+# core library with the rest of the project's code (Plugin.cmake); here they are
+# also compiled on their own, against no JUCE module but juce_core and
 # juce_audio_basics, so that an include of anything with a window in it (or of
 # the plug-in framework) fails the build.
 
@@ -11,13 +12,16 @@ set(SABRO_ENGINE_SOURCES
     voice/VoiceEnvelope.cpp
     voice/FMOperator.cpp
     voice/FMVoice.cpp
-    voice/LaneRenderer.cpp
-    voice/VoiceLaneKernel.cpp
-    voice/VoiceLaneKernelAvx2.cpp
-    voice/VoiceLaneKernelAvx512.cpp
+    voice/VoiceBatchRenderer.cpp
+    voice/VoiceBatchKernel.cpp
+    voice/VoiceBatchKernelAvx2.cpp
+    voice/VoiceBatchKernelAvx512.cpp
     voice/MtsClient.cpp
     base/WindowsKnownFolders.cpp
-    plugin/TrackSequencer.cpp)
+    plugin/TrackSequencer.cpp
+    plugin/TransportReader.cpp
+    plugin/StandaloneTransport.cpp
+    plugin/DrumEngine.cpp)
 
 # A module folder that holds just the two modules the engine may use.
 set(sabro_engine_modules "${CMAKE_BINARY_DIR}/engine-modules")

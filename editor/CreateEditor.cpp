@@ -4,7 +4,10 @@
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
+namespace ORB
+{
 juce::AudioProcessorEditor* ORBDrumAudioProcessor::createEditor()
 {
     return new ORBDrumAudioProcessorEditor (*this);
+}
 }

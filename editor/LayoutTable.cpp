@@ -1,5 +1,7 @@
 #include "editor/LayoutTable.h"
 
+namespace ORB
+{
 namespace LayoutTable
 {
     namespace
@@ -59,4 +61,5 @@ namespace LayoutTable
     Area tempoSlider() noexcept                     { return { 216.0, 954.0, 160.0, 30.0 }; }
     Area clockSourceCaption() noexcept              { return { 396.0, 953.0, 64.0, 32.0 }; }
     Area clockSourceBox() noexcept                  { return { 460.0, 954.0, 170.0, 30.0 }; }
+}
 }

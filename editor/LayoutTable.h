@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace ORB
+{
 /** Where everything sits in the 1264 x 948 design space (see DesignSpace).
 
     v is a voice 0..5, t a track 0..5, k a step 0..15, p a pattern 0..15.
@@ -65,4 +67,5 @@ namespace LayoutTable
     constexpr double panelCorner = 7.0;
     constexpr double numberFontHeight = 36.0;
     constexpr double captionFontHeight = 20.0;
+}
 }

@@ -8,6 +8,8 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/StandaloneSettings.h"
 
+namespace ORB
+{
 namespace
 {
     std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices>
@@ -51,6 +53,7 @@ ORBDrumAudioProcessorEditor::ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&
     : AudioProcessorEditor (p),
       drumProcessor (p),
       edits (p.getEdits()),
+      feed (p.getWindowFeed()),
       designHeight (p.usesOwnTransport() ? LayoutTable::standaloneDesignHeight : ORB::DesignSpace::height),
       standaloneAppLook (p.usesOwnTransport() ? std::make_unique<StandaloneAppLookAndFeel>() : nullptr),
       logo (LookResources::createLogo (Palette::offWhite)),
@@ -480,7 +483,7 @@ void ORBDrumAudioProcessorEditor::timerCallback()
 
     for (int t = 0; t < numVoices; ++t)
     {
-        const auto step = drumProcessor.currentSteps[(size_t) t].load();
+        const auto step = feed.currentSteps[(size_t) t].load();
 
         if (step != cachedSteps[(size_t) t])
         {
@@ -491,7 +494,7 @@ void ORBDrumAudioProcessorEditor::timerCallback()
 
     // Each flag is taken down before the window acts on it, so a switch or a restore
     // that lands while the lanes are being bound raises it again for the next tick.
-    if (drumProcessor.stateRestored.exchange (false))
+    if (feed.stateRestored.exchange (false))
     {
         refreshLanes();
         resized();
@@ -499,10 +502,10 @@ void ORBDrumAudioProcessorEditor::timerCallback()
         refreshUndoButtons();
     }
 
-    if (drumProcessor.patternSwitched.exchange (false))
+    if (feed.patternSwitched.exchange (false))
     {
         // The live values the switch set reach the buttons before the lanes are bound.
-        drumProcessor.deliverPendingParameterChanges();
+        edits.getModel().deliverPendingParameterChanges();
         refreshLanes();
     }
 }
@@ -510,7 +513,7 @@ void ORBDrumAudioProcessorEditor::timerCallback()
 void ORBDrumAudioProcessorEditor::refreshLanes()
 {
     laneItem = laneSelector.getSelectedId();
-    lanePattern = (int) drumProcessor.getSelectedPatternParameter().convertFrom0to1 (drumProcessor.getSelectedPatternParameter().getValue());
+    lanePattern = edits.getModel().getSelectedPattern();
     HandOverPoints::reached ("window: binding lanes");
 
     for (int t = 0; t < numVoices; ++t)
@@ -522,8 +525,7 @@ void ORBDrumAudioProcessorEditor::refreshLanes()
 void ORBDrumAudioProcessorEditor::showLane (int track, int lane)
 {
     // The step values belong to one pattern: the one selected at this moment.
-    const auto& pattern = drumProcessor.getSelectedPatternParameter();
-    const auto p = juce::jlimit (0, numPatterns - 1, (int) pattern.convertFrom0to1 (pattern.getValue()));
+    const auto p = edits.getModel().getSelectedPattern();
 
     tracks[(size_t) track]->showLane (lane, p);
     layoutTrackRow (track);
@@ -534,4 +536,4 @@ void ORBDrumAudioProcessorEditor::setPlayingStep (int track, int step)
     playingSteps[(size_t) track] = step;
     tracks[(size_t) track]->setPlayingStep (step);
 }
-
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/WindowFeed.h"
 #include "editor/EditMenus.h"
 #include "editor/LaneSelector.h"
 #include "editor/LogoButton.h"
@@ -25,6 +26,8 @@
 #include <array>
 #include <memory>
 
+namespace ORB
+{
 class ORBDrumAudioProcessor;
 
 /** The plug-in window: six voice panels above the sequencer panel, one fixed
@@ -89,8 +92,6 @@ public:
     /** Marks step `step` (-1: none) of a track as the one playing. */
     void setPlayingStep (int track, int step);
 
-    /** Marks every track's current step, as its step clock holds it. */
-
     //==============================================================================
     int getHorizontalOffset() const noexcept                    { return horizontalOffset; }
     int getPlayingStep (int track) const noexcept               { return playingSteps[(size_t) track]; }
@@ -140,6 +141,7 @@ private:
 
     ORBDrumAudioProcessor& drumProcessor;
     EditOperations& edits;
+    WindowFeed& feed;
     const int designHeight;
     int horizontalOffset = 0;
 
@@ -184,3 +186,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessorEditor)
 };
+}

@@ -4,6 +4,8 @@
 #include <locale>
 #include <sstream>
 
+namespace ORB
+{
 namespace TooltipText
 {
     juce::String number (double value)
@@ -77,4 +79,5 @@ namespace TooltipText
 
         return number (value);
     }
+}
 }

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace ORB
+{
 /** The texts the window shows as tooltips. */
 namespace TooltipText
 {
@@ -20,4 +22,5 @@ namespace TooltipText
     /** A value as a person reads it, in its own unit: "43 %", "544 Hz", "120 ms",
         "C:M 2:1", "square", "glide 500 ms", "30 % left". */
     juce::String readout (VoiceParams::Readout, double value);
+}
 }

@@ -19,7 +19,7 @@ namespace ORB
         : track (trackIndex),
           processor (p),
           edits (p.getEdits()),
-          activeLength (p.getActiveLength (trackIndex)),
+          activeLength (p.getPatternModel().liveParameter (trackIndex, ModelValue::TrackValue::length)),
           speed (speedNames()),
           dice (juce::String (trackIndex + 1))
     {
@@ -122,7 +122,7 @@ namespace ORB
         }
 
         // The live mask, which a pattern switch sets before the buttons hear of it.
-        const auto& mask = processor.getActiveMask (track);
+        const auto& mask = edits.getModel().liveParameter (track, ModelValue::TrackValue::mask);
         showGatesOnBars (juce::roundToInt (mask.convertFrom0to1 (mask.getValue())));
     }
 

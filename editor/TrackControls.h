@@ -12,10 +12,10 @@
 #include <array>
 #include <memory>
 
-class ORBDrumAudioProcessor;
-
 namespace ORB
 {
+    class ORBDrumAudioProcessor;
+
     /** The controls of one track row of the sequencer panel: 16 step buttons for the
         gates lane, 16 step bars for the other lanes, the length buttons, the speed
         box, the dice and the clear button, with everything that binds them.

@@ -1,6 +1,8 @@
 #include "look/EditLookAndFeel.h"
 #include "look/LookResources.h"
 
+namespace ORB
+{
 EditLookAndFeel::EditLookAndFeel()
     : icon (LookResources::iconOutline (LookResources::Icon::pencil))
 {
@@ -11,4 +13,5 @@ EditLookAndFeel::~EditLookAndFeel() = default;
 void EditLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     drawIcon (g, button, icon);
+}
 }

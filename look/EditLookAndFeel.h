@@ -2,6 +2,8 @@
 
 #include "look/SaveLookAndFeel.h"
 
+namespace ORB
+{
 /** Icon-only buttons showing a pencil (rename). */
 class EditLookAndFeel : public SaveLookAndFeel
 {
@@ -17,3 +19,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditLookAndFeel)
 };
+}

@@ -1,5 +1,7 @@
 #include "look/HeaderLookAndFeel.h"
 
+namespace ORB
+{
 HeaderLookAndFeel::HeaderLookAndFeel() = default;
 HeaderLookAndFeel::~HeaderLookAndFeel() = default;
 
@@ -13,4 +15,5 @@ juce::Font HeaderLookAndFeel::getTextButtonFont (juce::TextButton&, int)
         headerFont = makeFont (fontHeight);
 
     return *headerFont;
+}
 }

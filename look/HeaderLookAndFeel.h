@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace ORB
+{
 /** Title buttons: no background and a 56-pixel font whatever their size. */
 class HeaderLookAndFeel : public KiruneLookAndFeel
 {
@@ -22,3 +24,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderLookAndFeel)
 };
+}

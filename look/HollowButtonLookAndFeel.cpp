@@ -1,5 +1,7 @@
 #include "look/HollowButtonLookAndFeel.h"
 
+namespace ORB
+{
 HollowButtonLookAndFeel::HollowButtonLookAndFeel() = default;
 HollowButtonLookAndFeel::~HollowButtonLookAndFeel() = default;
 
@@ -9,4 +11,5 @@ void HollowButtonLookAndFeel::drawButtonBackground (juce::Graphics&, juce::Butto
 
 void HollowButtonLookAndFeel::drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool)
 {
+}
 }

@@ -2,6 +2,8 @@
 
 #include "look/KiruneLookAndFeel.h"
 
+namespace ORB
+{
 /** Draws nothing at all: an invisible click area over something the window paints. */
 class HollowButtonLookAndFeel : public KiruneLookAndFeel
 {
@@ -17,3 +19,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HollowButtonLookAndFeel)
 };
+}

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace ORB
+{
 /** Where the icon buttons put their icon. */
 namespace IconSquare
 {
@@ -21,4 +23,5 @@ namespace IconSquare
         const auto h = (float) button.getHeight();
         return { w - size - (h - size) * 0.5f, (h - size) * 0.5f, size, size };
     }
+}
 }

@@ -2,6 +2,8 @@
 #include "look/LookResources.h"
 #include "look/Palette.h"
 
+namespace ORB
+{
 KiruneLookAndFeel::KiruneLookAndFeel()
     : arrowDown (LookResources::iconOutline (LookResources::Icon::arrowDown)),
       arrowUp (LookResources::iconOutline (LookResources::Icon::arrowUp))
@@ -171,4 +173,5 @@ void KiruneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
     juce::Path arc;
     arc.addCentredArc (centreX, centreY, radius, radius, 0.0f, startAngle, angle + 0.00001f, true);
     g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
 }

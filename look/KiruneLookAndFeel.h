@@ -2,6 +2,8 @@
 
 #include "look/ORBLookAndFeel.h"
 
+namespace ORB
+{
 /** The window's main look: lavender buttons, knobs as rings with a pointer dot and
     a value arc, boxes with an arrow icon and the dusk-coloured popup menus. */
 class KiruneLookAndFeel : public ORBLookAndFeel
@@ -44,3 +46,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KiruneLookAndFeel)
 };
+}

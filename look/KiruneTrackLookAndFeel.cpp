@@ -1,6 +1,8 @@
 #include "look/KiruneTrackLookAndFeel.h"
 #include "look/Palette.h"
 
+namespace ORB
+{
 KiruneTrackLookAndFeel::KiruneTrackLookAndFeel()
 {
     using namespace juce;
@@ -37,4 +39,5 @@ void KiruneTrackLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int 
     g.setColour (thumb);
     g.fillRoundedRectangle (value, 2.0f);
     g.drawRoundedRectangle (frame, 2.0f, 2.0f);
+}
 }

@@ -2,6 +2,8 @@
 
 #include "look/KiruneLookAndFeel.h"
 
+namespace ORB
+{
 /** The sequencer panel's look: off-white buttons and boxes on the lavender panel,
     and bar sliders drawn as rounded off-white bars on a lavender track. */
 class KiruneTrackLookAndFeel : public KiruneLookAndFeel
@@ -17,3 +19,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KiruneTrackLookAndFeel)
 };
+}

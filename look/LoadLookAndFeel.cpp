@@ -1,6 +1,8 @@
 #include "look/LoadLookAndFeel.h"
 #include "look/LookResources.h"
 
+namespace ORB
+{
 LoadLookAndFeel::LoadLookAndFeel()
     : icon (LookResources::iconOutline (LookResources::Icon::arrowUp))
 {
@@ -11,4 +13,5 @@ LoadLookAndFeel::~LoadLookAndFeel() = default;
 void LoadLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     drawIcon (g, button, icon);
+}
 }

@@ -2,6 +2,8 @@
 
 #include <BinaryData.h>
 
+namespace ORB
+{
 namespace LookResources
 {
     namespace
@@ -60,4 +62,5 @@ namespace LookResources
             logo->replaceColour (juce::Colours::black, colour);
         return logo;
     }
+}
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace ORB
+{
 /** The embedded typeface and vector icons the looks draw with. */
 namespace LookResources
 {
@@ -18,4 +20,5 @@ namespace LookResources
 
     /** The ORB logo with its black replaced by the given colour. */
     std::unique_ptr<juce::Drawable> createLogo (juce::Colour);
+}
 }

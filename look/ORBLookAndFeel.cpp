@@ -2,6 +2,8 @@
 #include "look/LookResources.h"
 #include "look/Palette.h"
 
+namespace ORB
+{
 ORBLookAndFeel::ORBLookAndFeel()
     : typeface (LookResources::createTypeface()),
       tickShape (LookResources::iconOutline (LookResources::Icon::checkMark))
@@ -187,4 +189,5 @@ void ORBLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, int
 int ORBLookAndFeel::getSliderThumbRadius (juce::Slider&)
 {
     return 30;
+}
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace ORB
+{
 /** The root of the family: the embedded typeface as the default sans-serif face,
     the tick icon, button text fitting, square toggle buttons, combo box text
     placement and plain linear sliders with a boxed value thumb.
@@ -46,3 +48,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBLookAndFeel)
 };
+}

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace ORB
+{
 /** The only colours the window uses. */
 namespace Palette
 {
@@ -17,4 +19,5 @@ namespace Palette
     inline const juce::Colour amber       { 0xffffbc01 };
     inline const juce::Colour violet      { 0xffa59cff };
     inline const juce::Colour transparent { 0x00000000 };
+}
 }

@@ -2,6 +2,8 @@
 #include "look/IconSquare.h"
 #include "look/LookResources.h"
 
+namespace ORB
+{
 PlusMinusLookAndFeel::PlusMinusLookAndFeel()
     : plus (LookResources::iconOutline (LookResources::Icon::plus)),
       minus (LookResources::iconOutline (LookResources::Icon::minus))
@@ -18,4 +20,5 @@ void PlusMinusLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& 
     if (icon != nullptr)
         LookResources::fillIcon (g, *icon, IconSquare::centredIn (button, getTextButtonFont (button, button.getHeight())),
                                  button.findColour (isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+}
 }

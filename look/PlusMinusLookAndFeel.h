@@ -2,6 +2,8 @@
 
 #include "look/KiruneTrackLookAndFeel.h"
 
+namespace ORB
+{
 /** Buttons whose text "+" or "-" is drawn as a plus or minus icon. */
 class PlusMinusLookAndFeel : public KiruneTrackLookAndFeel
 {
@@ -17,3 +19,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlusMinusLookAndFeel)
 };
+}

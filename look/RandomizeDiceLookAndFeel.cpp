@@ -1,5 +1,7 @@
 #include "look/RandomizeDiceLookAndFeel.h"
 
+namespace ORB
+{
 RandomizeDiceLookAndFeel::RandomizeDiceLookAndFeel() = default;
 RandomizeDiceLookAndFeel::~RandomizeDiceLookAndFeel() = default;
 
@@ -34,4 +36,5 @@ void RandomizeDiceLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButt
 
     for (const auto centre : pipCentres (button.getButtonText().getIntValue()))
         g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre ({ centre.x * w, centre.y * h }));
+}
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace ORB
+{
 /** Buttons drawn as a die: the button text "1".."6" picks the face. */
 class RandomizeDiceLookAndFeel : public KiruneTrackLookAndFeel
 {
@@ -21,3 +23,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RandomizeDiceLookAndFeel)
 };
+}

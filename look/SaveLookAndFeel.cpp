@@ -2,6 +2,8 @@
 #include "look/IconSquare.h"
 #include "look/LookResources.h"
 
+namespace ORB
+{
 SaveLookAndFeel::SaveLookAndFeel()
     : arrow (LookResources::iconOutline (LookResources::Icon::arrowDown))
 {
@@ -23,4 +25,5 @@ void SaveLookAndFeel::drawIcon (juce::Graphics& g, juce::TextButton& button, con
     // These sit beside combo-box-like fields, so they take the field's text colour.
     LookResources::fillIcon (g, icon, IconSquare::atRightOf (button, getTextButtonFont (button, button.getHeight())),
                              button.findColour (juce::ComboBox::textColourId));
+}
 }

@@ -2,6 +2,8 @@
 
 #include "look/KiruneLookAndFeel.h"
 
+namespace ORB
+{
 /** Icon-only buttons without background; this one shows a downward arrow. */
 class SaveLookAndFeel : public KiruneLookAndFeel
 {
@@ -23,3 +25,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveLookAndFeel)
 };
+}

@@ -1,6 +1,8 @@
 #include "look/StandaloneAppLookAndFeel.h"
 #include "look/Palette.h"
 
+namespace ORB
+{
 StandaloneAppLookAndFeel::StandaloneAppLookAndFeel()
 {
     using namespace juce;
@@ -22,4 +24,5 @@ StandaloneAppLookAndFeel::~StandaloneAppLookAndFeel() = default;
 juce::Font StandaloneAppLookAndFeel::getLabelFont (juce::Label& label)
 {
     return makeFont (label.getFont().getHeight());
+}
 }

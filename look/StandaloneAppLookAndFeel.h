@@ -2,6 +2,8 @@
 
 #include "look/KiruneLookAndFeel.h"
 
+namespace ORB
+{
 /** The Standalone app's process-wide default look, for what the app shows around
     the plug-in window: its Options button and its dialogs (Audio/MIDI Settings).
 
@@ -23,3 +25,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneAppLookAndFeel)
 };
+}

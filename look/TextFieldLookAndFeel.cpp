@@ -1,6 +1,8 @@
 #include "look/TextFieldLookAndFeel.h"
 #include "look/Palette.h"
 
+namespace ORB
+{
 namespace
 {
     juce::Rectangle<float> fieldShape (int width, int height)
@@ -58,4 +60,5 @@ void TextFieldLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.setColour (label.findColour (juce::Label::textColourId));
     g.setFont (font);
     g.drawFittedText (label.getText(), area, label.getJustificationType(), maxLines, label.getMinimumHorizontalScale());
+}
 }

@@ -2,6 +2,8 @@
 
 #include "look/KiruneLookAndFeel.h"
 
+namespace ORB
+{
 /** Editable text: off-white rounded fields with a lavender outline. */
 class TextFieldLookAndFeel : public KiruneLookAndFeel
 {
@@ -16,3 +18,4 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextFieldLookAndFeel)
 };
+}

@@ -2,6 +2,8 @@
 #include "look/IconSquare.h"
 #include "look/LookResources.h"
 
+namespace ORB
+{
 XLookAndFeel::XLookAndFeel()
     : cross (LookResources::iconOutline (LookResources::Icon::cross))
 {
@@ -13,4 +15,5 @@ void XLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, 
 {
     LookResources::fillIcon (g, cross, IconSquare::centredIn (button, getTextButtonFont (button, button.getHeight())),
                              button.findColour (isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+}
 }

@@ -2,6 +2,8 @@
 
 #include "look/KiruneTrackLookAndFeel.h"
 
+namespace ORB
+{
 /** Buttons drawn as a cross icon (the track's clear button). */
 class XLookAndFeel : public KiruneTrackLookAndFeel
 {
@@ -17,3 +19,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XLookAndFeel)
 };
+}

@@ -2,6 +2,8 @@
 #include "patterns/StateIds.h"
 #include "base/ParameterIds.h"
 
+namespace ORB
+{
 namespace
 {
     /** A voice parameter's property: its identifier suffix without the blank. */
@@ -70,4 +72,5 @@ void Clipboards::copyPattern (int pattern)
 void Clipboards::pastePattern (int pattern)
 {
     model.pastePattern (pattern, patternClipboard);
+}
 }

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace ORB
+{
 /** The two clipboards, one for a voice's sound and one for a pattern, and the
     copy, paste and reset operations on them.
 
@@ -47,3 +49,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Clipboards)
 };
+}

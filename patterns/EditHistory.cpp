@@ -1,5 +1,7 @@
 #include "patterns/EditHistory.h"
 
+namespace ORB
+{
 /** Values of the model before and after one step. The step has happened when it
     is recorded, so its first perform does nothing. */
 class EditHistory::ValueChangeStep final : public juce::UndoableAction
@@ -249,3 +251,4 @@ int EditHistory::getNumSteps()
 
 void EditHistory::addChangeListener (juce::ChangeListener* listener)     { manager.addChangeListener (listener); }
 void EditHistory::removeChangeListener (juce::ChangeListener* listener)  { manager.removeChangeListener (listener); }
+}

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace ORB
+{
 /** The undo history of a person's edits: one step per click, per drag or turn, per
     menu command and per preset load, each with a name ("Paste Pattern C").
 
@@ -102,3 +104,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditHistory)
 };
+}

@@ -1,5 +1,7 @@
 #include "patterns/EditOperations.h"
 
+namespace ORB
+{
 namespace
 {
     juce::String patternName (int pattern)
@@ -263,4 +265,5 @@ juce::String EditOperations::describe (const ModelValue& value) const
     }
 
     return trackName (resolved.track) + " Step " + juce::String (resolved.step + 1) + " " + fieldName (resolved.field);
+}
 }

@@ -7,6 +7,8 @@
 #include "patterns/ProgramList.h"
 #include "patterns/StateStore.h"
 
+namespace ORB
+{
 /** Every edit a person makes in the window, each as one undoable step.
 
     The window's controls call these instead of setting values themselves: the
@@ -102,3 +104,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditOperations)
 };
+}

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace ORB
+{
 /** The generator behind the randomise buttons: uniform 15-bit integers (0..32767),
     seeded from the clock when a processor is created. Message thread only; the
     audio thread's skip draws use a generator of their own.
@@ -36,3 +38,4 @@ public:
 private:
     std::uint32_t state;
 };
+}

@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace ORB
+{
 /** One value a person can edit, named by what it is rather than by the object
     that holds it at the moment: a voice's knob, a pattern's track setting, or a
     step value of a pattern's track.
@@ -100,4 +102,5 @@ namespace Lane
     {
         return lane == delay ? ModelValue::delayField : (lane == skip ? ModelValue::skipField : lane);
     }
+}
 }

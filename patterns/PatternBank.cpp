@@ -1,6 +1,8 @@
 #include "patterns/PatternBank.h"
 #include "base/PlainValueParameter.h"
 
+namespace ORB
+{
 namespace
 {
     // Nothing looks the holders up by identifier; they only need one each.
@@ -108,4 +110,5 @@ TrackStepValues PatternBank::slices (int pattern, int track) const noexcept
 int PatternBank::size() const noexcept
 {
     return (int) (masks.size() + trackSettings.size() + stepTimes.size() + stepSkips.size() + stepModulation.size() + swings.size());
+}
 }

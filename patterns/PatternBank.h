@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace ORB
+{
 /** The content of the step sequencer: 16 patterns of six tracks of 16 steps.
 
     Every value is a parameter object of its own (see ValueHolders.h), kept in
@@ -69,3 +71,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternBank)
 };
+}

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace ORB
+{
 namespace PatternMidiFile
 {
     namespace
@@ -133,4 +135,5 @@ namespace PatternMidiFile
         create (pattern, map).writeTo (out, 1);
         return out.getMemoryBlock();
     }
+}
 }

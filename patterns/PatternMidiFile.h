@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace ORB
+{
 class PatternModel;
 
 /** A pattern as a Standard MIDI File (format 1, 480 ticks per quarter note), for
@@ -61,4 +63,5 @@ namespace PatternMidiFile
 
     /** The file's bytes. */
     juce::MemoryBlock write (const Pattern&, NoteMap);
+}
 }

@@ -3,6 +3,8 @@
 
 #include <thread>
 
+namespace ORB
+{
 bool PatternMirror::tryTake (int& mirrored) noexcept
 {
     auto current = state.load (std::memory_order_acquire);
@@ -61,4 +63,5 @@ PatternMirror::Claim::~Claim()
 
     if (outermost)
         HandOverPoints::reached ("mirror handed back");
+}
 }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+namespace ORB
+{
 /** Which pattern the live "ACTIVE TRACK" parameters mirror, and the one hand-over
     through which the threads change that.
 
@@ -80,3 +82,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PatternMirror)
 };
+}

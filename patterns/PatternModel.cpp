@@ -3,6 +3,8 @@
 #include "base/ParameterIds.h"
 #include "base/PlainValueParameter.h"
 
+namespace ORB
+{
 namespace
 {
     constexpr std::array<ModelValue::TrackValue, 3> trackValues { ModelValue::TrackValue::mask,
@@ -396,4 +398,5 @@ void PatternModel::writePatternTree (juce::ValueTree& miscData) const
 void PatternModel::readPatternTree (const juce::ValueTree& miscData)
 {
     PatternTree::read (miscData, bank);
+}
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/AudioPatternSource.h"
 #include "patterns/ModelValue.h"
 #include "patterns/PatternBank.h"
 #include "patterns/PatternMirror.h"
@@ -7,6 +8,8 @@
 
 #include <array>
 
+namespace ORB
+{
 /** The pattern bank and the one rule that ties it to the host.
 
     The masks, speeds and lengths of one pattern, the mirrored one, live twice: in
@@ -28,14 +31,14 @@
     holds the mirror meanwhile (see PatternMirror): the audio thread then leaves the
     bank and the live values alone, and a switch it has begun is finished first.
 */
-class PatternModel
+class PatternModel : public AudioPatternSource
 {
 public:
     using TrackValue = ModelValue::TrackValue;
 
     /** Finds "PATTERN" and the ACTIVE TRACK parameters in the host parameters. */
     explicit PatternModel (juce::AudioProcessorValueTreeState&);
-    ~PatternModel();
+    ~PatternModel() override;
 
     const PatternBank& getBank() const noexcept                       { return bank; }
 
@@ -43,10 +46,6 @@ public:
     /** The pattern whose track settings the live parameters hold, or -1 while a
         reload is pending. Not for the audio thread. */
     int getMirroredPattern();
-
-    /** The same without waiting, for any thread: negative while a reload is pending
-        or another thread is changing the mirror. */
-    int peekMirroredPattern() const noexcept                          { return mirror.peek(); }
 
     /** The pattern "PATTERN" names. */
     int getSelectedPattern() const noexcept;
@@ -63,16 +62,21 @@ public:
     /** Makes the next audio block load the selected pattern into the live parameters. */
     void requestReload();
 
-    /** Audio thread, first thing in a block: switches to the selected pattern when
-        it is not the mirrored one. Returns the pattern switched to, or -1 when it
-        did not switch. */
-    int followSelection() noexcept;
+    //==============================================================================
+    // The audio thread's side (see AudioPatternSource).
 
-    /** Audio thread: selects a pattern as "PATTERN" would and switches to it at
-        once (a pattern change from MIDI); the host and the window hear of the new
-        "PATTERN" from the message thread. Returns false, changing nothing, while
-        another thread holds the mirror: the caller tries again in a later block. */
-    bool selectFromAudioThread (int pattern) noexcept;
+    /** First thing in a block: switches to the selected pattern when it is not the
+        mirrored one. Returns the pattern switched to, or -1 when it did not switch. */
+    int followSelection() noexcept override;
+
+    /** Selects a pattern as "PATTERN" would and switches to it at once (a pattern
+        change from MIDI); the host and the window hear of the new "PATTERN" from
+        the message thread. Returns false, changing nothing, while another thread
+        holds the mirror: the caller tries again in a later block. */
+    bool selectFromAudioThread (int pattern) noexcept override;
+
+    int playingPattern() const noexcept override                       { return mirror.peek(); }
+    TrackStepValues stepValues (int pattern, int track) const noexcept override { return bank.slices (pattern, track); }
 
     /** Live speeds and lengths <- bank (pattern 0..15, else nothing). */
     void loadActiveTrackSettings (int pattern);
@@ -161,3 +165,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternModel)
 };
+}

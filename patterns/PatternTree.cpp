@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace ORB
+{
 namespace PatternTree
 {
     namespace
@@ -134,4 +136,5 @@ namespace PatternTree
         for (int p = 0; p < PatternBank::numPatterns; ++p)
             readPattern (miscData.getChildWithName (StateIds::pattern (p + 1)), bank, p);
     }
+}
 }

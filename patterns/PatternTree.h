@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace ORB
+{
 /** The serialised form of the pattern bank: a "miscData" node with "pattern1".."pattern16",
     each with "track1".."track6", each with "step1".."step16". All values are
     normalised (0..1), written as the double of a 32-bit float.
@@ -29,4 +31,5 @@ namespace PatternTree
         is not straight (0.5). */
     void writePattern (const PatternBank& bank, int pattern, juce::ValueTree& patternNode);
     void readPattern (const juce::ValueTree& patternNode, const PatternBank& bank, int pattern);
+}
 }

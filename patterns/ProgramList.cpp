@@ -3,6 +3,8 @@
 
 #include <BinaryData.h>
 
+namespace ORB
+{
 ProgramList::ProgramList()
 {
     // Every embedded state whose resource name starts with "preset", in table order;
@@ -59,4 +61,5 @@ int ProgramList::indexOf (const juce::String& name) const
             return i;
 
     return -1;
+}
 }

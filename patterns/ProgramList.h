@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace ORB
+{
 class StateStore;
 
 /** The factory presets embedded in the module, offered to the host as programs.
@@ -46,3 +48,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramList)
 };
+}

@@ -1,6 +1,8 @@
 #include "patterns/SequencerSettings.h"
 #include "base/PlainValueParameter.h"
 
+namespace ORB
+{
 namespace
 {
     const juce::Identifier channelProperty { "midiPatternChannel" };
@@ -21,13 +23,13 @@ namespace
 }
 
 SequencerSettings::SequencerSettings()
-    : patternChannel (std::make_unique<PlainValueParameter<juce::AudioParameterInt>> (&channelValue, id ("midiPatternChannel"),
+    : patternChannel (std::make_unique<PlainValueParameter<juce::AudioParameterInt>> (&values.patternChannelChoice, id ("midiPatternChannel"),
                                                                                       "Pattern changes from MIDI", 0, numChannelChoices, 0)),
-      changeAtOnce (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&atOnceValue, id ("midiPatternChange"),
+      changeAtOnce (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.changeAtOnce, id ("midiPatternChange"),
                                                                                      "Pattern changes at once", false)),
-      generalMidiExport (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&generalMidiValue, id ("midiExportNotes"),
+      generalMidiExport (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.generalMidiDrums, id ("midiExportNotes"),
                                                                                           "Export General MIDI drums", false)),
-      ownTuning (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&ownTuningValue, id ("midiNoteTuning"),
+      ownTuning (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.ownTuning, id ("midiNoteTuning"),
                                                                                   "MIDI notes keep the voice's tuning", false))
 {
 }
@@ -36,23 +38,22 @@ SequencerSettings::~SequencerSettings() = default;
 
 int SequencerSettings::getPatternChannel() const noexcept
 {
-    const auto choice = (int) channelValue.load (std::memory_order_relaxed);
-    return choice > 0 ? firstPatternChannel + choice - 1 : 0;
+    return values.patternChannel();
 }
 
 bool SequencerSettings::changesAtOnce() const noexcept
 {
-    return atOnceValue.load (std::memory_order_relaxed) != 0.0f;
+    return values.changesAtOnce();
 }
 
 bool SequencerSettings::exportsGeneralMidiDrums() const noexcept
 {
-    return generalMidiValue.load (std::memory_order_relaxed) != 0.0f;
+    return values.exportsGeneralMidiDrums();
 }
 
 bool SequencerSettings::notesKeepOwnTuning() const noexcept
 {
-    return ownTuningValue.load (std::memory_order_relaxed) != 0.0f;
+    return values.notesKeepOwnTuning();
 }
 
 float SequencerSettings::normalisedChannel (int channel) const noexcept
@@ -92,4 +93,5 @@ void SequencerSettings::read (const juce::ValueTree& miscData)
     changeAtOnce->setValueNotifyingHost (miscData[changeProperty].toString() == atOnce ? 1.0f : 0.0f);
     generalMidiExport->setValueNotifyingHost (miscData[exportProperty].toString() == generalMidi ? 1.0f : 0.0f);
     ownTuning->setValueNotifyingHost (miscData[tuningProperty].toString() == voiceTuning ? 1.0f : 0.0f);
+}
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "base/SequencerSettingValues.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
+namespace ORB
+{
 /** The sequencer's settings, kept in the saved state but not offered to the host:
 
     - pattern changes from MIDI: a channel among 7..16 (which the voices ignore) on
@@ -31,9 +35,9 @@ public:
     SequencerSettings();
     ~SequencerSettings();
 
-    static constexpr int firstPatternChannel = 7;
-    static constexpr int lastPatternChannel = 16;
-    static constexpr int firstPatternNote = 36;     // C1 selects pattern A
+    static constexpr int firstPatternChannel = SequencerSettingValues::firstPatternChannel;
+    static constexpr int lastPatternChannel = SequencerSettingValues::lastPatternChannel;
+    static constexpr int firstPatternNote = SequencerSettingValues::firstPatternNote;
 
     /** 0 (off) or a channel 7..16 as the index 1..10. */
     juce::RangedAudioParameter& getPatternChannelSetting() const noexcept   { return *patternChannel; }
@@ -54,7 +58,10 @@ public:
     bool notesKeepOwnTuning() const noexcept;
 
     /** The channel the General MIDI drums are exported on. */
-    static constexpr int generalMidiDrumChannel = 10;
+    static constexpr int generalMidiDrumChannel = SequencerSettingValues::generalMidiDrumChannel;
+
+    /** The settings as plain values, for the audio thread. */
+    const SequencerSettingValues& getValues() const noexcept               { return values; }
 
     /** The normalised value of the channel setting for a channel 7..16, or 0 for off. */
     float normalisedChannel (int channel) const noexcept;
@@ -64,9 +71,10 @@ public:
     void read (const juce::ValueTree& miscData);
 
 private:
-    std::atomic<float> channelValue { 0.0f }, atOnceValue { 0.0f }, generalMidiValue { 0.0f }, ownTuningValue { 0.0f };
+    SequencerSettingValues values;
     std::unique_ptr<juce::AudioParameterInt> patternChannel;
     std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport, ownTuning;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerSettings)
 };
+}

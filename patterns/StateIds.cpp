@@ -1,6 +1,8 @@
 #include "patterns/StateIds.h"
 #include "patterns/PatternBank.h"
 
+namespace ORB
+{
 namespace StateIds
 {
     namespace
@@ -55,4 +57,5 @@ namespace StateIds
         }();
         return ids[(size_t) index];
     }
+}
 }

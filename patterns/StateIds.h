@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace ORB
+{
 /** Names of the saved-state tree. Numbered names are 1-based ("pattern1", "track3", "mask3"). */
 namespace StateIds
 {
@@ -26,4 +28,5 @@ namespace StateIds
     const juce::Identifier& step (int number);      // "step" + 1..16
     const juce::Identifier& mask (int number);      // "mask" + 1..6
     const juce::Identifier& voiceParam (int index); // "Level" .. "Algorithm", 0-based
+}
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace ORB
+{
 namespace
 {
     /** A stored parameter value that is not a finite number would reach the audio
@@ -149,4 +151,5 @@ void StateStore::replace (juce::ValueTree tree, Values values)
         HandOverPoints::reached ("state restore: patterns read");
         settings.read (patternTree);
     }
+}
 }

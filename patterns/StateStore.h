@@ -8,6 +8,8 @@
 #include <atomic>
 #include <map>
 
+namespace ORB
+{
 /** The plug-in's whole state as one value tree: the host parameters' "PARAM" nodes
     and the pattern bank as a "miscData" node, in the framework's binary stream
     form. Hosts store these bytes in their projects; factory and user presets are
@@ -84,3 +86,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateStore)
 };
+}

@@ -1,6 +1,8 @@
 #include "patterns/StateStreamReader.h"
 #include "patterns/StateIds.h"
 
+namespace ORB
+{
 namespace StateStreamReader
 {
     namespace
@@ -289,4 +291,5 @@ namespace StateStreamReader
         auto tree = read (data, numBytes);
         return tree.hasType (StateIds::parameters) ? tree : juce::ValueTree();
     }
+}
 }

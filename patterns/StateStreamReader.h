@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace ORB
+{
 /** Reads a value tree from the binary form that ValueTree::writeToStream produces,
     refusing anything that is not such a stream.
 
@@ -21,4 +23,5 @@ namespace StateStreamReader
     /** The plug-in's saved state in these bytes: a whole tree whose root is
         "Parameters"; an invalid tree for anything else. */
     juce::ValueTree readState (const void* data, size_t numBytes);
+}
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace ORB
+{
 /** Every value of the pattern bank lives in a parameter object of its own: one
     atomic float that any thread may read or write, the conversion between plain
     and normalised values (integer ranges snap), and listeners, so editor controls
@@ -13,3 +15,4 @@
 */
 using FloatHolder = std::shared_ptr<juce::AudioParameterFloat>;
 using IntHolder = std::shared_ptr<juce::AudioParameterInt>;
+}

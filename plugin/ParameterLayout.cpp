@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+namespace ORB
+{
 namespace ParameterLayout
 {
     namespace
@@ -140,4 +142,5 @@ namespace ParameterLayout
 
         return layout;
     }
+}
 }

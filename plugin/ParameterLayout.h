@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace ORB
+{
 /** The host parameters of the plug-in: one table, built once by the processor. */
 namespace ParameterLayout
 {
@@ -28,4 +30,5 @@ namespace ParameterLayout
 
     /** All 97 parameters in host order: "PATTERN", then sixteen per voice and track. */
     juce::AudioProcessorValueTreeState::ParameterLayout create();
+}
 }

@@ -1,5 +1,8 @@
 #include "plugin/PeriodMidi.h"
 
+namespace ORB
+{
+
 namespace
 {
     thread_local PeriodMidi* currentPeriod = nullptr;
@@ -67,4 +70,5 @@ PeriodMidi::Scope::Scope (PeriodMidi& period) noexcept : previous (currentPeriod
 PeriodMidi::Scope::~Scope() noexcept
 {
     currentPeriod = previous;
+}
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace ORB
+{
 /** MIDI that an audio device delivers together with its audio, each event at its
     own frame of the device's period: the Standalone app's JACK MIDI port.
 
@@ -63,3 +65,4 @@ private:
     int taken = 0;        // frames of the period already handed to blocks
     int nextEvent = 0;    // first event not yet handed over
 };
+}

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ctime>
 
+namespace ORB
+{
 ORBDrumAudioProcessor::BusesProperties ORBDrumAudioProcessor::createBusesProperties()
 {
     auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
@@ -27,14 +29,11 @@ ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> 
       parameters (*this, nullptr, StateIds::parameters, ParameterLayout::create()),
       mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary))),
       model (parameters),
-      state (parameters, model, settings, stateRestored),
+      state (parameters, model, settings, feed.stateRestored),
       clipboards (parameters, model),
-      edits (model, clipboards, state, programs, static_cast<std::uint32_t> (std::time (nullptr)))
+      edits (model, clipboards, state, programs, static_cast<std::uint32_t> (std::time (nullptr))),
+      engine (model, settings.getValues(), *mtsClient, feed)
 {
-    // No step plays until the audio thread has found one.
-    for (auto& step : currentSteps)
-        step.store (-1);
-
     bindParameters();
 
     // A new instance starts with the default program, which it reports as current.
@@ -43,12 +42,20 @@ ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> 
 
 ORBDrumAudioProcessor::~ORBDrumAudioProcessor()
 {
-    // Unregister from the tuning library before anything else goes away.
+    // Unregister from the tuning library before anything else goes away (the engine,
+    // which asks it about notes, plays no more).
     mtsClient.reset();
 }
 
 void ORBDrumAudioProcessor::bindParameters()
 {
+    const auto plain = [this] (const juce::String& identifier)
+    {
+        const auto* value = PlainValueSource::of (*parameters.getParameter (identifier));
+        jassert (value != nullptr);
+        return value;
+    };
+
     for (int n = 1; n <= numVoices; ++n)
     {
         FMVoice::ParameterSources voiceSources {};
@@ -58,28 +65,15 @@ void ORBDrumAudioProcessor::bindParameters()
             jassert (voiceSources[(size_t) k] != nullptr);
         }
 
-        voices[(size_t) n - 1].setParameterSources (voiceSources);
-
-        auto plain = [this] (const juce::String& identifier)
-        {
-            const auto* value = PlainValueSource::of (*parameters.getParameter (identifier));
-            jassert (value != nullptr);
-            return value;
-        };
+        engine.setVoiceSources (n - 1, voiceSources);
 
         using ParameterIds::track, ParameterIds::voice;
-        tracks[(size_t) n - 1].setSources ({ plain (track (n, Sequencer::mask.idSuffix)),
-                                             plain (track (n, Sequencer::length.idSuffix)),
-                                             plain (track (n, Sequencer::speed.idSuffix)),
-                                             plain (voice (n, Sequencer::toggle.idSuffix)),
-                                             plain (voice (n, Sequencer::solo.idSuffix)) });
+        engine.setTrackSources (n - 1, { plain (track (n, Sequencer::mask.idSuffix)),
+                                         plain (track (n, Sequencer::length.idSuffix)),
+                                         plain (track (n, Sequencer::speed.idSuffix)),
+                                         plain (voice (n, Sequencer::toggle.idSuffix)),
+                                         plain (voice (n, Sequencer::solo.idSuffix)) });
     }
-}
-
-void ORBDrumAudioProcessor::seedSkipDraws (juce::int64 seed) noexcept
-{
-    for (size_t k = 0; k < tracks.size(); ++k)
-        tracks[k].setRandomSeed (seed + (juce::int64) k);
 }
 
 //==============================================================================
@@ -89,102 +83,15 @@ void ORBDrumAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 {
     // A rate that is not a positive finite number leaves the voices silent rather than NaN.
     const auto validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
-    secondsPerSample = validRate ? 1.0 / sampleRate : 0.0;
-    transport.prepare (secondsPerSample);
+    transport.prepare (validRate ? 1.0 / sampleRate : 0.0);
     standaloneTransport.prepare (validRate ? sampleRate : 0.0);
-
-    const auto capacity = (size_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     periodBlockMidi.ensureSize (4096);
-    blockPpq.resize (capacity, 0.0);
-    for (auto* frames : { &runLeft, &runRight, &runGains })
-        frames->resize (capacity, VoiceFrame {});
-
-    const auto pattern = juce::jmax (0, model.peekMirroredPattern());
-    for (size_t k = 0; k < (size_t) numVoices; ++k)
-    {
-        tracks[k].bind (&voices[k], blockPpq.data());
-        tracks[k].bindPattern (model.getBank().slices (pattern, (int) k));
-        voices[k].prepare (validRate ? sampleRate : 0.0);
-    }
 }
 
 void ORBDrumAudioProcessor::releaseResources() {}
 
-void ORBDrumAudioProcessor::bindTracksToPattern (int pattern) noexcept
-{
-    for (int k = 0; k < numVoices; ++k)
-        tracks[(size_t) k].bindPattern (model.getBank().slices (pattern, k));
-}
-
-void ORBDrumAudioProcessor::requestPatternFromMidi (int pattern) noexcept
-{
-    if (! juce::isPositiveAndBelow (pattern, Sequencer::numPatterns))
-        return;
-
-    if (settings.changesAtOnce())
-        changePatternFromMidi (pattern);
-    else
-        pendingPattern = pattern;   // at the next bar line the block reaches
-}
-
-void ORBDrumAudioProcessor::changePatternFromMidi (int pattern) noexcept
-{
-    // While the message thread hands a state over, the change waits for the next block.
-    if (! model.selectFromAudioThread (pattern))
-    {
-        patternAtNextBlock = pattern;
-        return;
-    }
-
-    bindTracksToPattern (pattern);
-    patternSwitched.store (true);
-}
-
-void ORBDrumAudioProcessor::handleMidiEvent (const juce::uint8* data, int numBytes) noexcept
-{
-    // Raw bytes, so no message object (and for SysEx no allocation) is made here.
-    if (numBytes < 1 || data[0] >= 0xf0)
-        return;
-
-    const auto channel = data[0] & 0x0f;
-    if (numBytes < 3)
-        return;
-
-    const auto kind = data[0] & 0xf0;
-    const auto note = data[1] & 0x7f;
-    const auto velocity = data[2] & 0x7f;
-
-    if (channel + 1 == settings.getPatternChannel())
-    {
-        if (kind == 0x90 && velocity > 0)
-            requestPatternFromMidi (note - SequencerSettings::firstPatternNote);
-
-        return;
-    }
-
-    if (channel >= numVoices)
-        return;
-
-    auto& voice = voices[(size_t) channel];
-
-    if (kind == 0x90 && velocity > 0)
-    {
-        // A note either tunes its voice or, when the notes only say when to hit (a
-        // pattern exported as MIDI and played back), leaves it at its own tuning.
-        if (settings.notesKeepOwnTuning())
-            voice.clearNoteFrequency();
-        else if (! mtsClient->shouldFilterNote (note, channel))
-            voice.setNoteFrequency (mtsClient->noteFrequency (note, channel));
-
-        voice.trigger (nullptr);
-    }
-    else if (kind == 0x80 || kind == 0x90)
-    {
-        voice.clearNoteFrequency();
-    }
-}
-
-ORBDrumAudioProcessor::OutputChannels ORBDrumAudioProcessor::findOutputChannels (juce::AudioBuffer<float>& buffer)
+DrumEngine::Outputs ORBDrumAudioProcessor::findOutputs (juce::AudioBuffer<float>& buffer)
 {
     // The buffer may hold fewer channels than the buses add up to: the Standalone
     // app's player passes only its sound card's outputs. Only channels that are
@@ -199,154 +106,27 @@ ORBDrumAudioProcessor::OutputChannels ORBDrumAudioProcessor::findOutputChannels 
         return juce::isPositiveAndBelow (index, buffer.getNumChannels()) ? buffer.getWritePointer (index) : nullptr;
     };
 
-    OutputChannels channels;
-    channels.mainLeft = channel (0, 0);
-    channels.mainRight = channel (0, 1);
+    DrumEngine::Outputs outputs;
+    outputs.mainLeft = channel (0, 0);
+    outputs.mainRight = channel (0, 1);
 
-    if (channels.mainRight == nullptr)
-        channels.mainLeft = nullptr;
+    if (outputs.mainRight == nullptr)
+        outputs.mainLeft = nullptr;
 
-    // Each voice alone, as its mono sum, on its own bus (one or two channels).
     for (int b = 0; b < numVoices; ++b)
     {
-        channels.auxLeft[(size_t) b] = channel (b + 1, 0);
-        channels.auxRight[(size_t) b] = channel (b + 1, 1);
+        outputs.auxLeft[(size_t) b] = channel (b + 1, 0);
+        outputs.auxRight[(size_t) b] = channel (b + 1, 1);
     }
 
-    return channels;
-}
-
-void ORBDrumAudioProcessor::renderSamples (const OutputChannels& out, int start, int end,
-                                           const TransportReader::Block& block, bool soloActive) noexcept
-{
-    const auto capacity = (int) blockPpq.size();
-
-    std::array<FMVoice*, numVoices> voicePointers {};
-    std::array<bool, numVoices> rendered {};
-
-    for (size_t k = 0; k < (size_t) numVoices; ++k)
-    {
-        voicePointers[k] = &voices[k];
-        rendered[k] = tracks[k].isBound();
-    }
-
-    for (int chunkStart = start; chunkStart < end; chunkStart += capacity)
-    {
-        const auto chunkEnd = juce::jmin (end, chunkStart + capacity);
-
-        for (int i = chunkStart; i < chunkEnd; ++i)
-            blockPpq[(size_t) (i - chunkStart)] = block.positionAt (i);
-
-        // The step clocks work out the next sample at which any of them acts; the
-        // voices render up to it in one run.
-        for (int i = chunkStart; i < chunkEnd;)
-        {
-            const auto run = clockTracks (i, chunkStart, chunkEnd, block);
-            const auto local = (size_t) (i - chunkStart);
-
-            laneRenderer.render (voicePointers.data(), rendered.data(), numVoices, run,
-                                 runLeft.data() + local, runRight.data() + local);
-            mixRun (out, i, local, run, soloActive);
-            i += run;
-        }
-    }
-}
-
-int ORBDrumAudioProcessor::clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block& block) noexcept
-{
-    if (pendingPattern >= 0 && block.startsBar (sample))
-        changePatternFromMidi (std::exchange (pendingPattern, -1));
-
-    const auto local = sample - chunkStart;
-    auto run = chunkEnd - sample;
-
-    for (auto& track : tracks)
-        run = juce::jmin (run, track.clockSample (local, chunkEnd - chunkStart, block.state, block.quarterNotesPerSample));
-
-    // A pattern waiting for the next bar line changes on that bar's first sample.
-    if (pendingPattern >= 0)
-        for (int i = sample + 1; i < sample + run; ++i)
-            if (block.startsBar (i))
-                return i - sample;
-
-    return run;
-}
-
-void ORBDrumAudioProcessor::mixRun (const OutputChannels& out, int start, size_t local, int numSamples, bool soloActive) noexcept
-{
-    const auto* left = runLeft.data() + local;
-    const auto* right = runRight.data() + local;
-    auto* gains = runGains.data() + local;
-
-    // The fades move on whether or not a solo overrides them.
-    for (size_t k = 0; k < (size_t) numVoices; ++k)
-    {
-        tracks[k].fadeRun (numSamples, &gains[0].value[k], (int) (sizeof (VoiceFrame) / sizeof (float)));
-
-        if (soloActive)
-        {
-            const auto solo = tracks[k].getSoloValue();
-            for (int i = 0; i < numSamples; ++i)
-                gains[i].value[k] = solo;
-        }
-    }
-
-    // Each voice's own bus carries its mono sum, without the fade.
-    std::array<float*, 2 * numVoices> aux {};
-    int numAux = 0;
-    std::array<int, 2 * numVoices> auxVoice {};
-
-    for (int k = 0; k < numVoices; ++k)
-        for (auto* channel : { out.auxLeft[(size_t) k], out.auxRight[(size_t) k] })
-            if (channel != nullptr)
-            {
-                aux[(size_t) numAux] = channel + start;
-                auxVoice[(size_t) numAux++] = k;
-            }
-
-    auto* const mainLeft = out.mainLeft + start;
-    auto* const mainRight = out.mainRight + start;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto& l = left[i].value;
-        const auto& r = right[i].value;
-        const auto& g = gains[i].value;
-
-        // Voice by voice, always in the same order.
-        float sumLeft = 0.0f, sumRight = 0.0f;
-        for (size_t k = 0; k < (size_t) numVoices; ++k)
-        {
-            sumLeft += l[k] * g[k];
-            sumRight += r[k] * g[k];
-        }
-
-        mainLeft[i] = sumLeft;
-        mainRight[i] = sumRight;
-
-        for (int a = 0; a < numAux; ++a)
-        {
-            const auto k = auxVoice[(size_t) a];
-            aux[(size_t) a][i] = l[k] + r[k];
-        }
-    }
+    return outputs;
 }
 
 void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
-
-    if (const auto waiting = std::exchange (patternAtNextBlock, -1); waiting >= 0)
-        changePatternFromMidi (waiting);
-
-    if (const auto switched = model.followSelection(); switched >= 0)
-    {
-        bindTracksToPattern (switched);
-        patternSwitched.store (true);
-    }
-
-    auto block = transport.read (getPlayHead(), numSamples);
+    const auto block = transport.read (getPlayHead(), numSamples);
 
     // In the Standalone app an audio device with a MIDI port of its own (JACK) hands
     // over its events with the period, each at its frame; they join the player's.
@@ -359,51 +139,9 @@ void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // The Standalone app's player gives no song position: its own transport does.
     const auto ownTransport = usesOwnTransport() && block.state == TrackSequencer::Transport::unknown;
-    if (ownTransport)
-        block = standaloneTransport.beginBlock (numSamples);
-
-    bool soloActive = false;
-    for (const auto& track : tracks)
-        soloActive = soloActive || track.getSoloValue() != 0.0f;
 
     buffer.clear();
-
-    const auto out = findOutputChannels (buffer);
-    const auto canRender = out.mainLeft != nullptr && secondsPerSample > 0.0 && ! blockPpq.empty();
-
-    if (! canRender)
-    {
-        for (const auto metadata : events)
-            if (! (ownTransport && standaloneTransport.handleMidi (metadata.data, metadata.numBytes, metadata.samplePosition, block)))
-                handleMidiEvent (metadata.data, metadata.numBytes);
-
-        if (ownTransport)
-            standaloneTransport.endBlock (numSamples);
-
-        return;
-    }
-
-    // Each MIDI event acts at its own sample: render up to it, then handle it.
-    int rendered = 0;
-    for (const auto metadata : events)
-    {
-        const auto eventSample = juce::jlimit (rendered, numSamples, metadata.samplePosition);
-        renderSamples (out, rendered, eventSample, block, soloActive);
-
-        // A MIDI clock moves the own transport from its own sample on.
-        if (! (ownTransport && standaloneTransport.handleMidi (metadata.data, metadata.numBytes, eventSample, block)))
-            handleMidiEvent (metadata.data, metadata.numBytes);
-
-        rendered = eventSample;
-    }
-
-    renderSamples (out, rendered, numSamples, block, soloActive);
-
-    if (ownTransport)
-        standaloneTransport.endBlock (numSamples);
-
-    for (size_t k = 0; k < (size_t) numVoices; ++k)
-        currentSteps[k].store (tracks[k].getCurrentStep());
+    engine.process (findOutputs (buffer), numSamples, block, events, ownTransport ? &standaloneTransport : nullptr);
 }
 
 double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }
@@ -412,32 +150,6 @@ bool ORBDrumAudioProcessor::producesMidi() const { return false; }
 bool ORBDrumAudioProcessor::isMidiEffect() const { return false; }
 
 bool ORBDrumAudioProcessor::hasEditor() const { return true; }
-
-//==============================================================================
-juce::AudioParameterInt* ORBDrumAudioProcessor::getMaskParameter (int pattern, int track) const noexcept
-{
-    return static_cast<juce::AudioParameterInt*> (&model.getBank().mask (pattern, track));
-}
-
-juce::AudioParameterInt* ORBDrumAudioProcessor::getTrackSettingParameter (int pattern, int track, int which) const noexcept
-{
-    return static_cast<juce::AudioParameterInt*> (&model.getBank().trackSetting (pattern, track, which));
-}
-
-juce::AudioParameterFloat* ORBDrumAudioProcessor::getStepTimeParameter (int pattern, int track, int step) const noexcept
-{
-    return static_cast<juce::AudioParameterFloat*> (&model.getBank().stepTime (pattern, track, step));
-}
-
-juce::AudioParameterFloat* ORBDrumAudioProcessor::getStepSkipParameter (int pattern, int track, int step) const noexcept
-{
-    return static_cast<juce::AudioParameterFloat*> (&model.getBank().stepSkip (pattern, track, step));
-}
-
-juce::AudioParameterFloat* ORBDrumAudioProcessor::getStepModulationParameter (int pattern, int track, int step, int voiceParam) const noexcept
-{
-    return static_cast<juce::AudioParameterFloat*> (&model.getBank().modulation (pattern, track, step, voiceParam));
-}
 
 //==============================================================================
 int ORBDrumAudioProcessor::getNumPrograms()                  { return juce::jmax (1, programs.size()); }
@@ -479,8 +191,10 @@ bool ORBDrumAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return stereoAuxBuses == numVoices;
 }
 
+} // namespace ORB
+
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new ORBDrumAudioProcessor();
+    return new ORB::ORBDrumAudioProcessor();
 }

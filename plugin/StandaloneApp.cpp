@@ -4,6 +4,8 @@
 
 #include "plugin/StandaloneWindow.h"
 
+namespace ORB
+{
 namespace
 {
     class SabroStandaloneApp final : public juce::JUCEApplication
@@ -66,5 +68,7 @@ namespace
     };
 }
 
+}
+
 juce::JUCEApplicationBase* juce_CreateApplication();
-juce::JUCEApplicationBase* juce_CreateApplication() { return new SabroStandaloneApp(); }
+juce::JUCEApplicationBase* juce_CreateApplication() { return new ORB::SabroStandaloneApp(); }

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <vector>
 
-namespace StandaloneJack
+namespace ORB::StandaloneJack
 {
     juce::StringArray portNamesFor (const juce::AudioProcessor& processor)
     {
@@ -125,7 +125,7 @@ namespace StandaloneJack
         public:
             Device (const juce::String& destinationClient, const juce::StringArray& portNames,
                     const juce::String& clientNameToUse, const Library& libraryToUse)
-                : juce::AudioIODevice (destinationClient, StandaloneJack::typeName),
+                : juce::AudioIODevice (destinationClient, ORB::StandaloneJack::typeName),
                   outputNames (portNames), clientName (clientNameToUse), jack (libraryToUse)
             {
                 jack_status_t status {};
@@ -392,7 +392,7 @@ namespace StandaloneJack
         {
         public:
             DeviceType (const juce::StringArray& portNames, const juce::String& clientNameToUse)
-                : juce::AudioIODeviceType (StandaloneJack::typeName), outputPortNames (portNames), clientName (clientNameToUse)
+                : juce::AudioIODeviceType (ORB::StandaloneJack::typeName), outputPortNames (portNames), clientName (clientNameToUse)
             {
             }
 
@@ -432,7 +432,7 @@ namespace StandaloneJack
 
             int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
             {
-                if (asInput || device == nullptr || device->getTypeName() != StandaloneJack::typeName)
+                if (asInput || device == nullptr || device->getTypeName() != ORB::StandaloneJack::typeName)
                     return -1;
 
                 return destinations.indexOf (device->getName());

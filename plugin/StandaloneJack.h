@@ -20,7 +20,7 @@
     Sample rate and period are the server's; the library is loaded when the type
     first looks for a server, so the app runs without JACK installed.
 */
-namespace StandaloneJack
+namespace ORB::StandaloneJack
 {
     /** The port names of a processor's output channels: "Main L", "Main R", then per
         further bus its name and the channel's ("Aux 1 L", ...). */

@@ -3,6 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+namespace ORB
+{
 namespace StandaloneSettings
 {
     namespace
@@ -37,4 +39,5 @@ namespace StandaloneSettings
         settings.setValue (clockSourceKey.toString(),
                            transport.getClockSource() == StandaloneTransport::ClockSource::midiClock ? midiClockName : internalName);
     }
+}
 }

@@ -2,6 +2,8 @@
 
 #include "plugin/StandaloneTransport.h"
 
+namespace ORB
+{
 /** The Standalone app's transport settings (tempo and clock source), kept among
     the app's own settings beside its audio device and window position: they belong
     to the app on this computer, not to a song, so the plug-in state never holds them.
@@ -18,4 +20,5 @@ namespace StandaloneSettings
 
     inline const juce::Identifier tempoKey { "transportTempo" };
     inline const juce::Identifier clockSourceKey { "transportClockSource" };
+}
 }

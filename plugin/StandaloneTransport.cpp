@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace ORB
+{
 namespace
 {
     constexpr juce::uint8 timingClockByte = 0xf8, start = 0xfa, continuePlaying = 0xfb, stopPlaying = 0xfc, songPosition = 0xf2;
@@ -245,4 +247,5 @@ void StandaloneTransport::endBlock (int numSamples) noexcept
     }
 
     blockStart += numSamples;
+}
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace ORB
+{
 /** The Standalone app's own transport, for when no host gives a song position:
     play and stop at a tempo of its own (20..300 BPM), or follow a MIDI clock
     (timing clock, start, continue, stop and song position pointer).
@@ -121,3 +123,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneTransport)
 };
+}

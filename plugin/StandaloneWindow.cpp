@@ -5,6 +5,8 @@
  #include "plugin/StandaloneJack.h"
 #endif
 
+namespace ORB
+{
 namespace
 {
     /** Every output of the processor goes to the sound card: the main mix and each voice's bus. */
@@ -130,4 +132,5 @@ void SabroStandaloneWindow::Notice::resized()
     auto area = getLocalBounds().reduced (5, 4);
     settingsButton.setBounds (area.removeFromRight (160));
     text.setBounds (area.withTrimmedRight (8));
+}
 }

@@ -3,6 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+namespace ORB
+{
 /** The Standalone app's window: the framework's, with all of the processor's
     outputs offered to the sound card (under JACK, one port per bus channel), JACK
     beside ALSA on Linux, and a notice above the plug-in while no audio device
@@ -49,3 +51,4 @@ private:
     juce::String noticeText;
     bool noticeShown = false;
 };
+}

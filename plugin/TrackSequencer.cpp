@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ORB
+{
 namespace
 {
     constexpr auto& rateTable = Sequencer::stepsPerWholeNote;
@@ -62,15 +64,6 @@ void TrackSequencer::locateStep (double position, int speedIndex, int length) no
 bool TrackSequencer::isBound() const noexcept
 {
     return voice != nullptr && positions != nullptr && slices.modulation != nullptr && sources.speed != nullptr;
-}
-
-void TrackSequencer::processSample (int sampleIndex, Transport transport) noexcept
-{
-    if (! isBound())
-        return;
-
-    clockSample (sampleIndex, sampleIndex + 1, transport, 0.0);
-    followToggle();
 }
 
 int TrackSequencer::clockSample (int sampleIndex, int endIndex, Transport transport, double quarterNotesPerSample) noexcept
@@ -203,13 +196,4 @@ void TrackSequencer::fadeRun (int numSamples, float* gains, int stride) noexcept
         gains[i * stride] = onOffGain;
     }
 }
-
-void TrackSequencer::followToggle() noexcept
-{
-    const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
-    if (onOffGain != target)
-        onOffGain = target * 0.026f + onOffGain * 0.974f;
-
-    if (! voice->isFinished())
-        voice->renderSample (onOffGain);
 }

@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+namespace ORB
+{
 /** The step clock of one track.
 
     A track has no counter of its own: every sample, its step is derived from the
@@ -53,9 +55,6 @@ public:
     /** Attaches the per-step values of the pattern being played. */
     void bindPattern (const TrackStepValues& slices) noexcept;
 
-    /** The per-sample work: step index, trigger window, on/off fade, rendering. */
-    void processSample (int sampleIndex, Transport) noexcept;
-
     /** The step clock's work for one sample (step index, trigger window, trigger),
         without the fade or the voice. Returns how many samples from this one on,
         at most up to endIndex, the clock is sure to leave everything as it is:
@@ -78,9 +77,6 @@ public:
     void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
 
 private:
-    /** The on/off fade and the voice's sample. */
-    void followToggle() noexcept;
-
     int quietSamplesAfter (double phase, double windowOpens, double stepLength, Transport,
                            double quarterNotesPerSample, int untilEnd) noexcept;
 
@@ -108,3 +104,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSequencer)
 };
+}

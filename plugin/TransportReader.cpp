@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace ORB
+{
 TransportReader::Block TransportReader::read (juce::AudioPlayHead* playHead, int numSamples) noexcept
 {
     using Transport = TrackSequencer::Transport;
@@ -108,4 +110,5 @@ bool TransportReader::Block::startsBar (int sampleIndex) const noexcept
         intoBar = 0.0;
 
     return intoBar < quarterNotesPerSample;
+}
 }

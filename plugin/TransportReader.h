@@ -2,8 +2,10 @@
 
 #include "plugin/TrackSequencer.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
+namespace ORB
+{
 /** Reads the host's transport once per block: where the block starts in quarter
     notes, how far each sample moves, and whether the host plays.
 
@@ -68,3 +70,4 @@ private:
     bool lastRunning = false;
     bool positionKnown = false;
 };
+}

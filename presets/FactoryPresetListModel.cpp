@@ -2,6 +2,8 @@
 #include "presets/FactoryPresetRow.h"
 #include "plugin/PluginProcessor.h"
 
+namespace ORB
+{
 FactoryPresetListModel::FactoryPresetListModel (ORBDrumAudioProcessor& p)
     : processor (p)
 {
@@ -35,4 +37,5 @@ juce::Component* FactoryPresetListModel::refreshComponentForRow (int row, bool, 
     auto* component = new FactoryPresetRow (processor, row);
     component->getLabel().setText (getNameForRow (row), juce::dontSendNotification);
     return component;
+}
 }

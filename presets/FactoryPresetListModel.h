@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace ORB
+{
 class ORBDrumAudioProcessor;
 
 /** The factory preset list: one row per program of the processor. Its rows are
@@ -23,3 +25,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FactoryPresetListModel)
 };
+}

@@ -1,6 +1,8 @@
 #include "presets/FactoryPresetRow.h"
 #include "plugin/PluginProcessor.h"
 
+namespace ORB
+{
 FactoryPresetRow::FactoryPresetRow (ORBDrumAudioProcessor& p, int rowIndex)
     : processor (p), row (rowIndex)
 {
@@ -31,4 +33,5 @@ void FactoryPresetRow::resized()
 
     loadButton.setBounds (w - h - 25, 0, h, h);
     label.setBounds (20, 0, w - h - 50, h);
+}
 }

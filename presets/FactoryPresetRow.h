@@ -1,10 +1,12 @@
 #pragma once
 
+#include "look/LoadLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace ORB
+{
 class ORBDrumAudioProcessor;
-
-#include "look/LoadLookAndFeel.h"
 
 /** One row of the factory preset list: the preset's name and a load button that
     makes it the processor's current program.
@@ -40,3 +42,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FactoryPresetRow)
 };
+}

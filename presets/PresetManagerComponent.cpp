@@ -1,6 +1,8 @@
 #include "presets/PresetManagerComponent.h"
 #include "plugin/PluginProcessor.h"
 
+namespace ORB
+{
 namespace
 {
     const juce::Colour dimming   { 0xd9141414 };
@@ -168,4 +170,5 @@ bool PresetManagerComponent::keyPressed (const juce::KeyPress& key)
     }
 
     return false;
+}
 }

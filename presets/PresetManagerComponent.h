@@ -7,6 +7,8 @@
 #include "presets/UserPresetFolder.h"
 #include "presets/UserPresetListModel.h"
 
+namespace ORB
+{
 class ORBDrumAudioProcessor;
 
 /** The preset browser: an overlay over the whole plug-in window with a central
@@ -70,3 +72,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };
+}

@@ -4,6 +4,8 @@
  #include "base/WindowsKnownFolders.h"
 #endif
 
+namespace ORB
+{
 juce::File UserPresetFolder::location()
 {
    #if defined(_WIN32)
@@ -23,4 +25,5 @@ juce::File UserPresetFolder::location()
    #endif
 
     return documents.getChildFile (folderName);
+}
 }

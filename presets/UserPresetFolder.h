@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace ORB
+{
 /** Where the user preset slots live: "Sabro Kirune Presets" in the user's
     Documents folder.
 */
@@ -15,4 +17,5 @@ namespace UserPresetFolder
         than fall back to some other place on the disk).
     */
     juce::File location();
+}
 }

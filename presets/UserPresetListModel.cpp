@@ -2,6 +2,8 @@
 #include "presets/UserPresetRow.h"
 #include "presets/UserPresetSlot.h"
 
+namespace ORB
+{
 UserPresetListModel::UserPresetListModel (ORBDrumAudioProcessor& p, const juce::File& presetFolder)
     : processor (p), folder (presetFolder)
 {
@@ -35,4 +37,5 @@ juce::Component* UserPresetListModel::refreshComponentForRow (int row, bool, juc
         return nullptr;
 
     return new UserPresetRow (processor, folder, row);
+}
 }

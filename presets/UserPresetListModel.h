@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace ORB
+{
 class ORBDrumAudioProcessor;
 
 /** The user preset list: the 32 slots of a preset folder. A row component stays
@@ -25,3 +27,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserPresetListModel)
 };
+}

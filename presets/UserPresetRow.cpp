@@ -1,6 +1,8 @@
 #include "presets/UserPresetRow.h"
 #include "plugin/PluginProcessor.h"
 
+namespace ORB
+{
 UserPresetRow::UserPresetRow (ORBDrumAudioProcessor& p, const juce::File& presetFolder, int rowIndex)
     : FactoryPresetRow (p, rowIndex),
       slot (presetFolder, rowIndex + 1)
@@ -84,4 +86,5 @@ int UserPresetRow::scrollPositionForEditing (int row, int rowHeight, int content
     // Below the row's top the row would leave the view: the position grows faster
     // than the row's own position only when the view is a few rows high.
     return juce::jmax (0, juce::jmin (along, row * rowHeight));
+}
 }

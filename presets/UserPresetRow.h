@@ -5,6 +5,8 @@
 #include "look/EditLookAndFeel.h"
 #include "look/SaveLookAndFeel.h"
 
+namespace ORB
+{
 /** One row of the user preset list: slot row + 1 with its name, and buttons to
     load, save and rename it. The slot is opened (its file found or created) when
     the row is made, which the list does only for rows it shows.
@@ -52,3 +54,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserPresetRow)
 };
+}

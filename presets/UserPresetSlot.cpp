@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace ORB
+{
 namespace
 {
     const juce::String fileExtension (".bin");
@@ -207,4 +209,5 @@ bool UserPresetSlot::isAcceptableName (const juce::String& name)
             return false;
 
     return true;
+}
 }

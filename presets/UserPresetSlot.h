@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace ORB
+{
 /** One of the 32 numbered user preset slots: a file in the preset folder whose
     name is "QK" + n + "preset" + display name + ".bin" and whose content is the
     plug-in's saved state.
@@ -92,3 +94,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserPresetSlot)
 };
+}

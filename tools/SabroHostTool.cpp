@@ -25,6 +25,8 @@
 #include <iostream>
 #include <optional>
 
+using namespace ORB;
+
 namespace
 {
     /** Exit code of a render whose output holds NaN or infinite samples. */

@@ -23,6 +23,8 @@
 #include <iostream>
 #include <optional>
 
+using namespace ORB;
+
 namespace
 {
     struct Command

@@ -31,6 +31,8 @@
 #include <iostream>
 #include <optional>
 
+using namespace ORB;
+
 namespace juce
 {
     // The framework's own message dispatch, for handing out what is queued without
@@ -270,7 +272,7 @@ namespace
         for (int b = 0; b < blocks; ++b)
             processor.processBlock (buffer, midi);
 
-        processor.deliverPendingParameterChanges();
+        processor.getPatternModel().deliverPendingParameterChanges();
 
         auto editor = std::make_unique<ORBDrumAudioProcessorEditor> (processor, presets.folder);
         if (command.width > 0)

@@ -4,17 +4,19 @@
 
 #include <juce_core/juce_core.h>
 
-/** The interface the step clocks, the MIDI handling and the mixer see of a voice.
+namespace ORB
+{
+/** The interface the step clocks and the MIDI handling see of a voice.
 
-    Everything runs on the audio thread. A voice renders one stereo sample at a
-    time into outputLeft/outputRight; callers skip rendering while it is finished.
-    The outputs, the finished flag and the note frequency are plain members with
-    inline accessors, so reading them costs nothing per sample.
+    Everything runs on the audio thread. A voice's latest stereo sample is in
+    outputLeft/outputRight; renderers skip a voice while it is finished. The
+    outputs, the finished flag and the note frequency are plain members with inline
+    accessors, so reading them costs nothing per sample.
 */
-class DrumVoiceBase : public juce::ReferenceCountedObject
+class DrumVoiceBase
 {
 public:
-    ~DrumVoiceBase() override = default;
+    virtual ~DrumVoiceBase() = default;
 
     /** Called before any rendering, whenever the sample rate may have changed. */
     virtual void prepare (double sampleRate) noexcept = 0;
@@ -23,10 +25,6 @@ public:
         of the step being played (in VoiceParam order), or is null when the hit
         comes from a MIDI note. */
     virtual void trigger (const StepModulation* step) noexcept = 0;
-
-    /** Computes the next stereo sample. gain is the track's on/off fade; the
-        mixer applies it, a voice may ignore it. */
-    virtual void renderSample (float gain) noexcept = 0;
 
     float getOutputLeft() const noexcept            { return outputLeft; }
     float getOutputRight() const noexcept           { return outputRight; }
@@ -53,3 +51,4 @@ protected:
 private:
     JUCE_DECLARE_NON_COPYABLE (DrumVoiceBase)
 };
+}

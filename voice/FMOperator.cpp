@@ -1,5 +1,7 @@
 #include "voice/FMOperator.h"
 
+namespace ORB
+{
 FMOperator::FMOperator() noexcept
     : table (WaveTables::get (0).data())
 {
@@ -24,4 +26,5 @@ void FMOperator::setWave (int newWave) noexcept
 void FMOperator::setRatio (int newRatio) noexcept
 {
     ratio = juce::jlimit (1, 10, newRatio);
+}
 }

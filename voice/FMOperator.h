@@ -2,6 +2,8 @@
 
 #include "voice/WaveTables.h"
 
+namespace ORB
+{
 /** One table oscillator of the drum voice.
 
     The phase is a 16-bit integer accumulator (one cycle = 65536) that moves by
@@ -95,7 +97,7 @@ public:
     const FMOperator* getModulationSource() const noexcept { return source; }
 
 private:
-    friend class LaneRenderer;
+    friend class VoiceBatchRenderer;
 
     /** Moves the phase on and returns the unmodulated table position. */
     juce::uint32 nextPhasePosition() noexcept
@@ -143,3 +145,4 @@ private:
 
     JUCE_LEAK_DETECTOR (FMOperator)
 };
+}

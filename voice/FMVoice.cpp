@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ORB
+{
 namespace
 {
     constexpr auto numParams = (size_t) VoiceParams::count;
@@ -111,11 +113,6 @@ void FMVoice::trigger (const StepModulation* step) noexcept
     outputGain = getPlayedValue (VoiceParam::level) * 0.5f;
 }
 
-void FMVoice::renderSample (float) noexcept
-{
-    renderNextSample();
-}
-
 void FMVoice::renderRun (int numSamples, float* left, float* right, int stride) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
@@ -187,4 +184,5 @@ void FMVoice::renderNextSample() noexcept
 
     outputLeft = leftGain * s * outputGain;
     outputRight = rightGain * s * outputGain;
+}
 }

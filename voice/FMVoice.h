@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 
+namespace ORB
+{
 /** The two-operator FM drum voice.
 
     A hit reads the voice's eleven parameters once, combines them with the step's
@@ -18,8 +20,8 @@
     of the second operator.
 
     Whatever starts a hit (the knobs alone, a step or a held MIDI note), it
-    sounds at ratio x the frequency asked for. renderSample ignores its gain
-    argument: the mixer applies the track's on/off fade.
+    sounds at ratio x the frequency asked for. The mixer applies the track's on/off
+    fade; the voice knows nothing of it.
 
     A voice without a complete set of parameter sources, or one that has not been
     prepared, ignores triggers and stays silent.
@@ -38,7 +40,6 @@ public:
 
     void prepare (double sampleRate) noexcept override;
     void trigger (const StepModulation* step) noexcept override;
-    void renderSample (float gain) noexcept override;
 
     /** Renders numSamples samples (none while finished, holding the last
         outputs) into left[i x stride] and right[i x stride]. */
@@ -57,7 +58,7 @@ public:
     static constexpr double maxModulatedFrequency = VoiceParams::topFrequency;
 
 private:
-    friend class LaneRenderer;
+    friend class VoiceBatchRenderer;
 
     bool canTrigger() const noexcept;
     void renderNextSample() noexcept;
@@ -84,10 +85,11 @@ private:
 
     std::array<float, (size_t) VoiceParams::count> played {};
 
-    // Per-hit settings that renderSample reads every sample.
+    // Per-hit settings that each sample reads.
     float frequencyStart = 0.0f, frequencyEnd = 0.0f;
     float leftGain = 0.0f, rightGain = 0.0f, outputGain = 0.0f;
     bool glides = false, parallel = false, hasFeedback = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FMVoice)
 };
+}

@@ -6,6 +6,8 @@
  #include "base/WindowsKnownFolders.h"
 #endif
 
+namespace ORB
+{
 //==============================================================================
 std::shared_ptr<const MtsLibrary> MtsLibrary::open (const juce::File& libraryFile)
 {
@@ -134,4 +136,5 @@ double MtsClient::noteFrequency (int note, int channel) const noexcept
         return library->tuningTable[n];
 
     return defaultTable[(size_t) n];
+}
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+namespace ORB
+{
 /** The entry points of the outside microtuning library (LIBMTS), loaded at run time.
 
     A library that is missing, or lacks an entry point, behaves as if no tuning
@@ -89,3 +91,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MtsClient)
 };
+}

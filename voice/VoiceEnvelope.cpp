@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ORB
+{
 namespace
 {
     constexpr double attackPeak = 1.03;
@@ -93,4 +95,5 @@ float VoiceEnvelope::resynchronise() noexcept
         scheduleCheckpoint();
 
     return output;
+}
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace ORB
+{
 /** An attack stage followed by an exponential release, producing one value per sample.
 
     - Attack: position rises by 1 / (attack time * sample rate) per sample and the
@@ -62,7 +64,7 @@ public:
     static constexpr int resyncInterval = 64;
 
 private:
-    friend class LaneRenderer;
+    friend class VoiceBatchRenderer;
 
     float resynchronise() noexcept;
     void enterStage (Stage newStage) noexcept;
@@ -88,3 +90,4 @@ private:
 
     JUCE_LEAK_DETECTOR (VoiceEnvelope)
 };
+}

@@ -1,5 +1,7 @@
 #include "voice/WaveTables.h"
 
+namespace ORB
+{
 namespace WaveTables
 {
 namespace
@@ -96,4 +98,5 @@ const std::array<Table, numWaves> all = makeTables();
 #else
 constexpr std::array<Table, numWaves> all = makeTables();
 #endif
+}
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace ORB
+{
 /** The eight single-cycle wave tables shared by every operator of every voice.
 
     Each table holds one cycle in entries 0..1023 and a guard entry 1024 that is
@@ -31,4 +33,5 @@ namespace WaveTables
     {
         return all[(size_t) juce::jlimit (0, numWaves - 1, wave)];
     }
+}
 }

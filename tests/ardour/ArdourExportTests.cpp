@@ -19,6 +19,8 @@
 #include <cstring>
 #include <optional>
 
+using namespace ORB;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace ORB;
+
 namespace
 {
     /** A host transport that plays on at 120 BPM. */
@@ -36,7 +38,7 @@ namespace
 
         const juce::ScopedJuceInitialiser_GUI juce;
         ORBDrumAudioProcessor processor;
-        processor.setVoiceRenderingPath ((LaneRenderer::Path) state.range (2));
+        processor.getEngine().setRenderingPath ((VoiceBatchRenderer::Path) state.range (2));
 
         PlayingHead head;
         processor.setPlayHead (&head);
@@ -49,7 +51,7 @@ namespace
 
         if (busy)
             for (int t = 0; t < 6; ++t)
-                processor.getActiveMask (t).setValueNotifyingHost (1.0f);
+                processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask).setValueNotifyingHost (1.0f);
 
         ReferenceKit reference (processor, sampleRate);
         double referencePosition = 0.0;
@@ -81,8 +83,8 @@ namespace
         b->ArgNames ({ "rate", "block", "path" });
 
         for (const auto& [rate, block] : ratesAndBlocks)
-            for (auto path : LaneRenderer::allPaths)
-                if (LaneRenderer::isAvailable (path))
+            for (auto path : VoiceBatchRenderer::allPaths)
+                if (VoiceBatchRenderer::isAvailable (path))
                     b->Args ({ rate, block, (int) path });
     }
 }

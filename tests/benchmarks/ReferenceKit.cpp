@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+namespace ORB
+{
 ReferenceKit::ReferenceKit (ORBDrumAudioProcessor& processor, double sampleRate)
 {
-    const auto pattern = juce::jmax (0, processor.getCurrentPatternIndex());
+    const auto pattern = juce::jmax (0, processor.getPatternModel().getMirroredPattern());
 
     const auto plainValue = [&processor] (const juce::String& id)
     {
@@ -27,16 +29,16 @@ ReferenceKit::ReferenceKit (ORBDrumAudioProcessor& processor, double sampleRate)
             track.knobs[(size_t) k] = plainValue (ParameterIds::voice (t + 1, static_cast<VoiceParam> (k)));
 
         const auto plain = [] (juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getValue()); };
-        track.mask = (int) plain (processor.getActiveMask (t));
-        track.length = (int) plain (processor.getActiveLength (t));
-        track.stepLength = 4.0 / Sequencer::stepsPerWholeNote[(size_t) plain (processor.getActiveSpeed (t)) - 1];
+        track.mask = (int) plain (processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask));
+        track.length = (int) plain (processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::length));
+        track.stepLength = 4.0 / Sequencer::stepsPerWholeNote[(size_t) plain (processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::speed)) - 1];
         track.gain = plainValue (ParameterIds::voice (t + 1, Sequencer::toggle.idSuffix)) != 0.0f ? 1.0f : 0.0f;
 
         for (int s = 0; s < 16; ++s)
         {
-            track.delays[(size_t) s] = processor.getStepTimeParameter (pattern, t, s)->get();
+            track.delays[(size_t) s] = processor.getPatternModel().getBank().stepTime (pattern, t, s).getValue();
             for (int k = 0; k < VoiceParams::count; ++k)
-                track.amounts[(size_t) s][(size_t) k] = processor.getStepModulationParameter (pattern, t, s, k)->get();
+                track.amounts[(size_t) s][(size_t) k] = processor.getPatternModel().getBank().modulation (pattern, t, s, k).getValue();
         }
     }
 }
@@ -76,4 +78,5 @@ void ReferenceKit::render (float* left, float* right, int numSamples, double sta
         left[i] = sumLeft;
         right[i] = sumRight;
     }
+}
 }

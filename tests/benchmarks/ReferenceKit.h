@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace ORB
+{
 /** The processor's current pattern played the straightforward way, as the
     benchmarks' yardstick: every sample, every track finds its step and phase
     with a division and fmod, checks its trigger window and renders its
@@ -35,3 +37,4 @@ private:
 
     std::array<Track, 6> tracks;
 };
+}

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+namespace ORB
+{
 /** Times the code under test and the straightforward rendering of the same scene
     in turns, iteration by iteration, so that both see the same machine: shared
     machines drift by a factor of two between runs, a ratio taken side by side
@@ -35,4 +37,5 @@ void measureSideBySide (benchmark::State& state, int samplesPerIteration, double
     state.counters["ns/sample"] = measuredSeconds * 1.0e9 / samples;
     state.counters["x realtime"] = samples / sampleRate / measuredSeconds;
     state.counters["x reference"] = referenceSeconds / measuredSeconds;
+}
 }

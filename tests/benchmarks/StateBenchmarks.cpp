@@ -7,6 +7,8 @@
 
 #include <random>
 
+using namespace ORB;
+
 namespace
 {
     /** A processor whose every pattern holds non-default values, as after long editing. */
@@ -19,10 +21,10 @@ namespace
             for (int t = 0; t < 6; ++t)
                 for (int s = 0; s < 16; ++s)
                 {
-                    processor.getStepTimeParameter (pattern, t, s)->setValueNotifyingHost (unit (random));
-                    processor.getStepSkipParameter (pattern, t, s)->setValueNotifyingHost (unit (random));
+                    processor.getPatternModel().getBank().stepTime (pattern, t, s).setValueNotifyingHost (unit (random));
+                    processor.getPatternModel().getBank().stepSkip (pattern, t, s).setValueNotifyingHost (unit (random));
                     for (int k = 0; k < VoiceParams::count; ++k)
-                        processor.getStepModulationParameter (pattern, t, s, k)->setValueNotifyingHost (unit (random));
+                        processor.getPatternModel().getBank().modulation (pattern, t, s, k).setValueNotifyingHost (unit (random));
                 }
     }
 

@@ -4,13 +4,15 @@
 #include "SideBySide.h"
 #include "support/ReferenceVoice.h"
 #include "voice/FMVoice.h"
-#include "voice/LaneRenderer.h"
+#include "voice/VoiceBatchRenderer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <atomic>
 #include <memory>
+
+using namespace ORB;
 
 namespace
 {
@@ -70,8 +72,8 @@ namespace
             references[v].prepare (sampleRate);
         }
 
-        LaneRenderer renderer;
-        renderer.setPath ((LaneRenderer::Path) state.range (0));
+        VoiceBatchRenderer renderer;
+        renderer.setPath ((VoiceBatchRenderer::Path) state.range (0));
         std::vector<VoiceFrame> left ((size_t) samplesPerStep), right ((size_t) samplesPerStep);
 
         measureSideBySide (state, samplesPerIteration, sampleRate,
@@ -122,13 +124,14 @@ namespace
 
         for (auto _ : state)
         {
-            float sum = 0.0f;
+            float sum = 0.0f, right = 0.0f;
             v.voice.trigger (nullptr);
 
             for (int i = 0; i < samplesPerIteration; ++i)
             {
-                v.voice.renderSample (1.0f);
-                sum += v.voice.getOutputLeft();
+                float left = 0.0f;
+                v.voice.renderRun (1, &left, &right, 1);
+                sum += left;
             }
 
             benchmark::DoNotOptimize (sum);
@@ -151,8 +154,8 @@ static void SixVoices (benchmark::State& state)             { renderPattern<6> (
 static void forEachPath (benchmark::internal::Benchmark* b)
 {
     b->ArgName ("path");
-    for (auto path : LaneRenderer::allPaths)
-        if (LaneRenderer::isAvailable (path))
+    for (auto path : VoiceBatchRenderer::allPaths)
+        if (VoiceBatchRenderer::isAvailable (path))
             b->Arg ((int) path);
 }
 

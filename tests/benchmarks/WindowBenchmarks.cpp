@@ -13,6 +13,8 @@
 #include <ctime>
 #include <thread>
 
+using namespace ORB;
+
 namespace juce
 {
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
@@ -91,7 +93,7 @@ namespace
 
         if (allAtX12)
             for (int t = 0; t < 6; ++t)
-                processor.getActiveSpeed (t).setValueNotifyingHost (1.0f);
+                processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::speed).setValueNotifyingHost (1.0f);
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         editor->setSize (1264, 948);

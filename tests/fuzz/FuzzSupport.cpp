@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace ORB
+{
 namespace FuzzSupport
 {
     ORBDrumAudioProcessor& processor()
@@ -21,7 +23,7 @@ namespace FuzzSupport
             if (! std::isfinite (parameter->getValue()) || parameter->getValue() < 0.0f || parameter->getValue() > 1.0f)
                 std::abort();
 
-        const auto& bank = p.getPatternBank();
+        const auto& bank = p.getPatternModel().getBank();
         for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
             for (int t = 0; t < PatternBank::numTracks; ++t)
                 for (int s = 0; s < PatternBank::numSteps; ++s)
@@ -37,4 +39,5 @@ namespace FuzzSupport
                 if (! std::isfinite (buffer.getSample (ch, i)))
                     std::abort();
     }
+}
 }

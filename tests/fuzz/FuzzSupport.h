@@ -2,6 +2,8 @@
 
 #include "plugin/PluginProcessor.h"
 
+namespace ORB
+{
 /** One processor per fuzzing process, created after JUCE is initialised. */
 namespace FuzzSupport
 {
@@ -12,6 +14,7 @@ namespace FuzzSupport
 
     /** Stops the run when a buffer holds a value that is not a finite number. */
     void checkFinite (const juce::AudioBuffer<float>& buffer);
+}
 }
 
 /** The entry point libFuzzer calls with each input; every target defines it. */

@@ -4,6 +4,8 @@
 
 #include "FuzzSupport.h"
 
+using namespace ORB;
+
 namespace
 {
     struct FuzzPlayHead : juce::AudioPlayHead

@@ -3,6 +3,8 @@
 #include "FuzzSupport.h"
 #include "presets/UserPresetSlot.h"
 
+using namespace ORB;
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = FuzzSupport::processor();

@@ -4,6 +4,8 @@
 
 #include "FuzzSupport.h"
 
+using namespace ORB;
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = FuzzSupport::processor();

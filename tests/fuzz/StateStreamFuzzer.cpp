@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+using namespace ORB;
+
 namespace
 {
     juce::MemoryBlock written (const juce::ValueTree& tree)

@@ -1,9 +1,11 @@
 #include "GuiTestSupport.h"
 #include "base/ParameterIds.h"
 
+using namespace ORB;
+
 namespace
 {
-    using EditMenus = GuiTest::EditorTest;
+    using EditMenusInTheWindow = GuiTest::EditorTest;
 
     struct ItemState
     {
@@ -65,13 +67,13 @@ namespace
     juce::String voiceId (int voice, VoiceParam p)       { return ParameterIds::voice (voice, p); }
 }
 
-TEST_F (EditMenus, AFreshInstanceHasPasteDisabledEverywhere)
+TEST_F (EditMenusInTheWindow, AFreshInstanceHasPasteDisabledEverywhere)
 {
     expectMenus (*editor, voiceMenus, false, -1);
     expectMenus (*editor, patternMenus, false, -1);
 }
 
-TEST_F (EditMenus, ACopyEnablesPasteInEveryMenuOfItsKindAndTicksTheSource)
+TEST_F (EditMenusInTheWindow, ACopyEnablesPasteInEveryMenuOfItsKindAndTicksTheSource)
 {
     struct Case { const MenuKind& copied; int source; const MenuKind& other; };
 
@@ -90,7 +92,7 @@ TEST_F (EditMenus, ACopyEnablesPasteInEveryMenuOfItsKindAndTicksTheSource)
     }
 }
 
-TEST_F (EditMenus, AReopenedEditorKeepsPasteEnabledWithoutATick)
+TEST_F (EditMenusInTheWindow, AReopenedEditorKeepsPasteEnabledWithoutATick)
 {
     choose (editor->getVoiceControls (1).getMenuButton(), "Copy");
     choose (editor->getPatternButton (2), "Copy");
@@ -102,7 +104,7 @@ TEST_F (EditMenus, AReopenedEditorKeepsPasteEnabledWithoutATick)
     expectMenus (*editor, patternMenus, true, -1);
 }
 
-TEST_F (EditMenus, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
+TEST_F (EditMenusInTheWindow, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
 {
     // In VoiceParam order: level, pan, start, end, ratio, speed, wave, feedback, releases, algorithm.
     const float values[] { 0.8f, 0.2f, 333.0f, 77.0f, 0.6f, 0.4f, 0.3f, 0.7f, 0.05f, 0.5f, 1.0f };
@@ -127,7 +129,7 @@ TEST_F (EditMenus, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
     EXPECT_NEAR (editor->getVoiceControls (4).getKnob (VoiceParam::level).getValue(), 0.8, 1.0e-6);
 }
 
-TEST_F (EditMenus, VoiceClearResetsTheSoundToItsDefaults)
+TEST_F (EditMenusInTheWindow, VoiceClearResetsTheSoundToItsDefaults)
 {
     TestHost::setPlain (processor, voiceId (3, "LEVEL"), 0.9f);
     TestHost::setPlain (processor, voiceId (3, "RELEASE1"), 0.5f);
@@ -138,36 +140,36 @@ TEST_F (EditMenus, VoiceClearResetsTheSoundToItsDefaults)
     EXPECT_NEAR (TestHost::plain (processor, voiceId (3, "RELEASE1")), 0.1f, 1.0e-5f);
 }
 
-TEST_F (EditMenus, PasteOrClearOnTheSelectedPatternReloadsItAtTheNextBlock)
+TEST_F (EditMenusInTheWindow, PasteOrClearOnTheSelectedPatternReloadsItAtTheNextBlock)
 {
     struct Case { const char* item; int expectedMask, expectedLength, expectedSpeed; };
 
     // Pattern D gets settings of its own to copy from.
-    processor.getMaskParameter (3, 0)->setValueNotifyingHost ((float) 0x5555 / 65535.0f);
-    processor.getTrackSettingParameter (3, 0, PatternBank::lengthSetting)->setValueNotifyingHost (4.0f / 15.0f); // 5
-    processor.getTrackSettingParameter (3, 0, PatternBank::speedSetting)->setValueNotifyingHost (2.0f / 9.0f);   // 3
+    processor.getPatternModel().getBank().mask (3, 0).setValueNotifyingHost ((float) 0x5555 / 65535.0f);
+    processor.getPatternModel().getBank().trackSetting (3, 0, PatternBank::lengthSetting).setValueNotifyingHost (4.0f / 15.0f); // 5
+    processor.getPatternModel().getBank().trackSetting (3, 0, PatternBank::speedSetting).setValueNotifyingHost (2.0f / 9.0f);   // 3
 
     for (const auto& c : { Case { "Paste", 0x5555, 5, 3 }, Case { "Clear", 0, 8, 7 } })
     {
         TestHost::setPlain (processor, "ACTIVE TRACK 1 MASK", 0x00ff);
         TestHost::setPlain (processor, "ACTIVE TRACK 1 LENGTH", 16);
         TestHost::setPlain (processor, "ACTIVE TRACK 1 SPEED", 10);
-        ASSERT_EQ (processor.getCurrentPatternIndex(), 0);
+        ASSERT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
 
         choose (editor->getPatternButton (3), "Copy");
         choose (editor->getPatternButton (0), c.item);
 
         EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 1 MASK"), (float) 0x00ff) << c.item << ": nothing before the next block";
-        EXPECT_EQ (processor.getCurrentPatternIndex(), -1) << c.item;
+        EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), -1) << c.item;
 
-        processor.patternSwitched.store (false);
+        processor.getWindowFeed().patternSwitched.store (false);
         TestHost::runBlock (processor);
 
         EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 1 MASK"), (float) c.expectedMask) << c.item;
         EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 1 LENGTH"), (float) c.expectedLength) << c.item;
         EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 1 SPEED"), (float) c.expectedSpeed) << c.item;
-        EXPECT_EQ (processor.getCurrentPatternIndex(), 0);
-        EXPECT_TRUE (processor.patternSwitched.load()) << "the editor rebinds its lanes after this";
+        EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
+        EXPECT_TRUE (processor.getWindowFeed().patternSwitched.load()) << "the editor rebinds its lanes after this";
 
         // The button's own click re-applies the same pattern.
         GuiTest::dispatchQueuedMessages();
@@ -175,13 +177,13 @@ TEST_F (EditMenus, PasteOrClearOnTheSelectedPatternReloadsItAtTheNextBlock)
     }
 }
 
-TEST_F (EditMenus, ClearOnAnotherPatternChangesNothingUntilItIsSelected)
+TEST_F (EditMenusInTheWindow, ClearOnAnotherPatternChangesNothingUntilItIsSelected)
 {
     TestHost::setPlain (processor, "ACTIVE TRACK 2 MASK", 0x0f0f);
-    processor.getMaskParameter (6, 1)->setValueNotifyingHost ((float) 0x1234 / 65535.0f);
+    processor.getPatternModel().getBank().mask (6, 1).setValueNotifyingHost ((float) 0x1234 / 65535.0f);
 
     choose (editor->getPatternButton (6), "Clear");
-    EXPECT_EQ (processor.getCurrentPatternIndex(), 0);
+    EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
 
     TestHost::runBlock (processor);
     EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 2 MASK"), (float) 0x0f0f);
@@ -191,7 +193,7 @@ TEST_F (EditMenus, ClearOnAnotherPatternChangesNothingUntilItIsSelected)
     EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 2 MASK"), 0.0f);
 }
 
-TEST_F (EditMenus, ALeftClickOnAVoiceButtonDoesNothingAndARightClickOpensItsMenu)
+TEST_F (EditMenusInTheWindow, ALeftClickOnAVoiceButtonDoesNothingAndARightClickOpensItsMenu)
 {
     const auto before = TestHost::saveState (processor);
     auto& button = editor->getVoiceControls (0).getMenuButton();

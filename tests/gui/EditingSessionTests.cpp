@@ -1,5 +1,7 @@
 #include "StepGridSupport.h"
 
+using namespace ORB;
+
 namespace
 {
     using GuiTest::click;
@@ -83,8 +85,8 @@ TEST_F (EditingSession, EveryEditMadeThroughTheControlsSurvivesARestoreIntoANewI
 
     // Delays and a modulation lane of D, by dragging bars.
     selectLane (GuiTest::delay);
-    processor.getStepTimeParameter (3, 0, 0)->setValueNotifyingHost (0.0f);
-    processor.getStepTimeParameter (3, 1, 2)->setValueNotifyingHost (0.0f);
+    processor.getPatternModel().getBank().stepTime (3, 0, 0).setValueNotifyingHost (0.0f);
+    processor.getPatternModel().getBank().stepTime (3, 1, 2).setValueNotifyingHost (0.0f);
     GuiTest::pressAndDrag (bar (0, 0), 4.0f);
     GuiTest::dragFurtherAndRelease (bar (0, 0), 8.0f);
     GuiTest::pressAndDrag (bar (1, 2), 3.0f);
@@ -95,7 +97,7 @@ TEST_F (EditingSession, EveryEditMadeThroughTheControlsSurvivesARestoreIntoANewI
     ASSERT_TRUE (e.delayD2 > 0.0 && e.delayD2 < 1.0 && e.delayD2 != e.delayD1) << e.delayD2;
 
     selectLane (GuiTest::pan);
-    processor.getStepModulationParameter (3, 5, 6, 1)->setValueNotifyingHost (0.0f);
+    processor.getPatternModel().getBank().modulation (3, 5, 6, 1).setValueNotifyingHost (0.0f);
     GuiTest::pressAndDrag (bar (5, 6), 6.0f);
     GuiTest::dragFurtherAndRelease (bar (5, 6), 11.0f);
     e.panD6 = bar (5, 6).getValue();
@@ -103,7 +105,7 @@ TEST_F (EditingSession, EveryEditMadeThroughTheControlsSurvivesARestoreIntoANewI
 
     // Pattern A, with edits of its own, then back to D.
     choosePattern (0);
-    processor.getStepModulationParameter (0, 0, 0, 1)->setValueNotifyingHost (0.0f);
+    processor.getPatternModel().getBank().modulation (0, 0, 0, 1).setValueNotifyingHost (0.0f);
     GuiTest::pressAndDrag (bar (0, 0), 2.0f);
     GuiTest::dragFurtherAndRelease (bar (0, 0), 5.0f);
     e.panA1 = bar (0, 0).getValue();

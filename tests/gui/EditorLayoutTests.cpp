@@ -2,6 +2,8 @@
 
 #include <set>
 
+using namespace ORB;
+
 namespace
 {
     struct DesignRect

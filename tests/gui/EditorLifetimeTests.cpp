@@ -16,6 +16,8 @@
  #include <malloc.h>
 #endif
 
+using namespace ORB;
+
 namespace
 {
     /** Bytes the process has allocated and not freed. */
@@ -89,7 +91,7 @@ namespace
             timer->timerCallback();
 
         GuiTest::dispatchQueuedMessages();
-        processor.deliverPendingParameterChanges();
+        processor.getPatternModel().deliverPendingParameterChanges();
         editor.reset();
         GuiTest::dispatchQueuedMessages();
     }

@@ -2,6 +2,8 @@
 #include "presets/FactoryPresetRow.h"
 #include "support/ScopedTemporaryFolder.h"
 
+using namespace ORB;
+
 namespace
 {
     /** The window at its design size on the desktop, with a temporary preset folder.
@@ -204,7 +206,7 @@ TEST_F (EditorPresetBrowser, LoadingAFactoryPresetKeepsItOpen)
 
     EXPECT_TRUE (browser().isVisible());
     EXPECT_EQ (browser().getBounds(), editor->getLocalBounds());
-    EXPECT_FALSE (processor.stateRestored.load());
+    EXPECT_FALSE (processor.getWindowFeed().stateRestored.load());
 
     // Nothing of the user's was touched on the way.
     EXPECT_FALSE (documents.presetFolder().exists());

@@ -1,5 +1,7 @@
 #include "GuiTestSupport.h"
 
+using namespace ORB;
+
 namespace
 {
     /** Counts the repaints asked of the component it is installed on, and paints nothing. */
@@ -54,19 +56,19 @@ TEST_F (EditorRefresh, TimerRepaintsOnlyWhenAStepChangesOrStateIsRestored)
 {
     EXPECT_EQ (tick(), 0) << "nothing changed";
 
-    processor.currentSteps[2].store (5);
+    processor.getWindowFeed().currentSteps[2].store (5);
     EXPECT_GE (tick(), 1) << "track 3 moved to a new step";
     EXPECT_EQ (tick(), 0) << "still the same step";
 
-    processor.patternSwitched.store (true);
+    processor.getWindowFeed().patternSwitched.store (true);
     EXPECT_EQ (tick(), 0) << "a pattern switch rebinds without repainting";
-    EXPECT_FALSE (processor.patternSwitched.load());
+    EXPECT_FALSE (processor.getWindowFeed().patternSwitched.load());
 
-    processor.stateRestored.store (true);
+    processor.getWindowFeed().stateRestored.store (true);
     const auto wholeBefore = counter->wholeRepaints;
     EXPECT_GE (tick(), 1);
     EXPECT_EQ (counter->wholeRepaints, wholeBefore + 1) << "a restore repaints the whole window";
-    EXPECT_FALSE (processor.stateRestored.load());
+    EXPECT_FALSE (processor.getWindowFeed().stateRestored.load());
     EXPECT_EQ (tick(), 0);
 }
 
@@ -78,13 +80,13 @@ TEST_F (EditorRefresh, AStepChangeRepaintsOnlyTheStepsWhoseOutlineMoves)
         return editor->getLocalArea (&button, button.getLocalBounds());
     };
 
-    processor.currentSteps[0].store (3);
+    processor.getWindowFeed().currentSteps[0].store (3);
     tick();
     EXPECT_EQ (editor->getPlayingStep (0), 3);
 
     const auto wholeBefore = counter->wholeRepaints;
     counter->areas.clear();
-    processor.currentSteps[0].store (4);
+    processor.getWindowFeed().currentSteps[0].store (4);
     tick();
 
     EXPECT_EQ (editor->getPlayingStep (0), 4);
@@ -100,7 +102,7 @@ TEST_F (EditorRefresh, AStepChangeRepaintsOnlyTheStepsWhoseOutlineMoves)
     for (const auto& area : counter->areas)
         EXPECT_TRUE (expected.containsRectangle (area)) << area.toString();
 
-    processor.currentSteps[0].store (-1);
+    processor.getWindowFeed().currentSteps[0].store (-1);
     tick();
     EXPECT_EQ (editor->getPlayingStep (0), -1) << "-1 leaves the track without a marked step";
     EXPECT_FALSE (editor->getTrackControls (0).getStepButton (4).isPlaying());
@@ -119,7 +121,7 @@ TEST_F (EditorRefresh, ARestoreRebindsTheLanesToTheRestoredPatternAndLaysOutAgai
                                                 (int) (206 * 1069 / 1264.0), (int) (32 * 1069 / 1264.0));
 
     TestHost::restoreState (processor, saved);
-    ASSERT_TRUE (processor.stateRestored.load());
+    ASSERT_TRUE (processor.getWindowFeed().stateRestored.load());
     tick();
 
     EXPECT_EQ (editor->getLanePattern(), 4);
@@ -131,11 +133,11 @@ TEST_F (EditorRefresh, APatternSwitchOnTheAudioThreadRebindsTheLanes)
 {
     TestHost::setPlain (processor, "PATTERN", 7.0f);
     TestHost::runBlock (processor);
-    ASSERT_TRUE (processor.patternSwitched.load());
+    ASSERT_TRUE (processor.getWindowFeed().patternSwitched.load());
 
     tick();
     EXPECT_EQ (editor->getLanePattern(), 7);
-    EXPECT_FALSE (processor.patternSwitched.load());
+    EXPECT_FALSE (processor.getWindowFeed().patternSwitched.load());
 }
 
 TEST_F (EditorRefresh, TheLanesAreFirstBoundOnceTheMessageLoopRuns)
@@ -152,7 +154,7 @@ TEST_F (EditorRefresh, TheLanesAreFirstBoundOnceTheMessageLoopRuns)
 //==============================================================================
 TEST_F (EditorRefresh, ClosingTheWindowChangesNothingAndTheSwitchStoresTheLiveValues)
 {
-    const auto& bank = processor.getPatternBank();
+    const auto& bank = processor.getPatternModel().getBank();
     const auto lengthOfPattern0 = TestHost::integer (bank.length (0, 0));
     const auto lengthOfPattern5 = TestHost::integer (bank.length (5, 0));
     ASSERT_NE (lengthOfPattern0, 3);
@@ -161,7 +163,7 @@ TEST_F (EditorRefresh, ClosingTheWindowChangesNothingAndTheSwitchStoresTheLiveVa
 
     // A new pattern is selected, but no audio block has loaded it yet.
     TestHost::setPlain (processor, "PATTERN", 5.0f);
-    ASSERT_EQ (processor.getCurrentPatternIndex(), 0);
+    ASSERT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
 
     editor.reset();
     EXPECT_EQ (TestHost::integer (bank.length (0, 0)), lengthOfPattern0) << "the window keeps no rule of its own";
@@ -176,11 +178,11 @@ TEST_F (EditorRefresh, ClosingTheWindowChangesNothingAndTheSwitchStoresTheLiveVa
 
 TEST_F (EditorRefresh, ClosingWhileAReloadIsPendingWritesNothing)
 {
-    const auto& bank = processor.getPatternBank();
+    const auto& bank = processor.getPatternModel().getBank();
     const auto lengthOfPattern0 = TestHost::integer (bank.length (0, 0));
 
     TestHost::setPlain (processor, "ACTIVE TRACK 1 LENGTH", lengthOfPattern0 == 3 ? 4.0f : 3.0f);
-    processor.requestPatternReload();
+    processor.getPatternModel().requestReload();
     editor.reset();
 
     EXPECT_EQ (TestHost::integer (bank.length (0, 0)), lengthOfPattern0);

@@ -13,6 +13,8 @@ namespace juce
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
+namespace ORB
+{
 namespace GuiTest
 {
     /** Delivers every message already queued (asynchronous updates, async clicks). */
@@ -112,4 +114,5 @@ namespace GuiTest
         ORBDrumAudioProcessor processor;
         std::unique_ptr<ORBDrumAudioProcessorEditor> editor;
     };
+}
 }

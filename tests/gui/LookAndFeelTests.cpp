@@ -6,6 +6,8 @@
 #include "look/PlusMinusLookAndFeel.h"
 #include "look/RandomizeDiceLookAndFeel.h"
 
+using namespace ORB;
+
 namespace
 {
     juce::Image render (juce::Component& c)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 namespace juce
 {
     // The framework's own message dispatch: the tests deliver queued messages

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+using namespace ORB;
+
 namespace
 {
     struct Scene

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace ORB
+{
 namespace GuiTest
 {
     /** An editing session as a user makes it: clicks, drags, dice and clear, copy and
@@ -78,7 +80,7 @@ namespace GuiTest
             juce::MidiBuffer midi;
             processor.processBlock (buffer, midi);
             playHead.advance (blockSize, 48000.0);
-            processor.deliverPendingParameterChanges();
+            processor.getPatternModel().deliverPendingParameterChanges();
 
             if (editor != nullptr)
                 editor->timerCallback();
@@ -183,4 +185,5 @@ namespace GuiTest
         std::unique_ptr<ORBDrumAudioProcessorEditor> editor;
         std::vector<Step> steps;
     };
+}
 }

@@ -3,13 +3,15 @@
 
 #include "StepGridSupport.h"
 
+using namespace ORB;
+
 namespace
 {
     using SequencerHeader = GuiTest::StepGridTest;
 
     float swingOf (ORBDrumAudioProcessor& p, int pattern)
     {
-        const auto& swing = p.getPatternBank().swing (pattern);
+        const auto& swing = p.getPatternModel().getBank().swing (pattern);
         return swing.convertFrom0to1 (swing.getValue());
     }
 
@@ -154,5 +156,5 @@ TEST_F (SequencerHeader, DraggingAPatternLetterOutWritesItAsAMidiFile)
         if (event->message.isNoteOn())
             kick.push_back (event->message.getTimeStamp());
     EXPECT_EQ (kick, (std::vector<double> { 0.0, 480.0, 960.0, 1440.0 }));
-    EXPECT_EQ (processor.getSelectedPatternParameter().getValue(), 0.0f) << "dragging out selects nothing";
+    EXPECT_EQ (processor.getPatternModel().getSelectedPatternParameter().getValue(), 0.0f) << "dragging out selects nothing";
 }

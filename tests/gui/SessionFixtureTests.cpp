@@ -4,6 +4,8 @@
 #include "ScriptedSession.h"
 #include "support/StateFixtures.h"
 
+using namespace ORB;
+
 TEST (SessionFixture, AScriptedEditingSessionEndsInTheSameStateAsAlways)
 {
     ORBDrumAudioProcessor processor;

@@ -14,6 +14,8 @@
 #include <map>
 #include <optional>
 
+using namespace ORB;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -203,7 +205,7 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     GuiTest::dispatchQueuedMessages();
     EXPECT_GT (app.play (50), 0.01f);
     EXPECT_TRUE (transport.isPlaying());
-    EXPECT_GE (app.processor().currentSteps[0].load(), 0);
+    EXPECT_GE (app.processor().getWindowFeed().currentSteps[0].load(), 0);
 
     // 50 blocks at 120 BPM: 1.07 beats, so the second beat of bar 1.
     editor.timerCallback();

@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace ORB
+{
 namespace GuiTest
 {
     /** What the host hears from the processor: changes and gestures per parameter index. */
@@ -100,15 +102,16 @@ namespace GuiTest
         juce::RangedAudioParameter& laneObject (int item, int pattern, int track, int step)
         {
             if (item == delay)
-                return *active->getStepTimeParameter (pattern, track, step);
+                return active->getPatternModel().getBank().stepTime (pattern, track, step);
 
             if (item == skip)
-                return *active->getStepSkipParameter (pattern, track, step);
+                return active->getPatternModel().getBank().stepSkip (pattern, track, step);
 
-            return *active->getStepModulationParameter (pattern, track, step, item - level);
+            return active->getPatternModel().getBank().modulation (pattern, track, step, item - level);
         }
 
         /** The processor the editor shows (the fixture's, unless a test opens another). */
         ORBDrumAudioProcessor* active = &processor;
     };
+}
 }

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+using namespace ORB;
+
 namespace
 {
     using StepGrid = GuiTest::StepGridTest;
@@ -37,7 +39,7 @@ TEST_F (StepGrid, ClickingAStepTogglesItsMaskBitWithOneGesturePerClick)
         TestHost::setPlain (processor, trackId (t, " MASK"), 0.0f);
 
     GuiTest::HostRecorder host (processor);
-    const auto index = processor.getActiveMask (0).getParameterIndex();
+    const auto index = processor.getPatternModel().liveParameter (0, ModelValue::TrackValue::mask).getParameterIndex();
 
     click (stepButton (0, 2));
     EXPECT_EQ (mask (0), 0b100) << "step 3 is bit 2";
@@ -67,7 +69,7 @@ TEST_F (StepGrid, ClickingAStepTogglesItsMaskBitWithOneGesturePerClick)
 TEST_F (StepGrid, HostAutomationOfAMaskSetsTheButtonsWithoutWritingBack)
 {
     GuiTest::HostRecorder host (processor);
-    const auto index = processor.getActiveMask (1).getParameterIndex();
+    const auto index = processor.getPatternModel().liveParameter (1, ModelValue::TrackValue::mask).getParameterIndex();
     const auto automated = 0b1000000000100101;
 
     // From the message thread, then from another thread as a host's automation may.
@@ -187,7 +189,7 @@ TEST_F (StepGrid, ALaneChangeDuringADragLetsTheDragFinishOnItsOwnValue)
     EXPECT_EQ (history.getUndoName(), "Select Pattern F") << "the click on F came in the middle of the first drag";
 
     // Into the gates lane in the middle of a drag: the bar is hidden, its drag still ends as a step.
-    juce::RangedAudioParameter& level = *processor.getStepModulationParameter (5, 1, 3, 0);
+    juce::RangedAudioParameter& level = processor.getPatternModel().getBank().modulation (5, 1, 3, 0);
     const auto levelBefore = level.getValue();
     selectLane (GuiTest::level);
     GuiTest::pressAndDrag (bar (1, 3), 5.0f);
@@ -245,7 +247,7 @@ TEST_F (StepGrid, BarsOfStepsWhoseGateIsOffHaveAThinnerOutline)
     TestHost::setPlain (processor, trackId (0, " LENGTH"), 16.0f);
 
     for (int k = 0; k < 2; ++k)
-        processor.getStepTimeParameter (0, 0, k)->setValueNotifyingHost (0.0f);
+        processor.getPatternModel().getBank().stepTime (0, 0, k).setValueNotifyingHost (0.0f);
 
     selectLane (GuiTest::delay);
 
@@ -298,7 +300,7 @@ TEST_F (StepGrid, TheDiceInAStepLaneGivesAllSixteenStepsOfItsRowANewValue)
 TEST_F (StepGrid, TheDiceInTheGatesLaneThrowsOneMaskForTheLiveAndTheStoredTrack)
 {
     choosePattern (2);
-    const auto& stored = processor.getPatternBank().mask (2, 4);
+    const auto& stored = processor.getPatternModel().getBank().mask (2, 4);
     const auto maskBefore = mask (4);
 
     int everyStep = 0;
@@ -337,7 +339,7 @@ TEST_F (StepGrid, LengthButtonsStopAtSixteenAndOneAndDimTheStepsAtOnce)
             editor->layoutTrackRow (3);
 
             GuiTest::HostRecorder host (processor);
-            const auto index = processor.getActiveLength (3).getParameterIndex();
+            const auto index = processor.getPatternModel().liveParameter (3, ModelValue::TrackValue::length).getParameterIndex();
             click (c.plus ? row (3).getPlusButton() : row (3).getMinusButton());
 
             const auto label = juce::String (c.start) + (c.plus ? " +" : " -") + " in lane " + juce::String (lane);
@@ -359,7 +361,7 @@ TEST_F (StepGrid, ClearEmptiesTheGatesAndAlternatesItsStateOnlyInTheGatesLane)
 {
     choosePattern (1);
     auto& clear = row (0).getClearButton();
-    const auto& stored = processor.getPatternBank().mask (1, 0);
+    const auto& stored = processor.getPatternModel().getBank().mask (1, 0);
 
     for (int i = 0; i < 4; ++i)
     {
@@ -376,8 +378,8 @@ TEST_F (StepGrid, ClearEmptiesTheGatesAndAlternatesItsStateOnlyInTheGatesLane)
     selectLane (GuiTest::skip);
     for (int k = 0; k < 16; ++k)
     {
-        processor.getStepSkipParameter (1, 0, k)->setValueNotifyingHost (0.5f);
-        processor.getStepSkipParameter (1, 1, k)->setValueNotifyingHost (0.5f);
+        processor.getPatternModel().getBank().stepSkip (1, 0, k).setValueNotifyingHost (0.5f);
+        processor.getPatternModel().getBank().stepSkip (1, 1, k).setValueNotifyingHost (0.5f);
     }
 
     for (int i = 0; i < 2; ++i)
@@ -400,14 +402,14 @@ TEST_F (StepGrid, ClickingTheSelectedPatternsButtonChangesNothing)
 {
     choosePattern (4);
     GuiTest::HostRecorder host (processor);
-    const auto index = processor.getSelectedPatternParameter().getParameterIndex();
+    const auto index = processor.getPatternModel().getSelectedPatternParameter().getParameterIndex();
 
     click (editor->getPatternButton (4));
     TestHost::runBlock (processor);
 
     EXPECT_EQ (TestHost::plain (processor, "PATTERN"), 4.0f);
     EXPECT_EQ (host.changes[index] + host.begins[index] + host.ends[index], 0);
-    EXPECT_FALSE (processor.patternSwitched.exchange (false));
+    EXPECT_FALSE (processor.getWindowFeed().patternSwitched.exchange (false));
 
     for (int p = 0; p < 16; ++p)
         EXPECT_EQ (editor->getPatternButton (p).getToggleState(), p == 4) << "pattern " << p;
@@ -418,7 +420,7 @@ TEST_F (StepGrid, ClickingTheSelectedPatternsButtonChangesNothing)
     EXPECT_EQ (TestHost::plain (processor, "PATTERN"), 9.0f);
     EXPECT_EQ (host.begins[index], 1);
     EXPECT_EQ (host.ends[index], 1);
-    EXPECT_TRUE (processor.patternSwitched.load());
+    EXPECT_TRUE (processor.getWindowFeed().patternSwitched.load());
 
     for (int p = 0; p < 16; ++p)
         EXPECT_EQ (editor->getPatternButton (p).getToggleState(), p == 9) << "pattern " << p;
@@ -454,7 +456,7 @@ TEST_F (StepGrid, AfterASwitchTheBarsShowTheNewPatternsGatesAtOnce)
 {
     const int maskOfA = 0b0000000001010101, maskOfD = 0b1010101000000000;
     TestHost::setPlain (processor, trackId (0, " MASK"), (float) maskOfA);
-    auto& storedD = processor.getPatternBank().mask (3, 0);
+    auto& storedD = processor.getPatternModel().getBank().mask (3, 0);
     storedD.setValue (storedD.convertTo0to1 ((float) maskOfD));
     selectLane (GuiTest::delay);
 

@@ -4,6 +4,8 @@
 
 #include "ScriptedSession.h"
 
+using namespace ORB;
+
 namespace
 {
     using GuiTest::ScriptedSession;

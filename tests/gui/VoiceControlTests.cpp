@@ -3,9 +3,11 @@
 #include "editor/ParameterSlider.h"
 #include "look/KiruneLookAndFeel.h"
 
+using namespace ORB;
+
 namespace
 {
-    using VoiceControls = GuiTest::EditorTest;
+    using VoiceControlsInTheWindow = GuiTest::EditorTest;
 
     juce::Slider& knob (juce::Component& c)
     {
@@ -36,7 +38,7 @@ namespace
     };
 }
 
-TEST_F (VoiceControls, RightClickingAKnobSelectsItsLaneWithoutMovingIt)
+TEST_F (VoiceControlsInTheWindow, RightClickingAKnobSelectsItsLaneWithoutMovingIt)
 {
     GuiTest::dispatchQueuedMessages();
 
@@ -61,7 +63,7 @@ TEST_F (VoiceControls, RightClickingAKnobSelectsItsLaneWithoutMovingIt)
     }
 }
 
-TEST_F (VoiceControls, ALeftDragTurnsAKnobAndLeavesTheLaneAlone)
+TEST_F (VoiceControlsInTheWindow, ALeftDragTurnsAKnobAndLeavesTheLaneAlone)
 {
     GuiTest::dispatchQueuedMessages();
     auto& level = knob (control ("Voice 2 Level"));
@@ -73,7 +75,7 @@ TEST_F (VoiceControls, ALeftDragTurnsAKnobAndLeavesTheLaneAlone)
     EXPECT_EQ (editor->getLaneSelector().getSelectedId(), 1);
 }
 
-TEST_F (VoiceControls, TooltipsShowTheValueInItsUnit)
+TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueInItsUnit)
 {
     struct Case { const char* knobName; const char* parameter; float value; const char* tooltip; };
 
@@ -104,7 +106,7 @@ TEST_F (VoiceControls, TooltipsShowTheValueInItsUnit)
     }
 }
 
-TEST_F (VoiceControls, FrequencyLabelsShowWholeHertzUntilOneSecondAfterTheLastChange)
+TEST_F (VoiceControlsInTheWindow, FrequencyLabelsShowWholeHertzUntilOneSecondAfterTheLastChange)
 {
     struct Case { const char* label; const char* parameter; float value; const char* shown; const char* caption; };
 
@@ -132,7 +134,7 @@ TEST_F (VoiceControls, FrequencyLabelsShowWholeHertzUntilOneSecondAfterTheLastCh
     }
 }
 
-TEST_F (VoiceControls, MuteIsLitWithTheSoloButtonsOnColoursWhileTheVoiceIsOff)
+TEST_F (VoiceControlsInTheWindow, MuteIsLitWithTheSoloButtonsOnColoursWhileTheVoiceIsOff)
 {
     TestHost::setPlain (processor, "VOICE2 TOGGLE", 0.0f);
     TestHost::setPlain (processor, "VOICE2 SOLO", 1.0f);
@@ -160,7 +162,7 @@ TEST_F (VoiceControls, MuteIsLitWithTheSoloButtonsOnColoursWhileTheVoiceIsOff)
     EXPECT_EQ (muteButton.findColour (juce::TextButton::textColourOnId), soloButton.findColour (juce::TextButton::textColourOffId));
 }
 
-TEST_F (VoiceControls, ButtonsAndTheAlgorithmBoxEditTheirParameters)
+TEST_F (VoiceControlsInTheWindow, ButtonsAndTheAlgorithmBoxEditTheirParameters)
 {
     auto& mute = dynamic_cast<juce::Button&> (control ("Voice 4 mute"));
     auto& solo = dynamic_cast<juce::Button&> (control ("Voice 4 solo"));

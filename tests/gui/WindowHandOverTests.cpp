@@ -5,6 +5,8 @@
 #include "support/HandOverObserver.h"
 #include "base/ParameterIds.h"
 
+using namespace ORB;
+
 namespace
 {
     using WindowHandOver = GuiTest::StepGridTest;
@@ -66,7 +68,7 @@ TEST_F (WindowHandOver, ADragIsOneStepOnThePatternItStartedOnWhateverSwitchesUnd
 {
     auto& history = processor.getEdits().getHistory();
     auto& swing = editor->getSwingSlider();
-    const auto& bank = processor.getPatternBank();
+    const auto& bank = processor.getPatternModel().getBank();
     const auto swingA = bank.swing (0).getValue();
     const auto swingD = bank.swing (3).getValue();
 
@@ -118,8 +120,8 @@ TEST (WindowBeforeAudio, ClicksShowAndTheSpeedBoxFollowsTheLiveValuesBeforeAnyAu
         editor.stopTimer();
         GuiTest::dispatchQueuedMessages();
 
-        const auto& bank = processor.getPatternBank();
-        const auto pattern = integerOf (processor.getSelectedPatternParameter());
+        const auto& bank = processor.getPatternModel().getBank();
+        const auto pattern = integerOf (processor.getPatternModel().getSelectedPatternParameter());
         auto& row = editor.getTrackControls (0);
 
         // A step click stays on the button, and lands in the bank the reload copies.
@@ -135,7 +137,7 @@ TEST (WindowBeforeAudio, ClicksShowAndTheSpeedBoxFollowsTheLiveValuesBeforeAnyAu
         GuiTest::click (editor.getTrackControls (1).getMinusButton());
         GuiTest::dispatchQueuedMessages();
         EXPECT_EQ (integerOf (bank.length (pattern, 1)), length - 1);
-        EXPECT_EQ (integerOf (processor.getActiveLength (1)), length - 1);
+        EXPECT_EQ (integerOf (processor.getPatternModel().liveParameter (1, ModelValue::TrackValue::length)), length - 1);
 
         // The speed box shows the live speed and follows the host's automation of it.
         auto& speed = row.getSpeedBox();
@@ -146,9 +148,9 @@ TEST (WindowBeforeAudio, ClicksShowAndTheSpeedBoxFollowsTheLiveValuesBeforeAnyAu
         // The first block keeps every click.
         TestHost::runBlock (processor);
         GuiTest::dispatchQueuedMessages();
-        EXPECT_EQ (((integerOf (processor.getActiveMask (0)) >> 6) & 1) != 0, ! wasOn);
+        EXPECT_EQ (((integerOf (processor.getPatternModel().liveParameter (0, ModelValue::TrackValue::mask)) >> 6) & 1) != 0, ! wasOn);
         EXPECT_EQ (step.getToggleState(), ! wasOn);
-        EXPECT_EQ (integerOf (processor.getActiveLength (1)), length - 1);
+        EXPECT_EQ (integerOf (processor.getPatternModel().liveParameter (1, ModelValue::TrackValue::length)), length - 1);
 
         // And a later switch moves the box to the new pattern's speed.
         bank.speed (9, 0).setValue (bank.speed (9, 0).convertTo0to1 (9.0f));

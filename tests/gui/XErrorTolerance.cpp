@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 namespace
 {
     class XErrorToleranceEnvironment : public ::testing::Environment

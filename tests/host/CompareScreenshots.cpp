@@ -11,6 +11,8 @@
 
 #include <iostream>
 
+using namespace ORB;
+
 namespace
 {
     juce::Image loadPng (const juce::File& file)

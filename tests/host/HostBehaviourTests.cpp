@@ -13,6 +13,8 @@
 #include <random>
 #include <thread>
 
+using namespace ORB;
+
 namespace
 {
     const juce::File module = moduleUnderTest();

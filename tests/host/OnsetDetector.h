@@ -7,6 +7,8 @@
 #include <deque>
 #include <vector>
 
+namespace ORB
+{
 /** Finds the sample where each drum hit starts in a rendered bus.
 
     A hit starts where the signal rises well above everything heard in the moments
@@ -73,3 +75,4 @@ struct OnsetDetector
         return onsets;
     }
 };
+}

@@ -15,6 +15,8 @@
 #include <functional>
 #include <limits>
 
+using namespace ORB;
+
 namespace
 {
     const juce::File module = moduleUnderTest();

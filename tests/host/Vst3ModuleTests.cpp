@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 namespace
 {
     const juce::File module = moduleUnderTest();

@@ -26,6 +26,8 @@
 #include <map>
 #include <optional>
 
+using namespace ORB;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+using namespace ORB;
+
 namespace
 {
     /** A steady 120 BPM transport, playing from bar 1, as a host shows it. */

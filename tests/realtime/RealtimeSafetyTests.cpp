@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 namespace
 {
     /** Plays numBlocks blocks with the guard armed around each processBlock call only. */

@@ -10,6 +10,8 @@
 
 #include <thread>
 
+using namespace ORB;
+
 TEST (ConcurrencyStress, AudioKeepsPlayingWhileTheMessageThreadEdits)
 {
     ORBDrumAudioProcessor p;
@@ -48,13 +50,13 @@ TEST (ConcurrencyStress, AudioKeepsPlayingWhileTheMessageThreadEdits)
 
     auto& apvts = p.getValueTreeState();
     auto* pattern = apvts.getParameter (ParameterIds::pattern);
-    const auto& bank = p.getPatternBank();
+    const auto& bank = p.getPatternModel().getBank();
 
     for (int round = 0; round < 60; ++round)
     {
         pattern->setValueNotifyingHost (pattern->convertTo0to1 ((float) (round % 16)));
 
-        auto& mask = p.getActiveMask (round % 6);
+        auto& mask = p.getPatternModel().liveParameter (round % 6, ModelValue::TrackValue::mask);
         mask.setValueNotifyingHost (mask.convertTo0to1 ((float) (((unsigned) round * 2654435761u) & 0xffffu)));
         bank.stepTime (round % 16, round % 6, round % 16).setValue ((float) (round % 10) / 10.0f);
         bank.modulation (round % 16, (round + 1) % 6, round % 16, round % 11).setValueNotifyingHost (0.5f);
@@ -88,10 +90,10 @@ TEST (ConcurrencyStress, AudioKeepsPlayingWhileTheMessageThreadEdits)
             editor->setSize (editor->getWidth(), editor->getHeight());
         }
 
-        p.deliverPendingParameterChanges();
-        p.patternSwitched.exchange (false);
-        p.stateRestored.exchange (false);
-        for (auto& step : p.currentSteps)
+        p.getPatternModel().deliverPendingParameterChanges();
+        p.getWindowFeed().patternSwitched.exchange (false);
+        p.getWindowFeed().stateRestored.exchange (false);
+        for (auto& step : p.getWindowFeed().currentSteps)
             juce::ignoreUnused (step.load());
     }
 

@@ -13,6 +13,8 @@
 #include <random>
 #include <thread>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -66,10 +68,10 @@ namespace
     /** Waits until the audio thread has taken over the selected pattern. */
     bool settled (ORBDrumAudioProcessor& p)
     {
-        const auto selected = integer (p.getSelectedPatternParameter());
+        const auto selected = integer (p.getPatternModel().getSelectedPatternParameter());
         for (int i = 0; i < 20000; ++i)
         {
-            if (p.getPatternModel().peekMirroredPattern() == selected)
+            if (p.getPatternModel().playingPattern() == selected)
                 return true;
 
             std::this_thread::sleep_for (std::chrono::microseconds (100));

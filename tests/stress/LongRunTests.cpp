@@ -10,6 +10,8 @@
 
 #include <random>
 
+using namespace ORB;
+
 TEST (LongRun, AnHourOfPlayingEndsInACleanRestorableState)
 {
     const auto minutes = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("SABRO_LONG_RUN_MINUTES", "60").getIntValue());
@@ -54,7 +56,7 @@ TEST (LongRun, AnHourOfPlayingEndsInACleanRestorableState)
         head.advance (blockSize, sampleRate);
 
         if (block % 64 == 0)
-            p.deliverPendingParameterChanges();
+            p.getPatternModel().deliverPendingParameterChanges();
 
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
@@ -69,7 +71,7 @@ TEST (LongRun, AnHourOfPlayingEndsInACleanRestorableState)
     EXPECT_LT (peak, 4.0f);
 
     p.setPlayHead (nullptr);
-    p.deliverPendingParameterChanges();
+    p.getPatternModel().deliverPendingParameterChanges();
     const auto saved = TestHost::saveState (p);
 
     ORBDrumAudioProcessor restored;

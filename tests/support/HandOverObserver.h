@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace ORB
+{
 /** Runs a function of the test at every hand-over place the code passes, for as
     long as it lives. */
 class HandOverObserver
@@ -27,3 +29,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (HandOverObserver)
 };
+}

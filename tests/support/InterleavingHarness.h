@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace ORB
+{
 /** Runs a message-thread operation with an audio block injected at one of the
     places where the operation hands something to the audio thread: every place
     the code marks (HandOverPoints) and every change of a host parameter (which the
@@ -98,13 +100,13 @@ public:
 
     static bool liveMatchesSelectedPattern (ORBDrumAudioProcessor& p)
     {
-        const auto& bank = p.getPatternBank();
-        const auto pattern = TestHost::integer (p.getSelectedPatternParameter());
+        const auto& bank = p.getPatternModel().getBank();
+        const auto pattern = TestHost::integer (p.getPatternModel().getSelectedPatternParameter());
 
         for (int t = 0; t < Sequencer::numTracks; ++t)
-            if (p.getActiveMask (t).getValue() != bank.mask (pattern, t).getValue()
-                || p.getActiveSpeed (t).getValue() != bank.speed (pattern, t).getValue()
-                || p.getActiveLength (t).getValue() != bank.length (pattern, t).getValue())
+            if (p.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask).getValue() != bank.mask (pattern, t).getValue()
+                || p.getPatternModel().liveParameter (t, ModelValue::TrackValue::speed).getValue() != bank.speed (pattern, t).getValue()
+                || p.getPatternModel().liveParameter (t, ModelValue::TrackValue::length).getValue() != bank.length (pattern, t).getValue())
                 return false;
 
         return true;
@@ -128,7 +130,7 @@ private:
     {
         Result result;
         result.actOutput = output;
-        processor.deliverPendingParameterChanges();
+        processor.getPatternModel().deliverPendingParameterChanges();
         TestHost::runBlock (processor);
         result.liveMatchesSelected = liveMatchesSelectedPattern (processor);
         processor.getStateInformation (result.state);
@@ -174,3 +176,4 @@ private:
     int injectAt = -1;
     bool inBlock = false, observing = false;
 };
+}

@@ -2,6 +2,8 @@
 
 #include "plugin/PluginProcessor.h"
 
+namespace ORB
+{
 /** Small helpers for driving a processor the way a host does. */
 namespace TestHost
 {
@@ -12,7 +14,7 @@ namespace TestHost
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), numSamples);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
-        processor.deliverPendingParameterChanges();
+        processor.getPatternModel().deliverPendingParameterChanges();
     }
 
     inline juce::MemoryBlock saveState (ORBDrumAudioProcessor& processor)
@@ -43,4 +45,5 @@ namespace TestHost
     {
         return juce::roundToInt (holder.convertFrom0to1 (holder.getValue()));
     }
+}
 }

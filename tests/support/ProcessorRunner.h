@@ -3,6 +3,8 @@
 #include "support/ProcessorFixture.h"
 #include "support/TestPlayHead.h"
 
+namespace ORB
+{
 /** Plays a processor block by block against a test play head and keeps every output. */
 struct ProcessorRunner
 {
@@ -25,7 +27,7 @@ struct ProcessorRunner
         {
             auto events = b == 0 ? midi : juce::MidiBuffer();
             processor.processBlock (buffer, events);
-            processor.deliverPendingParameterChanges();
+            processor.getPatternModel().deliverPendingParameterChanges();
 
             for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             {
@@ -61,3 +63,4 @@ struct ProcessorRunner
     int blockSize;
     std::array<std::vector<float>, 14> channels;
 };
+}

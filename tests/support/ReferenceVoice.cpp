@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ORB
+{
 namespace
 {
     enum { level, pan, start, end, ratio, speed, wave, feedback, release1, release2, algorithm };
@@ -251,4 +253,5 @@ void ReferenceVoice::render()
     const float g = played[level] * 0.5f;
     left = (1.0f - played[pan]) * s * g;
     right = played[pan] * s * g;
+}
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ORB
+{
 /** A deliberately literal rendering of the drum voice, for checking FMVoice.
 
     Every rule is written out the obvious way: the wave tables are computed from
@@ -64,3 +66,4 @@ private:
     Envelope amplitude, modulation, pitch;
     double noteFrequency = -1.0;
 };
+}

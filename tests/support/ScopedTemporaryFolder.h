@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace ORB
+{
 /** A fresh folder under the system's temporary folder, deleted with everything in
     it when the object goes away; stands in for the user's Documents folder so no
     test touches the real one.
@@ -43,3 +45,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedTemporaryFolder)
 };
+}

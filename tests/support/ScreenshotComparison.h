@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ORB
+{
 /** Compares two renderings of the same window drawn on different platforms.
 
     Text rasterises a little differently on each platform (glyph outlines come
@@ -110,4 +112,5 @@ namespace ScreenshotComparison
 
         return diff;
     }
+}
 }

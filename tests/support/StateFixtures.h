@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace ORB
+{
 /** Saved states kept in the repository (tests/fixtures/states, gzip-compressed), so
     that a change which alters what the plug-in saves is caught byte for byte.
 
@@ -72,4 +74,5 @@ namespace StateFixtures
         return "differs from fixture " + name.toStdString() + " at byte " + std::to_string (first)
              + " (" + std::to_string (state.getSize()) + " bytes, fixture " + std::to_string (expected.getSize()) + ")";
     }
+}
 }

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <vector>
 
+namespace ORB
+{
 /** A step clock on its own, with a voice that only records its triggers. */
 namespace StepClockRigs
 {
@@ -20,7 +22,7 @@ namespace StepClockRigs
             triggers.push_back ({ now, step });
             finished = false;
         }
-        void renderSample (float) noexcept override { ++rendered; }
+        void render() noexcept { ++rendered; }
 
         struct Hit { juce::int64 sample; const StepModulation* step; };
         std::vector<Hit> triggers;
@@ -48,8 +50,19 @@ namespace StepClockRigs
             {
                 positions[0] = startPosition + (double) i * quarterNotesPerSample;
                 voice.now = sample++;
-                track.processSample (0, transport (playing));
+                clockOneSample (transport (playing));
             }
+        }
+
+        /** A sample as the processor once played it, one at a time: the step clock,
+            the on/off fade, and the voice rendered while it sounds. */
+        void clockOneSample (TrackSequencer::Transport state) noexcept
+        {
+            track.clockSample (0, 1, state, 0.0);
+            float gain = 0.0f;
+            track.fadeRun (1, &gain, 1);
+            if (track.isBound() && ! voice.isFinished())
+                voice.render();
         }
 
         static TrackSequencer::Transport transport (bool playing)
@@ -78,4 +91,5 @@ namespace StepClockRigs
         TrackSequencer track;
         juce::int64 sample = 0;
     };
+}
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace ORB
+{
 /** A play head that reports whatever the test sets, block by block. */
 class TestPlayHead : public juce::AudioPlayHead
 {
@@ -30,3 +32,4 @@ public:
     bool hasPosition = true, hasTempo = true, hasPpq = true, playing = true;
     double bpm = 120.0, ppq = 0.0;
 };
+}

@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 
+namespace ORB
+{
 namespace XErrorTolerance
 {
     /** Installs an X error handler that ignores errors; returns the X library's
@@ -26,4 +28,5 @@ namespace XErrorTolerance
 
         return library;
     }
+}
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -34,7 +36,7 @@ TEST (AudioCallback, MidiTriggersAtItsOwnSampleWithTheTunedFrequency)
 
     run.play (1, noteOn (3, 69, 100, 300));
 
-    EXPECT_DOUBLE_EQ (p.getVoice (2).getNoteFrequency(), 440.0);
+    EXPECT_DOUBLE_EQ (p.getEngine().getVoice (2).getNoteFrequency(), 440.0);
     const auto aux3 = run.channel (2 * 3);
     EXPECT_EQ (ProcessorRunner::firstSoundingSample (aux3), 300);
     EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (0)), 300);
@@ -61,7 +63,7 @@ TEST (AudioCallback, MessagesThatAreNotNotesOnChannelsOneToSixChangeNothing)
     for (int ch = 0; ch < 14; ++ch)
         EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (ch)), -1) << ch;
     for (int v = 0; v < 6; ++v)
-        EXPECT_EQ (p.getVoice (v).getNoteFrequency(), -1.0);
+        EXPECT_EQ (p.getEngine().getVoice (v).getNoteFrequency(), -1.0);
 }
 
 TEST (AudioCallback, VelocityZeroClearsTheNoteWithoutTriggering)
@@ -72,13 +74,13 @@ TEST (AudioCallback, VelocityZeroClearsTheNoteWithoutTriggering)
     run.playHead.playing = false;
 
     run.play (1, noteOn (2, 60, 100, 0));
-    EXPECT_GT (p.getVoice (1).getNoteFrequency(), 0.0);
+    EXPECT_GT (p.getEngine().getVoice (1).getNoteFrequency(), 0.0);
 
     run.channels = {};
     run.play (40);   // let the hit die away
     run.channels = {};
     run.play (2, noteOn (2, 60, 0, 0));
-    EXPECT_EQ (p.getVoice (1).getNoteFrequency(), -1.0);
+    EXPECT_EQ (p.getEngine().getVoice (1).getNoteFrequency(), -1.0);
     EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (4)), -1);
 }
 
@@ -121,7 +123,7 @@ TEST (AudioCallback, PlaysTheDefaultKitOnTheGrid)
     EXPECT_EQ (ProcessorRunner::firstSoundingSample (kick), 0);
     // Voice 6 (mask 512: step 10) starts at 9 x 6000 samples.
     EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (12)), 54000);
-    EXPECT_EQ (p.currentSteps[0].load(), 15);
+    EXPECT_EQ (p.getWindowFeed().currentSteps[0].load(), 15);
     EXPECT_TRUE (ProcessorRunner::allFinite (run.channel (0)));
     EXPECT_GT (energy (run.channel (0)), 1.0f);
 }
@@ -132,15 +134,15 @@ TEST (AudioCallback, PatternSwitchMidBarKeepsThePosition)
     ProcessorRunner run (p, 48000.0, 500);
     run.play (30);   // 15000 samples: mid step 2
 
-    const auto stepBefore = p.currentSteps[0].load();
-    p.getPatternBank().mask (7, 0).setValue (1.0f);
+    const auto stepBefore = p.getWindowFeed().currentSteps[0].load();
+    p.getPatternModel().getBank().mask (7, 0).setValue (1.0f);
     setPlain (p, ParameterIds::pattern, 7);
     run.play (1);
 
-    EXPECT_EQ (p.getCurrentPatternIndex(), 7);
-    EXPECT_TRUE (p.patternSwitched.load());
+    EXPECT_EQ (p.getPatternModel().getMirroredPattern(), 7);
+    EXPECT_TRUE (p.getWindowFeed().patternSwitched.load());
     EXPECT_EQ ((int) plain (p, ParameterIds::track (1, " MASK")), 65535);
-    EXPECT_GE (p.currentSteps[0].load(), stepBefore);   // not reset to 0
+    EXPECT_GE (p.getWindowFeed().currentSteps[0].load(), stepBefore);   // not reset to 0
 }
 
 TEST (AudioCallback, PrepareBindsTheCurrentPatternsSteps)
@@ -149,11 +151,11 @@ TEST (AudioCallback, PrepareBindsTheCurrentPatternsSteps)
     p.setCurrentProgram (blankSlate);
 
     // Pattern 6 delays its only step by half a step; pattern 1 plays it on time.
-    p.getPatternBank().mask (5, 0).setValue (1.0f / 65535.0f);
-    p.getPatternBank().stepTime (5, 0, 0).setValue (0.5f);
+    p.getPatternModel().getBank().mask (5, 0).setValue (1.0f / 65535.0f);
+    p.getPatternModel().getBank().stepTime (5, 0, 0).setValue (0.5f);
     setPlain (p, ParameterIds::pattern, 5);
     TestHost::runBlock (p);
-    ASSERT_EQ (p.getCurrentPatternIndex(), 5);
+    ASSERT_EQ (p.getPatternModel().getMirroredPattern(), 5);
 
     ProcessorRunner run (p);   // prepareToPlay again, pattern 6 current
     run.play (12);
@@ -198,8 +200,8 @@ TEST (AudioCallback, HostileTransportsNeverProduceNonFiniteOutput)
             ASSERT_TRUE (ProcessorRunner::allFinite (run.channel (ch))) << c.what << " channel " << ch;
         for (int k = 0; k < 6; ++k)
         {
-            EXPECT_GE (p.currentSteps[(size_t) k].load(), -1) << c.what;
-            EXPECT_LT (p.currentSteps[(size_t) k].load(), 16) << c.what;
+            EXPECT_GE (p.getWindowFeed().currentSteps[(size_t) k].load(), -1) << c.what;
+            EXPECT_LT (p.getWindowFeed().currentSteps[(size_t) k].load(), 16) << c.what;
         }
     }
 }
@@ -217,7 +219,7 @@ TEST (AudioCallback, PositionlessBlocksContinueFromTheLastReportedPosition)
     everyBlock.play (200);
 
     EXPECT_EQ (firstOnly.channel (0), everyBlock.channel (0));
-    EXPECT_EQ (continued.currentSteps[0].load(), reference.currentSteps[0].load());
+    EXPECT_EQ (continued.getWindowFeed().currentSteps[0].load(), reference.getWindowFeed().currentSteps[0].load());
 }
 
 TEST (AudioCallback, WithoutASongPositionNoStepPlaysButMidiStillSounds)
@@ -230,7 +232,7 @@ TEST (AudioCallback, WithoutASongPositionNoStepPlaysButMidiStillSounds)
 
         ORBDrumAudioProcessor p;
         for (int t = 0; t < 6; ++t)
-            EXPECT_EQ (p.currentSteps[(size_t) t].load(), -1) << "a new instance plays no step";
+            EXPECT_EQ (p.getWindowFeed().currentSteps[(size_t) t].load(), -1) << "a new instance plays no step";
 
         TestPlayHead silent;
         silent.hasPosition = kind == Kind::clockOnly;
@@ -245,8 +247,8 @@ TEST (AudioCallback, WithoutASongPositionNoStepPlaysButMidiStillSounds)
         EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.0f) << "the note sounds";
         for (int t = 0; t < 6; ++t)
         {
-            EXPECT_EQ (p.currentSteps[(size_t) t].load(), -1) << "track " << t + 1;
-            EXPECT_EQ (p.getTrack (t).getCurrentStep(), -1) << "track " << t + 1;
+            EXPECT_EQ (p.getWindowFeed().currentSteps[(size_t) t].load(), -1) << "track " << t + 1;
+            EXPECT_EQ (p.getEngine().getTrack (t).getCurrentStep(), -1) << "track " << t + 1;
         }
 
         p.setPlayHead (nullptr);
@@ -273,7 +275,7 @@ TEST (AudioCallback, MidiNotesCanLeaveTheVoiceAtItsOwnTuning)
         run.playHead.playing = ! fromNote;
         run.play (8, fromNote ? noteOn (1, 60, 100, 0) : juce::MidiBuffer());
 
-        EXPECT_EQ (p.getVoice (0).getNoteFrequency() > 0.0, fromNote && ! ownTuning);
+        EXPECT_EQ (p.getEngine().getVoice (0).getNoteFrequency() > 0.0, fromNote && ! ownTuning);
         return run.channel (2);
     };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -71,7 +73,7 @@ TEST (EditHistory, AnEditIsUndoneInItsOwnPatternAfterASwitch)
 {
     ORBDrumAudioProcessor p;
     runBlock (p);
-    const auto& bank = p.getPatternBank();
+    const auto& bank = p.getPatternModel().getBank();
 
     const auto maskOfA = (int) plain (p, liveMask1);
     p.getEdits().toggleStep (0, 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -37,7 +39,7 @@ TEST (EditingOperations, VoiceCopyPasteAndReset)
     EXPECT_EQ (plain (p, "VOICE5 TOGGLE"), 0.0f);
     EXPECT_EQ (plain (p, "VOICE5 SOLO"), 1.0f);
 
-    p.resetVoice (4);
+    edits.clearVoice (4);
     EXPECT_NEAR (plain (p, "VOICE5 FREQUENCY START"), 150.0f, 1.0e-3f);
     EXPECT_NEAR (plain (p, "VOICE5 RELEASE2"), 0.1f, 1.0e-6f);
     EXPECT_FLOAT_EQ (plain (p, "VOICE5 LEVEL"), 0.5f);
@@ -65,18 +67,18 @@ TEST (EditingOperations, CopyOfTheSelectedPatternIncludesLiveEdits)
     runBlock (p);
     setPlain (p, ParameterIds::track (1, " MASK"), 0xbeef);
     setPlain (p, ParameterIds::track (1, " LENGTH"), 3);
-    p.getPatternBank().stepSkip (0, 0, 2).setValue (0.5f);
+    p.getPatternModel().getBank().stepSkip (0, 0, 2).setValue (0.5f);
 
     p.getEdits().copyPattern (0);
     p.getEdits().pastePattern (9);
 
-    const auto& bank = p.getPatternBank();
+    const auto& bank = p.getPatternModel().getBank();
     EXPECT_EQ (integer (bank.mask (9, 0)), 0xbeef);
     EXPECT_EQ (integer (bank.length (9, 0)), 3);
     EXPECT_FLOAT_EQ (bank.stepSkip (9, 0, 2).getValue(), 0.5f);
     for (int t = 1; t < 6; ++t)
         EXPECT_EQ (integer (bank.mask (9, t)), integer (bank.mask (0, t)));
-    EXPECT_EQ (p.getCurrentPatternIndex(), 0); // pattern 9 is not the mirrored one
+    EXPECT_EQ (p.getPatternModel().getMirroredPattern(), 0); // pattern 9 is not the mirrored one
 }
 
 TEST (EditingOperations, PasteOntoTheSelectedPatternReloadsAtTheNextBlock)
@@ -84,27 +86,27 @@ TEST (EditingOperations, PasteOntoTheSelectedPatternReloadsAtTheNextBlock)
     ORBDrumAudioProcessor p;
     runBlock (p);
 
-    p.getPatternBank().mask (5, 2).setValue (1.0f);
+    p.getPatternModel().getBank().mask (5, 2).setValue (1.0f);
     p.getEdits().copyPattern (5);
     p.getEdits().pastePattern (0);
-    EXPECT_EQ (p.getCurrentPatternIndex(), -1);
+    EXPECT_EQ (p.getPatternModel().getMirroredPattern(), -1);
 
-    p.patternSwitched.store (false);
+    p.getWindowFeed().patternSwitched.store (false);
     runBlock (p);
-    EXPECT_TRUE (p.patternSwitched.load());
+    EXPECT_TRUE (p.getWindowFeed().patternSwitched.load());
     EXPECT_EQ ((int) plain (p, ParameterIds::track (3, " MASK")), 65535);
 }
 
 TEST (EditingOperations, PasteOfAnEmptyClipboardGivesZeros)
 {
     ORBDrumAudioProcessor p;
-    p.pastePatternFromClipboard (2, juce::ValueTree ("clipboard"));
-    p.pastePatternFromClipboard (3, juce::ValueTree());
+    p.getPatternModel().pastePatternFromClipboard (2, juce::ValueTree ("clipboard"));
+    p.getPatternModel().pastePatternFromClipboard (3, juce::ValueTree());
 
     for (const int pattern : { 2, 3 })
         for (int t = 0; t < 6; ++t)
         {
-            const auto& bank = p.getPatternBank();
+            const auto& bank = p.getPatternModel().getBank();
             EXPECT_EQ (integer (bank.mask (pattern, t)), 0);
             EXPECT_EQ (integer (bank.speed (pattern, t)), 1);
             EXPECT_EQ (integer (bank.length (pattern, t)), 1);
@@ -115,7 +117,7 @@ TEST (EditingOperations, PasteOfAnEmptyClipboardGivesZeros)
 TEST (EditingOperations, ResetPatternKeepsStepTimesAndSkips)
 {
     ORBDrumAudioProcessor p;
-    const auto& bank = p.getPatternBank();
+    const auto& bank = p.getPatternModel().getBank();
     bank.stepTime (7, 1, 1).setValue (0.3f);
     bank.stepSkip (7, 1, 1).setValue (0.6f);
     bank.modulation (7, 1, 1, 4).setValue (0.9f);
@@ -140,7 +142,7 @@ TEST (EditingOperations, AClickIsOneCompleteGesture)
     runBlock (p);
     setPlain (p, ParameterIds::track (1, " MASK"), 0.0f);
 
-    auto& mask = p.getActiveMask (0);
+    auto& mask = p.getPatternModel().liveParameter (0, ModelValue::TrackValue::mask);
     GestureCounter counter;
     mask.addListener (&counter);
 
@@ -208,7 +210,7 @@ TEST (EditingOperations, SwingTravelsWithThePatternAndAResetStraightensIt)
     ORBDrumAudioProcessor p;
     runBlock (p);
     auto& edits = p.getEdits();
-    const auto& bank = p.getPatternBank();
+    const auto& bank = p.getPatternModel().getBank();
     const auto swingOf = [&] (int pattern) { return bank.swing (pattern).convertFrom0to1 (bank.swing (pattern).getValue()); };
 
     edits.setValue (ModelValue::swing (0), bank.swing (0).convertTo0to1 (0.66f));
@@ -221,7 +223,7 @@ TEST (EditingOperations, SwingTravelsWithThePatternAndAResetStraightensIt)
     EXPECT_EQ (swingOf (6), 0.5f);
 
     // Pasting a clipboard without a swing (an older copy or an empty one) gives a straight pattern.
-    p.pastePatternFromClipboard (0, juce::ValueTree ("clipboard"));
+    p.getPatternModel().pastePatternFromClipboard (0, juce::ValueTree ("clipboard"));
     EXPECT_EQ (swingOf (0), 0.5f);
 
     edits.undo();

@@ -1,5 +1,5 @@
 #include "voice/FMVoice.h"
-#include "voice/LaneRenderer.h"
+#include "voice/VoiceBatchRenderer.h"
 #include "voice/FMOperator.h"
 #include "voice/VoiceEnvelope.h"
 #include "voice/WaveTables.h"
@@ -15,8 +15,17 @@
 #include <string>
 #include <vector>
 
+using namespace ORB;
+
 namespace
 {
+    /** The voice's next stereo sample, as the renderers compute it (none while it is finished). */
+    void renderOne (FMVoice& voice)
+    {
+        float left = 0.0f, right = 0.0f;
+        voice.renderRun (1, &left, &right, 1);
+    }
+
     using Values = std::array<float, (size_t) VoiceParams::count>;
 
     constexpr size_t at (VoiceParam p) { return (size_t) VoiceParams::index (p); }
@@ -99,7 +108,7 @@ namespace
 
             while (! voice.isFinished() && n < limit)
             {
-                voice.renderSample (1.0f);
+                renderOne (voice);
                 ++n;
             }
 
@@ -109,7 +118,7 @@ namespace
         void skip (int samples)
         {
             for (int i = 0; i < samples; ++i)
-                voice.renderSample (1.0f);
+                renderOne (voice);
         }
 
         /** Frequency of the mono sum from its upward zero crossings over a stretch. */
@@ -120,7 +129,7 @@ namespace
 
             for (int i = 0; i < samples; ++i)
             {
-                voice.renderSample (1.0f);
+                renderOne (voice);
                 const auto x = voice.getOutputLeft() + voice.getOutputRight();
 
                 if (i > 0 && previous < 0.0f && x >= 0.0f)
@@ -547,8 +556,8 @@ TEST (FMVoice, KnobOnlyHitEqualsAHitWithAllAmountsZero)
 
     for (; ! a.voice.isFinished() && n < 48000; ++n)
     {
-        a.voice.renderSample (1.0f);
-        b.voice.renderSample (1.0f);
+        renderOne (a.voice);
+        renderOne (b.voice);
         ASSERT_EQ (a.voice.getOutputLeft(), b.voice.getOutputLeft()) << "sample " << n;
         ASSERT_EQ (a.voice.getOutputRight(), b.voice.getOutputRight()) << "sample " << n;
     }
@@ -650,7 +659,7 @@ TEST (FMVoice, SpeedZeroHoldsTheStartFrequency)
 
     for (int i = 0; i < seconds (0.15); ++i)
     {
-        rig.voice.renderSample (1.0f);
+        renderOne (rig.voice);
         ASSERT_EQ (rig.voice.getCarrier().getFrequency(), 200.0f) << "sample " << i;
         ASSERT_EQ (rig.voice.getModulator().getFrequency(), 200.0f) << "sample " << i;
     }
@@ -663,14 +672,14 @@ TEST (FMVoice, SpeedOnePlaysTheEndFrequencyFromTheThirdSample)
                                        { VoiceParam::speed, 1.0f } }));
 
     // First the attack's 1.03 overshoot, then the release's -2^-5 undershoot.
-    rig.voice.renderSample (1.0f);
+    renderOne (rig.voice);
     EXPECT_FLOAT_EQ (rig.voice.getCarrier().getFrequency(), 20.0f + 1.03f * 180.0f);
-    rig.voice.renderSample (1.0f);
+    renderOne (rig.voice);
     EXPECT_FLOAT_EQ (rig.voice.getCarrier().getFrequency(), 20.0f - 0.03125f * 180.0f);
 
     for (int i = 2; i < 1000; ++i)
     {
-        rig.voice.renderSample (1.0f);
+        renderOne (rig.voice);
         ASSERT_EQ (rig.voice.getCarrier().getFrequency(), 20.0f) << "sample " << i;
     }
 }
@@ -779,7 +788,7 @@ TEST (FMVoice, HeldNoteOf440HzGlidesFromA440ToA220)
 
     for (; rig.voice.getCarrier().getFrequency() != 110.0f && n < seconds (1.0); ++n)
     {
-        rig.voice.renderSample (1.0f);
+        renderOne (rig.voice);
         ASSERT_LE (rig.voice.getCarrier().getFrequency(), previous) << "sample " << n;
         previous = rig.voice.getCarrier().getFrequency();
     }
@@ -820,7 +829,7 @@ TEST (FMVoice, ParallelHitSoundsUntilBothDecaysHaveEnded)
 
         for (int i = 0; i < seconds (0.01); ++i)
         {
-            rig.voice.renderSample (1.0f);
+            renderOne (rig.voice);
             peak = std::max (peak, std::abs (rig.voice.getOutputLeft()));
         }
 
@@ -846,8 +855,8 @@ TEST (FMVoice, TriggerRestartsASoundingHitFromScratch)
 
     for (; ! fresh.voice.isFinished(); ++n)
     {
-        sounding.voice.renderSample (1.0f);
-        fresh.voice.renderSample (1.0f);
+        renderOne (sounding.voice);
+        renderOne (fresh.voice);
         ASSERT_EQ (sounding.voice.getOutputLeft(), fresh.voice.getOutputLeft()) << "sample " << n;
     }
 
@@ -868,8 +877,8 @@ TEST (FMVoice, LevelHalvedAndPannedLinearly)
 
         for (int i = 0; i < 2000; ++i)
         {
-            rig.voice.renderSample (1.0f);
-            unit.voice.renderSample (1.0f);
+            renderOne (rig.voice);
+            renderOne (unit.voice);
 
             // unit's left channel is s x 0.5
             const auto s = unit.voice.getOutputLeft() * 2.0f;
@@ -997,7 +1006,7 @@ TEST (FMVoiceReference, MatchesTheLiteralRenderingForWholeHits)
         {
             ASSERT_EQ (rig.voice.isFinished(), reference.finished) << "sample " << n;
 
-            rig.voice.renderSample (1.0f);
+            renderOne (rig.voice);
             reference.render();
 
             worst = std::max ({ worst,
@@ -1041,7 +1050,7 @@ TEST (FMVoiceReference, RetriggerMidHitMatches)
 
         if (! reference.finished)
         {
-            rig.voice.renderSample (1.0f);
+            renderOne (rig.voice);
             reference.render();
         }
 
@@ -1056,9 +1065,9 @@ TEST (FMVoiceReference, RetriggerMidHitMatches)
 namespace
 {
     /** Six voices of one path: the reference cases, six at a time. */
-    struct LaneGroup
+    struct BatchGroup
     {
-        LaneGroup (const std::vector<ReferenceCase>& cases, size_t first, LaneRenderer::Path path)
+        BatchGroup (const std::vector<ReferenceCase>& cases, size_t first, VoiceBatchRenderer::Path path)
         {
             renderer.setPath (path);
 
@@ -1081,14 +1090,14 @@ namespace
             renderer.render (pointers.data(), rendered.data(), 6, numSamples, left, right);
         }
 
-        LaneRenderer renderer;
+        VoiceBatchRenderer renderer;
         std::array<std::unique_ptr<VoiceRig>, 6> rigs;
         std::array<FMVoice*, 6> pointers {};
         std::array<bool, 6> rendered {};
     };
 }
 
-TEST (LaneRenderer, EveryPathRendersEveryCaseBitForBitAndLikeTheReference)
+TEST (VoiceBatchRenderer, EveryPathRendersEveryCaseBitForBitAndLikeTheReference)
 {
     // Six cases at a time (glides, both algorithms, every wave, ratios, feedback,
     // step modulation, MIDI notes, sample rates), each voice retriggered in the
@@ -1097,9 +1106,9 @@ TEST (LaneRenderer, EveryPathRendersEveryCaseBitForBitAndLikeTheReference)
     const std::vector<int> runLengths { 1, 7, 8, 9, 64, 333, 1000, 4096 };
     constexpr int totalSamples = 60000;
 
-    std::vector<LaneRenderer::Path> paths;
-    for (auto p : LaneRenderer::allPaths)
-        if (LaneRenderer::isAvailable (p))
+    std::vector<VoiceBatchRenderer::Path> paths;
+    for (auto p : VoiceBatchRenderer::allPaths)
+        if (VoiceBatchRenderer::isAvailable (p))
             paths.push_back (p);
 
     for (size_t first = 0; first < cases.size(); first += 6)
@@ -1122,7 +1131,7 @@ TEST (LaneRenderer, EveryPathRendersEveryCaseBitForBitAndLikeTheReference)
 
         for (auto path : paths)
         {
-            LaneGroup group (cases, first, path);
+            BatchGroup group (cases, first, path);
             std::vector<VoiceFrame> left ((size_t) totalSamples), right ((size_t) totalSamples);
 
             for (size_t k = 0; k < 6; ++k)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 TEST (FactoryKits, EveryKitSoundsCleanlyInItsSelectedPattern)
 {
     for (int program = 0; program < 27; ++program)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -40,7 +42,7 @@ namespace
 
     int mirroredPattern (ORBDrumAudioProcessor& p)
     {
-        return p.getCurrentPatternIndex();
+        return p.getPatternModel().getMirroredPattern();
     }
 
     std::vector<InterleavingHarness::Operation> operations (InterleavingHarness& harness)
@@ -133,9 +135,9 @@ TEST (HandOver, AStateRestoredWhileABlockRunsKeepsEveryPatternItBrought)
     reference.setStateInformation (other.getData(), (int) other.getSize());
     runBlock (reference);
 
-    const auto& bank = harness.getProcessor().getPatternBank();
+    const auto& bank = harness.getProcessor().getPatternModel().getBank();
     for (int t = 0; t < Sequencer::numTracks; ++t)
-        EXPECT_EQ (integer (bank.mask (5, t)), integer (reference.getPatternBank().mask (5, t))) << "track " << t + 1;
+        EXPECT_EQ (integer (bank.mask (5, t)), integer (reference.getPatternModel().getBank().mask (5, t))) << "track " << t + 1;
 
     EXPECT_EQ (result.state, saveState (reference));
 }

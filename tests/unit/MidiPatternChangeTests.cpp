@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -26,7 +28,7 @@ namespace
             p.setCurrentProgram (3);   // Blank Slate: every pattern silent
             runBlock (p);
 
-            const auto& bank = p.getPatternBank();
+            const auto& bank = p.getPatternModel().getBank();
             bank.mask (1, 0).setValue (1.0f);
             bank.speed (1, 0).setValue ((float) (speedOfB - 1) / 9.0f);
             bank.length (1, 0).setValue (1.0f);   // 16 steps
@@ -49,7 +51,7 @@ namespace
             juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
             auto events = midi;
             p.processBlock (buffer, events);
-            p.deliverPendingParameterChanges();
+            p.getPatternModel().deliverPendingParameterChanges();
 
             // Aux 1 is channel 2: voice 1 alone.
             aux1.insert (aux1.end(), buffer.getReadPointer (2), buffer.getReadPointer (2) + blockSize);
@@ -95,7 +97,7 @@ TEST (MidiPatternChange, AtOnceSwitchesAtTheNotesOwnSample)
     }
 
     EXPECT_EQ (rig.firstHit(), noteAt);
-    EXPECT_EQ (rig.p.getCurrentPatternIndex(), 1);
+    EXPECT_EQ (rig.p.getPatternModel().getMirroredPattern(), 1);
     EXPECT_EQ (rig.selected(), 1) << "\"PATTERN\" follows, so the host and the window show the pattern that plays";
 }
 
@@ -149,13 +151,13 @@ TEST (MidiPatternChange, OnlyItsChannelAndItsSixteenNotes)
     {
         PatternChangeRig rig (9, true);
         rig.play (0, PatternChangeRig::note (c.channel, c.note, 10));
-        EXPECT_EQ (rig.p.getCurrentPatternIndex(), c.selects ? c.note - 36 : 0) << c.channel << " " << c.note;
+        EXPECT_EQ (rig.p.getPatternModel().getMirroredPattern(), c.selects ? c.note - 36 : 0) << c.channel << " " << c.note;
     }
 
     // Off (the default): channel 9 is ignored like every channel above 6.
     PatternChangeRig off (0, true);
     off.play (0, PatternChangeRig::note (9, 40, 10));
-    EXPECT_EQ (off.p.getCurrentPatternIndex(), 0);
+    EXPECT_EQ (off.p.getPatternModel().getMirroredPattern(), 0);
 }
 
 TEST (MidiPatternChange, SettingsAreSavedOnlyWhenSetAndUndoable)
@@ -196,7 +198,7 @@ TEST (MidiPatternChange, ARestoreRightAfterAChangeFromMidiBringsTheStatesPattern
     // yet told anyone; a state with pattern A selected is restored just then.
     PatternChangeRig rig (9, true);
     const auto saved = saveState (rig.p);
-    const auto selected = [&rig] { return integer (rig.p.getSelectedPatternParameter()); };
+    const auto selected = [&rig] { return integer (rig.p.getPatternModel().getSelectedPatternParameter()); };
     ASSERT_EQ (selected(), 0);
 
     juce::AudioBuffer<float> buffer (rig.p.getTotalNumOutputChannels(), blockSize);
@@ -208,5 +210,5 @@ TEST (MidiPatternChange, ARestoreRightAfterAChangeFromMidiBringsTheStatesPattern
     EXPECT_EQ (selected(), 0);
 
     runBlock (rig.p);
-    EXPECT_EQ (rig.p.getCurrentPatternIndex(), 0);
+    EXPECT_EQ (rig.p.getPatternModel().getMirroredPattern(), 0);
 }

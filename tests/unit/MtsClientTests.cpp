@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 namespace
 {
     std::shared_ptr<const MtsLibrary> stubLibrary() { return MtsLibrary::open (juce::File (SABRO_MTS_STUB)); }
@@ -72,7 +74,14 @@ TEST (MtsClient, RegistrationLastsAsLongAsTheProcessor)
     {
         ORBDrumAudioProcessor processor (stubLibrary());
         EXPECT_EQ (registeredClients(), before + 1);
-        EXPECT_NEAR (processor.getMtsClient().noteFrequency (69, 0), 432.0, 1.0e-9);
+
+        // Its notes follow the tuning master.
+        processor.prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 64);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
+        processor.processBlock (buffer, midi);
+        EXPECT_NEAR (processor.getEngine().getVoice (0).getNoteFrequency(), 432.0, 1.0e-9);
     }
     EXPECT_EQ (registeredClients(), before);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -88,14 +90,14 @@ TEST (PatternBank, SetValueDoesNotNotify)
 TEST (PatternBank, FirstBlockLoadsTheSelectedPattern)
 {
     ORBDrumAudioProcessor p;
-    EXPECT_EQ (p.getCurrentPatternIndex(), -1);
+    EXPECT_EQ (p.getPatternModel().getMirroredPattern(), -1);
 
     // Live values that differ from the bank are dropped by the hand-over.
     setPlain (p, ParameterIds::track (1, " MASK"), 1.0f);
     runBlock (p);
 
-    EXPECT_EQ (p.getCurrentPatternIndex(), 0);
-    EXPECT_TRUE (p.patternSwitched.exchange (false));
+    EXPECT_EQ (p.getPatternModel().getMirroredPattern(), 0);
+    EXPECT_TRUE (p.getWindowFeed().patternSwitched.exchange (false));
     EXPECT_EQ (activeMask (p, 0), 4369);
     EXPECT_EQ (activeMask (p, 2), 18116);
 }
@@ -111,10 +113,10 @@ TEST (PatternBank, SwitchingStoresAndReloadsEdits)
     setPlain (p, ParameterIds::track (2, " SPEED"), 3);
 
     selectPattern (p, 6);
-    EXPECT_EQ (p.getCurrentPatternIndex(), 6);
-    EXPECT_EQ (integer (p.getPatternBank().mask (0, 1)), 0x8001);
-    EXPECT_EQ (integer (p.getPatternBank().length (0, 1)), 12);
-    EXPECT_EQ (activeMask (p, 1), integer (p.getPatternBank().mask (6, 1)));
+    EXPECT_EQ (p.getPatternModel().getMirroredPattern(), 6);
+    EXPECT_EQ (integer (p.getPatternModel().getBank().mask (0, 1)), 0x8001);
+    EXPECT_EQ (integer (p.getPatternModel().getBank().length (0, 1)), 12);
+    EXPECT_EQ (activeMask (p, 1), integer (p.getPatternModel().getBank().mask (6, 1)));
 
     selectPattern (p, 0);
     EXPECT_EQ (activeMask (p, 1), 0x8001);
@@ -126,13 +128,13 @@ TEST (PatternBank, UnchangedSelectionNeverSwitches)
 {
     ORBDrumAudioProcessor p;
     runBlock (p);
-    p.patternSwitched.store (false);
+    p.getWindowFeed().patternSwitched.store (false);
 
     setPlain (p, ParameterIds::track (1, " MASK"), 7);
     runBlock (p);
     runBlock (p);
 
-    EXPECT_FALSE (p.patternSwitched.load());
+    EXPECT_FALSE (p.getWindowFeed().patternSwitched.load());
     EXPECT_EQ (activeMask (p, 0), 7); // not reloaded from the bank
 }
 
@@ -142,9 +144,9 @@ TEST (PatternBank, MirroringOperationsIgnoreInvalidPatterns)
     runBlock (p);
     const auto before = activeSpeed (p, 0);
 
-    p.loadActiveTrackSettings (-1);
-    p.loadActiveTrackSettings (16);
-    p.storeActiveTrackSettings (-1);
-    p.storeActiveTrackSettings (16);
+    p.getPatternModel().loadActiveTrackSettings (-1);
+    p.getPatternModel().loadActiveTrackSettings (16);
+    p.getPatternModel().storeActiveTrackSettings (-1);
+    p.getPatternModel().storeActiveTrackSettings (16);
     EXPECT_EQ (activeSpeed (p, 0), before);
 }

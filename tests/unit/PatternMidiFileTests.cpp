@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -119,7 +121,7 @@ TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
 
     // The default kit's pattern A, from its sequencer.
     ORBDrumAudioProcessor sequenced;
-    sequenced.seedSkipDraws (3);
+    sequenced.getEngine().seedSkipDraws (3);
     ProcessorRunner fromSequencer (sequenced, sampleRate, block);
     fromSequencer.play (400);   // two bars at 120 BPM
 

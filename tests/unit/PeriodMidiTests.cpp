@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

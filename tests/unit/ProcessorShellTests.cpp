@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using Layout = juce::AudioProcessor::BusesLayout;
 
 namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 TEST (Programs, ListAndNames)
@@ -59,7 +61,7 @@ TEST (Programs, FreshInstanceHoldsTheDefaultKit)
         bool modulated = false;
         for (int s = 0; s < 16; ++s)
             for (int k = 0; k < 11; ++k)
-                modulated |= p.getPatternBank().modulation (0, t, s, k).getValue() != 0.0f;
+                modulated |= p.getPatternModel().getBank().modulation (0, t, s, k).getValue() != 0.0f;
         EXPECT_EQ (modulated, t == 2 || t == 3) << "track " << t + 1;
     }
 }
@@ -72,13 +74,13 @@ TEST (Programs, EachProgramSelectsItsPatternAndResavesAsCurrentVersion)
     {
         p.setCurrentProgram (program);
         EXPECT_EQ (p.getCurrentProgram(), program);
-        EXPECT_EQ (p.getCurrentPatternIndex(), -1);
-        EXPECT_TRUE (p.stateRestored.exchange (false));
+        EXPECT_EQ (p.getPatternModel().getMirroredPattern(), -1);
+        EXPECT_TRUE (p.getWindowFeed().stateRestored.exchange (false));
 
         runBlock (p);
         const auto name = p.getProgramName (program);
         const int expectedPattern = (name == "IDMHop" || name == "Antimatter") ? 3 : 0;
-        EXPECT_EQ (p.getCurrentPatternIndex(), expectedPattern) << name;
+        EXPECT_EQ (p.getPatternModel().getMirroredPattern(), expectedPattern) << name;
 
         const auto saved = saveState (p);
         const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
@@ -98,7 +100,7 @@ TEST (Programs, BlankSlateSilencesEveryTrack)
 
     for (int pattern = 0; pattern < 16; ++pattern)
         for (int t = 0; t < 6; ++t)
-            EXPECT_EQ (integer (p.getPatternBank().mask (pattern, t)), 0);
+            EXPECT_EQ (integer (p.getPatternModel().getBank().mask (pattern, t)), 0);
     for (int t = 0; t < 6; ++t)
         EXPECT_EQ (plain (p, ParameterIds::track (t + 1, " MASK")), 0.0f);
 }
@@ -112,8 +114,8 @@ TEST (Programs, OlderPresetsRestoreWithoutStepTimesAndSkips)
     for (int pattern = 0; pattern < 16; ++pattern)
         for (int t = 0; t < 6; ++t)
             for (int s = 0; s < 16; ++s)
-                anyTimeOrSkip |= p.getPatternBank().stepTime (pattern, t, s).getValue() != 0.0f
-                              || p.getPatternBank().stepSkip (pattern, t, s).getValue() != 0.0f;
+                anyTimeOrSkip |= p.getPatternModel().getBank().stepTime (pattern, t, s).getValue() != 0.0f
+                              || p.getPatternModel().getBank().stepSkip (pattern, t, s).getValue() != 0.0f;
     EXPECT_FALSE (anyTimeOrSkip);
 }
 
@@ -124,18 +126,18 @@ TEST (Programs, RenamedProgramLoadsNothing)
     EXPECT_EQ (p.getProgramName (1), "My Acid");
 
     setPlain (p, "VOICE1 LEVEL", 0.123f);
-    p.stateRestored.store (false);
+    p.getWindowFeed().stateRestored.store (false);
     p.setCurrentProgram (1);
     EXPECT_EQ (p.getCurrentProgram(), 1);
     EXPECT_NEAR (plain (p, "VOICE1 LEVEL"), 0.12f, 1.0e-6f);
-    EXPECT_FALSE (p.stateRestored.load());
+    EXPECT_FALSE (p.getWindowFeed().stateRestored.load());
 }
 
 TEST (Programs, OutOfRangeIndicesAreIgnored)
 {
     ORBDrumAudioProcessor p;
     p.setCurrentProgram (5);
-    p.stateRestored.store (false);
+    p.getWindowFeed().stateRestored.store (false);
 
     for (const auto index : { -1, 27, 1000, std::numeric_limits<int>::min() })
     {
@@ -144,6 +146,6 @@ TEST (Programs, OutOfRangeIndicesAreIgnored)
     }
 
     EXPECT_EQ (p.getCurrentProgram(), 5);
-    EXPECT_FALSE (p.stateRestored.load());
+    EXPECT_FALSE (p.getWindowFeed().stateRestored.load());
     EXPECT_EQ (p.getProgramName (5), "Chance");
 }

@@ -1,4 +1,4 @@
-// The voices' rendering paths (scalar, vector lanes, lanes with AVX2) must sound
+// The voices' rendering paths (scalar, vector batches, batches with AVX2 or AVX-512) must sound
 // the same bit for bit through the whole processor.
 
 #include "plugin/PluginProcessor.h"
@@ -9,13 +9,15 @@
 #include <cstring>
 #include <random>
 
+using namespace ORB;
+
 namespace
 {
-    std::vector<LaneRenderer::Path> availablePaths()
+    std::vector<VoiceBatchRenderer::Path> availablePaths()
     {
-        std::vector<LaneRenderer::Path> paths;
-        for (auto p : LaneRenderer::allPaths)
-            if (LaneRenderer::isAvailable (p))
+        std::vector<VoiceBatchRenderer::Path> paths;
+        for (auto p : VoiceBatchRenderer::allPaths)
+            if (VoiceBatchRenderer::isAvailable (p))
                 paths.push_back (p);
         return paths;
     }
@@ -63,10 +65,10 @@ TEST (RenderingPaths, EveryFactoryProgramSoundsTheSameOnEveryPath)
         for (auto path : paths)
         {
             ORBDrumAudioProcessor p;
-            p.setVoiceRenderingPath (path);
-            ASSERT_EQ (p.getVoiceRenderingPath(), path);
+            p.getEngine().setRenderingPath (path);
+            ASSERT_EQ (p.getEngine().getRenderingPath(), path);
             p.setCurrentProgram (program);
-            p.seedSkipDraws (7 + program);
+            p.getEngine().seedSkipDraws (7 + program);
 
             ProcessorRunner run (p, 48000.0, 480);
             run.play (400);   // four bars
@@ -88,13 +90,13 @@ TEST (RenderingPaths, StressSceneSoundsTheSameOnEveryPath)
     for (auto path : paths)
     {
         ORBDrumAudioProcessor p;
-        p.setVoiceRenderingPath (path);
-        p.seedSkipDraws (99);
+        p.getEngine().setRenderingPath (path);
+        p.getEngine().seedSkipDraws (99);
 
         std::mt19937 random (3);
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-        const auto pattern = juce::jmax (0, p.getCurrentPatternIndex());
-        const auto& bank = p.getPatternBank();
+        const auto pattern = juce::jmax (0, p.getPatternModel().getMirroredPattern());
+        const auto& bank = p.getPatternModel().getBank();
 
         const int speeds[] = { 1, 3, 5, 7, 9, 10 };
         const int lengths[] = { 1, 5, 7, 11, 13, 16 };
@@ -106,15 +108,15 @@ TEST (RenderingPaths, StressSceneSoundsTheSameOnEveryPath)
                 param.setValueNotifyingHost (param.convertTo0to1 (plain));
             };
 
-            setPlain (p.getActiveSpeed (t), (float) speeds[t]);
-            setPlain (p.getActiveLength (t), (float) lengths[t]);
-            setPlain (p.getActiveMask (t), 65535.0f);
+            setPlain (p.getPatternModel().liveParameter (t, ModelValue::TrackValue::speed), (float) speeds[t]);
+            setPlain (p.getPatternModel().liveParameter (t, ModelValue::TrackValue::length), (float) lengths[t]);
+            setPlain (p.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask), 65535.0f);
 
             for (int s = 0; s < 16; ++s)
             {
-                p.getStepTimeParameter (pattern, t, s)->setValueNotifyingHost (unit (random) < 0.5f ? 0.0f : unit (random));
+                p.getPatternModel().getBank().stepTime (pattern, t, s).setValueNotifyingHost (unit (random) < 0.5f ? 0.0f : unit (random));
                 for (int k = 0; k < VoiceParams::count; ++k)
-                    p.getStepModulationParameter (pattern, t, s, k)->setValueNotifyingHost (unit (random) < 0.7f ? 0.0f : unit (random));
+                    p.getPatternModel().getBank().modulation (pattern, t, s, k).setValueNotifyingHost (unit (random) < 0.7f ? 0.0f : unit (random));
             }
         }
 

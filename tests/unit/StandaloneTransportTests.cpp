@@ -10,6 +10,8 @@
 #include <functional>
 #include <random>
 
+using namespace ORB;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -123,7 +125,7 @@ TEST (StandaloneTransport, OnlyTheStandaloneAppUsesIt)
 
     EXPECT_TRUE (std::all_of (silent[0].begin(), silent[0].end(), [] (float x) { return x == 0.0f; }))
         << "a plug-in follows its host, which gives no song position here";
-    EXPECT_EQ (plugin.currentSteps[0].load(), -1);
+    EXPECT_EQ (plugin.getWindowFeed().currentSteps[0].load(), -1);
 }
 
 TEST (StandaloneTransport, StopHoldsThePositionAndPlayStartsAtBarOneAgain)
@@ -155,7 +157,7 @@ TEST (StandaloneTransport, StopHoldsThePositionAndPlayStartsAtBarOneAgain)
     blocks (1);
     EXPECT_TRUE (transport.isPlaying());
     EXPECT_NEAR (transport.getDisplayPosition(), blockSize / 24000.0, 1.0e-9) << "the next play starts at bar 1 again";
-    EXPECT_EQ (app->currentSteps[0].load(), 0);
+    EXPECT_EQ (app->getWindowFeed().currentSteps[0].load(), 0);
 
     // Tempo stays within 20..300 BPM.
     transport.setTempo (5.0);
@@ -410,7 +412,7 @@ TEST (StandaloneTransport, AJitteredMidiClockNeitherDoublesNorDropsAHit)
 
                 rig.positions[0] = position;
                 rig.voice.now = start + i;
-                rig.track.processSample (0, now.state);
+                rig.clockOneSample (now.state);
             }
 
             transport.endBlock (block);

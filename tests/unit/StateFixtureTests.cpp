@@ -9,6 +9,8 @@
 
 #include <map>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -86,7 +88,7 @@ TEST (StateFixtures, EveryFactoryProgramPlaysAsItAlwaysHas)
     {
         ORBDrumAudioProcessor p;
         p.setCurrentProgram (program);
-        p.seedSkipDraws (1000 + program);
+        p.getEngine().seedSkipDraws (1000 + program);
 
         ProcessorRunner run (p, 48000.0, 512);
         run.play (750);

@@ -7,6 +7,8 @@
 
 #include <random>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -78,7 +80,7 @@ namespace
 TEST (StateFormat, RoundTripReproducesEverything)
 {
     ORBDrumAudioProcessor source;
-    scrambleBank (source.getPatternBank(), 7);
+    scrambleBank (source.getPatternModel().getBank(), 7);
     setPlain (source, "VOICE3 FREQUENCY START", 1234.5f);
     setPlain (source, "VOICE6 RELEASE2", 0.77f);
     setPlain (source, "VOICE2 TOGGLE", 0.0f);
@@ -88,10 +90,10 @@ TEST (StateFormat, RoundTripReproducesEverything)
     ORBDrumAudioProcessor restored;
     restoreState (restored, saved);
 
-    EXPECT_EQ (bankSnapshot (restored.getPatternBank()), bankSnapshot (source.getPatternBank()));
+    EXPECT_EQ (bankSnapshot (restored.getPatternModel().getBank()), bankSnapshot (source.getPatternModel().getBank()));
     EXPECT_EQ (parameterSnapshot (restored), parameterSnapshot (source));
-    EXPECT_TRUE (restored.stateRestored.load());
-    EXPECT_EQ (restored.getCurrentPatternIndex(), -1);
+    EXPECT_TRUE (restored.getWindowFeed().stateRestored.load());
+    EXPECT_EQ (restored.getPatternModel().getMirroredPattern(), -1);
 
     // Saving again gives the same bytes.
     EXPECT_EQ (saveState (restored), saved);
@@ -102,7 +104,7 @@ TEST (StateFormat, SavedSelectedPatternPlaysItsLiveMasks)
     ORBDrumAudioProcessor source;
     setPlain (source, ParameterIds::pattern, 4);
     runBlock (source);
-    ASSERT_EQ (source.getCurrentPatternIndex(), 4);
+    ASSERT_EQ (source.getPatternModel().getMirroredPattern(), 4);
 
     for (int t = 0; t < 6; ++t)
         setPlain (source, ParameterIds::track (t + 1, " MASK"), (float) (0x1111 << (t % 4)) + (float) t);
@@ -114,7 +116,7 @@ TEST (StateFormat, SavedSelectedPatternPlaysItsLiveMasks)
     restoreState (restored, saved);
     runBlock (restored);
 
-    EXPECT_EQ (restored.getCurrentPatternIndex(), 4);
+    EXPECT_EQ (restored.getPatternModel().getMirroredPattern(), 4);
     for (int t = 0; t < 6; ++t)
         EXPECT_EQ ((int) plain (restored, ParameterIds::track (t + 1, " MASK")), (0x1111 << (t % 4)) + t);
     EXPECT_EQ ((int) plain (restored, ParameterIds::track (3, " LENGTH")), 5);
@@ -123,7 +125,7 @@ TEST (StateFormat, SavedSelectedPatternPlaysItsLiveMasks)
 TEST (StateFormat, TreeLayoutAndEncodings)
 {
     ORBDrumAudioProcessor p;
-    const auto& bank = p.getPatternBank();
+    const auto& bank = p.getPatternModel().getBank();
     bank.mask (2, 0).setValue (73.0f / 65535.0f);
     bank.speed (2, 0).setValue (6.0f / 9.0f);
     bank.length (2, 0).setValue (7.0f / 15.0f);
@@ -181,12 +183,12 @@ TEST (StateFormat, MissingValuesAndUnknownNodes)
     auto step = tree.getChildWithName ("miscData").getChildWithName ("pattern1").getChildWithName ("track2").getChildWithName ("step5");
     step.removeProperty ("Time", nullptr);
     step.removeProperty ("Skip", nullptr);
-    p.getPatternBank().stepTime (0, 1, 4).setValue (0.5f);
+    p.getPatternModel().getBank().stepTime (0, 1, 4).setValue (0.5f);
 
     restoreState (p, serialise (tree));
     EXPECT_FLOAT_EQ (plain (p, "VOICE1 LEVEL"), 0.5f);
-    EXPECT_EQ (p.getPatternBank().stepTime (0, 1, 4).getValue(), 0.0f);
-    EXPECT_EQ (p.getPatternBank().stepSkip (0, 1, 4).getValue(), 0.0f);
+    EXPECT_EQ (p.getPatternModel().getBank().stepTime (0, 1, 4).getValue(), 0.0f);
+    EXPECT_EQ (p.getPatternModel().getBank().stepSkip (0, 1, 4).getValue(), 0.0f);
 
     const auto resaved = parse (saveState (p));
     EXPECT_DOUBLE_EQ ((double) resaved.getChildWithProperty ("id", "VOICE1 TUNE")["value"], 3.0);
@@ -207,12 +209,12 @@ TEST (StateFormat, TreeWithoutPatternsChangesParametersOnly)
     tree.removeChild (tree.getChildWithName ("miscData"), nullptr);
     tree.getChildWithProperty ("id", "VOICE4 PAN").setProperty ("value", 0.2, nullptr);
 
-    p.getPatternBank().stepSkip (9, 3, 3).setValue (0.75f);
-    const auto bankBefore = bankSnapshot (p.getPatternBank());
+    p.getPatternModel().getBank().stepSkip (9, 3, 3).setValue (0.75f);
+    const auto bankBefore = bankSnapshot (p.getPatternModel().getBank());
 
     restoreState (p, serialise (tree));
     EXPECT_NEAR (plain (p, "VOICE4 PAN"), 0.2f, 1.0e-6f);
-    EXPECT_EQ (bankSnapshot (p.getPatternBank()), bankBefore);
+    EXPECT_EQ (bankSnapshot (p.getPatternModel().getBank()), bankBefore);
 }
 
 TEST (StateFormat, NonFiniteAndWronglyTypedValuesAreHarmless)
@@ -235,7 +237,7 @@ TEST (StateFormat, NonFiniteAndWronglyTypedValuesAreHarmless)
     EXPECT_FLOAT_EQ (plain (p, "VOICE2 RATIO"), 0.0f);  // default
     EXPECT_FLOAT_EQ (plain (p, "VOICE2 PAN"), 0.0f);
     EXPECT_FLOAT_EQ (plain (p, "PATTERN"), 15.0f);
-    const auto& bank = p.getPatternBank();
+    const auto& bank = p.getPatternModel().getBank();
     EXPECT_EQ (bank.modulation (0, 0, 0, 0).getValue(), 0.0f);
     EXPECT_FLOAT_EQ (bank.stepTime (0, 0, 0).getValue(), 0.25f);
     EXPECT_EQ (bank.stepSkip (0, 0, 0).getValue(), 0.0f);
@@ -254,21 +256,21 @@ protected:
         runBlock (processor);
         setPlain (processor, "VOICE5 FEEDBACK", 0.42f);
         setPlain (processor, ParameterIds::track (1, " MASK"), 0x00ff);
-        processor.getPatternBank().stepTime (3, 2, 1).setValue (0.33f);
-        processor.stateRestored.store (false);
+        processor.getPatternModel().getBank().stepTime (3, 2, 1).setValue (0.33f);
+        processor.getWindowFeed().stateRestored.store (false);
 
         // Saving stores the live masks into the bank, so snapshot afterwards.
         valid = saveState (processor);
-        bankBefore = bankSnapshot (processor.getPatternBank());
+        bankBefore = bankSnapshot (processor.getPatternModel().getBank());
         parametersBefore = parameterSnapshot (processor);
     }
 
     void expectUnchanged (const juce::String& what)
     {
-        EXPECT_EQ (bankSnapshot (processor.getPatternBank()), bankBefore) << what;
+        EXPECT_EQ (bankSnapshot (processor.getPatternModel().getBank()), bankBefore) << what;
         EXPECT_EQ (parameterSnapshot (processor), parametersBefore) << what;
-        EXPECT_EQ (processor.getCurrentPatternIndex(), 0) << what;
-        EXPECT_FALSE (processor.stateRestored.load()) << what;
+        EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), 0) << what;
+        EXPECT_FALSE (processor.getWindowFeed().stateRestored.load()) << what;
     }
 
     void feed (const void* data, size_t size)
@@ -385,7 +387,7 @@ TEST_F (InvalidState, BitFlipsNeverCrashOrProduceNonFiniteValues)
 
         for (auto* parameter : processor.getParameters())
             ASSERT_TRUE (std::isfinite (parameter->getValue()));
-        for (const auto value : bankSnapshot (processor.getPatternBank()))
+        for (const auto value : bankSnapshot (processor.getPatternModel().getBank()))
             ASSERT_TRUE (value >= 0.0f && value <= 1.0f);
     }
 }
@@ -484,7 +486,7 @@ TEST (StateFormat, ASwingIsSavedWithItsPatternOnlyWhenThePatternSwings)
 {
     ORBDrumAudioProcessor p;
     const auto straight = saveState (p);
-    auto& swing = p.getPatternBank().swing (4);
+    auto& swing = p.getPatternModel().getBank().swing (4);
     swing.setValue (swing.convertTo0to1 (0.62f));
 
     const auto tree = parse (saveState (p));
@@ -498,7 +500,7 @@ TEST (StateFormat, ASwingIsSavedWithItsPatternOnlyWhenThePatternSwings)
 
     ORBDrumAudioProcessor restored;
     restoreState (restored, serialise (tree));
-    const auto& restoredSwing = restored.getPatternBank().swing (4);
+    const auto& restoredSwing = restored.getPatternModel().getBank().swing (4);
     EXPECT_EQ (restoredSwing.convertFrom0to1 (restoredSwing.getValue()), 0.62f);
 
     // Straight again, the state is the one a straight pattern always gave.

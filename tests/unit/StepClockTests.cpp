@@ -5,6 +5,8 @@
 #include <random>
 #include <tuple>
 
+using namespace ORB;
+
 using namespace StepClockRigs;
 
 TEST (StepClock, RateTable)
@@ -244,7 +246,7 @@ TEST (StepClock, UnboundClockDoesNothing)
     std::atomic<float> value { 1.0f }, on { 1.0f };
     TrackSequencer track;
     track.setSources ({ &value, &value, &value, &on, &on });
-    track.processSample (0, TrackSequencer::Transport::running);   // no voice, no positions: must simply return
+    track.clockSample (0, 1, TrackSequencer::Transport::running, 0.0);   // no voice, no positions: must simply return
     EXPECT_EQ (track.getCurrentStep(), -1);
 }
 
@@ -348,7 +350,7 @@ TEST (StepClock, MatchesTheLiteralFormulasSampleForSample)
                 reference.process (rig.sample, p, playing, speed, length, mask, rig.bank);
                 rig.positions[0] = p;
                 rig.voice.now = rig.sample++;
-                rig.track.processSample (0, ClockRig::transport (playing));
+                rig.clockOneSample (ClockRig::transport (playing));
                 ASSERT_EQ (rig.track.getCurrentStep(), reference.current) << "run " << run << " sample " << rig.sample;
             }
             position = (segment % 2 == 0) ? position - 1.5 * unit (random) : position + 7.0 * unit (random);

@@ -16,6 +16,8 @@
 #endif
 #include <random>
 
+using namespace ORB;
+
 using namespace TestHost;
 
 namespace
@@ -50,7 +52,7 @@ namespace
         for (auto* parameter : processor.getParameters())
             parameter->setValueNotifyingHost (unit (random));
 
-        const auto& bank = processor.getPatternBank();
+        const auto& bank = processor.getPatternModel().getBank();
         for (int p = 0; p < PatternBank::numPatterns; ++p)
             for (int t = 0; t < PatternBank::numTracks; ++t)
             {
@@ -350,17 +352,17 @@ TEST (UserPresetSlot, SaveThenLoadReproducesTheWholeState)
 
     ORBDrumAudioProcessor target;
     ASSERT_NE (saveState (target), saveState (reference));
-    target.stateRestored = false;
+    target.getWindowFeed().stateRestored = false;
 
     EXPECT_TRUE (UserPresetSlot (documents.presetFolder(), 12).load (target));
 
-    EXPECT_TRUE (target.stateRestored.load());
+    EXPECT_TRUE (target.getWindowFeed().stateRestored.load());
     EXPECT_EQ (saveState (target), saveState (reference));
     for (int i = 0; i < target.getParameters().size(); ++i)
         EXPECT_EQ (target.getParameters()[i]->getValue(), reference.getParameters()[i]->getValue()) << i;
     for (int p = 0; p < PatternBank::numPatterns; ++p)
         for (int t = 0; t < PatternBank::numTracks; ++t)
-            EXPECT_EQ (target.getPatternBank().mask (p, t).getValue(), source.getPatternBank().mask (p, t).getValue());
+            EXPECT_EQ (target.getPatternModel().getBank().mask (p, t).getValue(), source.getPatternModel().getBank().mask (p, t).getValue());
 
     // Saving overwrites a preset that was there, and leaves nothing else behind.
     scramble (source, 12);
@@ -440,11 +442,11 @@ TEST (UserPresetSlot, LoadingAnEmptyOrBrokenSlotChangesNothing)
 
         const UserPresetSlot slot (documents.presetFolder(), 20);
         damage (slot.getFile(), otherState);
-        processor.stateRestored = false;
+        processor.getWindowFeed().stateRestored = false;
 
         slot.load (processor);
 
-        EXPECT_FALSE (processor.stateRestored.load());
+        EXPECT_FALSE (processor.getWindowFeed().stateRestored.load());
         EXPECT_EQ (saveState (processor), before);
     }
 }

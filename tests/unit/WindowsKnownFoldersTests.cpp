@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ORB;
+
 TEST (WindowsKnownFolders, CommonProgramFilesIsAnExistingAbsoluteFolder)
 {
     const auto path = WindowsKnownFolders::commonProgramFiles();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace ORB
+{
 namespace CommandLine
 {
     std::optional<double> number (const juce::String& text)
@@ -54,4 +56,5 @@ namespace CommandLine
         std::cerr << tool << ": " << problem << "\n";
         return failure;
     }
+}
 }

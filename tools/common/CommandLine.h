@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace ORB
+{
 /** What the command-line tools share: their exit codes, strict reading of the
     numbers they are given, and how they answer --help and a wrong call.
 
@@ -36,4 +38,5 @@ namespace CommandLine
 
     /** Prints "tool: problem" on the error stream and returns failure. */
     int fail (const juce::String& tool, const juce::String& problem);
+}
 }

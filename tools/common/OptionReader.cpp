@@ -1,5 +1,7 @@
 #include "OptionReader.h"
 
+namespace ORB
+{
 OptionReader::OptionReader (const juce::StringArray& argsToRead, int firstToRead,
                             const juce::StringArray& optionsWithValues, const juce::StringArray& flagOptions)
     : args (argsToRead),
@@ -32,4 +34,5 @@ juce::String OptionReader::forEach (const std::function<juce::String (const Opti
     }
 
     return {};
+}
 }

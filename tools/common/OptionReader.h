@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace ORB
+{
 /** Reads a tool's arguments one option at a time. A flag stands alone; every
     other option takes the argument after it as its value. An argument that is no
     option the tool knows, or an option whose value is missing, is a problem to
@@ -33,3 +35,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionReader)
 };
+}

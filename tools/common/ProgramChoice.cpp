@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace ORB
+{
 namespace
 {
     /** Edits (insertions, deletions, substitutions) that turn a into b. */
@@ -125,4 +127,5 @@ juce::String ProgramChoice::listing() const
         lines << juce::String (i).paddedLeft (' ', 3) << "  " << names[i] << "\n";
 
     return lines;
+}
 }

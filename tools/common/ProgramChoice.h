@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace ORB
+{
 /** A factory program chosen on the command line, with --program N or
     --program-name NAME, and what is wrong with a choice that names none.
 
@@ -49,3 +51,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramChoice)
 };
+}

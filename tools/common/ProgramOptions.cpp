@@ -1,5 +1,7 @@
 #include "ProgramOptions.h"
 
+namespace ORB
+{
 bool ProgramOptions::take (const OptionReader::Option& option)
 {
     if (option.name == "--program")
@@ -18,4 +20,5 @@ bool ProgramOptions::take (const OptionReader::Option& option)
 juce::String ProgramOptions::problem() const
 {
     return given > 1 ? "--program, --program-name and --preset exclude each other" : juce::String();
+}
 }

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace ORB
+{
 /** The options that tell a tool what to play or draw: a factory program by
     --program N or --program-name NAME, or a saved state by --preset FILE (for the
     tools that take one), at most one of them. Without any, the tool uses the kit
@@ -28,3 +30,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramOptions)
 };
+}

@@ -1,6 +1,8 @@
 #include "SavedStateFile.h"
 #include "patterns/StateStreamReader.h"
 
+namespace ORB
+{
 namespace SavedStateFile
 {
     juce::Result read (const juce::File& file, juce::MemoryBlock& bytes)
@@ -19,4 +21,5 @@ namespace SavedStateFile
 
         return juce::Result::ok();
     }
+}
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace ORB
+{
 /** A saved state of the plug-in in a file, as the command-line tools take it with
     --preset: a user preset ("QK<n>preset<name>.bin") or the bytes a host saved.
 
@@ -14,4 +16,5 @@ namespace SavedStateFile
     /** Reads the file into bytes; fails, naming the file and the reason, when it
         cannot be read, is empty or holds no saved state. */
     juce::Result read (const juce::File& file, juce::MemoryBlock& bytes);
+}
 }

@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+namespace ORB
+{
 namespace HostedPlugin
 {
     /*  On Windows the framework's VST3 hosting opens the binary itself, which its
@@ -62,4 +64,5 @@ namespace HostedPlugin
                << "Parameters:  " << instance.getParameters().size() << "\n";
         return report;
     }
+}
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace ORB
+{
 /** Loads a built plug-in module the way a host does, through JUCE's VST3 hosting. */
 namespace HostedPlugin
 {
@@ -14,4 +16,5 @@ namespace HostedPlugin
 
     /** A human-readable report of identity, buses and parameters, as a host sees them. */
     juce::String describe (const juce::PluginDescription& description, juce::AudioPluginInstance& instance);
+}
 }

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ORB
+{
 namespace OfflineRender
 {
     namespace
@@ -387,4 +389,5 @@ namespace OfflineRender
 
         return juce::Result::ok();
     }
+}
 }

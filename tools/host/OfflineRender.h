@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace ORB
+{
 /** Plays a hosted instance of the drum machine offline: a running 4/4 transport for a
     number of bars, then a stopped tail so the last hits ring out, with optional MIDI notes.
     The main mix and the six voice buses come back as buffers, ready to analyse or to write.
@@ -107,4 +109,5 @@ namespace OfflineRender
 
     /** Writes the buffer as a 24-bit WAV file, replacing any existing file. */
     juce::Result writeWav (const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file);
+}
 }

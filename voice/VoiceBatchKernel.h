@@ -1,29 +1,31 @@
 #pragma once
 
-/*  The lane renderer's body: FMVoice::renderSample for eight voices at once.
+/*  The batch renderer's body: the voice's per-sample rule (FMVoice::renderNextSample)
+    for eight voices at once, one per slot.
 
-    Included by exactly two sources, each of which first defines
-    SABRO_LANE_KERNEL_NAMESPACE: one compiled for the baseline instruction set,
-    one for AVX2. Everything here lives in that namespace, and nothing from the
-    C++ library is called, so no function compiled for AVX2 can be picked by the
-    linker for code that runs on a machine without it.
+    Included by exactly three sources, each of which first defines
+    SABRO_SLOT_KERNEL_NAMESPACE: one compiled for the baseline instruction set,
+    one for AVX2 and one for AVX-512. Everything here lives in that namespace, and
+    nothing from the C++ library is called, so no function compiled for a wider
+    instruction set can be picked by the linker for code that runs on a machine
+    without it.
 
-    Every lane goes through the same operations, in the same order and precision,
+    Every slot goes through the same operations, in the same order and precision,
     as the scalar voice; where a voice would branch, both sides are computed and
-    the lane's side is selected. An envelope the scalar voice would not advance
+    the slot's side is selected. An envelope the scalar voice would not advance
     keeps its state; an operator that has fallen silent for the rest of its hit
     runs on unheard. So the voices can be stored back and go on rendering
     either way, with the same output.
 */
 
-#include "voice/VoiceLaneState.h"
+#include "voice/VoiceBatchState.h"
 
 #include <cstdint>
 
-#if SABRO_VOICE_LANES
+#if SABRO_VOICE_SLOTS
 
-#ifndef SABRO_LANE_KERNEL_NAMESPACE
- #error "define SABRO_LANE_KERNEL_NAMESPACE before including the lane kernel"
+#ifndef SABRO_SLOT_KERNEL_NAMESPACE
+ #error "define SABRO_SLOT_KERNEL_NAMESPACE before including the slot kernel"
 #endif
 
 #if defined (__AVX2__)
@@ -32,9 +34,9 @@
  #include <emmintrin.h>
 #endif
 
-namespace SABRO_LANE_KERNEL_NAMESPACE
+namespace ORB::SABRO_SLOT_KERNEL_NAMESPACE
 {
-using namespace VoiceLanes;
+using namespace VoiceBatch;
 
 static inline Float8 select (Int8 mask, Float8 a, Float8 b) noexcept
 {
@@ -66,7 +68,7 @@ static inline bool any (Int8 mask) noexcept
 #endif
 }
 
-/** True if any lane of v is negative (sign bit set). */
+/** True if any slot of v is negative (sign bit set). */
 static inline bool anyNegative (Double8 v) noexcept
 {
 #if defined (__AVX2__)
@@ -88,7 +90,7 @@ static inline bool anyNegative (Double8 v) noexcept
 }
 
 // Comparisons on vectors wider than the hardware's are split into one scalar
-// comparison per lane by GCC; these masks come from plain integer arithmetic.
+// comparison per slot by GCC; these masks come from plain integer arithmetic.
 
 /** All bits set where x is 0; x must not be negative. */
 static inline Int8 isZero (Int8 x) noexcept
@@ -105,7 +107,7 @@ static inline Int8 isZero (Float8 v) noexcept
 static inline Int8 splat (std::int32_t v) noexcept   { return Int8 {} + v; }
 
 /** What an envelope adds to its position and multiplies its power by each
-    sample: its own step in the lanes that move, nothing in the others, so that
+    sample: its own step in the slots that move, nothing in the others, so that
     no sample needs a selection. Worked out again whenever that changes. */
 struct EnvelopeSteps
 {
@@ -113,10 +115,10 @@ struct EnvelopeSteps
 
     void update (const Envelopes& e, Int8 moving) noexcept
     {
-        for (int lane = 0; lane < numLanes; ++lane)
+        for (int slot = 0; slot < numSlots; ++slot)
         {
-            increment[lane] = moving[lane] != 0 ? e.increment[lane] : 0.0;
-            factor[lane] = moving[lane] != 0 ? e.factor[lane] : 1.0;
+            increment[slot] = moving[slot] != 0 ? e.increment[slot] : 0.0;
+            factor[slot] = moving[slot] != 0 ? e.factor[slot] : 1.0;
         }
     }
 };
@@ -141,7 +143,7 @@ struct EnvelopeMotion
     }
 };
 
-/** VoiceEnvelope::getNextSample for the lanes in moving; the others keep their
+/** VoiceEnvelope::getNextSample for the slots in moving; the others keep their
     state (adding 0 and multiplying by 1 change no value the envelope can hold). */
 static inline Float8 nextEnvelopeSample (const State& state, Envelopes& e, EnvelopeMotion& m,
                                          EnvelopeKind kind, Int8 moving) noexcept
@@ -151,26 +153,26 @@ static inline Float8 nextEnvelopeSample (const State& state, Envelopes& e, Envel
 
     auto output = __builtin_convertvector (e.offset + e.sign * m.power, Float8);
 
-    // position > checkpoint in some lane: checkpoint - position is negative
-    // there (exactly so, for every value an envelope holds); each lane is then
+    // position > checkpoint in some slot: checkpoint - position is negative
+    // there (exactly so, for every value an envelope holds); each slot is then
     // checked with the comparison itself.
     if (anyNegative (e.checkpoint - m.position))
     {
-        for (int lane = 0; lane < numLanes; ++lane)
+        for (int slot = 0; slot < numSlots; ++slot)
         {
-            if (moving[lane] == 0 || ! (m.position[lane] > e.checkpoint[lane]))
+            if (moving[slot] == 0 || ! (m.position[slot] > e.checkpoint[slot]))
                 continue;
 
-            auto one = laneOf (e, lane);
-            one.position = m.position[lane];
-            one.power = m.power[lane];
-            output[lane] = state.resynchronise (one, kind, state.voices[lane]);
+            auto one = slotOf (e, slot);
+            one.position = m.position[slot];
+            one.power = m.power[slot];
+            output[slot] = state.resynchronise (one, kind, state.voices[slot]);
 
-            setLane (e, lane, one);
-            m.position[lane] = one.position;
-            m.power[lane] = one.power;
-            m.steps.increment[lane] = one.increment;
-            m.steps.factor[lane] = one.factor;
+            setSlot (e, slot, one);
+            m.position[slot] = one.position;
+            m.power[slot] = one.power;
+            m.steps.increment[slot] = one.increment;
+            m.steps.factor[slot] = one.factor;
         }
     }
 
@@ -178,7 +180,7 @@ static inline Float8 nextEnvelopeSample (const State& state, Envelopes& e, Envel
 }
 
 /** Moves a phase on: single precision, fraction dropped, wrapped to 16 bits.
-    The lanes only take increments small enough for a 32-bit conversion. */
+    The slots only take increments small enough for a 32-bit conversion. */
 static inline Int8 nextPhase (Int8 phase, Float8 increment) noexcept
 {
     return __builtin_convertvector (__builtin_convertvector (phase, Float8) + increment, Int8) & splat (0xffff);
@@ -199,29 +201,29 @@ static inline Int8 readTables (const std::int16_t* tables, Int8 tableOffset, Int
     const auto fraction = position & splat (63);
 
 #if defined (__AVX2__)
-    // One 32-bit gather fetches each lane's entry and its right neighbour.
+    // One 32-bit gather fetches each slot's entry and its right neighbour.
     typedef std::uint32_t UInt8 __attribute__ ((vector_size (32)));
     const auto pairs = (Int8) _mm256_i32gather_epi32 (reinterpret_cast<const int*> (tables), (__m256i) entry, 2);
     const auto left = ((Int8) ((UInt8) pairs << 16)) >> 16;
     const auto right = pairs >> 16;
 #else
     Int8 left {}, right {};
-    for (int lane = 0; lane < numLanes; ++lane)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
-        left[lane] = tables[entry[lane]];
-        right[lane] = tables[entry[lane] + 1];
+        left[slot] = tables[entry[slot]];
+        right[slot] = tables[entry[slot] + 1];
     }
 #endif
 
     return left + ((fraction * (right - left)) >> 6);
 }
 
-static void render (State& lanes, const std::int16_t* tables, int numSamples, Float8* left, Float8* right) noexcept
+static void render (State& slots, const std::int16_t* tables, int numSamples, Float8* left, Float8* right) noexcept
 {
     // Worked on as a local copy that nothing written to the outputs can alias;
     // what changes from sample to sample is held in plain locals, so that the
     // compiler keeps it in registers rather than in the (large) copy.
-    auto state = lanes;
+    auto state = slots;
 
     constexpr float toOutput = 1.0f / 32768.0f;
     constexpr double feedbackDepth = 2.0 * 32767.0 / 32768.0;
@@ -245,7 +247,7 @@ static void render (State& lanes, const std::int16_t* tables, int numSamples, Fl
     {
         if (any (live))
         {
-            // The glide: a lane whose pitch envelope went idle plays the end
+            // The glide: a slot whose pitch envelope went idle plays the end
             // frequency from now on, the others follow the envelope.
             if (any (gliding))
             {
@@ -272,9 +274,9 @@ static void render (State& lanes, const std::int16_t* tables, int numSamples, Fl
             const auto silentCarrier = aIsZero & isZero (state.amplitude.stage);
             const auto silentModulator = bIsZero & isZero (state.modulation.stage);
 
-            // The operators run in every lane. One whose envelope has gone idle
+            // The operators run in every slot. One whose envelope has gone idle
             // (for the rest of the hit) contributes nothing and is not advanced
-            // by the scalar voice; its lane runs on, but its output is never
+            // by the scalar voice; its slot runs on, but its output is never
             // used again before a trigger resets it.
 
             // The modulator, with self-feedback (an index of 0 adds nothing).
@@ -331,7 +333,7 @@ static void render (State& lanes, const std::int16_t* tables, int numSamples, Fl
     state.carrierIndex = carrierIndex;
     state.outputLeft = outputLeft;
     state.outputRight = outputRight;
-    lanes = state;
+    slots = state;
 }
 }
 

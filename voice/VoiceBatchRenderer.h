@@ -2,6 +2,8 @@
 
 #include "voice/FMVoice.h"
 
+namespace ORB
+{
 /** One sample of up to eight voices' outputs, voice k in value[k]. */
 struct alignas (32) VoiceFrame
 {
@@ -12,33 +14,33 @@ struct alignas (32) VoiceFrame
 
     Between two events (a trigger, a MIDI note, a block's end) the voices play on
     their own, so a run of samples can be rendered for all of them at once: one
-    voice per vector lane of the lane renderer, or one voice after the other on
+    voice per vector slot of the batch renderer, or one voice after the other on
     the scalar path. Every path gives the same output bit for bit, and leaves the
     voices in the same state.
 
-    The lanes need the compiler's vector extensions (GCC, Clang); AVX2 and
+    The slots need the compiler's vector extensions (GCC, Clang); AVX2 and
     AVX-512 are used only where the processor reports them. A voice whose pitch is too high for the
-    lanes' 32-bit phase arithmetic (only possible at absurdly low sample rates)
+    slots' 32-bit phase arithmetic (only possible at absurdly low sample rates)
     renders on the scalar path within the same run.
 */
-class LaneRenderer
+class VoiceBatchRenderer
 {
 public:
     enum class Path
     {
         scalar,
-        lanes,
-        lanesAvx2,
-        lanesAvx512
+        slots,
+        batchAvx2,
+        batchAvx512
     };
 
-    static constexpr Path allPaths[] { Path::scalar, Path::lanes, Path::lanesAvx2, Path::lanesAvx512 };
+    static constexpr Path allPaths[] { Path::scalar, Path::slots, Path::batchAvx2, Path::batchAvx512 };
 
     static constexpr int maxVoices = 8;
 
-    /** Starts on the fastest path this build and processor have: the lanes with
+    /** Starts on the fastest path this build and processor have: the slots with
         AVX-512 or AVX2, else the scalar path. */
-    LaneRenderer() noexcept;
+    VoiceBatchRenderer() noexcept;
 
     static bool isAvailable (Path) noexcept;
     static Path fastestAvailable() noexcept;
@@ -53,17 +55,18 @@ public:
     void render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
                  VoiceFrame* left, VoiceFrame* right) noexcept;
 
-    /** Runs shorter than this go the scalar way: loading the lanes would cost more. */
-    static constexpr int shortestLaneRun = 8;
+    /** Runs shorter than this go the scalar way: loading the slots would cost more. */
+    static constexpr int shortestSlotRun = 8;
 
     /** Fewer sounding voices than this also go the scalar way (measured). */
-    static constexpr int fewestVoicesForLanes = 3;
+    static constexpr int fewestVoicesForSlots = 3;
 
 private:
-    struct LaneLoader;
+    struct BatchLoader;
 
-    void renderScalar (FMVoice& voice, int lane, int numSamples, VoiceFrame* left, VoiceFrame* right) noexcept;
-    static bool fitsLanes (const FMVoice&) noexcept;
+    void renderScalar (FMVoice& voice, int slot, int numSamples, VoiceFrame* left, VoiceFrame* right) noexcept;
+    static bool fitsSlots (const FMVoice&) noexcept;
 
     Path path = Path::scalar;
 };
+}

@@ -1,13 +1,15 @@
-#include "voice/LaneRenderer.h"
-#include "voice/VoiceLaneState.h"
+#include "voice/VoiceBatchRenderer.h"
+#include "voice/VoiceBatchState.h"
 #include "voice/WaveTables.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace ORB
+{
 namespace
 {
-   #if SABRO_VOICE_LANES && (defined (__x86_64__) || defined (__i386__))
+   #if SABRO_VOICE_SLOTS && (defined (__x86_64__) || defined (__i386__))
     bool cpuHasAvx2() noexcept      { return __builtin_cpu_supports ("avx2"); }
 
     bool cpuHasAvx512() noexcept
@@ -21,53 +23,53 @@ namespace
    #endif
 }
 
-LaneRenderer::LaneRenderer() noexcept
+VoiceBatchRenderer::VoiceBatchRenderer() noexcept
 {
     setPath (fastestAvailable());
 }
 
-bool LaneRenderer::isAvailable (Path p) noexcept
+bool VoiceBatchRenderer::isAvailable (Path p) noexcept
 {
     switch (p)
     {
         case Path::scalar:      return true;
-       #if SABRO_VOICE_LANES
-        case Path::lanes:       return true;
-        case Path::lanesAvx2:   return VoiceLanes::avx2Renderer() != nullptr && cpuHasAvx2();
-        case Path::lanesAvx512: return VoiceLanes::avx512Renderer() != nullptr && cpuHasAvx512();
+       #if SABRO_VOICE_SLOTS
+        case Path::slots:       return true;
+        case Path::batchAvx2:   return VoiceBatch::avx2Renderer() != nullptr && cpuHasAvx2();
+        case Path::batchAvx512: return VoiceBatch::avx512Renderer() != nullptr && cpuHasAvx512();
        #else
-        case Path::lanes:
-        case Path::lanesAvx2:
-        case Path::lanesAvx512: return false;
+        case Path::slots:
+        case Path::batchAvx2:
+        case Path::batchAvx512: return false;
        #endif
     }
 
     return false;
 }
 
-LaneRenderer::Path LaneRenderer::fastestAvailable() noexcept
+VoiceBatchRenderer::Path VoiceBatchRenderer::fastestAvailable() noexcept
 {
-    // With the baseline instruction set the lanes fetch their table entries one
+    // With the baseline instruction set the slots fetch their table entries one
     // by one and carry their doubles in halves; measured, that is no faster
     // than the voices one after the other.
-    for (auto p : { Path::lanesAvx512, Path::lanesAvx2 })
+    for (auto p : { Path::batchAvx512, Path::batchAvx2 })
         if (isAvailable (p))
             return p;
 
     return Path::scalar;
 }
 
-void LaneRenderer::setPath (Path newPath) noexcept
+void VoiceBatchRenderer::setPath (Path newPath) noexcept
 {
     path = isAvailable (newPath) ? newPath : fastestAvailable();
 }
 
-void LaneRenderer::renderScalar (FMVoice& voice, int lane, int numSamples, VoiceFrame* left, VoiceFrame* right) noexcept
+void VoiceBatchRenderer::renderScalar (FMVoice& voice, int slot, int numSamples, VoiceFrame* left, VoiceFrame* right) noexcept
 {
-    voice.renderRun (numSamples, &left[0].value[lane], &right[0].value[lane], (int) (sizeof (VoiceFrame) / sizeof (float)));
+    voice.renderRun (numSamples, &left[0].value[slot], &right[0].value[slot], (int) (sizeof (VoiceFrame) / sizeof (float)));
 }
 
-bool LaneRenderer::fitsLanes (const FMVoice& voice) noexcept
+bool VoiceBatchRenderer::fitsSlots (const FMVoice& voice) noexcept
 {
     // A glide moves the frequency at most a little past its start and end; four
     // times the largest of them keeps every phase sum far inside 32 bits.
@@ -77,9 +79,9 @@ bool LaneRenderer::fitsLanes (const FMVoice& voice) noexcept
     return sampleRate > 0.0f && 4.0 * highest * 65535.0 / sampleRate < 1073741824.0;
 }
 
-#if ! SABRO_VOICE_LANES
+#if ! SABRO_VOICE_SLOTS
 
-void LaneRenderer::render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
+void VoiceBatchRenderer::render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
                            VoiceFrame* left, VoiceFrame* right) noexcept
 {
     for (int k = 0; k < numVoices; ++k)
@@ -103,28 +105,28 @@ void LaneRenderer::render (FMVoice* const* voices, const bool* rendered, int num
 
 #else
 
-/** The lanes' state, loaded from and stored back to the voices around a run. */
-struct LaneRenderer::LaneLoader
+/** The slots' state, loaded from and stored back to the voices around a run. */
+struct VoiceBatchRenderer::BatchLoader
 {
-    static VoiceLanes::EnvelopeLane laneOf (const VoiceEnvelope& e) noexcept
+    static VoiceBatch::EnvelopeSlot slotOf (const VoiceEnvelope& e) noexcept
     {
         return { e.position, e.increment, e.power, e.factor, e.offset, e.sign, e.checkpoint, (std::int32_t) e.stage };
     }
 
-    static void loadEnvelope (VoiceLanes::Envelopes& lanes, int k, const VoiceEnvelope& e) noexcept
+    static void loadEnvelope (VoiceBatch::Envelopes& slots, int k, const VoiceEnvelope& e) noexcept
     {
-        VoiceLanes::setLane (lanes, k, laneOf (e));
+        VoiceBatch::setSlot (slots, k, slotOf (e));
     }
 
-    static void storeEnvelope (const VoiceLanes::Envelopes& lanes, int k, VoiceEnvelope& e) noexcept
+    static void storeEnvelope (const VoiceBatch::Envelopes& slots, int k, VoiceEnvelope& e) noexcept
     {
         // Everything else only changes where a stage changes, which the voice's
         // own envelope does during the run (see resynchronise).
-        e.position = lanes.position[k];
-        e.power = lanes.power[k];
+        e.position = slots.position[k];
+        e.power = slots.power[k];
     }
 
-    static void load (VoiceLanes::State& s, int k, const FMVoice& v) noexcept
+    static void load (VoiceBatch::State& s, int k, const FMVoice& v) noexcept
     {
         loadEnvelope (s.amplitude, k, v.amplitudeEnvelope);
         loadEnvelope (s.modulation, k, v.modulationEnvelope);
@@ -156,7 +158,7 @@ struct LaneRenderer::LaneLoader
         s.finished[k] = v.finished ? -1 : 0;
     }
 
-    static void store (const VoiceLanes::State& s, int k, FMVoice& v) noexcept
+    static void store (const VoiceBatch::State& s, int k, FMVoice& v) noexcept
     {
         storeEnvelope (s.amplitude, k, v.amplitudeEnvelope);
         storeEnvelope (s.modulation, k, v.modulationEnvelope);
@@ -179,80 +181,80 @@ struct LaneRenderer::LaneLoader
     }
 
     /** The envelope's own checkpoint step, on the voice's envelope. */
-    static float resynchronise (VoiceLanes::EnvelopeLane& lane, VoiceLanes::EnvelopeKind kind, void* voiceInLane) noexcept
+    static float resynchronise (VoiceBatch::EnvelopeSlot& slot, VoiceBatch::EnvelopeKind kind, void* voiceInSlot) noexcept
     {
-        auto& voice = *static_cast<FMVoice*> (voiceInLane);
-        auto& e = kind == VoiceLanes::amplitudeEnvelope ? voice.amplitudeEnvelope
-                : kind == VoiceLanes::modulationEnvelope ? voice.modulationEnvelope : voice.pitchEnvelope;
+        auto& voice = *static_cast<FMVoice*> (voiceInSlot);
+        auto& e = kind == VoiceBatch::amplitudeEnvelope ? voice.amplitudeEnvelope
+                : kind == VoiceBatch::modulationEnvelope ? voice.modulationEnvelope : voice.pitchEnvelope;
 
-        e.position = lane.position;
-        e.power = lane.power;
+        e.position = slot.position;
+        e.power = slot.power;
         const auto output = e.resynchronise();
-        lane = laneOf (e);
+        slot = slotOf (e);
         return output;
     }
 };
 
-void LaneRenderer::render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
+void VoiceBatchRenderer::render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
                            VoiceFrame* left, VoiceFrame* right) noexcept
 {
     jassert (numVoices <= maxVoices);
 
-    bool inLane[maxVoices] {};
-    bool anyInLane = false;
+    bool inSlot[maxVoices] {};
+    bool anyInSlot = false;
 
-    if (path != Path::scalar && numSamples >= shortestLaneRun)
+    if (path != Path::scalar && numSamples >= shortestSlotRun)
     {
         int sounding = 0;
 
         for (int k = 0; k < numVoices; ++k)
         {
-            inLane[k] = rendered[k] && ! voices[k]->isFinished() && fitsLanes (*voices[k]);
-            sounding += inLane[k] ? 1 : 0;
+            inSlot[k] = rendered[k] && ! voices[k]->isFinished() && fitsSlots (*voices[k]);
+            sounding += inSlot[k] ? 1 : 0;
         }
 
-        // A lane costs the same whether its voice sounds or not: a few voices
+        // A slot costs the same whether its voice sounds or not: a few voices
         // alone are quicker one by one.
-        anyInLane = sounding >= fewestVoicesForLanes;
+        anyInSlot = sounding >= fewestVoicesForSlots;
 
-        if (! anyInLane)
-            std::fill (std::begin (inLane), std::end (inLane), false);
+        if (! anyInSlot)
+            std::fill (std::begin (inSlot), std::end (inSlot), false);
     }
 
-    if (anyInLane)
+    if (anyInSlot)
     {
-        VoiceLanes::State state {};
-        state.resynchronise = &LaneLoader::resynchronise;
+        VoiceBatch::State state {};
+        state.resynchronise = &BatchLoader::resynchronise;
 
         for (int k = 0; k < numVoices; ++k)
         {
-            LaneLoader::load (state, k, *voices[k]);
+            BatchLoader::load (state, k, *voices[k]);
             state.voices[k] = voices[k];
-            state.rendered[k] = inLane[k] ? -1 : 0;
+            state.rendered[k] = inSlot[k] ? -1 : 0;
         }
 
-        const auto renderer = path == Path::lanesAvx512 ? VoiceLanes::avx512Renderer()
-                            : path == Path::lanesAvx2   ? VoiceLanes::avx2Renderer()
-                                                        : VoiceLanes::baselineRenderer();
+        const auto renderer = path == Path::batchAvx512 ? VoiceBatch::avx512Renderer()
+                            : path == Path::batchAvx2   ? VoiceBatch::avx2Renderer()
+                                                        : VoiceBatch::baselineRenderer();
         renderer (state, WaveTables::all[0].data(), numSamples,
-                  reinterpret_cast<VoiceLanes::Float8*> (left), reinterpret_cast<VoiceLanes::Float8*> (right));
+                  reinterpret_cast<VoiceBatch::Float8*> (left), reinterpret_cast<VoiceBatch::Float8*> (right));
 
         for (int k = 0; k < numVoices; ++k)
-            if (inLane[k])
-                LaneLoader::store (state, k, *voices[k]);
+            if (inSlot[k])
+                BatchLoader::store (state, k, *voices[k]);
     }
 
-    // The voices outside the lanes: rendered one by one, or holding their outputs.
+    // The voices outside the slots: rendered one by one, or holding their outputs.
     for (int k = 0; k < numVoices; ++k)
     {
-        if (inLane[k])
+        if (inSlot[k])
             continue;
 
         if (rendered[k])
         {
             renderScalar (*voices[k], k, numSamples, left, right);
         }
-        else if (! anyInLane)
+        else if (! anyInSlot)
         {
             for (int i = 0; i < numSamples; ++i)
             {
@@ -264,3 +266,4 @@ void LaneRenderer::render (FMVoice* const* voices, const bool* rendered, int num
 }
 
 #endif
+}
