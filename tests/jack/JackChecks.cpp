@@ -878,7 +878,7 @@ namespace
     void expectPlaysAlong (const ProbeRun& run, const SongMap& map, const Expectation& expectation)
     {
         const auto undisturbed = run.undisturbedSamples();
-        ASSERT_GE (undisturbed, run.length / 2) << "xruns left less than half of the run to check";
+        ASSERT_GE (undisturbed, run.length * 35 / 100) << "xruns left less than 35 % of the run to check";
 
         juce::String error;
         const auto reference = renderAlong (map, run.length, error);

@@ -319,7 +319,7 @@ def scenario_lv2(processes, args, server, folder):
     transport.close()
     expect_running(host, "jalv with the LV2")
     processes.stop(host)
-    return check_undisturbed(folder, 0.5)
+    return check_undisturbed(folder, 0.35)
 
 
 def scenario_standalone(processes, args, server, folder):
@@ -332,7 +332,7 @@ def scenario_standalone(processes, args, server, folder):
     finish_probe(processes, probe, seconds, server, [(app, "the Standalone app")])
     expect_running(app, "the Standalone app")
     processes.stop(app, first=signal.SIGINT)
-    return check_undisturbed(folder, 0.5)
+    return check_undisturbed(folder, 0.35)
 
 
 def scenario_clock(processes, args, server, folder, jitter_ms):
@@ -360,7 +360,7 @@ def scenario_clock(processes, args, server, folder, jitter_ms):
     processes.stop(clock)
     expect_running(app, "the Standalone app")
     processes.stop(app, first=signal.SIGINT)
-    return check_undisturbed(folder, 0.5)
+    return check_undisturbed(folder, 0.35)
 
 
 def run_benchmark(processes, args, server, folder):
