@@ -4,28 +4,28 @@
 
 namespace ORB
 {
-/** What the audio thread asks of the pattern model, without knowing it: the sound
-    engine sits beside the model, not above it, and holds only this.
+    /** What the audio thread asks of the pattern model, without knowing it: the sound
+        engine sits beside the model, not above it, and holds only this.
 
-    Every call is made on the audio thread and returns without waiting.
-*/
-class AudioPatternSource
-{
-public:
-    virtual ~AudioPatternSource() = default;
+        Every call is made on the audio thread and returns without waiting.
+    */
+    class AudioPatternSource
+    {
+    public:
+        virtual ~AudioPatternSource() = default;
 
-    /** First thing in a block: switches the live values to the selected pattern when
-        they hold another. Returns the pattern switched to, or -1. */
-    virtual int followSelection() noexcept = 0;
+        /** First thing in a block: switches the live values to the selected pattern when
+            they hold another. Returns the pattern switched to, or -1. */
+        virtual int followSelection() noexcept = 0;
 
-    /** Selects a pattern (a pattern change from MIDI) and switches to it at once.
-        Returns false, changing nothing, when the change has to wait for a later block. */
-    virtual bool selectFromAudioThread (int pattern) noexcept = 0;
+        /** Selects a pattern (a pattern change from MIDI) and switches to it at once.
+            Returns false, changing nothing, when the change has to wait for a later block. */
+        virtual bool selectFromAudioThread (int pattern) noexcept = 0;
 
-    /** The pattern the live values hold, or a negative number while none does. */
-    virtual int playingPattern() const noexcept = 0;
+        /** The pattern the live values hold, or a negative number while none does. */
+        virtual int playingPattern() const noexcept = 0;
 
-    /** The per-step values of one track of a pattern. */
-    virtual TrackStepValues stepValues (int pattern, int track) const noexcept = 0;
-};
+        /** The per-step values of one track of a pattern. */
+        virtual TrackStepValues stepValues (int pattern, int track) const noexcept = 0;
+    };
 }

@@ -7,25 +7,25 @@
 
 namespace ORB
 {
-/** Identifiers of the host parameters.
+    /** Identifiers of the host parameters.
 
-    Voices and tracks are numbered 1..6 in identifiers ("VOICE1 LEVEL",
-    "ACTIVE TRACK 1 MASK"); these helpers take that 1-based number. The suffixes
-    come from the parameter tables (VoiceParams, Sequencer).
-*/
-namespace ParameterIds
-{
-    constexpr int version = 1;
+        Voices and tracks are numbered 1..6 in identifiers ("VOICE1 LEVEL",
+        "ACTIVE TRACK 1 MASK"); these helpers take that 1-based number. The suffixes
+        come from the parameter tables (VoiceParams, Sequencer).
+    */
+    namespace ParameterIds
+    {
+        constexpr int version = 1;
 
-    inline constexpr const char* pattern = "PATTERN";
+        inline constexpr const char* pattern = "PATTERN";
 
-    /** "VOICE" + n + suffix, e.g. voice (1, " LEVEL") is "VOICE1 LEVEL". */
-    juce::String voice (int number, const char* suffix);
+        /** "VOICE" + n + suffix, e.g. voice (1, " LEVEL") is "VOICE1 LEVEL". */
+        juce::String voice (int number, const char* suffix);
 
-    /** The host parameter of one of a voice's eleven sound parameters. */
-    juce::String voice (int number, VoiceParam);
+        /** The host parameter of one of a voice's eleven sound parameters. */
+        juce::String voice (int number, VoiceParam);
 
-    /** "ACTIVE TRACK " + n + suffix, e.g. track (1, " MASK"). */
-    juce::String track (int number, const char* suffix);
-}
+        /** "ACTIVE TRACK " + n + suffix, e.g. track (1, " MASK"). */
+        juce::String track (int number, const char* suffix);
+    }
 }

@@ -4,34 +4,34 @@
 
 namespace ORB
 {
-/** The sequencer's own settings as plain values that any thread may read: the
-    settings' parameter objects store into them (see SequencerSettings), the sound
-    engine reads them.
-*/
-struct SequencerSettingValues
-{
-    static constexpr int firstPatternChannel = 7;
-    static constexpr int lastPatternChannel = 16;
-    static constexpr int firstPatternNote = 36;          // C1 selects pattern A
-    static constexpr int generalMidiDrumChannel = 10;
-
-    /** The channel (1..16) whose notes select patterns, or 0 for none. */
-    int patternChannel() const noexcept
+    /** The sequencer's own settings as plain values that any thread may read: the
+        settings' parameter objects store into them (see SequencerSettings), the sound
+        engine reads them.
+    */
+    struct SequencerSettingValues
     {
-        const auto choice = (int) patternChannelChoice.load (std::memory_order_relaxed);
-        return choice > 0 ? firstPatternChannel + choice - 1 : 0;
-    }
+        static constexpr int firstPatternChannel = 7;
+        static constexpr int lastPatternChannel = 16;
+        static constexpr int firstPatternNote = 36;          // C1 selects pattern A
+        static constexpr int generalMidiDrumChannel = 10;
 
-    /** Whether a pattern change from MIDI happens at once rather than at the next bar. */
-    bool changesAtOnce() const noexcept            { return changeAtOnce.load (std::memory_order_relaxed) != 0.0f; }
+        /** The channel (1..16) whose notes select patterns, or 0 for none. */
+        int patternChannel() const noexcept
+        {
+            const auto choice = (int) patternChannelChoice.load (std::memory_order_relaxed);
+            return choice > 0 ? firstPatternChannel + choice - 1 : 0;
+        }
 
-    /** Whether exported patterns use the General MIDI drum notes. */
-    bool exportsGeneralMidiDrums() const noexcept  { return generalMidiDrums.load (std::memory_order_relaxed) != 0.0f; }
+        /** Whether a pattern change from MIDI happens at once rather than at the next bar. */
+        bool changesAtOnce() const noexcept            { return changeAtOnce.load (std::memory_order_relaxed) != 0.0f; }
 
-    /** Whether MIDI notes leave their voice at its own tuning. */
-    bool notesKeepOwnTuning() const noexcept       { return ownTuning.load (std::memory_order_relaxed) != 0.0f; }
+        /** Whether exported patterns use the General MIDI drum notes. */
+        bool exportsGeneralMidiDrums() const noexcept  { return generalMidiDrums.load (std::memory_order_relaxed) != 0.0f; }
 
-    // 0 (off) or a channel 7..16 as the index 1..10; the others 0 or 1.
-    std::atomic<float> patternChannelChoice { 0.0f }, changeAtOnce { 0.0f }, generalMidiDrums { 0.0f }, ownTuning { 0.0f };
-};
+        /** Whether MIDI notes leave their voice at its own tuning. */
+        bool notesKeepOwnTuning() const noexcept       { return ownTuning.load (std::memory_order_relaxed) != 0.0f; }
+
+        // 0 (off) or a channel 7..16 as the index 1..10; the others 0 or 1.
+        std::atomic<float> patternChannelChoice { 0.0f }, changeAtOnce { 0.0f }, generalMidiDrums { 0.0f }, ownTuning { 0.0f };
+    };
 }

@@ -29,8 +29,9 @@ if(SABRO_FUZZ)
 endif()
 
 # Warnings are errors in the project's own code. JUCE's headers are included as
-# system headers (see Plugin.cmake) and its module sources keep their warnings as
-# warnings.
+# system headers (see Plugin.cmake), and its module sources are compiled without
+# warnings (sabro_quiet_framework_sources): they are the framework's to mend, and a
+# build should show its progress, not a page of someone else's notes.
 option(SABRO_WARNINGS_AS_ERRORS "Treat warnings in the project's own sources as errors" ON)
 
 function(sabro_warnings_as_errors)
@@ -38,4 +39,14 @@ function(sabro_warnings_as_errors)
         set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
             PROPERTIES COMPILE_OPTIONS "$<IF:$<CXX_COMPILER_ID:MSVC>,/WX,-Werror>")
     endif()
+endfunction()
+
+# The framework's module sources (and the format wrappers, which live among them)
+# are compiled without warnings, in every folder whose targets compile them.
+function(sabro_quiet_framework_sources)
+    file(GLOB framework_sources "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.mm")
+    foreach(folder ${ARGN})
+        set_source_files_properties(${framework_sources} DIRECTORY "${folder}"
+            PROPERTIES COMPILE_OPTIONS "$<IF:$<CXX_COMPILER_ID:MSVC>,/w,-w>")
+    endforeach()
 endfunction()

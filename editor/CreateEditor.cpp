@@ -6,8 +6,8 @@
 
 namespace ORB
 {
-juce::AudioProcessorEditor* ORBDrumAudioProcessor::createEditor()
-{
-    return new ORBDrumAudioProcessorEditor (*this);
-}
+    juce::AudioProcessorEditor* ORBDrumAudioProcessor::createEditor()
+    {
+        return new ORBDrumAudioProcessorEditor (*this);
+    }
 }

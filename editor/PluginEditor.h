@@ -28,162 +28,162 @@
 
 namespace ORB
 {
-class ORBDrumAudioProcessor;
+    class ORBDrumAudioProcessor;
 
-/** The plug-in window: six voice panels above the sequencer panel, one fixed
-    design scaled uniformly to the window (see DesignSpace).
+    /** The plug-in window: six voice panels above the sequencer panel, one fixed
+        design scaled uniformly to the window (see DesignSpace).
 
-    In the Standalone app a transport strip sits below the sequencer panel (the
-    design grows by its height); the plug-in window follows its host and has none.
+        In the Standalone app a transport strip sits below the sequencer panel (the
+        design grows by its height); the plug-in window follows its host and has none.
 
-    A 40 ms timer follows the playing steps and the processor's pattern-switch and
-    state-restore flags; the window only ever reads what the audio thread publishes.
-    Every edit made here goes through the processor's edits, which keep the undo
-    history; the arrows in the sequencer panel and the usual keys undo and redo.
-*/
-class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                    public juce::Timer,
-                                    private juce::ChangeListener,
-                                    private juce::KeyListener
-{
-public:
-    /** The user preset slots live in presetFolder; tests and tools pass a folder of their own. */
-    explicit ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&,
-                                          const juce::File& presetFolder = UserPresetFolder::location());
-    ~ORBDrumAudioProcessorEditor() override;
+        A 40 ms timer follows the playing steps and the processor's pattern-switch and
+        state-restore flags; the window only ever reads what the audio thread publishes.
+        Every edit made here goes through the processor's edits, which keep the undo
+        history; the arrows in the sequencer panel and the usual keys undo and redo.
+    */
+    class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                        public juce::Timer,
+                                        private juce::ChangeListener,
+                                        private juce::KeyListener
+    {
+    public:
+        /** The user preset slots live in presetFolder; tests and tools pass a folder of their own. */
+        explicit ORBDrumAudioProcessorEditor (ORBDrumAudioProcessor&,
+                                              const juce::File& presetFolder = UserPresetFolder::location());
+        ~ORBDrumAudioProcessorEditor() override;
 
-    static constexpr int numVoices = Sequencer::numTracks;
-    static constexpr int numPatterns = Sequencer::numPatterns;
-    static constexpr int timerIntervalMs = 40;
-    static constexpr int initialWidth = 1069, initialHeight = 802;
-    static constexpr int minimumWidth = 821, minimumHeight = 616;
-    static constexpr int maximumWidth = 1706, maximumHeight = 1279;
+        static constexpr int numVoices = Sequencer::numTracks;
+        static constexpr int numPatterns = Sequencer::numPatterns;
+        static constexpr int timerIntervalMs = 40;
+        static constexpr int initialWidth = 1069, initialHeight = 802;
+        static constexpr int minimumWidth = 821, minimumHeight = 616;
+        static constexpr int maximumWidth = 1706, maximumHeight = 1279;
 
-    /** The height of the window's design: taller in the Standalone app, by the strip. */
-    int getDesignHeight() const noexcept                        { return designHeight; }
+        /** The height of the window's design: taller in the Standalone app, by the strip. */
+        int getDesignHeight() const noexcept                        { return designHeight; }
 
-    void paint (juce::Graphics&) override;
-    void resized() override;
+        void paint (juce::Graphics&) override;
+        void resized() override;
 
-    /** Undo (Ctrl+Z, Cmd+Z on macOS) and redo (Ctrl+Shift+Z, Ctrl+Y), and in the
-        Standalone app the space bar plays or stops; every other key is left to the host. */
-    bool keyPressed (const juce::KeyPress&) override;
-    void parentHierarchyChanged() override;
+        /** Undo (Ctrl+Z, Cmd+Z on macOS) and redo (Ctrl+Shift+Z, Ctrl+Y), and in the
+            Standalone app the space bar plays or stops; every other key is left to the host. */
+        bool keyPressed (const juce::KeyPress&) override;
+        void parentHierarchyChanged() override;
 
-    /** When the window itself gains the focus, no control takes it: keys stay with
-        the host until a control is clicked or tabbed to. */
-    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+        /** When the window itself gains the focus, no control takes it: keys stay with
+            the host until a control is clicked or tabbed to. */
+        std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
-    /** Marks playing steps on a step change, and rebinds the step grid after a
-        pattern switch or a state restore. */
-    void timerCallback() override;
+        /** Marks playing steps on a step change, and rebinds the step grid after a
+            pattern switch or a state restore. */
+        void timerCallback() override;
 
-    /** Binds the step grid to the selected lane of the selected pattern. */
-    void refreshLanes();
+        /** Binds the step grid to the selected lane of the selected pattern. */
+        void refreshLanes();
 
-    /** Binds one track row to a lane (-3 gates, -2 delays, -1 skips, 0..9 a
-        voice parameter's modulation) of the selected pattern and lays it out. */
-    void showLane (int track, int lane);
+        /** Binds one track row to a lane (-3 gates, -2 delays, -1 skips, 0..9 a
+            voice parameter's modulation) of the selected pattern and lays it out. */
+        void showLane (int track, int lane);
 
-    /** Places a track row, showing its buttons or its bars and dimming the steps
-        beyond the track's length. */
-    void layoutTrackRow (int track);
+        /** Places a track row, showing its buttons or its bars and dimming the steps
+            beyond the track's length. */
+        void layoutTrackRow (int track);
 
-    /** Marks step `step` (-1: none) of a track as the one playing. */
-    void setPlayingStep (int track, int step);
+        /** Marks step `step` (-1: none) of a track as the one playing. */
+        void setPlayingStep (int track, int step);
 
-    //==============================================================================
-    int getHorizontalOffset() const noexcept                    { return horizontalOffset; }
-    int getPlayingStep (int track) const noexcept               { return playingSteps[(size_t) track]; }
+        //==============================================================================
+        int getHorizontalOffset() const noexcept                    { return horizontalOffset; }
+        int getPlayingStep (int track) const noexcept               { return playingSteps[(size_t) track]; }
 
-    /** The pattern and lane item the step grid was last bound to. */
-    int getLanePattern() const noexcept                         { return lanePattern; }
-    int getLaneItem() const noexcept                            { return laneItem; }
+        /** The pattern and lane item the step grid was last bound to. */
+        int getLanePattern() const noexcept                         { return lanePattern; }
+        int getLaneItem() const noexcept                            { return laneItem; }
 
-    ORB::VoiceControls& getVoiceControls (int voice) noexcept   { return *voices[(size_t) voice]; }
-    ORB::PopupButton& getPatternButton (int pattern) noexcept   { return *patternButtons[(size_t) pattern]; }
-    ORB::LaneSelector& getLaneSelector() noexcept               { return laneSelector; }
-    ORB::TrackControls& getTrackControls (int track) noexcept   { return *tracks[(size_t) track]; }
-    PresetManagerComponent& getPresetManager() noexcept         { return presetManager; }
-    ORB::LogoButton& getLogoButton() noexcept                   { return logoButton; }
-    ORB::SwingSlider& getSwingSlider() noexcept                 { return swingSlider; }
-    ORB::SettingsButton& getSettingsButton() noexcept           { return settingsButton; }
-    ORB::UndoButton& getUndoButton() noexcept                   { return undoButton; }
+        ORB::VoiceControls& getVoiceControls (int voice) noexcept   { return *voices[(size_t) voice]; }
+        ORB::PopupButton& getPatternButton (int pattern) noexcept   { return *patternButtons[(size_t) pattern]; }
+        ORB::LaneSelector& getLaneSelector() noexcept               { return laneSelector; }
+        ORB::TrackControls& getTrackControls (int track) noexcept   { return *tracks[(size_t) track]; }
+        PresetManagerComponent& getPresetManager() noexcept         { return presetManager; }
+        ORB::LogoButton& getLogoButton() noexcept                   { return logoButton; }
+        ORB::SwingSlider& getSwingSlider() noexcept                 { return swingSlider; }
+        ORB::SettingsButton& getSettingsButton() noexcept           { return settingsButton; }
+        ORB::UndoButton& getUndoButton() noexcept                   { return undoButton; }
 
-    /** The Standalone app's transport strip; nullptr in a plug-in window. */
-    ORB::TransportStrip* getTransportStrip() noexcept           { return transportStrip.get(); }
+        /** The Standalone app's transport strip; nullptr in a plug-in window. */
+        ORB::TransportStrip* getTransportStrip() noexcept           { return transportStrip.get(); }
 
-    /** The sequencer's settings as the gear's menu shows them. */
-    juce::PopupMenu createSettingsMenu();
+        /** The sequencer's settings as the gear's menu shows them. */
+        juce::PopupMenu createSettingsMenu();
 
-    /** Writes a pattern as a MIDI file in the temporary folder, ready to be dropped
-        on a host's track; dragging a pattern letter out of the window drags it. */
-    juce::File writePatternFile (int pattern);
-    ORB::UndoButton& getRedoButton() noexcept                   { return redoButton; }
+        /** Writes a pattern as a MIDI file in the temporary folder, ready to be dropped
+            on a host's track; dragging a pattern letter out of the window drags it. */
+        juce::File writePatternFile (int pattern);
+        ORB::UndoButton& getRedoButton() noexcept                   { return redoButton; }
 
-    /** Shows on the arrows what undo and redo would do now. */
-    void refreshUndoButtons();
+        /** Shows on the arrows what undo and redo would do now. */
+        void refreshUndoButtons();
 
-private:
-    static bool needsPainting (const juce::Graphics&, juce::Rectangle<float> area);
-    void paintPanels (juce::Graphics&, const ORB::DesignSpace&);
-    void paintNumbers (juce::Graphics&, const ORB::DesignSpace&);
-    void paintSeparators (juce::Graphics&, const ORB::DesignSpace&);
-    void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
-    void layoutVoiceColumns (const ORB::DesignSpace&);
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
-    void listenToWindowKeys (juce::Component* window);
-    void dragPatternOut (int pattern);
-    std::vector<ORB::PopupButton*> voiceMenuButtons();
-    std::vector<ORB::PopupButton*> patternMenuButtons();
-    ORB::DesignSpace designSpace();
+    private:
+        static bool needsPainting (const juce::Graphics&, juce::Rectangle<float> area);
+        void paintPanels (juce::Graphics&, const ORB::DesignSpace&);
+        void paintNumbers (juce::Graphics&, const ORB::DesignSpace&);
+        void paintSeparators (juce::Graphics&, const ORB::DesignSpace&);
+        void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
+        void layoutVoiceColumns (const ORB::DesignSpace&);
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
+        void listenToWindowKeys (juce::Component* window);
+        void dragPatternOut (int pattern);
+        std::vector<ORB::PopupButton*> voiceMenuButtons();
+        std::vector<ORB::PopupButton*> patternMenuButtons();
+        ORB::DesignSpace designSpace();
 
-    ORBDrumAudioProcessor& drumProcessor;
-    EditOperations& edits;
-    WindowFeed& feed;
-    const int designHeight;
-    int horizontalOffset = 0;
+        ORBDrumAudioProcessor& drumProcessor;
+        EditOperations& edits;
+        WindowFeed& feed;
+        const int designHeight;
+        int horizontalOffset = 0;
 
-    // The looks outlive every control below them.
-    KiruneLookAndFeel kiruneLook;
-    std::unique_ptr<StandaloneAppLookAndFeel> standaloneAppLook;   // the Standalone app's default; null in a plug-in
-    KiruneTrackLookAndFeel trackLook;
-    HollowButtonLookAndFeel hollowLook;
-    RandomizeDiceLookAndFeel diceLook;
-    XLookAndFeel clearLook;
-    PlusMinusLookAndFeel plusMinusLook;
-    std::unique_ptr<juce::Drawable> logo;
+        // The looks outlive every control below them.
+        KiruneLookAndFeel kiruneLook;
+        std::unique_ptr<StandaloneAppLookAndFeel> standaloneAppLook;   // the Standalone app's default; null in a plug-in
+        KiruneTrackLookAndFeel trackLook;
+        HollowButtonLookAndFeel hollowLook;
+        RandomizeDiceLookAndFeel diceLook;
+        XLookAndFeel clearLook;
+        PlusMinusLookAndFeel plusMinusLook;
+        std::unique_ptr<juce::Drawable> logo;
 
-    // Kept hidden over the whole window until the logo opens it.
-    PresetManagerComponent presetManager;
-    ORB::LogoButton logoButton;
-    ORB::SwingSlider swingSlider;
-    ORB::SettingsButton settingsButton;
-    ORB::UndoButton undoButton { ORB::UndoButton::Direction::undo };
-    ORB::UndoButton redoButton { ORB::UndoButton::Direction::redo };
+        // Kept hidden over the whole window until the logo opens it.
+        PresetManagerComponent presetManager;
+        ORB::LogoButton logoButton;
+        ORB::SwingSlider swingSlider;
+        ORB::SettingsButton settingsButton;
+        ORB::UndoButton undoButton { ORB::UndoButton::Direction::undo };
+        ORB::UndoButton redoButton { ORB::UndoButton::Direction::redo };
 
-    // Shows the tooltips of the window's own controls inside the window, as a host
-    // may not let a plug-in open windows of its own.
-    juce::TooltipWindow tooltipWindow { this };
+        // Shows the tooltips of the window's own controls inside the window, as a host
+        // may not let a plug-in open windows of its own.
+        juce::TooltipWindow tooltipWindow { this };
 
-    std::array<std::unique_ptr<ORB::VoiceControls>, numVoices> voices;
-    std::array<std::unique_ptr<ORB::TrackControls>, numVoices> tracks;
-    std::array<std::unique_ptr<ORB::PopupButton>, numPatterns> patternButtons;
-    ORB::EditMenus voiceMenus, patternMenus;
-    ORB::LaneSelector laneSelector;
-    std::unique_ptr<ORB::PatternAttachment> patternAttachment;
-    std::unique_ptr<ORB::TransportStrip> transportStrip;
+        std::array<std::unique_ptr<ORB::VoiceControls>, numVoices> voices;
+        std::array<std::unique_ptr<ORB::TrackControls>, numVoices> tracks;
+        std::array<std::unique_ptr<ORB::PopupButton>, numPatterns> patternButtons;
+        ORB::EditMenus voiceMenus, patternMenus;
+        ORB::LaneSelector laneSelector;
+        std::unique_ptr<ORB::PatternAttachment> patternAttachment;
+        std::unique_ptr<ORB::TransportStrip> transportStrip;
 
-    // The top-level window whose keys reach the editor even when none of its
-    // controls has the focus (the Standalone app's window).
-    juce::Component::SafePointer<juce::Component> keyWindow;
+        // The top-level window whose keys reach the editor even when none of its
+        // controls has the focus (the Standalone app's window).
+        juce::Component::SafePointer<juce::Component> keyWindow;
 
-    std::array<int, numVoices> cachedSteps;
-    std::array<int, numVoices> playingSteps;
-    int lanePattern = -1;
-    int laneItem = 0;
+        std::array<int, numVoices> cachedSteps;
+        std::array<int, numVoices> playingSteps;
+        int lanePattern = -1;
+        int laneItem = 0;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessorEditor)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessorEditor)
+    };
 }

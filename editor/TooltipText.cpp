@@ -6,78 +6,78 @@
 
 namespace ORB
 {
-namespace TooltipText
-{
-    juce::String number (double value)
+    namespace TooltipText
     {
-        std::ostringstream stream;
-        stream.imbue (std::locale::classic());
-        stream << value;
-        return stream.str();
-    }
-
-    juce::String percent (double value)      { return number (value * 100.0) + "%"; }
-    juce::String pan (double value)          { return number ((value - 0.5) * 200.0); }
-    juce::String hertz (double value)        { return number (value) + "Hz"; }
-    juce::String milliseconds (double value) { return number (value * 1000.0) + "ms"; }
-
-    namespace
-    {
-        /** Whole units, or one decimal below ten (or below a hundred for hertz). */
-        juce::String amount (double value, double decimalsBelow)
+        juce::String number (double value)
         {
-            return std::abs (value) < decimalsBelow ? juce::String (value, 1) : juce::String (juce::roundToInt (value));
+            std::ostringstream stream;
+            stream.imbue (std::locale::classic());
+            stream << value;
+            return stream.str();
         }
 
-        juce::String duration (double seconds)
+        juce::String percent (double value)      { return number (value * 100.0) + "%"; }
+        juce::String pan (double value)          { return number ((value - 0.5) * 200.0); }
+        juce::String hertz (double value)        { return number (value) + "Hz"; }
+        juce::String milliseconds (double value) { return number (value * 1000.0) + "ms"; }
+
+        namespace
         {
-            return seconds < 1.0 ? amount (seconds * 1000.0, 10.0) + " ms" : juce::String (seconds, 2) + " s";
-        }
-
-        constexpr const char* waveNames[] { "sine", "half sine", "rectified sine", "quarter pulses",
-                                            "double sine", "double rectified sine", "square", "ramp" };
-    }
-
-    juce::String readout (VoiceParams::Readout kind, double value)
-    {
-        using Readout = VoiceParams::Readout;
-
-        switch (kind)
-        {
-            case Readout::percent:
-                return juce::String (juce::roundToInt (value * 100.0)) + " %";
-
-            case Readout::pan:
+            /** Whole units, or one decimal below ten (or below a hundred for hertz). */
+            juce::String amount (double value, double decimalsBelow)
             {
-                const auto side = juce::roundToInt ((value - 0.5) * 200.0);
-                return side == 0 ? juce::String ("centre")
-                                 : juce::String (std::abs (side)) + (side < 0 ? " % left" : " % right");
+                return std::abs (value) < decimalsBelow ? juce::String (value, 1) : juce::String (juce::roundToInt (value));
             }
 
-            case Readout::hertz:
-                return amount (value, 100.0) + " Hz";
-
-            case Readout::ratioPair:
+            juce::String duration (double seconds)
             {
-                const auto pair = VoiceParams::ratioPair ((float) value);
-                return "C:M " + juce::String (pair.carrier) + ":" + juce::String (pair.modulator);
+                return seconds < 1.0 ? amount (seconds * 1000.0, 10.0) + " ms" : juce::String (seconds, 2) + " s";
             }
 
-            case Readout::glide:
-                // The pitch glides over 2 x (1 - speed) seconds; speed 0 holds the start.
-                return value <= 0.0 ? juce::String ("no glide") : "glide " + duration (2.0 * (1.0 - value));
-
-            case Readout::wave:
-                return waveNames[juce::jlimit (0, 7, VoiceParams::waveIndex ((float) value))];
-
-            case Readout::milliseconds:
-                return amount (value * 1000.0, 10.0) + " ms";
-
-            case Readout::algorithm:
-                return value < 0.5 ? "FM" : "Mix";
+            constexpr const char* waveNames[] { "sine", "half sine", "rectified sine", "quarter pulses",
+                                                "double sine", "double rectified sine", "square", "ramp" };
         }
 
-        return number (value);
+        juce::String readout (VoiceParams::Readout kind, double value)
+        {
+            using Readout = VoiceParams::Readout;
+
+            switch (kind)
+            {
+                case Readout::percent:
+                    return juce::String (juce::roundToInt (value * 100.0)) + " %";
+
+                case Readout::pan:
+                {
+                    const auto side = juce::roundToInt ((value - 0.5) * 200.0);
+                    return side == 0 ? juce::String ("centre")
+                                     : juce::String (std::abs (side)) + (side < 0 ? " % left" : " % right");
+                }
+
+                case Readout::hertz:
+                    return amount (value, 100.0) + " Hz";
+
+                case Readout::ratioPair:
+                {
+                    const auto pair = VoiceParams::ratioPair ((float) value);
+                    return "C:M " + juce::String (pair.carrier) + ":" + juce::String (pair.modulator);
+                }
+
+                case Readout::glide:
+                    // The pitch glides over 2 x (1 - speed) seconds; speed 0 holds the start.
+                    return value <= 0.0 ? juce::String ("no glide") : "glide " + duration (2.0 * (1.0 - value));
+
+                case Readout::wave:
+                    return waveNames[juce::jlimit (0, 7, VoiceParams::waveIndex ((float) value))];
+
+                case Readout::milliseconds:
+                    return amount (value * 1000.0, 10.0) + " ms";
+
+                case Readout::algorithm:
+                    return value < 0.5 ? "FM" : "Mix";
+            }
+
+            return number (value);
+        }
     }
-}
 }

@@ -3,15 +3,15 @@
 
 namespace ORB
 {
-EditLookAndFeel::EditLookAndFeel()
-    : icon (LookResources::iconOutline (LookResources::Icon::pencil))
-{
-}
+    EditLookAndFeel::EditLookAndFeel()
+        : icon (LookResources::iconOutline (LookResources::Icon::pencil))
+    {
+    }
 
-EditLookAndFeel::~EditLookAndFeel() = default;
+    EditLookAndFeel::~EditLookAndFeel() = default;
 
-void EditLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
-{
-    drawIcon (g, button, icon);
-}
+    void EditLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+    {
+        drawIcon (g, button, icon);
+    }
 }

@@ -2,18 +2,18 @@
 
 namespace ORB
 {
-HeaderLookAndFeel::HeaderLookAndFeel() = default;
-HeaderLookAndFeel::~HeaderLookAndFeel() = default;
+    HeaderLookAndFeel::HeaderLookAndFeel() = default;
+    HeaderLookAndFeel::~HeaderLookAndFeel() = default;
 
-void HeaderLookAndFeel::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool)
-{
-}
+    void HeaderLookAndFeel::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool)
+    {
+    }
 
-juce::Font HeaderLookAndFeel::getTextButtonFont (juce::TextButton&, int)
-{
-    if (! headerFont.has_value())
-        headerFont = makeFont (fontHeight);
+    juce::Font HeaderLookAndFeel::getTextButtonFont (juce::TextButton&, int)
+    {
+        if (! headerFont.has_value())
+            headerFont = makeFont (fontHeight);
 
-    return *headerFont;
-}
+        return *headerFont;
+    }
 }

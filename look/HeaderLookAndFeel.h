@@ -6,22 +6,22 @@
 
 namespace ORB
 {
-/** Title buttons: no background and a 56-pixel font whatever their size. */
-class HeaderLookAndFeel : public KiruneLookAndFeel
-{
-public:
-    HeaderLookAndFeel();
-    ~HeaderLookAndFeel() override;
+    /** Title buttons: no background and a 56-pixel font whatever their size. */
+    class HeaderLookAndFeel : public KiruneLookAndFeel
+    {
+    public:
+        HeaderLookAndFeel();
+        ~HeaderLookAndFeel() override;
 
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
 
-    static constexpr float fontHeight = 56.0f;
+        static constexpr float fontHeight = 56.0f;
 
-private:
-    std::optional<juce::Font> headerFont;
+    private:
+        std::optional<juce::Font> headerFont;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderLookAndFeel)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderLookAndFeel)
+    };
 }

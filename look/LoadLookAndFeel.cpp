@@ -3,15 +3,15 @@
 
 namespace ORB
 {
-LoadLookAndFeel::LoadLookAndFeel()
-    : icon (LookResources::iconOutline (LookResources::Icon::arrowUp))
-{
-}
+    LoadLookAndFeel::LoadLookAndFeel()
+        : icon (LookResources::iconOutline (LookResources::Icon::arrowUp))
+    {
+    }
 
-LoadLookAndFeel::~LoadLookAndFeel() = default;
+    LoadLookAndFeel::~LoadLookAndFeel() = default;
 
-void LoadLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
-{
-    drawIcon (g, button, icon);
-}
+    void LoadLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+    {
+        drawIcon (g, button, icon);
+    }
 }

@@ -4,19 +4,19 @@
 
 namespace ORB
 {
-/** Icon-only buttons showing an upward arrow. */
-class LoadLookAndFeel : public SaveLookAndFeel
-{
-public:
-    LoadLookAndFeel();
-    ~LoadLookAndFeel() override;
+    /** Icon-only buttons showing an upward arrow. */
+    class LoadLookAndFeel : public SaveLookAndFeel
+    {
+    public:
+        LoadLookAndFeel();
+        ~LoadLookAndFeel() override;
 
-    void drawButtonText (juce::Graphics&, juce::TextButton&,
-                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&,
+                             bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-private:
-    juce::Path icon;
+    private:
+        juce::Path icon;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoadLookAndFeel)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoadLookAndFeel)
+    };
 }

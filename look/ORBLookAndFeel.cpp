@@ -4,190 +4,190 @@
 
 namespace ORB
 {
-ORBLookAndFeel::ORBLookAndFeel()
-    : typeface (LookResources::createTypeface()),
-      tickShape (LookResources::iconOutline (LookResources::Icon::checkMark))
-{
-    setDefaultSansSerifTypeface (typeface);
-
-    using namespace juce;
-    const auto popupBackground = Palette::black;
-    const auto popupText = Palette::grey;
-
-    setColour (Label::backgroundColourId, Palette::black);
-    setColour (Label::textColourId, Palette::grey);
-    setColour (Label::outlineColourId, Palette::transparent);
-    setColour (Label::backgroundWhenEditingColourId, Palette::white);
-    setColour (Label::textWhenEditingColourId, Palette::cyan);
-    setColour (Label::outlineWhenEditingColourId, Palette::transparent);
-
-    setColour (ComboBox::backgroundColourId, Palette::transparent);
-    setColour (ComboBox::textColourId, Palette::black);
-    setColour (ComboBox::outlineColourId, Palette::black);
-    setColour (ComboBox::buttonColourId, Palette::black);
-    setColour (ComboBox::arrowColourId, Palette::black);
-    setColour (ComboBox::focusedOutlineColourId, Palette::red);
-
-    setColour (Slider::backgroundColourId, Palette::transparent);
-    setColour (Slider::thumbColourId, Palette::violet);
-    setColour (Slider::trackColourId, Palette::black);
-    setColour (Slider::rotarySliderFillColourId, Palette::white);
-    setColour (Slider::rotarySliderOutlineColourId, Palette::black);
-    setColour (Slider::textBoxTextColourId, Palette::black);
-    setColour (Slider::textBoxBackgroundColourId, Palette::transparent);
-    setColour (Slider::textBoxHighlightColourId, Palette::transparent);
-    setColour (Slider::textBoxOutlineColourId, Palette::grey);
-
-    setColour (ToggleButton::textColourId, Palette::black);
-    setColour (ToggleButton::tickColourId, Palette::cyan);
-    setColour (ToggleButton::tickDisabledColourId, Palette::grey);
-
-    setColour (TextButton::buttonColourId, Palette::black);
-    setColour (TextButton::buttonOnColourId, Palette::black);
-    setColour (TextButton::textColourOffId, Palette::black);
-    setColour (TextButton::textColourOnId, Palette::black);
-
-    setColour (PopupMenu::backgroundColourId, popupBackground);
-    setColour (PopupMenu::textColourId, popupText);
-    setColour (PopupMenu::headerTextColourId, Palette::transparent);
-    setColour (PopupMenu::highlightedBackgroundColourId, popupBackground.brighter (0.2f));
-    setColour (PopupMenu::highlightedTextColourId, popupText.darker (0.4f));
-}
-
-ORBLookAndFeel::~ORBLookAndFeel() = default;
-
-juce::Font ORBLookAndFeel::makeFont (float height) const
-{
-    return juce::Font (typeface).withHeight (height);
-}
-
-juce::Path ORBLookAndFeel::getTickShape (float)
-{
-    // Callers scale the shape into their own box.
-    return tickShape;
-}
-
-juce::Colour ORBLookAndFeel::buttonTextColour (const juce::TextButton& button, bool isDown)
-{
-    const auto on = button.getToggleState() || isDown;
-    auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
-
-    const auto* parent = button.getParentComponent();
-    const auto enabled = button.isEnabled() && (parent == nullptr || parent->isEnabled());
-    return enabled ? colour : colour.withMultipliedAlpha (0.5f);
-}
-
-void ORBLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
-{
-    const auto width = button.getWidth();
-    const auto height = button.getHeight();
-
-    g.setFont (getTextButtonFont (button, height));
-    g.setColour (buttonTextColour (button, isDown));
-
-    // Buttons under 5 pixels high get no vertical indent; the side indents then use
-    // an indent of 1 so they stay defined.
-    const auto yIndent = juce::roundToInt ((float) height * 0.1f);
-    const auto divisor = juce::jmax (1, yIndent);
-    const auto cornerSize = juce::jmin (width, height) / 2;
-    const auto leftIndent = button.isConnectedOnLeft() ? cornerSize / (2 * divisor) : cornerSize / divisor;
-    const auto rightIndent = button.isConnectedOnRight() ? cornerSize / (2 * divisor) : cornerSize / divisor;
-    const auto textWidth = width - leftIndent - rightIndent;
-
-    if (textWidth > 0)
-        g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth, height - 2 * yIndent,
-                          juce::Justification::centred, 2, 0.5f);
-}
-
-void ORBLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool isDown)
-{
-    const auto bounds = button.getLocalBounds();
-    const auto colourId = isDown ? (int) juce::TextButton::buttonColourId : (int) juce::ToggleButton::tickColourId;
-    g.setColour (button.findColour (colourId));
-    g.drawRect (bounds, (int) ((float) bounds.getWidth() / 18.0f * 3.0f));
-
-    if (button.getToggleState())
-        g.fillRect (bounds);
-}
-
-void ORBLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
-{
-    const auto font = getComboBoxFont (box);
-    const auto border = (box.getHeight() - juce::roundToInt (font.getHeight())) / 2;
-    label.setBounds (border / 2, 0, box.getWidth() - border, box.getHeight());
-    label.setFont (font);
-}
-
-void ORBLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                       float sliderPos, float minSliderPos, float maxSliderPos,
-                                       juce::Slider::SliderStyle style, juce::Slider& slider)
-{
-    drawLinearSliderBackground (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
-
-    if (style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearVertical)
-        drawLinearSliderThumb (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
-}
-
-void ORBLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x, int y, int width, int height,
-                                                 float sliderPos, float, float,
-                                                 juce::Slider::SliderStyle style, juce::Slider& slider)
-{
-    const auto track = slider.findColour (juce::Slider::trackColourId);
-
-    if (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical)
+    ORBLookAndFeel::ORBLookAndFeel()
+        : typeface (LookResources::createTypeface()),
+          tickShape (LookResources::iconOutline (LookResources::Icon::checkMark))
     {
-        g.setColour (track);
-        g.fillRect (x, y, width, height);
+        setDefaultSansSerifTypeface (typeface);
 
-        const auto value = style == juce::Slider::LinearBar
-                             ? juce::Rectangle<float> ((float) x, (float) y, sliderPos - (float) x, (float) height)
-                             : juce::Rectangle<float> ((float) x, sliderPos, (float) width, (float) (y + height) - sliderPos);
-        g.setColour (slider.findColour (juce::Slider::thumbColourId));
-        g.fillRect (value);
+        using namespace juce;
+        const auto popupBackground = Palette::black;
+        const auto popupText = Palette::grey;
 
-        const auto thickness = juce::jmin ((float) juce::jmin (width, height) * 0.45f, 15.0f) * 0.1f;
-        g.setColour (track);
-        g.drawRect (slider.getLocalBounds().toFloat(), thickness);
-        return;
+        setColour (Label::backgroundColourId, Palette::black);
+        setColour (Label::textColourId, Palette::grey);
+        setColour (Label::outlineColourId, Palette::transparent);
+        setColour (Label::backgroundWhenEditingColourId, Palette::white);
+        setColour (Label::textWhenEditingColourId, Palette::cyan);
+        setColour (Label::outlineWhenEditingColourId, Palette::transparent);
+
+        setColour (ComboBox::backgroundColourId, Palette::transparent);
+        setColour (ComboBox::textColourId, Palette::black);
+        setColour (ComboBox::outlineColourId, Palette::black);
+        setColour (ComboBox::buttonColourId, Palette::black);
+        setColour (ComboBox::arrowColourId, Palette::black);
+        setColour (ComboBox::focusedOutlineColourId, Palette::red);
+
+        setColour (Slider::backgroundColourId, Palette::transparent);
+        setColour (Slider::thumbColourId, Palette::violet);
+        setColour (Slider::trackColourId, Palette::black);
+        setColour (Slider::rotarySliderFillColourId, Palette::white);
+        setColour (Slider::rotarySliderOutlineColourId, Palette::black);
+        setColour (Slider::textBoxTextColourId, Palette::black);
+        setColour (Slider::textBoxBackgroundColourId, Palette::transparent);
+        setColour (Slider::textBoxHighlightColourId, Palette::transparent);
+        setColour (Slider::textBoxOutlineColourId, Palette::grey);
+
+        setColour (ToggleButton::textColourId, Palette::black);
+        setColour (ToggleButton::tickColourId, Palette::cyan);
+        setColour (ToggleButton::tickDisabledColourId, Palette::grey);
+
+        setColour (TextButton::buttonColourId, Palette::black);
+        setColour (TextButton::buttonOnColourId, Palette::black);
+        setColour (TextButton::textColourOffId, Palette::black);
+        setColour (TextButton::textColourOnId, Palette::black);
+
+        setColour (PopupMenu::backgroundColourId, popupBackground);
+        setColour (PopupMenu::textColourId, popupText);
+        setColour (PopupMenu::headerTextColourId, Palette::transparent);
+        setColour (PopupMenu::highlightedBackgroundColourId, popupBackground.brighter (0.2f));
+        setColour (PopupMenu::highlightedTextColourId, popupText.darker (0.4f));
     }
 
-    g.setColour (track);
+    ORBLookAndFeel::~ORBLookAndFeel() = default;
 
-    if (style == juce::Slider::LinearHorizontal)
-        g.fillRect (x, y + height / 2 - 1, width, 2);
-    else if (style == juce::Slider::LinearVertical)
-        g.fillRect (x + width / 2 - 1, y, 2, height);
-}
+    juce::Font ORBLookAndFeel::makeFont (float height) const
+    {
+        return juce::Font (typeface).withHeight (height);
+    }
 
-void ORBLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, int width, int height,
-                                            float sliderPos, float, float,
-                                            juce::Slider::SliderStyle style, juce::Slider& slider)
-{
-    const auto font = g.getCurrentFont();
-    const auto length = font.getStringWidthFloat ("    ") + 8.0f;
-    const auto vertical = style == juce::Slider::LinearVertical;
+    juce::Path ORBLookAndFeel::getTickShape (float)
+    {
+        // Callers scale the shape into their own box.
+        return tickShape;
+    }
 
-    const auto box = vertical
-        ? juce::Rectangle<float> ((float) x, sliderPos - length * 0.5f, (float) width * 0.9f, length)
-        : juce::Rectangle<float> (sliderPos, (float) y, length, (float) height * 0.9f);
+    juce::Colour ORBLookAndFeel::buttonTextColour (const juce::TextButton& button, bool isDown)
+    {
+        const auto on = button.getToggleState() || isDown;
+        auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
 
-    const auto track = slider.findColour (juce::Slider::trackColourId);
-    g.setColour (track);
-    g.fillRect (box.translated (4.0f, 4.0f));
+        const auto* parent = button.getParentComponent();
+        const auto enabled = button.isEnabled() && (parent == nullptr || parent->isEnabled());
+        return enabled ? colour : colour.withMultipliedAlpha (0.5f);
+    }
 
-    g.setColour (slider.findColour (juce::Slider::thumbColourId));
-    g.fillRect (box);
+    void ORBLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
+    {
+        const auto width = button.getWidth();
+        const auto height = button.getHeight();
 
-    g.setColour (track);
-    g.drawRect (box, 2.0f);
+        g.setFont (getTextButtonFont (button, height));
+        g.setColour (buttonTextColour (button, isDown));
 
-    g.setColour (slider.findColour (juce::Slider::textBoxTextColourId));
-    g.drawFittedText (slider.getTextFromValue (slider.getValue()), box.reduced (4.0f).toNearestInt(),
-                      juce::Justification::centred, 1);
-}
+        // Buttons under 5 pixels high get no vertical indent; the side indents then use
+        // an indent of 1 so they stay defined.
+        const auto yIndent = juce::roundToInt ((float) height * 0.1f);
+        const auto divisor = juce::jmax (1, yIndent);
+        const auto cornerSize = juce::jmin (width, height) / 2;
+        const auto leftIndent = button.isConnectedOnLeft() ? cornerSize / (2 * divisor) : cornerSize / divisor;
+        const auto rightIndent = button.isConnectedOnRight() ? cornerSize / (2 * divisor) : cornerSize / divisor;
+        const auto textWidth = width - leftIndent - rightIndent;
 
-int ORBLookAndFeel::getSliderThumbRadius (juce::Slider&)
-{
-    return 30;
-}
+        if (textWidth > 0)
+            g.drawFittedText (button.getButtonText(), leftIndent, yIndent, textWidth, height - 2 * yIndent,
+                              juce::Justification::centred, 2, 0.5f);
+    }
+
+    void ORBLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool isDown)
+    {
+        const auto bounds = button.getLocalBounds();
+        const auto colourId = isDown ? (int) juce::TextButton::buttonColourId : (int) juce::ToggleButton::tickColourId;
+        g.setColour (button.findColour (colourId));
+        g.drawRect (bounds, (int) ((float) bounds.getWidth() / 18.0f * 3.0f));
+
+        if (button.getToggleState())
+            g.fillRect (bounds);
+    }
+
+    void ORBLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+    {
+        const auto font = getComboBoxFont (box);
+        const auto border = (box.getHeight() - juce::roundToInt (font.getHeight())) / 2;
+        label.setBounds (border / 2, 0, box.getWidth() - border, box.getHeight());
+        label.setFont (font);
+    }
+
+    void ORBLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                           float sliderPos, float minSliderPos, float maxSliderPos,
+                                           juce::Slider::SliderStyle style, juce::Slider& slider)
+    {
+        drawLinearSliderBackground (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+
+        if (style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearVertical)
+            drawLinearSliderThumb (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+    }
+
+    void ORBLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x, int y, int width, int height,
+                                                     float sliderPos, float, float,
+                                                     juce::Slider::SliderStyle style, juce::Slider& slider)
+    {
+        const auto track = slider.findColour (juce::Slider::trackColourId);
+
+        if (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical)
+        {
+            g.setColour (track);
+            g.fillRect (x, y, width, height);
+
+            const auto value = style == juce::Slider::LinearBar
+                                 ? juce::Rectangle<float> ((float) x, (float) y, sliderPos - (float) x, (float) height)
+                                 : juce::Rectangle<float> ((float) x, sliderPos, (float) width, (float) (y + height) - sliderPos);
+            g.setColour (slider.findColour (juce::Slider::thumbColourId));
+            g.fillRect (value);
+
+            const auto thickness = juce::jmin ((float) juce::jmin (width, height) * 0.45f, 15.0f) * 0.1f;
+            g.setColour (track);
+            g.drawRect (slider.getLocalBounds().toFloat(), thickness);
+            return;
+        }
+
+        g.setColour (track);
+
+        if (style == juce::Slider::LinearHorizontal)
+            g.fillRect (x, y + height / 2 - 1, width, 2);
+        else if (style == juce::Slider::LinearVertical)
+            g.fillRect (x + width / 2 - 1, y, 2, height);
+    }
+
+    void ORBLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, int width, int height,
+                                                float sliderPos, float, float,
+                                                juce::Slider::SliderStyle style, juce::Slider& slider)
+    {
+        const auto font = g.getCurrentFont();
+        const auto length = font.getStringWidthFloat ("    ") + 8.0f;
+        const auto vertical = style == juce::Slider::LinearVertical;
+
+        const auto box = vertical
+            ? juce::Rectangle<float> ((float) x, sliderPos - length * 0.5f, (float) width * 0.9f, length)
+            : juce::Rectangle<float> (sliderPos, (float) y, length, (float) height * 0.9f);
+
+        const auto track = slider.findColour (juce::Slider::trackColourId);
+        g.setColour (track);
+        g.fillRect (box.translated (4.0f, 4.0f));
+
+        g.setColour (slider.findColour (juce::Slider::thumbColourId));
+        g.fillRect (box);
+
+        g.setColour (track);
+        g.drawRect (box, 2.0f);
+
+        g.setColour (slider.findColour (juce::Slider::textBoxTextColourId));
+        g.drawFittedText (slider.getTextFromValue (slider.getValue()), box.reduced (4.0f).toNearestInt(),
+                          juce::Justification::centred, 1);
+    }
+
+    int ORBLookAndFeel::getSliderThumbRadius (juce::Slider&)
+    {
+        return 30;
+    }
 }

@@ -4,48 +4,48 @@
 
 namespace ORB
 {
-/** The root of the family: the embedded typeface as the default sans-serif face,
-    the tick icon, button text fitting, square toggle buttons, combo box text
-    placement and plain linear sliders with a boxed value thumb.
-*/
-class ORBLookAndFeel : public juce::LookAndFeel_V4
-{
-public:
-    ORBLookAndFeel();
-    ~ORBLookAndFeel() override;
+    /** The root of the family: the embedded typeface as the default sans-serif face,
+        the tick icon, button text fitting, square toggle buttons, combo box text
+        placement and plain linear sliders with a boxed value thumb.
+    */
+    class ORBLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        ORBLookAndFeel();
+        ~ORBLookAndFeel() override;
 
-    /** The embedded typeface at the given height. */
-    juce::Font makeFont (float height) const;
+        /** The embedded typeface at the given height. */
+        juce::Font makeFont (float height) const;
 
-    juce::Path getTickShape (float height) override;
+        juce::Path getTickShape (float height) override;
 
-    void drawButtonText (juce::Graphics&, juce::TextButton&,
-                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
-                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&,
+                             bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+        void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
-    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
-                           float sliderPos, float minSliderPos, float maxSliderPos,
-                           juce::Slider::SliderStyle, juce::Slider&) override;
-    void drawLinearSliderBackground (juce::Graphics&, int x, int y, int width, int height,
-                                     float sliderPos, float minSliderPos, float maxSliderPos,
-                                     juce::Slider::SliderStyle, juce::Slider&) override;
-    void drawLinearSliderThumb (juce::Graphics&, int x, int y, int width, int height,
-                                float sliderPos, float minSliderPos, float maxSliderPos,
-                                juce::Slider::SliderStyle, juce::Slider&) override;
-    int getSliderThumbRadius (juce::Slider&) override;
+        void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
+                               float sliderPos, float minSliderPos, float maxSliderPos,
+                               juce::Slider::SliderStyle, juce::Slider&) override;
+        void drawLinearSliderBackground (juce::Graphics&, int x, int y, int width, int height,
+                                         float sliderPos, float minSliderPos, float maxSliderPos,
+                                         juce::Slider::SliderStyle, juce::Slider&) override;
+        void drawLinearSliderThumb (juce::Graphics&, int x, int y, int width, int height,
+                                    float sliderPos, float minSliderPos, float maxSliderPos,
+                                    juce::Slider::SliderStyle, juce::Slider&) override;
+        int getSliderThumbRadius (juce::Slider&) override;
 
-protected:
-    /** The colour a button's text or icon is drawn in: the "on" text colour while it
-        is on or pressed, else the "off" one; half as opaque when disabled. */
-    static juce::Colour buttonTextColour (const juce::TextButton&, bool isDown);
+    protected:
+        /** The colour a button's text or icon is drawn in: the "on" text colour while it
+            is on or pressed, else the "off" one; half as opaque when disabled. */
+        static juce::Colour buttonTextColour (const juce::TextButton&, bool isDown);
 
-private:
-    juce::Typeface::Ptr typeface;
-    juce::Path tickShape;
+    private:
+        juce::Typeface::Ptr typeface;
+        juce::Path tickShape;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBLookAndFeel)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBLookAndFeel)
+    };
 }

@@ -4,21 +4,21 @@
 
 namespace ORB
 {
-PlusMinusLookAndFeel::PlusMinusLookAndFeel()
-    : plus (LookResources::iconOutline (LookResources::Icon::plus)),
-      minus (LookResources::iconOutline (LookResources::Icon::minus))
-{
-}
+    PlusMinusLookAndFeel::PlusMinusLookAndFeel()
+        : plus (LookResources::iconOutline (LookResources::Icon::plus)),
+          minus (LookResources::iconOutline (LookResources::Icon::minus))
+    {
+    }
 
-PlusMinusLookAndFeel::~PlusMinusLookAndFeel() = default;
+    PlusMinusLookAndFeel::~PlusMinusLookAndFeel() = default;
 
-void PlusMinusLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
-{
-    const auto text = button.getButtonText();
-    const auto* icon = text == "+" ? &plus : text == "-" ? &minus : nullptr;
+    void PlusMinusLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
+    {
+        const auto text = button.getButtonText();
+        const auto* icon = text == "+" ? &plus : text == "-" ? &minus : nullptr;
 
-    if (icon != nullptr)
-        LookResources::fillIcon (g, *icon, IconSquare::centredIn (button, getTextButtonFont (button, button.getHeight())),
-                                 button.findColour (isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
-}
+        if (icon != nullptr)
+            LookResources::fillIcon (g, *icon, IconSquare::centredIn (button, getTextButtonFont (button, button.getHeight())),
+                                     button.findColour (isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+    }
 }

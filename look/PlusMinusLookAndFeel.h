@@ -4,19 +4,19 @@
 
 namespace ORB
 {
-/** Buttons whose text "+" or "-" is drawn as a plus or minus icon. */
-class PlusMinusLookAndFeel : public KiruneTrackLookAndFeel
-{
-public:
-    PlusMinusLookAndFeel();
-    ~PlusMinusLookAndFeel() override;
+    /** Buttons whose text "+" or "-" is drawn as a plus or minus icon. */
+    class PlusMinusLookAndFeel : public KiruneTrackLookAndFeel
+    {
+    public:
+        PlusMinusLookAndFeel();
+        ~PlusMinusLookAndFeel() override;
 
-    void drawButtonText (juce::Graphics&, juce::TextButton&,
-                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&,
+                             bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-private:
-    juce::Path plus, minus;
+    private:
+        juce::Path plus, minus;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlusMinusLookAndFeel)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlusMinusLookAndFeel)
+    };
 }

@@ -4,16 +4,16 @@
 
 namespace ORB
 {
-XLookAndFeel::XLookAndFeel()
-    : cross (LookResources::iconOutline (LookResources::Icon::cross))
-{
-}
+    XLookAndFeel::XLookAndFeel()
+        : cross (LookResources::iconOutline (LookResources::Icon::cross))
+    {
+    }
 
-XLookAndFeel::~XLookAndFeel() = default;
+    XLookAndFeel::~XLookAndFeel() = default;
 
-void XLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
-{
-    LookResources::fillIcon (g, cross, IconSquare::centredIn (button, getTextButtonFont (button, button.getHeight())),
-                             button.findColour (isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
-}
+    void XLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
+    {
+        LookResources::fillIcon (g, cross, IconSquare::centredIn (button, getTextButtonFont (button, button.getHeight())),
+                                 button.findColour (isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+    }
 }

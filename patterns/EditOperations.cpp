@@ -2,268 +2,268 @@
 
 namespace ORB
 {
-namespace
-{
-    juce::String patternName (int pattern)
+    namespace
     {
-        return juce::String::charToString ((juce::juce_wchar) ('A' + pattern));
-    }
-
-    juce::String trackName (int track)
-    {
-        return "Track " + juce::String (track + 1);
-    }
-
-    juce::String laneName (int lane)
-    {
-        if (lane == Lane::gates)  return "Gates";
-        if (lane == Lane::delay)  return "Delays";
-        if (lane == Lane::skip)   return "Skips";
-        return VoiceParams::table[(size_t) lane].name;
-    }
-
-    juce::String fieldName (int field)
-    {
-        if (field == ModelValue::delayField)  return "Delay";
-        if (field == ModelValue::skipField)   return "Skip";
-        return VoiceParams::table[(size_t) field].name;
-    }
-
-    /** States kept for undo are compressed: they repeat the same names thousands of times. */
-    juce::MemoryBlock compress (const juce::MemoryBlock& raw)
-    {
-        juce::MemoryOutputStream out;
+        juce::String patternName (int pattern)
         {
-            juce::GZIPCompressorOutputStream zipped (out, 6);
-            zipped.write (raw.getData(), raw.getSize());
+            return juce::String::charToString ((juce::juce_wchar) ('A' + pattern));
         }
-        return out.getMemoryBlock();
+
+        juce::String trackName (int track)
+        {
+            return "Track " + juce::String (track + 1);
+        }
+
+        juce::String laneName (int lane)
+        {
+            if (lane == Lane::gates)  return "Gates";
+            if (lane == Lane::delay)  return "Delays";
+            if (lane == Lane::skip)   return "Skips";
+            return VoiceParams::table[(size_t) lane].name;
+        }
+
+        juce::String fieldName (int field)
+        {
+            if (field == ModelValue::delayField)  return "Delay";
+            if (field == ModelValue::skipField)   return "Skip";
+            return VoiceParams::table[(size_t) field].name;
+        }
+
+        /** States kept for undo are compressed: they repeat the same names thousands of times. */
+        juce::MemoryBlock compress (const juce::MemoryBlock& raw)
+        {
+            juce::MemoryOutputStream out;
+            {
+                juce::GZIPCompressorOutputStream zipped (out, 6);
+                zipped.write (raw.getData(), raw.getSize());
+            }
+            return out.getMemoryBlock();
+        }
+
+        juce::MemoryBlock expand (const juce::MemoryBlock& packed)
+        {
+            juce::MemoryInputStream in (packed, false);
+            juce::GZIPDecompressorInputStream unzipped (in);
+            juce::MemoryBlock raw;
+            unzipped.readIntoMemoryBlock (raw);
+            return raw;
+        }
     }
 
-    juce::MemoryBlock expand (const juce::MemoryBlock& packed)
+    EditOperations::EditOperations (PatternModel& m, Clipboards& c, StateStore& s, ProgramList& p, std::uint32_t randomSeed)
+        : model (m), clipboards (c), state (s), programs (p), history (m), random (randomSeed)
     {
-        juce::MemoryInputStream in (packed, false);
-        juce::GZIPDecompressorInputStream unzipped (in);
-        juce::MemoryBlock raw;
-        unzipped.readIntoMemoryBlock (raw);
-        return raw;
     }
-}
 
-EditOperations::EditOperations (PatternModel& m, Clipboards& c, StateStore& s, ProgramList& p, std::uint32_t randomSeed)
-    : model (m), clipboards (c), state (s), programs (p), history (m), random (randomSeed)
-{
-}
+    EditOperations::~EditOperations() = default;
 
-EditOperations::~EditOperations() = default;
+    //==============================================================================
+    void EditOperations::setPlain (const ModelValue& value, float plainValue)
+    {
+        model.write (value, model.objectFor (value).convertTo0to1 (plainValue));
+    }
 
-//==============================================================================
-void EditOperations::setPlain (const ModelValue& value, float plainValue)
-{
-    model.write (value, model.objectFor (value).convertTo0to1 (plainValue));
-}
-
-std::vector<ModelValue> EditOperations::laneValues (int pattern, int track, int lane) const
-{
-    if (! Lane::isStepLane (lane))
-        return { ModelValue::trackSetting (pattern, track, ModelValue::TrackValue::mask) };
-
-    std::vector<ModelValue> values;
-    for (int s = 0; s < Sequencer::numSteps; ++s)
-        values.push_back (ModelValue::stepValue (pattern, track, s, Lane::fieldOf (lane)));
-    return values;
-}
-
-std::vector<ModelValue> EditOperations::soundValues (int voice) const
-{
-    std::vector<ModelValue> values;
-    for (auto* parameter : clipboards.soundParameters (voice))
-        values.push_back (ModelValue::host (*parameter));
-    return values;
-}
-
-//==============================================================================
-void EditOperations::toggleStep (int track, int step)
-{
-    const auto value = model.resolve (ModelValue::liveTrackSetting (track, ModelValue::TrackValue::mask));
-    const auto& object = model.objectFor (value);
-    const auto mask = juce::roundToInt (object.convertFrom0to1 (object.getValue()));
-
-    history.record ("Step " + juce::String (step + 1) + " of " + trackName (track), { value },
-                    [&] { setPlain (value, (float) ((mask ^ (1 << step)) & Sequencer::mask.maximum)); });
-}
-
-void EditOperations::changeLength (int track, int delta)
-{
-    const auto value = model.resolve (ModelValue::liveTrackSetting (track, ModelValue::TrackValue::length));
-    const auto& object = model.objectFor (value);
-    const auto length = juce::roundToInt (object.convertFrom0to1 (object.getValue()));
-
-    history.record (trackName (track) + " Length", { value },
-                    [&] { setPlain (value, (float) Sequencer::length.clamp (length + delta)); });
-}
-
-void EditOperations::randomise (int pattern, int track, int lane)
-{
-    const auto values = laneValues (pattern, track, lane);
-
-    history.record ("Dice on " + trackName (track) + " " + laneName (lane), values, [&]
+    std::vector<ModelValue> EditOperations::laneValues (int pattern, int track, int lane) const
     {
         if (! Lane::isStepLane (lane))
-        {
-            setPlain (values.front(), (float) random.nextMask());
-            return;
-        }
+            return { ModelValue::trackSetting (pattern, track, ModelValue::TrackValue::mask) };
 
-        // One draw per step, from the last step to the first: sessions replayed
-        // from a seed depend on that order.
-        for (auto it = values.rbegin(); it != values.rend(); ++it)
-            model.write (*it, random.nextAmount());
-    });
-}
-
-void EditOperations::clear (int pattern, int track, int lane)
-{
-    const auto values = laneValues (pattern, track, lane);
-
-    history.record ("Clear " + trackName (track) + " " + laneName (lane), values, [&]
-    {
-        for (const auto& value : values)
-            model.write (value, 0.0f);
-    });
-}
-
-void EditOperations::selectPattern (int pattern)
-{
-    auto& selected = model.getSelectedPatternParameter();
-    history.record ("Select Pattern " + patternName (pattern), { ModelValue::host (selected) },
-                    [&] { setPlain (ModelValue::host (selected), (float) pattern); });
-}
-
-//==============================================================================
-void EditOperations::copyVoice (int voice)
-{
-    clipboards.copyVoice (voice);
-}
-
-void EditOperations::pasteVoice (int voice)
-{
-    history.record ("Paste Voice " + juce::String (voice + 1), soundValues (voice), [&] { clipboards.pasteVoice (voice); });
-}
-
-void EditOperations::clearVoice (int voice)
-{
-    history.record ("Clear Voice " + juce::String (voice + 1), soundValues (voice), [&] { clipboards.resetVoice (voice); });
-}
-
-void EditOperations::copyPattern (int pattern)
-{
-    clipboards.copyPattern (pattern);
-}
-
-void EditOperations::pastePattern (int pattern)
-{
-    history.record ("Paste Pattern " + patternName (pattern), model.valuesOfPattern (pattern),
-                    [&] { clipboards.pastePattern (pattern); });
-}
-
-void EditOperations::clearPattern (int pattern)
-{
-    history.record ("Clear Pattern " + patternName (pattern), model.valuesOfPattern (pattern),
-                    [&] { model.clearPattern (pattern); });
-}
-
-//==============================================================================
-void EditOperations::recordStateChange (const juce::String& name, const std::function<bool()>& change)
-{
-    juce::MemoryBlock before;
-    state.save (before);
-    const auto programBefore = programs.getCurrent();
-
-    if (! change())
-        return;
-
-    juce::MemoryBlock after;
-    state.save (after);
-    const auto programAfter = programs.getCurrent();
-
-    auto restore = [this] (const juce::MemoryBlock& packed, int program)
-    {
-        return [this, packed, program]
-        {
-            programs.setCurrent (program);
-            const auto raw = expand (packed);
-            state.restore (raw.getData(), (int) raw.getSize());
-        };
-    };
-
-    const auto packedBefore = compress (before);
-    const auto packedAfter = compress (after);
-    history.recordStateChange (name, restore (packedBefore, programBefore), restore (packedAfter, programAfter),
-                               packedBefore.getSize() + packedAfter.getSize());
-}
-
-void EditOperations::loadProgram (int index)
-{
-    if (programs.contains (index))
-        recordStateChange ("Load " + programs.getName (index), [&] { return programs.select (index, state); });
-}
-
-bool EditOperations::loadState (const juce::MemoryBlock& newState, const juce::String& presetName)
-{
-    bool loaded = false;
-    recordStateChange ("Load " + presetName, [&] { return loaded = state.restore (newState.getData(), (int) newState.getSize()); });
-    return loaded;
-}
-
-//==============================================================================
-void EditOperations::beginGesture (const ModelValue& value)
-{
-    history.beginGesture (value);
-}
-
-void EditOperations::setDuringGesture (const ModelValue& value, float normalisedValue)
-{
-    model.writeDuringGesture (history.gestureValue (value), normalisedValue);
-}
-
-void EditOperations::endGesture (const ModelValue& value)
-{
-    history.endGesture (value, describe (history.gestureValue (value)));
-}
-
-void EditOperations::setValue (const ModelValue& value, float normalisedValue)
-{
-    const auto resolved = model.resolve (value);
-    history.record (describe (resolved), { resolved }, [&] { model.write (resolved, normalisedValue); });
-}
-
-juce::String EditOperations::describe (const ModelValue& value) const
-{
-    const auto resolved = model.resolve (value);
-
-    switch (resolved.kind)
-    {
-        case ModelValue::Kind::hostParameter:
-            return resolved.parameter->getName (64);
-
-        case ModelValue::Kind::trackValue:
-        case ModelValue::Kind::liveTrackValue:
-            switch (resolved.trackValue)
-            {
-                case ModelValue::TrackValue::speed:   return trackName (resolved.track) + " Speed";
-                case ModelValue::TrackValue::length:  return trackName (resolved.track) + " Length";
-                case ModelValue::TrackValue::mask:    break;
-            }
-            return trackName (resolved.track) + " Gates";
-
-        case ModelValue::Kind::patternSwing:
-            return "Pattern " + patternName (resolved.pattern) + " Swing";
-
-        case ModelValue::Kind::stepValue:
-            break;
+        std::vector<ModelValue> values;
+        for (int s = 0; s < Sequencer::numSteps; ++s)
+            values.push_back (ModelValue::stepValue (pattern, track, s, Lane::fieldOf (lane)));
+        return values;
     }
 
-    return trackName (resolved.track) + " Step " + juce::String (resolved.step + 1) + " " + fieldName (resolved.field);
-}
+    std::vector<ModelValue> EditOperations::soundValues (int voice) const
+    {
+        std::vector<ModelValue> values;
+        for (auto* parameter : clipboards.soundParameters (voice))
+            values.push_back (ModelValue::host (*parameter));
+        return values;
+    }
+
+    //==============================================================================
+    void EditOperations::toggleStep (int track, int step)
+    {
+        const auto value = model.resolve (ModelValue::liveTrackSetting (track, ModelValue::TrackValue::mask));
+        const auto& object = model.objectFor (value);
+        const auto mask = juce::roundToInt (object.convertFrom0to1 (object.getValue()));
+
+        history.record ("Step " + juce::String (step + 1) + " of " + trackName (track), { value },
+                        [&] { setPlain (value, (float) ((mask ^ (1 << step)) & Sequencer::mask.maximum)); });
+    }
+
+    void EditOperations::changeLength (int track, int delta)
+    {
+        const auto value = model.resolve (ModelValue::liveTrackSetting (track, ModelValue::TrackValue::length));
+        const auto& object = model.objectFor (value);
+        const auto length = juce::roundToInt (object.convertFrom0to1 (object.getValue()));
+
+        history.record (trackName (track) + " Length", { value },
+                        [&] { setPlain (value, (float) Sequencer::length.clamp (length + delta)); });
+    }
+
+    void EditOperations::randomise (int pattern, int track, int lane)
+    {
+        const auto values = laneValues (pattern, track, lane);
+
+        history.record ("Dice on " + trackName (track) + " " + laneName (lane), values, [&]
+        {
+            if (! Lane::isStepLane (lane))
+            {
+                setPlain (values.front(), (float) random.nextMask());
+                return;
+            }
+
+            // One draw per step, from the last step to the first: sessions replayed
+            // from a seed depend on that order.
+            for (auto it = values.rbegin(); it != values.rend(); ++it)
+                model.write (*it, random.nextAmount());
+        });
+    }
+
+    void EditOperations::clear (int pattern, int track, int lane)
+    {
+        const auto values = laneValues (pattern, track, lane);
+
+        history.record ("Clear " + trackName (track) + " " + laneName (lane), values, [&]
+        {
+            for (const auto& value : values)
+                model.write (value, 0.0f);
+        });
+    }
+
+    void EditOperations::selectPattern (int pattern)
+    {
+        auto& selected = model.getSelectedPatternParameter();
+        history.record ("Select Pattern " + patternName (pattern), { ModelValue::host (selected) },
+                        [&] { setPlain (ModelValue::host (selected), (float) pattern); });
+    }
+
+    //==============================================================================
+    void EditOperations::copyVoice (int voice)
+    {
+        clipboards.copyVoice (voice);
+    }
+
+    void EditOperations::pasteVoice (int voice)
+    {
+        history.record ("Paste Voice " + juce::String (voice + 1), soundValues (voice), [&] { clipboards.pasteVoice (voice); });
+    }
+
+    void EditOperations::clearVoice (int voice)
+    {
+        history.record ("Clear Voice " + juce::String (voice + 1), soundValues (voice), [&] { clipboards.resetVoice (voice); });
+    }
+
+    void EditOperations::copyPattern (int pattern)
+    {
+        clipboards.copyPattern (pattern);
+    }
+
+    void EditOperations::pastePattern (int pattern)
+    {
+        history.record ("Paste Pattern " + patternName (pattern), model.valuesOfPattern (pattern),
+                        [&] { clipboards.pastePattern (pattern); });
+    }
+
+    void EditOperations::clearPattern (int pattern)
+    {
+        history.record ("Clear Pattern " + patternName (pattern), model.valuesOfPattern (pattern),
+                        [&] { model.clearPattern (pattern); });
+    }
+
+    //==============================================================================
+    void EditOperations::recordStateChange (const juce::String& name, const std::function<bool()>& change)
+    {
+        juce::MemoryBlock before;
+        state.save (before);
+        const auto programBefore = programs.getCurrent();
+
+        if (! change())
+            return;
+
+        juce::MemoryBlock after;
+        state.save (after);
+        const auto programAfter = programs.getCurrent();
+
+        auto restore = [this] (const juce::MemoryBlock& packed, int program)
+        {
+            return [this, packed, program]
+            {
+                programs.setCurrent (program);
+                const auto raw = expand (packed);
+                state.restore (raw.getData(), (int) raw.getSize());
+            };
+        };
+
+        const auto packedBefore = compress (before);
+        const auto packedAfter = compress (after);
+        history.recordStateChange (name, restore (packedBefore, programBefore), restore (packedAfter, programAfter),
+                                   packedBefore.getSize() + packedAfter.getSize());
+    }
+
+    void EditOperations::loadProgram (int index)
+    {
+        if (programs.contains (index))
+            recordStateChange ("Load " + programs.getName (index), [&] { return programs.select (index, state); });
+    }
+
+    bool EditOperations::loadState (const juce::MemoryBlock& newState, const juce::String& presetName)
+    {
+        bool loaded = false;
+        recordStateChange ("Load " + presetName, [&] { return loaded = state.restore (newState.getData(), (int) newState.getSize()); });
+        return loaded;
+    }
+
+    //==============================================================================
+    void EditOperations::beginGesture (const ModelValue& value)
+    {
+        history.beginGesture (value);
+    }
+
+    void EditOperations::setDuringGesture (const ModelValue& value, float normalisedValue)
+    {
+        model.writeDuringGesture (history.gestureValue (value), normalisedValue);
+    }
+
+    void EditOperations::endGesture (const ModelValue& value)
+    {
+        history.endGesture (value, describe (history.gestureValue (value)));
+    }
+
+    void EditOperations::setValue (const ModelValue& value, float normalisedValue)
+    {
+        const auto resolved = model.resolve (value);
+        history.record (describe (resolved), { resolved }, [&] { model.write (resolved, normalisedValue); });
+    }
+
+    juce::String EditOperations::describe (const ModelValue& value) const
+    {
+        const auto resolved = model.resolve (value);
+
+        switch (resolved.kind)
+        {
+            case ModelValue::Kind::hostParameter:
+                return resolved.parameter->getName (64);
+
+            case ModelValue::Kind::trackValue:
+            case ModelValue::Kind::liveTrackValue:
+                switch (resolved.trackValue)
+                {
+                    case ModelValue::TrackValue::speed:   return trackName (resolved.track) + " Speed";
+                    case ModelValue::TrackValue::length:  return trackName (resolved.track) + " Length";
+                    case ModelValue::TrackValue::mask:    break;
+                }
+                return trackName (resolved.track) + " Gates";
+
+            case ModelValue::Kind::patternSwing:
+                return "Pattern " + patternName (resolved.pattern) + " Swing";
+
+            case ModelValue::Kind::stepValue:
+                break;
+        }
+
+        return trackName (resolved.track) + " Step " + juce::String (resolved.step + 1) + " " + fieldName (resolved.field);
+    }
 }

@@ -9,99 +9,99 @@
 
 namespace ORB
 {
-/** Every edit a person makes in the window, each as one undoable step.
+    /** Every edit a person makes in the window, each as one undoable step.
 
-    The window's controls call these instead of setting values themselves: the
-    model decides where a value lives (see PatternModel), the history records the
-    step (see EditHistory). Host automation and the host's own pattern changes and
-    restores do not come through here and are not recorded.
+        The window's controls call these instead of setting values themselves: the
+        model decides where a value lives (see PatternModel), the history records the
+        step (see EditHistory). Host automation and the host's own pattern changes and
+        restores do not come through here and are not recorded.
 
-    Lanes are numbered as in Lane: gates, delay, skip, or a voice parameter.
-    Message thread only.
-*/
-class EditOperations
-{
-public:
-    EditOperations (PatternModel&, Clipboards&, StateStore&, ProgramList&, std::uint32_t randomSeed);
-    ~EditOperations();
+        Lanes are numbered as in Lane: gates, delay, skip, or a voice parameter.
+        Message thread only.
+    */
+    class EditOperations
+    {
+    public:
+        EditOperations (PatternModel&, Clipboards&, StateStore&, ProgramList&, std::uint32_t randomSeed);
+        ~EditOperations();
 
-    //==============================================================================
-    // The step grid
+        //==============================================================================
+        // The step grid
 
-    /** Switches step (0-based) of a track's live mask. */
-    void toggleStep (int track, int step);
+        /** Switches step (0-based) of a track's live mask. */
+        void toggleStep (int track, int step);
 
-    /** Makes a track's live length longer or shorter; it stays within 1..16. */
-    void changeLength (int track, int delta);
+        /** Makes a track's live length longer or shorter; it stays within 1..16. */
+        void changeLength (int track, int delta);
 
-    /** The dice: a random mask (gates lane) or sixteen random step values of a
-        pattern's track. */
-    void randomise (int pattern, int track, int lane);
+        /** The dice: a random mask (gates lane) or sixteen random step values of a
+            pattern's track. */
+        void randomise (int pattern, int track, int lane);
 
-    /** The clear button: the mask or the sixteen step values to 0. */
-    void clear (int pattern, int track, int lane);
+        /** The clear button: the mask or the sixteen step values to 0. */
+        void clear (int pattern, int track, int lane);
 
-    /** The pattern buttons. */
-    void selectPattern (int pattern);
+        /** The pattern buttons. */
+        void selectPattern (int pattern);
 
-    //==============================================================================
-    // The menus (v = voice 0..5, p = pattern 0..15). Copies change no state and are
-    // no steps.
-    void copyVoice (int voice);
-    void pasteVoice (int voice);
-    void clearVoice (int voice);
-    void copyPattern (int pattern);
-    void pastePattern (int pattern);
-    void clearPattern (int pattern);
+        //==============================================================================
+        // The menus (v = voice 0..5, p = pattern 0..15). Copies change no state and are
+        // no steps.
+        void copyVoice (int voice);
+        void pasteVoice (int voice);
+        void clearVoice (int voice);
+        void copyPattern (int pattern);
+        void pastePattern (int pattern);
+        void clearPattern (int pattern);
 
-    bool hasVoiceClipboard() const noexcept     { return clipboards.hasVoice(); }
-    bool hasPatternClipboard() const noexcept   { return clipboards.hasPattern(); }
+        bool hasVoiceClipboard() const noexcept     { return clipboards.hasVoice(); }
+        bool hasPatternClipboard() const noexcept   { return clipboards.hasPattern(); }
 
-    //==============================================================================
-    // The preset browser
+        //==============================================================================
+        // The preset browser
 
-    /** Loads a factory program, as the host's program menu does. */
-    void loadProgram (int index);
+        /** Loads a factory program, as the host's program menu does. */
+        void loadProgram (int index);
 
-    /** Loads a saved state (a user preset); returns false, changing nothing, for
-        bytes that are not a state. */
-    bool loadState (const juce::MemoryBlock& state, const juce::String& presetName);
+        /** Loads a saved state (a user preset); returns false, changing nothing, for
+            bytes that are not a state. */
+        bool loadState (const juce::MemoryBlock& state, const juce::String& presetName);
 
-    //==============================================================================
-    // Controls bound to one value (knobs, bars, switches, boxes); values normalised.
+        //==============================================================================
+        // Controls bound to one value (knobs, bars, switches, boxes); values normalised.
 
-    /** A drag or turn: one step from its beginning to its end. */
-    void beginGesture (const ModelValue&);
-    void setDuringGesture (const ModelValue&, float normalisedValue);
-    void endGesture (const ModelValue&);
+        /** A drag or turn: one step from its beginning to its end. */
+        void beginGesture (const ModelValue&);
+        void setDuringGesture (const ModelValue&, float normalisedValue);
+        void endGesture (const ModelValue&);
 
-    /** A click or a choice: one step. */
-    void setValue (const ModelValue&, float normalisedValue);
+        /** A click or a choice: one step. */
+        void setValue (const ModelValue&, float normalisedValue);
 
-    /** What a step that edits a value is called ("Voice 2 Level", "Track 1 Step 5 Delay"). */
-    juce::String describe (const ModelValue&) const;
+        /** What a step that edits a value is called ("Voice 2 Level", "Track 1 Step 5 Delay"). */
+        juce::String describe (const ModelValue&) const;
 
-    //==============================================================================
-    EditHistory& getHistory() noexcept          { return history; }
-    PatternModel& getModel() noexcept           { return model; }
-    EditRandom& getRandom() noexcept            { return random; }
+        //==============================================================================
+        EditHistory& getHistory() noexcept          { return history; }
+        PatternModel& getModel() noexcept           { return model; }
+        EditRandom& getRandom() noexcept            { return random; }
 
-    bool undo()                                 { return history.undo(); }
-    bool redo()                                 { return history.redo(); }
+        bool undo()                                 { return history.undo(); }
+        bool redo()                                 { return history.redo(); }
 
-private:
-    std::vector<ModelValue> laneValues (int pattern, int track, int lane) const;
-    std::vector<ModelValue> soundValues (int voice) const;
-    void setPlain (const ModelValue&, float plainValue);
-    void recordStateChange (const juce::String& name, const std::function<bool()>& change);
+    private:
+        std::vector<ModelValue> laneValues (int pattern, int track, int lane) const;
+        std::vector<ModelValue> soundValues (int voice) const;
+        void setPlain (const ModelValue&, float plainValue);
+        void recordStateChange (const juce::String& name, const std::function<bool()>& change);
 
-    PatternModel& model;
-    Clipboards& clipboards;
-    StateStore& state;
-    ProgramList& programs;
-    EditHistory history;
-    EditRandom random;
+        PatternModel& model;
+        Clipboards& clipboards;
+        StateStore& state;
+        ProgramList& programs;
+        EditHistory history;
+        EditRandom random;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditOperations)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditOperations)
+    };
 }

@@ -6,134 +6,134 @@
 
 namespace ORB
 {
-namespace PatternMidiFile
-{
-    namespace
+    namespace PatternMidiFile
     {
-        constexpr double quartersPerBar = 4.0;
-        constexpr int baseVelocity = 100;
-
-        int plainValue (PatternModel& model, const ModelValue& value)
+        namespace
         {
-            const auto& object = model.objectFor (value);
-            return juce::roundToInt (object.convertFrom0to1 (object.getValue()));
-        }
+            constexpr double quartersPerBar = 4.0;
+            constexpr int baseVelocity = 100;
 
-        bool sounds (const Track& track) noexcept
-        {
-            return (track.mask & ((1 << track.length) - 1)) != 0;
-        }
-
-        double cycleLength (const Track& track) noexcept
-        {
-            return track.length * (double) StepTiming::stepLength (track.speed);
-        }
-
-        int toTicks (double quarterNotes) noexcept
-        {
-            return (int) std::lround (quarterNotes * ticksPerQuarterNote);
-        }
-    }
-
-    Pattern read (PatternModel& model, int pattern)
-    {
-        using TrackValue = ModelValue::TrackValue;
-        const auto hold = model.holdMirror();   // one pattern, not parts of two
-        const auto& bank = model.getBank();
-        Pattern result;
-
-        for (int t = 0; t < Sequencer::numTracks; ++t)
-        {
-            auto& track = result.tracks[(size_t) t];
-            track.mask = plainValue (model, ModelValue::trackSetting (pattern, t, TrackValue::mask));
-            track.length = Sequencer::length.clamp (plainValue (model, ModelValue::trackSetting (pattern, t, TrackValue::length)));
-            track.speed = Sequencer::speed.clamp (plainValue (model, ModelValue::trackSetting (pattern, t, TrackValue::speed)));
-
-            for (int s = 0; s < Sequencer::numSteps; ++s)
+            int plainValue (PatternModel& model, const ModelValue& value)
             {
-                track.delays[(size_t) s] = bank.stepTime (pattern, t, s).getValue();
-                track.levelAmounts[(size_t) s] = bank.modulation (pattern, t, s, VoiceParams::index (VoiceParam::level)).getValue();
+                const auto& object = model.objectFor (value);
+                return juce::roundToInt (object.convertFrom0to1 (object.getValue()));
+            }
+
+            bool sounds (const Track& track) noexcept
+            {
+                return (track.mask & ((1 << track.length) - 1)) != 0;
+            }
+
+            double cycleLength (const Track& track) noexcept
+            {
+                return track.length * (double) StepTiming::stepLength (track.speed);
+            }
+
+            int toTicks (double quarterNotes) noexcept
+            {
+                return (int) std::lround (quarterNotes * ticksPerQuarterNote);
             }
         }
 
-        result.swing = bank.swing (pattern).convertFrom0to1 (bank.swing (pattern).getValue());
-        return result;
-    }
-
-    Destination destinationOf (int track, NoteMap map) noexcept
-    {
-        if (map == NoteMap::generalMidiDrums)
-            return { 10, generalMidiNotes[(size_t) track] };
-
-        return { track + 1, 60 };
-    }
-
-    int numBars (const Pattern& pattern) noexcept
-    {
-        double longest = 0.0;
-        for (const auto& track : pattern.tracks)
-            if (sounds (track))
-                longest = std::max (longest, cycleLength (track));
-
-        return juce::jlimit (1, maximumBars, (int) std::ceil (longest / quartersPerBar - 1.0e-9));
-    }
-
-    juce::MidiFile create (const Pattern& pattern, NoteMap map)
-    {
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (ticksPerQuarterNote);
-
-        const auto bars = numBars (pattern);
-        const auto end = bars * quartersPerBar;
-
-        // The first track carries the tempo and the metre, as format 1 expects.
-        juce::MidiMessageSequence conductor;
-        conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
-        conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);   // 120 BPM
-        conductor.addEvent (juce::MidiMessage::endOfTrack(), (double) toTicks (end));
-        file.addTrack (conductor);
-
-        for (int t = 0; t < Sequencer::numTracks; ++t)
+        Pattern read (PatternModel& model, int pattern)
         {
-            const auto& track = pattern.tracks[(size_t) t];
-            const auto destination = destinationOf (t, map);
-            const auto stepLength = (double) StepTiming::stepLength (track.speed);
-            const auto noteLength = std::max (1, toTicks (stepLength * 0.5));
+            using TrackValue = ModelValue::TrackValue;
+            const auto hold = model.holdMirror();   // one pattern, not parts of two
+            const auto& bank = model.getBank();
+            Pattern result;
 
-            juce::MidiMessageSequence notes;
-            notes.addEvent (juce::MidiMessage::textMetaEvent (3, "Track " + juce::String (t + 1)), 0.0);
-
-            if (sounds (track))
+            for (int t = 0; t < Sequencer::numTracks; ++t)
             {
-                for (int n = 0; n * stepLength < end - 1.0e-9; ++n)
+                auto& track = result.tracks[(size_t) t];
+                track.mask = plainValue (model, ModelValue::trackSetting (pattern, t, TrackValue::mask));
+                track.length = Sequencer::length.clamp (plainValue (model, ModelValue::trackSetting (pattern, t, TrackValue::length)));
+                track.speed = Sequencer::speed.clamp (plainValue (model, ModelValue::trackSetting (pattern, t, TrackValue::speed)));
+
+                for (int s = 0; s < Sequencer::numSteps; ++s)
                 {
-                    const auto step = n % track.length;
-                    if (((track.mask >> step) & 1) == 0)
-                        continue;
-
-                    const auto start = toTicks (n * stepLength + StepTiming::windowStart (track.delays[(size_t) step], stepLength,
-                                                                                              pattern.swing, step));
-                    const auto amount = juce::jlimit (0.0f, 1.0f, track.levelAmounts[(size_t) step]);
-                    const auto velocity = (juce::uint8) (baseVelocity + juce::roundToInt (amount * (127 - baseVelocity)));
-
-                    notes.addEvent (juce::MidiMessage::noteOn (destination.channel, destination.note, velocity), (double) start);
-                    notes.addEvent (juce::MidiMessage::noteOff (destination.channel, destination.note), (double) (start + noteLength));
+                    track.delays[(size_t) s] = bank.stepTime (pattern, t, s).getValue();
+                    track.levelAmounts[(size_t) s] = bank.modulation (pattern, t, s, VoiceParams::index (VoiceParam::level)).getValue();
                 }
             }
 
-            notes.addEvent (juce::MidiMessage::endOfTrack(), std::max ((double) toTicks (end), notes.getEndTime()));
-            notes.updateMatchedPairs();
-            file.addTrack (notes);
+            result.swing = bank.swing (pattern).convertFrom0to1 (bank.swing (pattern).getValue());
+            return result;
         }
 
-        return file;
-    }
+        Destination destinationOf (int track, NoteMap map) noexcept
+        {
+            if (map == NoteMap::generalMidiDrums)
+                return { 10, generalMidiNotes[(size_t) track] };
 
-    juce::MemoryBlock write (const Pattern& pattern, NoteMap map)
-    {
-        juce::MemoryOutputStream out;
-        create (pattern, map).writeTo (out, 1);
-        return out.getMemoryBlock();
+            return { track + 1, 60 };
+        }
+
+        int numBars (const Pattern& pattern) noexcept
+        {
+            double longest = 0.0;
+            for (const auto& track : pattern.tracks)
+                if (sounds (track))
+                    longest = std::max (longest, cycleLength (track));
+
+            return juce::jlimit (1, maximumBars, (int) std::ceil (longest / quartersPerBar - 1.0e-9));
+        }
+
+        juce::MidiFile create (const Pattern& pattern, NoteMap map)
+        {
+            juce::MidiFile file;
+            file.setTicksPerQuarterNote (ticksPerQuarterNote);
+
+            const auto bars = numBars (pattern);
+            const auto end = bars * quartersPerBar;
+
+            // The first track carries the tempo and the metre, as format 1 expects.
+            juce::MidiMessageSequence conductor;
+            conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+            conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);   // 120 BPM
+            conductor.addEvent (juce::MidiMessage::endOfTrack(), (double) toTicks (end));
+            file.addTrack (conductor);
+
+            for (int t = 0; t < Sequencer::numTracks; ++t)
+            {
+                const auto& track = pattern.tracks[(size_t) t];
+                const auto destination = destinationOf (t, map);
+                const auto stepLength = (double) StepTiming::stepLength (track.speed);
+                const auto noteLength = std::max (1, toTicks (stepLength * 0.5));
+
+                juce::MidiMessageSequence notes;
+                notes.addEvent (juce::MidiMessage::textMetaEvent (3, "Track " + juce::String (t + 1)), 0.0);
+
+                if (sounds (track))
+                {
+                    for (int n = 0; n * stepLength < end - 1.0e-9; ++n)
+                    {
+                        const auto step = n % track.length;
+                        if (((track.mask >> step) & 1) == 0)
+                            continue;
+
+                        const auto start = toTicks (n * stepLength + StepTiming::windowStart (track.delays[(size_t) step], stepLength,
+                                                                                                  pattern.swing, step));
+                        const auto amount = juce::jlimit (0.0f, 1.0f, track.levelAmounts[(size_t) step]);
+                        const auto velocity = (juce::uint8) (baseVelocity + juce::roundToInt (amount * (127 - baseVelocity)));
+
+                        notes.addEvent (juce::MidiMessage::noteOn (destination.channel, destination.note, velocity), (double) start);
+                        notes.addEvent (juce::MidiMessage::noteOff (destination.channel, destination.note), (double) (start + noteLength));
+                    }
+                }
+
+                notes.addEvent (juce::MidiMessage::endOfTrack(), std::max ((double) toTicks (end), notes.getEndTime()));
+                notes.updateMatchedPairs();
+                file.addTrack (notes);
+            }
+
+            return file;
+        }
+
+        juce::MemoryBlock write (const Pattern& pattern, NoteMap map)
+        {
+            juce::MemoryOutputStream out;
+            create (pattern, map).writeTo (out, 1);
+            return out.getMemoryBlock();
+        }
     }
-}
 }

@@ -8,60 +8,60 @@
 
 namespace ORB
 {
-class PatternModel;
+    class PatternModel;
 
-/** A pattern as a Standard MIDI File (format 1, 480 ticks per quarter note), for
-    dragging onto a track of the host or writing from the command line.
+    /** A pattern as a Standard MIDI File (format 1, 480 ticks per quarter note), for
+        dragging onto a track of the host or writing from the command line.
 
-    Every track's sounding steps become notes at the times the step clock triggers
-    them: the step's start, its delay and the pattern's swing. The file covers as
-    many 4/4 bars as the longest track needs to come back to its start (at most
-    16), every track repeating its own cycle from the first bar as it does in the
-    song. Steps with a skip probability are notes like any other. A note's velocity
-    is 100, raised towards 127 by the step's Level modulation.
-*/
-namespace PatternMidiFile
-{
-    constexpr int ticksPerQuarterNote = 480;
-    constexpr int maximumBars = 16;
-
-    /** Which note and channel each track's notes get. */
-    enum class NoteMap
+        Every track's sounding steps become notes at the times the step clock triggers
+        them: the step's start, its delay and the pattern's swing. The file covers as
+        many 4/4 bars as the longest track needs to come back to its start (at most
+        16), every track repeating its own cycle from the first bar as it does in the
+        song. Steps with a skip probability are notes like any other. A note's velocity
+        is 100, raised towards 127 by the step's Level modulation.
+    */
+    namespace PatternMidiFile
     {
-        voiceChannels,      // track n on channel n, note 60: plays this instrument back
-        generalMidiDrums    // all on channel 10, each track a drum of its default role
-    };
+        constexpr int ticksPerQuarterNote = 480;
+        constexpr int maximumBars = 16;
 
-    /** The notes of the General MIDI drum map for tracks 1..6: kick, snare, closed
-        hat, open hat, tom, clap. */
-    constexpr std::array<int, Sequencer::numTracks> generalMidiNotes { 36, 38, 42, 46, 45, 39 };
+        /** Which note and channel each track's notes get. */
+        enum class NoteMap
+        {
+            voiceChannels,      // track n on channel n, note 60: plays this instrument back
+            generalMidiDrums    // all on channel 10, each track a drum of its default role
+        };
 
-    /** What one track of a pattern plays. */
-    struct Track
-    {
-        int mask = 0, length = Sequencer::length.defaultValue, speed = Sequencer::speed.defaultValue;
-        std::array<float, Sequencer::numSteps> delays {}, levelAmounts {};
-    };
+        /** The notes of the General MIDI drum map for tracks 1..6: kick, snare, closed
+            hat, open hat, tom, clap. */
+        constexpr std::array<int, Sequencer::numTracks> generalMidiNotes { 36, 38, 42, 46, 45, 39 };
 
-    struct Pattern
-    {
-        std::array<Track, Sequencer::numTracks> tracks;
-        float swing = 0.5f;
-    };
+        /** What one track of a pattern plays. */
+        struct Track
+        {
+            int mask = 0, length = Sequencer::length.defaultValue, speed = Sequencer::speed.defaultValue;
+            std::array<float, Sequencer::numSteps> delays {}, levelAmounts {};
+        };
 
-    /** A pattern of the model, the live values of the one being played included. */
-    Pattern read (PatternModel&, int pattern);
+        struct Pattern
+        {
+            std::array<Track, Sequencer::numTracks> tracks;
+            float swing = 0.5f;
+        };
 
-    /** The channel (1..16) and note of a track's notes. */
-    struct Destination { int channel, note; };
-    Destination destinationOf (int track, NoteMap) noexcept;
+        /** A pattern of the model, the live values of the one being played included. */
+        Pattern read (PatternModel&, int pattern);
 
-    /** How many bars the file covers. */
-    int numBars (const Pattern&) noexcept;
+        /** The channel (1..16) and note of a track's notes. */
+        struct Destination { int channel, note; };
+        Destination destinationOf (int track, NoteMap) noexcept;
 
-    juce::MidiFile create (const Pattern&, NoteMap);
+        /** How many bars the file covers. */
+        int numBars (const Pattern&) noexcept;
 
-    /** The file's bytes. */
-    juce::MemoryBlock write (const Pattern&, NoteMap);
-}
+        juce::MidiFile create (const Pattern&, NoteMap);
+
+        /** The file's bytes. */
+        juce::MemoryBlock write (const Pattern&, NoteMap);
+    }
 }

@@ -15,114 +15,114 @@
 
 namespace ORB
 {
-/** The audio path, without the plug-in framework: six voices and the step clocks
-    that play them, rendered in runs between step events, mixed into the main bus
-    (with the on/off fades or the solo rule) and each on a bus of its own, and the
-    MIDI that triggers and tunes the voices or changes patterns.
+    /** The audio path, without the plug-in framework: six voices and the step clocks
+        that play them, rendered in runs between step events, mixed into the main bus
+        (with the on/off fades or the solo rule) and each on a bus of its own, and the
+        MIDI that triggers and tunes the voices or changes patterns.
 
-    The processor reads the host's transport and parameters and hands each block
-    here; a test or a benchmark may drive it the same way without a processor.
+        The processor reads the host's transport and parameters and hands each block
+        here; a test or a benchmark may drive it the same way without a processor.
 
-    Threads: prepare and the set-up calls run while audio is stopped (the host's
-    prepareToPlay); process runs on the audio thread and neither allocates nor
-    waits. What the window reads goes through the WindowFeed; what the engine reads
-    of the patterns and settings goes through AudioPatternSource and
-    SequencerSettingValues, both made for the audio thread.
-*/
-class DrumEngine
-{
-public:
-    static constexpr int numVoices = Sequencer::numTracks;
-
-    /** Where a block's output goes: the main pair (null when the main bus has fewer
-        than two channels, and then nothing is played) and each voice's bus (null
-        channels are left alone). */
-    struct Outputs
+        Threads: prepare and the set-up calls run while audio is stopped (the host's
+        prepareToPlay); process runs on the audio thread and neither allocates nor
+        waits. What the window reads goes through the WindowFeed; what the engine reads
+        of the patterns and settings goes through AudioPatternSource and
+        SequencerSettingValues, both made for the audio thread.
+    */
+    class DrumEngine
     {
-        float* mainLeft = nullptr;
-        float* mainRight = nullptr;
-        std::array<float*, numVoices> auxLeft {}, auxRight {};
+    public:
+        static constexpr int numVoices = Sequencer::numTracks;
+
+        /** Where a block's output goes: the main pair (null when the main bus has fewer
+            than two channels, and then nothing is played) and each voice's bus (null
+            channels are left alone). */
+        struct Outputs
+        {
+            float* mainLeft = nullptr;
+            float* mainRight = nullptr;
+            std::array<float*, numVoices> auxLeft {}, auxRight {};
+        };
+
+        DrumEngine (AudioPatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&);
+
+        //==============================================================================
+        // Set-up, while audio is stopped.
+
+        /** The plain values each voice and track reads (see PlainValueSource). */
+        void setVoiceSources (int voice, const FMVoice::ParameterSources&) noexcept;
+        void setTrackSources (int track, const TrackSequencer::Sources&) noexcept;
+
+        /** A rate that is not a positive finite number leaves the voices silent. */
+        void prepare (double sampleRate, int maximumBlockSize);
+
+        /** How the voices are rendered: six side by side in vector slots (with AVX2 or
+            AVX-512 where the processor has them) or one after the other; every path
+            sounds the same bit for bit. Starts on the fastest available. */
+        void setRenderingPath (VoiceBatchRenderer::Path path) noexcept    { batchRenderer.setPath (path); }
+        VoiceBatchRenderer::Path getRenderingPath() const noexcept        { return batchRenderer.getPath(); }
+
+        /** Makes the step clocks' skip draws repeatable: track k draws from seed + k. */
+        void seedSkipDraws (juce::int64 seed) noexcept;
+
+        //==============================================================================
+        /** Audio thread: one block. The outputs are cleared already. With ownTransport
+            (the Standalone app without a host's song position) its clock messages move
+            it and it gives the block's song position in place of the host's. */
+        void process (const Outputs&, int numSamples, TransportReader::Block, const juce::MidiBuffer&,
+                      StandaloneTransport* ownTransport) noexcept;
+
+        bool canPlay() const noexcept                               { return secondsPerSample > 0.0 && ! blockPpq.empty(); }
+
+        const FMVoice& getVoice (int index) const noexcept          { return voices[(size_t) index]; }
+        const TrackSequencer& getTrack (int index) const noexcept   { return tracks[(size_t) index]; }
+
+    private:
+        /** What a block's runs share, worked out once per block. */
+        struct BlockPlan
+        {
+            const Outputs* outputs = nullptr;
+            bool soloActive = false;
+            std::array<float*, 2 * numVoices> auxChannels {};
+            std::array<int, 2 * numVoices> auxVoices {};
+            int numAux = 0;
+        };
+
+        void planBlock (const Outputs&);
+        void followPatterns() noexcept;
+        void bindTracksToPattern (int pattern) noexcept;
+        void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
+        void requestPatternFromMidi (int pattern) noexcept;
+        void changePatternFromMidi (int pattern) noexcept;
+        void renderSamples (int start, int end, const TransportReader::Block&) noexcept;
+        int clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block&) noexcept;
+        void mixRun (int start, size_t local, int numSamples) noexcept;
+
+        AudioPatternSource& patterns;
+        const SequencerSettingValues& settings;
+        const MtsClient& tuning;
+        WindowFeed& feed;
+
+        std::array<FMVoice, numVoices> voices;
+        std::array<TrackSequencer, numVoices> tracks;
+        VoiceBatchRenderer batchRenderer;
+
+        // Positions in quarter notes of the samples being rendered, and the voices'
+        // outputs and on/off gains of a run of them; sized by prepare.
+        std::vector<double> blockPpq;
+        std::vector<VoiceFrame> runLeft, runRight, runGains;
+        double secondsPerSample = 0.0;
+
+        BlockPlan plan;
+        std::array<FMVoice*, numVoices> voicePointers {};
+        std::array<bool, numVoices> renderedVoices {};   // the voices whose tracks are bound
+
+        // A pattern asked for on the pattern channel, waiting for the next bar line (-1: none).
+        int pendingPattern = -1;
+
+        // A pattern change from MIDI that came while a state was being handed over (-1: none).
+        int patternAtNextBlock = -1;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumEngine)
     };
-
-    DrumEngine (AudioPatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&);
-
-    //==============================================================================
-    // Set-up, while audio is stopped.
-
-    /** The plain values each voice and track reads (see PlainValueSource). */
-    void setVoiceSources (int voice, const FMVoice::ParameterSources&) noexcept;
-    void setTrackSources (int track, const TrackSequencer::Sources&) noexcept;
-
-    /** A rate that is not a positive finite number leaves the voices silent. */
-    void prepare (double sampleRate, int maximumBlockSize);
-
-    /** How the voices are rendered: six side by side in vector slots (with AVX2 or
-        AVX-512 where the processor has them) or one after the other; every path
-        sounds the same bit for bit. Starts on the fastest available. */
-    void setRenderingPath (VoiceBatchRenderer::Path path) noexcept    { batchRenderer.setPath (path); }
-    VoiceBatchRenderer::Path getRenderingPath() const noexcept        { return batchRenderer.getPath(); }
-
-    /** Makes the step clocks' skip draws repeatable: track k draws from seed + k. */
-    void seedSkipDraws (juce::int64 seed) noexcept;
-
-    //==============================================================================
-    /** Audio thread: one block. The outputs are cleared already. With ownTransport
-        (the Standalone app without a host's song position) its clock messages move
-        it and it gives the block's song position in place of the host's. */
-    void process (const Outputs&, int numSamples, TransportReader::Block, const juce::MidiBuffer&,
-                  StandaloneTransport* ownTransport) noexcept;
-
-    bool canPlay() const noexcept                               { return secondsPerSample > 0.0 && ! blockPpq.empty(); }
-
-    const FMVoice& getVoice (int index) const noexcept          { return voices[(size_t) index]; }
-    const TrackSequencer& getTrack (int index) const noexcept   { return tracks[(size_t) index]; }
-
-private:
-    /** What a block's runs share, worked out once per block. */
-    struct BlockPlan
-    {
-        const Outputs* outputs = nullptr;
-        bool soloActive = false;
-        std::array<float*, 2 * numVoices> auxChannels {};
-        std::array<int, 2 * numVoices> auxVoices {};
-        int numAux = 0;
-    };
-
-    void planBlock (const Outputs&);
-    void followPatterns() noexcept;
-    void bindTracksToPattern (int pattern) noexcept;
-    void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
-    void requestPatternFromMidi (int pattern) noexcept;
-    void changePatternFromMidi (int pattern) noexcept;
-    void renderSamples (int start, int end, const TransportReader::Block&) noexcept;
-    int clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block&) noexcept;
-    void mixRun (int start, size_t local, int numSamples) noexcept;
-
-    AudioPatternSource& patterns;
-    const SequencerSettingValues& settings;
-    const MtsClient& tuning;
-    WindowFeed& feed;
-
-    std::array<FMVoice, numVoices> voices;
-    std::array<TrackSequencer, numVoices> tracks;
-    VoiceBatchRenderer batchRenderer;
-
-    // Positions in quarter notes of the samples being rendered, and the voices'
-    // outputs and on/off gains of a run of them; sized by prepare.
-    std::vector<double> blockPpq;
-    std::vector<VoiceFrame> runLeft, runRight, runGains;
-    double secondsPerSample = 0.0;
-
-    BlockPlan plan;
-    std::array<FMVoice*, numVoices> voicePointers {};
-    std::array<bool, numVoices> renderedVoices {};   // the voices whose tracks are bound
-
-    // A pattern asked for on the pattern channel, waiting for the next bar line (-1: none).
-    int pendingPattern = -1;
-
-    // A pattern change from MIDI that came while a state was being handed over (-1: none).
-    int patternAtNextBlock = -1;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumEngine)
-};
 }

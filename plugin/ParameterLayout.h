@@ -6,29 +6,29 @@
 
 namespace ORB
 {
-/** The host parameters of the plug-in: one table, built once by the processor. */
-namespace ParameterLayout
-{
-    /** A range whose normalised scale maps exponentially onto [start, end]:
-        value = base ^ (ln start + n * (ln end - ln start)), clamped to the range.
+    /** The host parameters of the plug-in: one table, built once by the processor. */
+    namespace ParameterLayout
+    {
+        /** A range whose normalised scale maps exponentially onto [start, end]:
+            value = base ^ (ln start + n * (ln end - ln start)), clamped to the range.
 
-        With base e this is the plain exponential sweep start * (end / start)^n.
-        With another base the normalised scale covers only part of the declared
-        range; plain values below it normalise to less than 0 and the framework
-        limits them to the lowest value the curve reaches.
-    */
-    juce::NormalisableRange<float> logarithmicRange (float start, float end, float base);
+            With base e this is the plain exponential sweep start * (end / start)^n.
+            With another base the normalised scale covers only part of the declared
+            range; plain values below it normalise to less than 0 and the framework
+            limits them to the lowest value the curve reaches.
+        */
+        juce::NormalisableRange<float> logarithmicRange (float start, float end, float base);
 
-    /** The range of a voice knob: linear, or logarithmic when it has a curve base. */
-    juce::NormalisableRange<float> knobRange (const VoiceParams::Range&);
+        /** The range of a voice knob: linear, or logarithmic when it has a curve base. */
+        juce::NormalisableRange<float> knobRange (const VoiceParams::Range&);
 
-    /** Frequency knobs: 20..3001 Hz over base e. */
-    juce::NormalisableRange<float> frequencyRange();
+        /** Frequency knobs: 20..3001 Hz over base e. */
+        juce::NormalisableRange<float> frequencyRange();
 
-    /** Release knobs: 0.0002..1 over base 1.7 (so the usable scale is 0.010894869..1). */
-    juce::NormalisableRange<float> releaseRange();
+        /** Release knobs: 0.0002..1 over base 1.7 (so the usable scale is 0.010894869..1). */
+        juce::NormalisableRange<float> releaseRange();
 
-    /** All 97 parameters in host order: "PATTERN", then sixteen per voice and track. */
-    juce::AudioProcessorValueTreeState::ParameterLayout create();
-}
+        /** All 97 parameters in host order: "PATTERN", then sixteen per voice and track. */
+        juce::AudioProcessorValueTreeState::ParameterLayout create();
+    }
 }

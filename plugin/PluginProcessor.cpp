@@ -9,192 +9,192 @@
 
 namespace ORB
 {
-ORBDrumAudioProcessor::BusesProperties ORBDrumAudioProcessor::createBusesProperties()
-{
-    auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
-
-    for (int n = 1; n <= numVoices; ++n)
-        buses = buses.withOutput ("Aux " + juce::String (n), juce::AudioChannelSet::stereo(), true);
-
-    return buses;
-}
-
-ORBDrumAudioProcessor::ORBDrumAudioProcessor()
-    : ORBDrumAudioProcessor (MtsLibrary::standardInstallation())
-{
-}
-
-ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary)
-    : AudioProcessor (createBusesProperties()),
-      parameters (*this, nullptr, StateIds::parameters, ParameterLayout::create()),
-      mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary))),
-      model (parameters),
-      state (parameters, model, settings, feed.stateRestored),
-      clipboards (parameters, model),
-      edits (model, clipboards, state, programs, static_cast<std::uint32_t> (std::time (nullptr))),
-      engine (model, settings.getValues(), *mtsClient, feed)
-{
-    bindParameters();
-
-    // A new instance starts with the default program, which it reports as current.
-    programs.select (programs.getCurrent(), state);
-}
-
-ORBDrumAudioProcessor::~ORBDrumAudioProcessor()
-{
-    // Unregister from the tuning library before anything else goes away (the engine,
-    // which asks it about notes, plays no more).
-    mtsClient.reset();
-}
-
-void ORBDrumAudioProcessor::bindParameters()
-{
-    const auto plain = [this] (const juce::String& identifier)
+    ORBDrumAudioProcessor::BusesProperties ORBDrumAudioProcessor::createBusesProperties()
     {
-        const auto* value = PlainValueSource::of (*parameters.getParameter (identifier));
-        jassert (value != nullptr);
-        return value;
-    };
+        auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 
-    for (int n = 1; n <= numVoices; ++n)
+        for (int n = 1; n <= numVoices; ++n)
+            buses = buses.withOutput ("Aux " + juce::String (n), juce::AudioChannelSet::stereo(), true);
+
+        return buses;
+    }
+
+    ORBDrumAudioProcessor::ORBDrumAudioProcessor()
+        : ORBDrumAudioProcessor (MtsLibrary::standardInstallation())
     {
-        FMVoice::ParameterSources voiceSources {};
-        for (int k = 0; k < VoiceParams::count; ++k)
+    }
+
+    ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary)
+        : AudioProcessor (createBusesProperties()),
+          parameters (*this, nullptr, StateIds::parameters, ParameterLayout::create()),
+          mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary))),
+          model (parameters),
+          state (parameters, model, settings, feed.stateRestored),
+          clipboards (parameters, model),
+          edits (model, clipboards, state, programs, static_cast<std::uint32_t> (std::time (nullptr))),
+          engine (model, settings.getValues(), *mtsClient, feed)
+    {
+        bindParameters();
+
+        // A new instance starts with the default program, which it reports as current.
+        programs.select (programs.getCurrent(), state);
+    }
+
+    ORBDrumAudioProcessor::~ORBDrumAudioProcessor()
+    {
+        // Unregister from the tuning library before anything else goes away (the engine,
+        // which asks it about notes, plays no more).
+        mtsClient.reset();
+    }
+
+    void ORBDrumAudioProcessor::bindParameters()
+    {
+        const auto plain = [this] (const juce::String& identifier)
         {
-            voiceSources[(size_t) k] = parameters.getRawParameterValue (ParameterIds::voice (n, static_cast<VoiceParam> (k)));
-            jassert (voiceSources[(size_t) k] != nullptr);
+            const auto* value = PlainValueSource::of (*parameters.getParameter (identifier));
+            jassert (value != nullptr);
+            return value;
+        };
+
+        for (int n = 1; n <= numVoices; ++n)
+        {
+            FMVoice::ParameterSources voiceSources {};
+            for (int k = 0; k < VoiceParams::count; ++k)
+            {
+                voiceSources[(size_t) k] = parameters.getRawParameterValue (ParameterIds::voice (n, static_cast<VoiceParam> (k)));
+                jassert (voiceSources[(size_t) k] != nullptr);
+            }
+
+            engine.setVoiceSources (n - 1, voiceSources);
+
+            using ParameterIds::track, ParameterIds::voice;
+            engine.setTrackSources (n - 1, { plain (track (n, Sequencer::mask.idSuffix)),
+                                             plain (track (n, Sequencer::length.idSuffix)),
+                                             plain (track (n, Sequencer::speed.idSuffix)),
+                                             plain (voice (n, Sequencer::toggle.idSuffix)),
+                                             plain (voice (n, Sequencer::solo.idSuffix)) });
+        }
+    }
+
+    //==============================================================================
+    const juce::String ORBDrumAudioProcessor::getName() const { return "Sabro Kirune"; }
+
+    void ORBDrumAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+    {
+        // A rate that is not a positive finite number leaves the voices silent rather than NaN.
+        const auto validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
+        transport.prepare (validRate ? 1.0 / sampleRate : 0.0);
+        standaloneTransport.prepare (validRate ? sampleRate : 0.0);
+        engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+        periodBlockMidi.ensureSize (4096);
+    }
+
+    void ORBDrumAudioProcessor::releaseResources() {}
+
+    DrumEngine::Outputs ORBDrumAudioProcessor::findOutputs (juce::AudioBuffer<float>& buffer)
+    {
+        // The buffer may hold fewer channels than the buses add up to: the Standalone
+        // app's player passes only its sound card's outputs. Only channels that are
+        // there get written.
+        const auto channel = [this, &buffer] (int bus, int channelInBus) -> float*
+        {
+            const auto* outputBus = getBus (false, bus);
+            if (outputBus == nullptr || channelInBus >= outputBus->getNumberOfChannels())
+                return nullptr;
+
+            const auto index = getChannelIndexInProcessBlockBuffer (false, bus, channelInBus);
+            return juce::isPositiveAndBelow (index, buffer.getNumChannels()) ? buffer.getWritePointer (index) : nullptr;
+        };
+
+        DrumEngine::Outputs outputs;
+        outputs.mainLeft = channel (0, 0);
+        outputs.mainRight = channel (0, 1);
+
+        if (outputs.mainRight == nullptr)
+            outputs.mainLeft = nullptr;
+
+        for (int b = 0; b < numVoices; ++b)
+        {
+            outputs.auxLeft[(size_t) b] = channel (b + 1, 0);
+            outputs.auxRight[(size_t) b] = channel (b + 1, 1);
         }
 
-        engine.setVoiceSources (n - 1, voiceSources);
-
-        using ParameterIds::track, ParameterIds::voice;
-        engine.setTrackSources (n - 1, { plain (track (n, Sequencer::mask.idSuffix)),
-                                         plain (track (n, Sequencer::length.idSuffix)),
-                                         plain (track (n, Sequencer::speed.idSuffix)),
-                                         plain (voice (n, Sequencer::toggle.idSuffix)),
-                                         plain (voice (n, Sequencer::solo.idSuffix)) });
-    }
-}
-
-//==============================================================================
-const juce::String ORBDrumAudioProcessor::getName() const { return "Sabro Kirune"; }
-
-void ORBDrumAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
-{
-    // A rate that is not a positive finite number leaves the voices silent rather than NaN.
-    const auto validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
-    transport.prepare (validRate ? 1.0 / sampleRate : 0.0);
-    standaloneTransport.prepare (validRate ? sampleRate : 0.0);
-    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    periodBlockMidi.ensureSize (4096);
-}
-
-void ORBDrumAudioProcessor::releaseResources() {}
-
-DrumEngine::Outputs ORBDrumAudioProcessor::findOutputs (juce::AudioBuffer<float>& buffer)
-{
-    // The buffer may hold fewer channels than the buses add up to: the Standalone
-    // app's player passes only its sound card's outputs. Only channels that are
-    // there get written.
-    const auto channel = [this, &buffer] (int bus, int channelInBus) -> float*
-    {
-        const auto* outputBus = getBus (false, bus);
-        if (outputBus == nullptr || channelInBus >= outputBus->getNumberOfChannels())
-            return nullptr;
-
-        const auto index = getChannelIndexInProcessBlockBuffer (false, bus, channelInBus);
-        return juce::isPositiveAndBelow (index, buffer.getNumChannels()) ? buffer.getWritePointer (index) : nullptr;
-    };
-
-    DrumEngine::Outputs outputs;
-    outputs.mainLeft = channel (0, 0);
-    outputs.mainRight = channel (0, 1);
-
-    if (outputs.mainRight == nullptr)
-        outputs.mainLeft = nullptr;
-
-    for (int b = 0; b < numVoices; ++b)
-    {
-        outputs.auxLeft[(size_t) b] = channel (b + 1, 0);
-        outputs.auxRight[(size_t) b] = channel (b + 1, 1);
+        return outputs;
     }
 
-    return outputs;
-}
-
-void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    const auto numSamples = buffer.getNumSamples();
-    const auto block = transport.read (getPlayHead(), numSamples);
-
-    // In the Standalone app an audio device with a MIDI port of its own (JACK) hands
-    // over its events with the period, each at its frame; they join the player's.
-    const auto& events = [&]() -> const juce::MidiBuffer&
+    void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
-        if (auto* period = usesOwnTransport() ? PeriodMidi::current() : nullptr)
-            return period->takeBlock (numSamples, midi, periodBlockMidi);
-        return midi;
-    }();
+        juce::ScopedNoDenormals noDenormals;
+        const auto numSamples = buffer.getNumSamples();
+        const auto block = transport.read (getPlayHead(), numSamples);
 
-    // The Standalone app's player gives no song position: its own transport does.
-    const auto ownTransport = usesOwnTransport() && block.state == TrackSequencer::Transport::unknown;
+        // In the Standalone app an audio device with a MIDI port of its own (JACK) hands
+        // over its events with the period, each at its frame; they join the player's.
+        const auto& events = [&]() -> const juce::MidiBuffer&
+        {
+            if (auto* period = usesOwnTransport() ? PeriodMidi::current() : nullptr)
+                return period->takeBlock (numSamples, midi, periodBlockMidi);
+            return midi;
+        }();
 
-    buffer.clear();
-    engine.process (findOutputs (buffer), numSamples, block, events, ownTransport ? &standaloneTransport : nullptr);
-}
+        // The Standalone app's player gives no song position: its own transport does.
+        const auto ownTransport = usesOwnTransport() && block.state == TrackSequencer::Transport::unknown;
 
-double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }
-bool ORBDrumAudioProcessor::acceptsMidi() const { return true; }
-bool ORBDrumAudioProcessor::producesMidi() const { return false; }
-bool ORBDrumAudioProcessor::isMidiEffect() const { return false; }
+        buffer.clear();
+        engine.process (findOutputs (buffer), numSamples, block, events, ownTransport ? &standaloneTransport : nullptr);
+    }
 
-bool ORBDrumAudioProcessor::hasEditor() const { return true; }
+    double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }
+    bool ORBDrumAudioProcessor::acceptsMidi() const { return true; }
+    bool ORBDrumAudioProcessor::producesMidi() const { return false; }
+    bool ORBDrumAudioProcessor::isMidiEffect() const { return false; }
 
-//==============================================================================
-int ORBDrumAudioProcessor::getNumPrograms()                  { return juce::jmax (1, programs.size()); }
-int ORBDrumAudioProcessor::getCurrentProgram()               { return programs.getCurrent(); }
-const juce::String ORBDrumAudioProcessor::getProgramName (int index) { return programs.getName (index); }
-void ORBDrumAudioProcessor::changeProgramName (int index, const juce::String& newName) { programs.rename (index, newName); }
+    bool ORBDrumAudioProcessor::hasEditor() const { return true; }
 
-void ORBDrumAudioProcessor::setCurrentProgram (int index)
-{
-    if (programs.select (index, state))
-        edits.getHistory().invalidate();
-}
+    //==============================================================================
+    int ORBDrumAudioProcessor::getNumPrograms()                  { return juce::jmax (1, programs.size()); }
+    int ORBDrumAudioProcessor::getCurrentProgram()               { return programs.getCurrent(); }
+    const juce::String ORBDrumAudioProcessor::getProgramName (int index) { return programs.getName (index); }
+    void ORBDrumAudioProcessor::changeProgramName (int index, const juce::String& newName) { programs.rename (index, newName); }
 
-void ORBDrumAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    state.save (destData);
-}
+    void ORBDrumAudioProcessor::setCurrentProgram (int index)
+    {
+        if (programs.select (index, state))
+            edits.getHistory().invalidate();
+    }
 
-void ORBDrumAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (state.restore (data, sizeInBytes))
-        edits.getHistory().invalidate();
-}
+    void ORBDrumAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+    {
+        state.save (destData);
+    }
 
-//==============================================================================
-bool ORBDrumAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    if (! layouts.getMainInputChannelSet().isDisabled())
-        return false;
+    void ORBDrumAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+    {
+        if (state.restore (data, sizeInBytes))
+            edits.getHistory().invalidate();
+    }
 
-    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
-        return false;
+    //==============================================================================
+    bool ORBDrumAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+    {
+        if (! layouts.getMainInputChannelSet().isDisabled())
+            return false;
 
-    int stereoAuxBuses = 0;
-    for (int bus = 1; bus < layouts.outputBuses.size(); ++bus)
-        if (layouts.outputBuses.getReference (bus) == juce::AudioChannelSet::stereo())
-            ++stereoAuxBuses;
+        if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+            return false;
 
-    return stereoAuxBuses == numVoices;
-}
+        int stereoAuxBuses = 0;
+        for (int bus = 1; bus < layouts.outputBuses.size(); ++bus)
+            if (layouts.outputBuses.getReference (bus) == juce::AudioChannelSet::stereo())
+                ++stereoAuxBuses;
 
-} // namespace ORB
+        return stereoAuxBuses == numVoices;
+    }
 
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ORB::ORBDrumAudioProcessor();
+    } // namespace ORB
+
+    //==============================================================================
+    juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+    {
+        return new ORB::ORBDrumAudioProcessor();
 }

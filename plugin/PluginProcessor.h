@@ -21,103 +21,103 @@
 
 namespace ORB
 {
-/** The Sabro Kirune processor: six FM drum voices, each driven by one track of
-    the built-in step sequencer, with a main stereo mix and one stereo bus per voice.
+    /** The Sabro Kirune processor: six FM drum voices, each driven by one track of
+        the built-in step sequencer, with a main stereo mix and one stereo bus per voice.
 
-    It holds its collaborators and hands the work to them:
-    - parameters: the 97 host parameters (ParameterLayout);
-    - model: the pattern bank and the rule that mirrors the selected pattern in the
-      live "ACTIVE TRACK" parameters (PatternModel);
-    - settings: the sequencer's own settings, saved with the state (SequencerSettings);
-    - state: saving and restoring the whole state (StateStore);
-    - programs: the factory presets offered to the host (ProgramList);
-    - clipboards and edits: the window's edits, each one undoable (EditOperations);
-    - engine: the audio path, voices, step clocks and mix (DrumEngine); the
-      processor reads the host's transport and hands each block to it;
-    - standaloneTransport: the Standalone app's own play, stop and tempo, or a MIDI
-      clock, used there while no host gives a song position;
-    - feed: what the window follows (WindowFeed).
-*/
-class ORBDrumAudioProcessor : public juce::AudioProcessor
-{
-public:
-    static constexpr int numVoices = Sequencer::numTracks;
-    static constexpr int numOutputBuses = 1 + numVoices;
+        It holds its collaborators and hands the work to them:
+        - parameters: the 97 host parameters (ParameterLayout);
+        - model: the pattern bank and the rule that mirrors the selected pattern in the
+          live "ACTIVE TRACK" parameters (PatternModel);
+        - settings: the sequencer's own settings, saved with the state (SequencerSettings);
+        - state: saving and restoring the whole state (StateStore);
+        - programs: the factory presets offered to the host (ProgramList);
+        - clipboards and edits: the window's edits, each one undoable (EditOperations);
+        - engine: the audio path, voices, step clocks and mix (DrumEngine); the
+          processor reads the host's transport and hands each block to it;
+        - standaloneTransport: the Standalone app's own play, stop and tempo, or a MIDI
+          clock, used there while no host gives a song position;
+        - feed: what the window follows (WindowFeed).
+    */
+    class ORBDrumAudioProcessor : public juce::AudioProcessor
+    {
+    public:
+        static constexpr int numVoices = Sequencer::numTracks;
+        static constexpr int numOutputBuses = 1 + numVoices;
 
-    /** Uses the microtuning library of the standard installation, if any. */
-    ORBDrumAudioProcessor();
+        /** Uses the microtuning library of the standard installation, if any. */
+        ORBDrumAudioProcessor();
 
-    /** Uses the given microtuning library; lets tests stand in for the real one. */
-    explicit ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary);
+        /** Uses the given microtuning library; lets tests stand in for the real one. */
+        explicit ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary);
 
-    ~ORBDrumAudioProcessor() override;
+        ~ORBDrumAudioProcessor() override;
 
-    //==============================================================================
-    const juce::String getName() const override;
+        //==============================================================================
+        const juce::String getName() const override;
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    using AudioProcessor::processBlock;
+        void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+        void releaseResources() override;
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+        using AudioProcessor::processBlock;
 
-    double getTailLengthSeconds() const override;
-    bool acceptsMidi() const override;
-    bool producesMidi() const override;
-    bool isMidiEffect() const override;
+        double getTailLengthSeconds() const override;
+        bool acceptsMidi() const override;
+        bool producesMidi() const override;
+        bool isMidiEffect() const override;
 
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
+        juce::AudioProcessorEditor* createEditor() override;
+        bool hasEditor() const override;
 
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& newName) override;
+        int getNumPrograms() override;
+        int getCurrentProgram() override;
+        void setCurrentProgram (int index) override;
+        const juce::String getProgramName (int index) override;
+        void changeProgramName (int index, const juce::String& newName) override;
 
-    /** The host's state calls. A restore by the host replaces what the edit history
-        refers to, so it also empties that history. */
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
+        /** The host's state calls. A restore by the host replaces what the edit history
+            refers to, so it also empties that history. */
+        void getStateInformation (juce::MemoryBlock& destData) override;
+        void setStateInformation (const void* data, int sizeInBytes) override;
 
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+        bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** The stereo output buses every host sees: "Output" and "Aux 1".."Aux 6". */
-    static BusesProperties createBusesProperties();
+        /** The stereo output buses every host sees: "Output" and "Aux 1".."Aux 6". */
+        static BusesProperties createBusesProperties();
 
-    //==============================================================================
-    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
-    PatternModel& getPatternModel() noexcept                         { return model; }
-    EditOperations& getEdits() noexcept                              { return edits; }
-    const SequencerSettings& getSettings() const noexcept           { return settings; }
-    DrumEngine& getEngine() noexcept                                 { return engine; }
-    WindowFeed& getWindowFeed() noexcept                             { return feed; }
+        //==============================================================================
+        juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+        PatternModel& getPatternModel() noexcept                         { return model; }
+        EditOperations& getEdits() noexcept                              { return edits; }
+        const SequencerSettings& getSettings() const noexcept           { return settings; }
+        DrumEngine& getEngine() noexcept                                 { return engine; }
+        WindowFeed& getWindowFeed() noexcept                             { return feed; }
 
-    /** The Standalone app's own transport; it drives the sequencer only in the
-        Standalone app (see usesOwnTransport). */
-    StandaloneTransport& getStandaloneTransport() noexcept          { return standaloneTransport; }
-    bool usesOwnTransport() const noexcept                           { return wrapperType == wrapperType_Standalone; }
+        /** The Standalone app's own transport; it drives the sequencer only in the
+            Standalone app (see usesOwnTransport). */
+        StandaloneTransport& getStandaloneTransport() noexcept          { return standaloneTransport; }
+        bool usesOwnTransport() const noexcept                           { return wrapperType == wrapperType_Standalone; }
 
-private:
-    void bindParameters();
-    DrumEngine::Outputs findOutputs (juce::AudioBuffer<float>&);
+    private:
+        void bindParameters();
+        DrumEngine::Outputs findOutputs (juce::AudioBuffer<float>&);
 
-    juce::AudioProcessorValueTreeState parameters;
-    std::unique_ptr<MtsClient> mtsClient;
-    WindowFeed feed;
-    PatternModel model;
-    SequencerSettings settings;
-    StateStore state;
-    ProgramList programs;
-    Clipboards clipboards;
-    EditOperations edits;
-    DrumEngine engine;
+        juce::AudioProcessorValueTreeState parameters;
+        std::unique_ptr<MtsClient> mtsClient;
+        WindowFeed feed;
+        PatternModel model;
+        SequencerSettings settings;
+        StateStore state;
+        ProgramList programs;
+        Clipboards clipboards;
+        EditOperations edits;
+        DrumEngine engine;
 
-    TransportReader transport;
-    StandaloneTransport standaloneTransport;
+        TransportReader transport;
+        StandaloneTransport standaloneTransport;
 
-    // A block's share of the MIDI an audio device delivered with its period (see PeriodMidi).
-    juce::MidiBuffer periodBlockMidi;
+        // A block's share of the MIDI an audio device delivered with its period (see PeriodMidi).
+        juce::MidiBuffer periodBlockMidi;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessor)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessor)
+    };
 }

@@ -5,39 +5,39 @@
 
 namespace ORB
 {
-namespace StandaloneSettings
-{
-    namespace
+    namespace StandaloneSettings
     {
-        constexpr auto internalName = "internal";
-        constexpr auto midiClockName = "midiClock";
+        namespace
+        {
+            constexpr auto internalName = "internal";
+            constexpr auto midiClockName = "midiClock";
+        }
+
+        juce::PropertySet* find()
+        {
+            if (auto* holder = juce::StandalonePluginHolder::getInstance())
+                return holder->settings.get();
+
+            return nullptr;
+        }
+
+        void restore (StandaloneTransport& transport, const juce::PropertySet& settings)
+        {
+            if (settings.containsKey (tempoKey.toString()))
+                transport.setTempo (settings.getDoubleValue (tempoKey.toString(), StandaloneTransport::defaultTempo));
+
+            const auto source = settings.getValue (clockSourceKey.toString());
+            if (source == internalName)
+                transport.setClockSource (StandaloneTransport::ClockSource::internal);
+            else if (source == midiClockName)
+                transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
+        }
+
+        void store (const StandaloneTransport& transport, juce::PropertySet& settings)
+        {
+            settings.setValue (tempoKey.toString(), transport.getTempo());
+            settings.setValue (clockSourceKey.toString(),
+                               transport.getClockSource() == StandaloneTransport::ClockSource::midiClock ? midiClockName : internalName);
+        }
     }
-
-    juce::PropertySet* find()
-    {
-        if (auto* holder = juce::StandalonePluginHolder::getInstance())
-            return holder->settings.get();
-
-        return nullptr;
-    }
-
-    void restore (StandaloneTransport& transport, const juce::PropertySet& settings)
-    {
-        if (settings.containsKey (tempoKey.toString()))
-            transport.setTempo (settings.getDoubleValue (tempoKey.toString(), StandaloneTransport::defaultTempo));
-
-        const auto source = settings.getValue (clockSourceKey.toString());
-        if (source == internalName)
-            transport.setClockSource (StandaloneTransport::ClockSource::internal);
-        else if (source == midiClockName)
-            transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
-    }
-
-    void store (const StandaloneTransport& transport, juce::PropertySet& settings)
-    {
-        settings.setValue (tempoKey.toString(), transport.getTempo());
-        settings.setValue (clockSourceKey.toString(),
-                           transport.getClockSource() == StandaloneTransport::ClockSource::midiClock ? midiClockName : internalName);
-    }
-}
 }

@@ -4,248 +4,248 @@
 
 namespace ORB
 {
-namespace
-{
-    constexpr juce::uint8 timingClockByte = 0xf8, start = 0xfa, continuePlaying = 0xfb, stopPlaying = 0xfc, songPosition = 0xf2;
-
-    /** How far each new clock spacing pulls the tempo: steady clocks give their tempo
-        at once, a wobbling one a calm average. */
-    constexpr double tempoSmoothing = 0.25;
-}
-
-void StandaloneTransport::play() noexcept            { request.store (1); }
-void StandaloneTransport::stop() noexcept            { request.store (-1); }
-void StandaloneTransport::togglePlay() noexcept      { request.store (isPlaying() ? -1 : 1); }
-
-void StandaloneTransport::setTempo (double bpm) noexcept
-{
-    if (std::isfinite (bpm))
-        tempo.store (juce::jlimit (minimumTempo, maximumTempo, bpm));
-}
-
-void StandaloneTransport::setClockSource (ClockSource source) noexcept
-{
-    clockSource.store (source);
-}
-
-//==============================================================================
-void StandaloneTransport::prepare (double newSampleRate) noexcept
-{
-    sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 0.0;
-
-    // The song keeps its place; only the sample count starts again.
-    glidePosition = glidePositionAt (blockStart);
-    glideStart = 0;
-    glideRate = 0.0;
-    blockStart = 0;
-    lastClock = lastMarkedClock = -1;
-    samplesPerClock = 0.0;
-}
-
-TransportReader::Block StandaloneTransport::beginBlock (int) noexcept
-{
-    const auto asked = request.exchange (0);
-    blockTempo = tempo.load();
-
-    if (clockSource.load() == ClockSource::internal)
+    namespace
     {
-        if (asked > 0)
+        constexpr juce::uint8 timingClockByte = 0xf8, start = 0xfa, continuePlaying = 0xfb, stopPlaying = 0xfc, songPosition = 0xf2;
+
+        /** How far each new clock spacing pulls the tempo: steady clocks give their tempo
+            at once, a wobbling one a calm average. */
+        constexpr double tempoSmoothing = 0.25;
+    }
+
+    void StandaloneTransport::play() noexcept            { request.store (1); }
+    void StandaloneTransport::stop() noexcept            { request.store (-1); }
+    void StandaloneTransport::togglePlay() noexcept      { request.store (isPlaying() ? -1 : 1); }
+
+    void StandaloneTransport::setTempo (double bpm) noexcept
+    {
+        if (std::isfinite (bpm))
+            tempo.store (juce::jlimit (minimumTempo, maximumTempo, bpm));
+    }
+
+    void StandaloneTransport::setClockSource (ClockSource source) noexcept
+    {
+        clockSource.store (source);
+    }
+
+    //==============================================================================
+    void StandaloneTransport::prepare (double newSampleRate) noexcept
+    {
+        sampleRate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 0.0;
+
+        // The song keeps its place; only the sample count starts again.
+        glidePosition = glidePositionAt (blockStart);
+        glideStart = 0;
+        glideRate = 0.0;
+        blockStart = 0;
+        lastClock = lastMarkedClock = -1;
+        samplesPerClock = 0.0;
+    }
+
+    TransportReader::Block StandaloneTransport::beginBlock (int) noexcept
+    {
+        const auto asked = request.exchange (0);
+        blockTempo = tempo.load();
+
+        if (clockSource.load() == ClockSource::internal)
         {
-            playing = true;
-            position = 0.0;   // every play starts at bar 1
+            if (asked > 0)
+            {
+                playing = true;
+                position = 0.0;   // every play starts at bar 1
+            }
+            else if (asked < 0)
+            {
+                playing = false;
+            }
+
+            clockRunning = resumeAtNextClock = relocateAtNextClock = false;
         }
-        else if (asked < 0)
+        else
         {
             playing = false;
+
+            if (clockRunning)
+                aimAtNextClock (blockStart);
         }
 
-        clockRunning = resumeAtNextClock = relocateAtNextClock = false;
-    }
-    else
-    {
-        playing = false;
-
-        if (clockRunning)
-            aimAtNextClock (blockStart);
+        return currentBlock();
     }
 
-    return currentBlock();
-}
-
-double StandaloneTransport::glidePositionAt (juce::int64 sample) const noexcept
-{
-    return glidePosition + (double) (sample - glideStart) * glideRate;
-}
-
-void StandaloneTransport::aimAtNextClock (juce::int64 now) noexcept
-{
-    const auto here = glidePositionAt (now);
-    glideStart = now;
-    glidePosition = here;
-
-    // Until the clocks' spacing is known again (after prepare), the song waits.
-    if (! (samplesPerClock > 0.0))
+    double StandaloneTransport::glidePositionAt (juce::int64 sample) const noexcept
     {
-        glideRate = 0.0;
-        return;
+        return glidePosition + (double) (sample - glideStart) * glideRate;
     }
 
-    const auto nominalRate = 1.0 / (clocksPerQuarterNote * samplesPerClock);
-    const auto target = (double) nextClock / clocksPerQuarterNote;
-
-    // Due at the next clock's position when that clock is due; a late clock is
-    // waited for (a short horizon, so the song arrives and holds there).
-    const auto sinceClock = (double) (now - lastMarkedClock);
-    const auto horizon = juce::jmax (samplesPerClock - sinceClock, samplesPerClock / 8.0);
-
-    glideRate = juce::jlimit (0.0, 2.0 * nominalRate, (target - here) / horizon);
-}
-
-TransportReader::Block StandaloneTransport::currentBlock() const noexcept
-{
-    using Transport = TrackSequencer::Transport;
-    TransportReader::Block block;
-
-    if (clockSource.load() == ClockSource::internal)
+    void StandaloneTransport::aimAtNextClock (juce::int64 now) noexcept
     {
-        // The same arithmetic as a host's song position read through TransportReader.
-        block.state = playing ? Transport::running : Transport::stopped;
-        block.startPosition = position;
-        block.quarterNotesPerSample = playing && sampleRate > 0.0 ? blockTempo / 60.0 * (1.0 / sampleRate) : 0.0;
-        return block;
-    }
+        const auto here = glidePositionAt (now);
+        glideStart = now;
+        glidePosition = here;
 
-    if (! clockRunning)
-    {
-        block.state = Transport::stopped;
-        block.startPosition = relocateAtNextClock ? (double) nextClock / clocksPerQuarterNote : glidePositionAt (blockStart);
-        return block;
-    }
-
-    // The glide itself, so that every sample's position comes from one formula
-    // and the song moves on from exactly where it was.
-    block.state = Transport::running;
-    block.startPosition = glidePosition;
-    block.originSample = (int) (glideStart - blockStart);
-    block.quarterNotesPerSample = glideRate;
-    return block;
-}
-
-void StandaloneTransport::timingClock (juce::int64 now) noexcept
-{
-    if (lastClock >= 0 && now > lastClock)
-    {
-        const auto spacing = (double) (now - lastClock);
-        samplesPerClock = samplesPerClock <= 0.0 ? spacing : samplesPerClock + tempoSmoothing * (spacing - samplesPerClock);
-    }
-
-    lastClock = now;
-
-    if (resumeAtNextClock)
-    {
-        resumeAtNextClock = false;
-        clockRunning = true;
-
-        if (samplesPerClock <= 0.0 && sampleRate > 0.0)
-            samplesPerClock = sampleRate * 60.0 / (tempo.load() * clocksPerQuarterNote);
-
-        // After start or a song position pointer the song moves to the position this
-        // clock marks; after a continue it goes on from where it stopped.
-        if (std::exchange (relocateAtNextClock, false))
+        // Until the clocks' spacing is known again (after prepare), the song waits.
+        if (! (samplesPerClock > 0.0))
         {
-            glideStart = now;
-            glidePosition = (double) nextClock / clocksPerQuarterNote;
             glideRate = 0.0;
+            return;
         }
+
+        const auto nominalRate = 1.0 / (clocksPerQuarterNote * samplesPerClock);
+        const auto target = (double) nextClock / clocksPerQuarterNote;
+
+        // Due at the next clock's position when that clock is due; a late clock is
+        // waited for (a short horizon, so the song arrives and holds there).
+        const auto sinceClock = (double) (now - lastMarkedClock);
+        const auto horizon = juce::jmax (samplesPerClock - sinceClock, samplesPerClock / 8.0);
+
+        glideRate = juce::jlimit (0.0, 2.0 * nominalRate, (target - here) / horizon);
     }
-    else if (! clockRunning)
+
+    TransportReader::Block StandaloneTransport::currentBlock() const noexcept
     {
-        return;   // clocks of a stopped master only tell the tempo
+        using Transport = TrackSequencer::Transport;
+        TransportReader::Block block;
+
+        if (clockSource.load() == ClockSource::internal)
+        {
+            // The same arithmetic as a host's song position read through TransportReader.
+            block.state = playing ? Transport::running : Transport::stopped;
+            block.startPosition = position;
+            block.quarterNotesPerSample = playing && sampleRate > 0.0 ? blockTempo / 60.0 * (1.0 / sampleRate) : 0.0;
+            return block;
+        }
+
+        if (! clockRunning)
+        {
+            block.state = Transport::stopped;
+            block.startPosition = relocateAtNextClock ? (double) nextClock / clocksPerQuarterNote : glidePositionAt (blockStart);
+            return block;
+        }
+
+        // The glide itself, so that every sample's position comes from one formula
+        // and the song moves on from exactly where it was.
+        block.state = Transport::running;
+        block.startPosition = glidePosition;
+        block.originSample = (int) (glideStart - blockStart);
+        block.quarterNotesPerSample = glideRate;
+        return block;
     }
 
-    lastMarkedClock = now;
-    ++nextClock;
-    aimAtNextClock (now);
-}
-
-bool StandaloneTransport::handleMidi (const juce::uint8* data, int numBytes, int sampleIndex, TransportReader::Block& block) noexcept
-{
-    if (clockSource.load() != ClockSource::midiClock || numBytes < 1)
-        return false;
-
-    const auto now = blockStart + sampleIndex;
-
-    switch (data[0])
+    void StandaloneTransport::timingClock (juce::int64 now) noexcept
     {
-        case timingClockByte:
-            timingClock (now);
-            break;
+        if (lastClock >= 0 && now > lastClock)
+        {
+            const auto spacing = (double) (now - lastClock);
+            samplesPerClock = samplesPerClock <= 0.0 ? spacing : samplesPerClock + tempoSmoothing * (spacing - samplesPerClock);
+        }
 
-        case start:
-            holdAt (now);
-            nextClock = 0;
-            relocateAtNextClock = true;
-            resumeAtNextClock = true;
-            lastClock = -1;   // a master may have paused its clock: measure afresh
-            break;
+        lastClock = now;
 
-        case continuePlaying:
-            holdAt (now);
-            resumeAtNextClock = true;
-            lastClock = -1;
-            break;
-
-        case stopPlaying:
-            holdAt (now);
+        if (resumeAtNextClock)
+        {
             resumeAtNextClock = false;
-            lastClock = -1;
-            break;
+            clockRunning = true;
 
-        case songPosition:
-            // Sixteenths, 6 clocks each; only a stopped song moves.
-            if (numBytes >= 3 && ! clockRunning)
+            if (samplesPerClock <= 0.0 && sampleRate > 0.0)
+                samplesPerClock = sampleRate * 60.0 / (tempo.load() * clocksPerQuarterNote);
+
+            // After start or a song position pointer the song moves to the position this
+            // clock marks; after a continue it goes on from where it stopped.
+            if (std::exchange (relocateAtNextClock, false))
             {
-                nextClock = (juce::int64) (((data[2] & 0x7f) << 7) | (data[1] & 0x7f)) * 6;
-                relocateAtNextClock = true;
+                glideStart = now;
+                glidePosition = (double) nextClock / clocksPerQuarterNote;
+                glideRate = 0.0;
             }
-            break;
+        }
+        else if (! clockRunning)
+        {
+            return;   // clocks of a stopped master only tell the tempo
+        }
 
-        default:
+        lastMarkedClock = now;
+        ++nextClock;
+        aimAtNextClock (now);
+    }
+
+    bool StandaloneTransport::handleMidi (const juce::uint8* data, int numBytes, int sampleIndex, TransportReader::Block& block) noexcept
+    {
+        if (clockSource.load() != ClockSource::midiClock || numBytes < 1)
             return false;
+
+        const auto now = blockStart + sampleIndex;
+
+        switch (data[0])
+        {
+            case timingClockByte:
+                timingClock (now);
+                break;
+
+            case start:
+                holdAt (now);
+                nextClock = 0;
+                relocateAtNextClock = true;
+                resumeAtNextClock = true;
+                lastClock = -1;   // a master may have paused its clock: measure afresh
+                break;
+
+            case continuePlaying:
+                holdAt (now);
+                resumeAtNextClock = true;
+                lastClock = -1;
+                break;
+
+            case stopPlaying:
+                holdAt (now);
+                resumeAtNextClock = false;
+                lastClock = -1;
+                break;
+
+            case songPosition:
+                // Sixteenths, 6 clocks each; only a stopped song moves.
+                if (numBytes >= 3 && ! clockRunning)
+                {
+                    nextClock = (juce::int64) (((data[2] & 0x7f) << 7) | (data[1] & 0x7f)) * 6;
+                    relocateAtNextClock = true;
+                }
+                break;
+
+            default:
+                return false;
+        }
+
+        block = currentBlock();
+        return true;
     }
 
-    block = currentBlock();
-    return true;
-}
-
-void StandaloneTransport::holdAt (juce::int64 now) noexcept
-{
-    glidePosition = glidePositionAt (now);
-    glideStart = now;
-    glideRate = 0.0;
-    clockRunning = false;
-}
-
-void StandaloneTransport::endBlock (int numSamples) noexcept
-{
-    if (clockSource.load() == ClockSource::internal)
+    void StandaloneTransport::holdAt (juce::int64 now) noexcept
     {
-        if (playing && sampleRate > 0.0)
-            position += numSamples * blockTempo / 60.0 / sampleRate;
-
-        displayPosition.store (position);
-        currentTempo.store (blockTempo);
-        playingNow.store (playing);
+        glidePosition = glidePositionAt (now);
+        glideStart = now;
+        glideRate = 0.0;
+        clockRunning = false;
     }
-    else
+
+    void StandaloneTransport::endBlock (int numSamples) noexcept
     {
-        const auto end = blockStart + numSamples;
-        displayPosition.store (clockRunning || ! relocateAtNextClock ? glidePositionAt (end) : (double) nextClock / clocksPerQuarterNote);
-        currentTempo.store (samplesPerClock > 0.0 && sampleRate > 0.0 ? 60.0 * sampleRate / (clocksPerQuarterNote * samplesPerClock)
-                                                                      : tempo.load());
-        playingNow.store (clockRunning);
-    }
+        if (clockSource.load() == ClockSource::internal)
+        {
+            if (playing && sampleRate > 0.0)
+                position += numSamples * blockTempo / 60.0 / sampleRate;
 
-    blockStart += numSamples;
-}
+            displayPosition.store (position);
+            currentTempo.store (blockTempo);
+            playingNow.store (playing);
+        }
+        else
+        {
+            const auto end = blockStart + numSamples;
+            displayPosition.store (clockRunning || ! relocateAtNextClock ? glidePositionAt (end) : (double) nextClock / clocksPerQuarterNote);
+            currentTempo.store (samplesPerClock > 0.0 && sampleRate > 0.0 ? 60.0 * sampleRate / (clocksPerQuarterNote * samplesPerClock)
+                                                                          : tempo.load());
+            playingNow.store (clockRunning);
+        }
+
+        blockStart += numSamples;
+    }
 }

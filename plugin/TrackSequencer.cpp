@@ -5,195 +5,195 @@
 
 namespace ORB
 {
-namespace
-{
-    constexpr auto& rateTable = Sequencer::stepsPerWholeNote;
-
-    /** How close to a window or step edge the fast phase must come before it is
-        recomputed exactly; far above the fast path's rounding error, far below a sample. */
-    constexpr double edgeTolerance = 1.0e-9;
-
-    template <size_t count, typename Function>
-    constexpr std::array<double, count> tableOf (Function f)
+    namespace
     {
-        std::array<double, count> table {};
-        for (size_t i = 0; i < count; ++i)
-            table[i] = f (i);
-        return table;
-    }
+        constexpr auto& rateTable = Sequencer::stepsPerWholeNote;
 
-    const auto inverseStepLengths = tableOf<10> ([] (size_t i) { return 1.0 / (double) (4.0f / rateTable[i]); });
-    const auto inverseLengths = tableOf<17> ([] (size_t i) { return i == 0 ? 0.0 : 1.0 / (double) i; });
-}
+        /** How close to a window or step edge the fast phase must come before it is
+            recomputed exactly; far above the fast path's rounding error, far below a sample. */
+        constexpr double edgeTolerance = 1.0e-9;
 
-TrackSequencer::TrackSequencer() : skipRandom (juce::Random::getSystemRandom().nextInt64()) {}
-
-void TrackSequencer::bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept
-{
-    located = {};
-    voice = voiceToPlay;
-    positions = positionsToRead;
-    currentStep.store (-1, std::memory_order_relaxed);
-}
-
-void TrackSequencer::bindPattern (const TrackStepValues& newSlices) noexcept
-{
-    slices = newSlices;
-}
-
-void TrackSequencer::locateStep (double position, int speedIndex, int length) noexcept
-{
-    const auto stepLength = (double) (4.0f / rateTable[(size_t) speedIndex]);
-
-    // Whole steps since position 0: floor (p / L), computed with a multiplication
-    // except where rounding could put it on the wrong side of a step boundary.
-    auto quotient = position * inverseStepLengths[(size_t) speedIndex];
-    auto wholeSteps = std::floor (quotient);
-    if (quotient - wholeSteps < edgeTolerance || wholeSteps + 1.0 - quotient < edgeTolerance)
-        wholeSteps = std::floor (position / stepLength);
-
-    // Wrapped to the track length with a non-negative remainder, so count-ins and
-    // pre-rolls stay inside the track.
-    auto wrapped = wholeSteps - length * std::floor (wholeSteps * inverseLengths[(size_t) length]);
-    if (wrapped >= length) wrapped -= length;
-    if (wrapped < 0.0)     wrapped += length;
-
-    located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength };
-}
-
-bool TrackSequencer::isBound() const noexcept
-{
-    return voice != nullptr && positions != nullptr && slices.modulation != nullptr && sources.speed != nullptr;
-}
-
-int TrackSequencer::clockSample (int sampleIndex, int endIndex, Transport transport, double quarterNotesPerSample) noexcept
-{
-    const auto untilEnd = juce::jmax (1, endIndex - sampleIndex);
-
-    if (! isBound())
-        return untilEnd;
-
-    if (transport == Transport::unknown)
-    {
-        // Nowhere in the song: no step is playing, but MIDI-triggered hits ring on.
-        currentStep.store (-1, std::memory_order_relaxed);
-        located = {};
-        triggerLatch = false;
-        return untilEnd;
-    }
-
-    const auto speedIndex = Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1;
-    const auto length = Sequencer::length.clamp ((int) sources.length->load (std::memory_order_relaxed));
-    const auto position = positions[sampleIndex];
-
-    // The step found for an earlier sample holds as long as speed and length are
-    // unchanged and the position stays clearly inside that step; only then is the
-    // division skipped. Any jump out of the step is caught by the same test.
-    auto phase = position - located.stepStart;
-    if (! located.valid || located.speedIndex != speedIndex || located.length != length
-        || ! (phase >= edgeTolerance && phase <= located.stepLength - edgeTolerance))
-    {
-        locateStep (position, speedIndex, length);
-        phase = position - located.stepStart;
-    }
-
-    const auto step = located.step;
-    const auto stepLength = located.stepLength;
-
-    const auto delay = slices.stepTimes[step].load (std::memory_order_relaxed);
-    const auto swing = slices.swing != nullptr ? slices.swing->load (std::memory_order_relaxed) : Sequencer::swing.defaultValue;
-    const auto windowOpens = StepTiming::windowStart (delay, stepLength, swing, step);
-
-    if (transport == Transport::stopped)
-    {
-        currentStep.store (step, std::memory_order_relaxed);
-    }
-    else
-    {
-        // position - step start equals fmod (p, L) up to rounding; near an edge of
-        // the window or the step, where rounding could move a trigger by a sample,
-        // the exact remainder decides.
-        if (phase < edgeTolerance || phase > stepLength - edgeTolerance
-            || std::abs (phase - windowOpens) < edgeTolerance
-            || std::abs (phase - (windowOpens + StepTiming::windowWidth)) < edgeTolerance)
+        template <size_t count, typename Function>
+        constexpr std::array<double, count> tableOf (Function f)
         {
-            phase = std::fmod (position, stepLength);
-            if (phase < 0.0)
-                phase += stepLength;
+            std::array<double, count> table {};
+            for (size_t i = 0; i < count; ++i)
+                table[i] = f (i);
+            return table;
         }
 
-        if (windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
-        {
-            if (! triggerLatch)
-            {
-                currentStep.store (step, std::memory_order_relaxed);
-                triggerLatch = true;
+        const auto inverseStepLengths = tableOf<10> ([] (size_t i) { return 1.0 / (double) (4.0f / rateTable[i]); });
+        const auto inverseLengths = tableOf<17> ([] (size_t i) { return i == 0 ? 0.0 : 1.0 / (double) i; });
+    }
 
-                const auto mask = (int) sources.mask->load (std::memory_order_relaxed) & Sequencer::mask.maximum;
-                if ((mask >> step) & 1)
-                    if (skipRandom.nextFloat() >= slices.stepSkips[step].load (std::memory_order_relaxed))
-                        voice->trigger (slices.modulation + step * VoiceParams::count);
-            }
+    TrackSequencer::TrackSequencer() : skipRandom (juce::Random::getSystemRandom().nextInt64()) {}
+
+    void TrackSequencer::bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept
+    {
+        located = {};
+        voice = voiceToPlay;
+        positions = positionsToRead;
+        currentStep.store (-1, std::memory_order_relaxed);
+    }
+
+    void TrackSequencer::bindPattern (const TrackStepValues& newSlices) noexcept
+    {
+        slices = newSlices;
+    }
+
+    void TrackSequencer::locateStep (double position, int speedIndex, int length) noexcept
+    {
+        const auto stepLength = (double) (4.0f / rateTable[(size_t) speedIndex]);
+
+        // Whole steps since position 0: floor (p / L), computed with a multiplication
+        // except where rounding could put it on the wrong side of a step boundary.
+        auto quotient = position * inverseStepLengths[(size_t) speedIndex];
+        auto wholeSteps = std::floor (quotient);
+        if (quotient - wholeSteps < edgeTolerance || wholeSteps + 1.0 - quotient < edgeTolerance)
+            wholeSteps = std::floor (position / stepLength);
+
+        // Wrapped to the track length with a non-negative remainder, so count-ins and
+        // pre-rolls stay inside the track.
+        auto wrapped = wholeSteps - length * std::floor (wholeSteps * inverseLengths[(size_t) length]);
+        if (wrapped >= length) wrapped -= length;
+        if (wrapped < 0.0)     wrapped += length;
+
+        located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength };
+    }
+
+    bool TrackSequencer::isBound() const noexcept
+    {
+        return voice != nullptr && positions != nullptr && slices.modulation != nullptr && sources.speed != nullptr;
+    }
+
+    int TrackSequencer::clockSample (int sampleIndex, int endIndex, Transport transport, double quarterNotesPerSample) noexcept
+    {
+        const auto untilEnd = juce::jmax (1, endIndex - sampleIndex);
+
+        if (! isBound())
+            return untilEnd;
+
+        if (transport == Transport::unknown)
+        {
+            // Nowhere in the song: no step is playing, but MIDI-triggered hits ring on.
+            currentStep.store (-1, std::memory_order_relaxed);
+            located = {};
+            triggerLatch = false;
+            return untilEnd;
+        }
+
+        const auto speedIndex = Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1;
+        const auto length = Sequencer::length.clamp ((int) sources.length->load (std::memory_order_relaxed));
+        const auto position = positions[sampleIndex];
+
+        // The step found for an earlier sample holds as long as speed and length are
+        // unchanged and the position stays clearly inside that step; only then is the
+        // division skipped. Any jump out of the step is caught by the same test.
+        auto phase = position - located.stepStart;
+        if (! located.valid || located.speedIndex != speedIndex || located.length != length
+            || ! (phase >= edgeTolerance && phase <= located.stepLength - edgeTolerance))
+        {
+            locateStep (position, speedIndex, length);
+            phase = position - located.stepStart;
+        }
+
+        const auto step = located.step;
+        const auto stepLength = located.stepLength;
+
+        const auto delay = slices.stepTimes[step].load (std::memory_order_relaxed);
+        const auto swing = slices.swing != nullptr ? slices.swing->load (std::memory_order_relaxed) : Sequencer::swing.defaultValue;
+        const auto windowOpens = StepTiming::windowStart (delay, stepLength, swing, step);
+
+        if (transport == Transport::stopped)
+        {
+            currentStep.store (step, std::memory_order_relaxed);
         }
         else
         {
-            triggerLatch = false;
+            // position - step start equals fmod (p, L) up to rounding; near an edge of
+            // the window or the step, where rounding could move a trigger by a sample,
+            // the exact remainder decides.
+            if (phase < edgeTolerance || phase > stepLength - edgeTolerance
+                || std::abs (phase - windowOpens) < edgeTolerance
+                || std::abs (phase - (windowOpens + StepTiming::windowWidth)) < edgeTolerance)
+            {
+                phase = std::fmod (position, stepLength);
+                if (phase < 0.0)
+                    phase += stepLength;
+            }
+
+            if (windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
+            {
+                if (! triggerLatch)
+                {
+                    currentStep.store (step, std::memory_order_relaxed);
+                    triggerLatch = true;
+
+                    const auto mask = (int) sources.mask->load (std::memory_order_relaxed) & Sequencer::mask.maximum;
+                    if ((mask >> step) & 1)
+                        if (skipRandom.nextFloat() >= slices.stepSkips[step].load (std::memory_order_relaxed))
+                            voice->trigger (slices.modulation + step * VoiceParams::count);
+                }
+            }
+            else
+            {
+                triggerLatch = false;
+            }
+        }
+
+        return quietSamplesAfter (phase, windowOpens, stepLength, transport, quarterNotesPerSample, untilEnd);
+    }
+
+    int TrackSequencer::quietSamplesAfter (double phase, double windowOpens, double stepLength, Transport transport,
+                                           double quarterNotesPerSample, int untilEnd) noexcept
+    {
+        // A position that does not move changes nothing until the next block.
+        if (! (quarterNotesPerSample > 0.0))
+            return untilEnd;
+
+        // Inside the trigger window every sample counts (the latch).
+        const auto running = transport == Transport::running;
+        if (running && windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
+            return 1;
+
+        // Otherwise nothing happens until the window opens or the step ends. Two
+        // samples of margin cover the rounding of the positions, so the samples
+        // near either edge are always worked out exactly, one by one.
+        const auto edge = running && phase < windowOpens ? windowOpens : stepLength;
+        const auto room = (edge - phase) / quarterNotesPerSample - 2.0;
+
+        if (! (room >= 1.0) || phase < edgeTolerance)
+            return 1;
+
+        return (int) juce::jmin ((double) untilEnd, 1.0 + std::floor (room));
+    }
+
+    void TrackSequencer::fadeRun (int numSamples, float* gains, int stride) noexcept
+    {
+        if (! isBound())
+        {
+            for (int i = 0; i < numSamples; ++i)
+                gains[i * stride] = onOffGain;
+
+            return;
+        }
+
+        const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
+
+        if (onOffGain == target)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                gains[i * stride] = target;
+
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (onOffGain != target)
+                onOffGain = target * 0.026f + onOffGain * 0.974f;
+
+            gains[i * stride] = onOffGain;
         }
     }
-
-    return quietSamplesAfter (phase, windowOpens, stepLength, transport, quarterNotesPerSample, untilEnd);
-}
-
-int TrackSequencer::quietSamplesAfter (double phase, double windowOpens, double stepLength, Transport transport,
-                                       double quarterNotesPerSample, int untilEnd) noexcept
-{
-    // A position that does not move changes nothing until the next block.
-    if (! (quarterNotesPerSample > 0.0))
-        return untilEnd;
-
-    // Inside the trigger window every sample counts (the latch).
-    const auto running = transport == Transport::running;
-    if (running && windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
-        return 1;
-
-    // Otherwise nothing happens until the window opens or the step ends. Two
-    // samples of margin cover the rounding of the positions, so the samples
-    // near either edge are always worked out exactly, one by one.
-    const auto edge = running && phase < windowOpens ? windowOpens : stepLength;
-    const auto room = (edge - phase) / quarterNotesPerSample - 2.0;
-
-    if (! (room >= 1.0) || phase < edgeTolerance)
-        return 1;
-
-    return (int) juce::jmin ((double) untilEnd, 1.0 + std::floor (room));
-}
-
-void TrackSequencer::fadeRun (int numSamples, float* gains, int stride) noexcept
-{
-    if (! isBound())
-    {
-        for (int i = 0; i < numSamples; ++i)
-            gains[i * stride] = onOffGain;
-
-        return;
-    }
-
-    const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
-
-    if (onOffGain == target)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            gains[i * stride] = target;
-
-        return;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (onOffGain != target)
-            onOffGain = target * 0.026f + onOffGain * 0.974f;
-
-        gains[i * stride] = onOffGain;
-    }
-}
 }

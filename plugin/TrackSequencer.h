@@ -10,98 +10,98 @@
 
 namespace ORB
 {
-/** The step clock of one track.
+    /** The step clock of one track.
 
-    A track has no counter of its own: every sample, its step is derived from the
-    absolute song position in quarter notes, so tracks of any length and speed
-    realign at position 0 and follow jumps and loops of the host at once. Inside
-    each step a short trigger window opens (later in the step by the step's delay);
-    on the first sample inside it the step fires when its mask bit is set and the
-    skip draw allows, triggering the voice with that step's modulation (the timing
-    rules are StepTiming's). The README calls it the step clock.
+        A track has no counter of its own: every sample, its step is derived from the
+        absolute song position in quarter notes, so tracks of any length and speed
+        realign at position 0 and follow jumps and loops of the host at once. Inside
+        each step a short trigger window opens (later in the step by the step's delay);
+        on the first sample inside it the step fires when its mask bit is set and the
+        skip draw allows, triggering the voice with that step's modulation (the timing
+        rules are StepTiming's). The README calls it the step clock.
 
-    Audio thread only, except currentStep, which the editor may read.
-*/
-class TrackSequencer
-{
-public:
-    /** The plain values of the track's host parameters, as the parameters themselves
-        publish them (see PlainValueParameter): a change made on the audio thread counts
-        from the next sample on, before any listener has heard of it. */
-    struct Sources
+        Audio thread only, except currentStep, which the editor may read.
+    */
+    class TrackSequencer
     {
-        const std::atomic<float>* mask = nullptr;
-        const std::atomic<float>* length = nullptr;
-        const std::atomic<float>* speed = nullptr;
-        const std::atomic<float>* toggle = nullptr;
-        const std::atomic<float>* solo = nullptr;
+    public:
+        /** The plain values of the track's host parameters, as the parameters themselves
+            publish them (see PlainValueParameter): a change made on the audio thread counts
+            from the next sample on, before any listener has heard of it. */
+        struct Sources
+        {
+            const std::atomic<float>* mask = nullptr;
+            const std::atomic<float>* length = nullptr;
+            const std::atomic<float>* speed = nullptr;
+            const std::atomic<float>* toggle = nullptr;
+            const std::atomic<float>* solo = nullptr;
+        };
+
+        /** Whether the song position is known and whether the host plays. */
+        enum class Transport
+        {
+            unknown,   // no position (no play head): no step is current, voices still sound
+            stopped,   // the current step follows the position, nothing triggers
+            running    // steps trigger at their windows
+        };
+
+        TrackSequencer();
+
+        void setSources (const Sources& newSources) noexcept { sources = newSources; }
+
+        /** Attaches the voice and the per-sample position array; the current step is forgotten. */
+        void bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept;
+
+        /** Attaches the per-step values of the pattern being played. */
+        void bindPattern (const TrackStepValues& slices) noexcept;
+
+        /** The step clock's work for one sample (step index, trigger window, trigger),
+            without the fade or the voice. Returns how many samples from this one on,
+            at most up to endIndex, the clock is sure to leave everything as it is:
+            the caller may render that many before asking again. Positions move by
+            quarterNotesPerSample per sample (0 when they do not move). */
+        int clockSample (int sampleIndex, int endIndex, Transport, double quarterNotesPerSample) noexcept;
+
+        /** The on/off fade over numSamples samples, each sample's gain to gains[i x stride]. */
+        void fadeRun (int numSamples, float* gains, int stride) noexcept;
+
+        /** Whether voice, positions, pattern and parameters are all attached; a track
+            that is not does nothing, and its voice is not rendered. */
+        bool isBound() const noexcept;
+
+        int getCurrentStep() const noexcept   { return currentStep.load (std::memory_order_relaxed); }
+        float getOnOffGain() const noexcept   { return onOffGain; }
+        float getSoloValue() const noexcept   { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
+
+        /** Seeds the skip draws; each track owns its generator, so nothing is shared across threads. */
+        void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
+
+    private:
+        int quietSamplesAfter (double phase, double windowOpens, double stepLength, Transport,
+                               double quarterNotesPerSample, int untilEnd) noexcept;
+
+        /** Finds the step a position lies in, for the given speed (0-based) and length. */
+        void locateStep (double position, int speedIndex, int length) noexcept;
+
+        /** The step the last position was found in, with what finding it depended on. */
+        struct LocatedStep
+        {
+            bool valid = false;
+            int speedIndex = 0, length = 0, step = 0;
+            double stepStart = 0.0, stepLength = 1.0;
+        };
+
+        LocatedStep located;
+        Sources sources;
+        DrumVoiceBase* voice = nullptr;
+        const double* positions = nullptr;
+        TrackStepValues slices;
+
+        std::atomic<int> currentStep { -1 };
+        bool triggerLatch = false;
+        float onOffGain = 1.0f;
+        juce::Random skipRandom;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSequencer)
     };
-
-    /** Whether the song position is known and whether the host plays. */
-    enum class Transport
-    {
-        unknown,   // no position (no play head): no step is current, voices still sound
-        stopped,   // the current step follows the position, nothing triggers
-        running    // steps trigger at their windows
-    };
-
-    TrackSequencer();
-
-    void setSources (const Sources& newSources) noexcept { sources = newSources; }
-
-    /** Attaches the voice and the per-sample position array; the current step is forgotten. */
-    void bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept;
-
-    /** Attaches the per-step values of the pattern being played. */
-    void bindPattern (const TrackStepValues& slices) noexcept;
-
-    /** The step clock's work for one sample (step index, trigger window, trigger),
-        without the fade or the voice. Returns how many samples from this one on,
-        at most up to endIndex, the clock is sure to leave everything as it is:
-        the caller may render that many before asking again. Positions move by
-        quarterNotesPerSample per sample (0 when they do not move). */
-    int clockSample (int sampleIndex, int endIndex, Transport, double quarterNotesPerSample) noexcept;
-
-    /** The on/off fade over numSamples samples, each sample's gain to gains[i x stride]. */
-    void fadeRun (int numSamples, float* gains, int stride) noexcept;
-
-    /** Whether voice, positions, pattern and parameters are all attached; a track
-        that is not does nothing, and its voice is not rendered. */
-    bool isBound() const noexcept;
-
-    int getCurrentStep() const noexcept   { return currentStep.load (std::memory_order_relaxed); }
-    float getOnOffGain() const noexcept   { return onOffGain; }
-    float getSoloValue() const noexcept   { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
-
-    /** Seeds the skip draws; each track owns its generator, so nothing is shared across threads. */
-    void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
-
-private:
-    int quietSamplesAfter (double phase, double windowOpens, double stepLength, Transport,
-                           double quarterNotesPerSample, int untilEnd) noexcept;
-
-    /** Finds the step a position lies in, for the given speed (0-based) and length. */
-    void locateStep (double position, int speedIndex, int length) noexcept;
-
-    /** The step the last position was found in, with what finding it depended on. */
-    struct LocatedStep
-    {
-        bool valid = false;
-        int speedIndex = 0, length = 0, step = 0;
-        double stepStart = 0.0, stepLength = 1.0;
-    };
-
-    LocatedStep located;
-    Sources sources;
-    DrumVoiceBase* voice = nullptr;
-    const double* positions = nullptr;
-    TrackStepValues slices;
-
-    std::atomic<int> currentStep { -1 };
-    bool triggerLatch = false;
-    float onOffGain = 1.0f;
-    juce::Random skipRandom;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackSequencer)
-};
 }

@@ -4,111 +4,111 @@
 
 namespace ORB
 {
-TransportReader::Block TransportReader::read (juce::AudioPlayHead* playHead, int numSamples) noexcept
-{
-    using Transport = TrackSequencer::Transport;
-
-    Block block;
-    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-
-    bool running = false;
-
-    if (position.hasValue())
+    TransportReader::Block TransportReader::read (juce::AudioPlayHead* playHead, int numSamples) noexcept
     {
-        if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-            lastQuarterNotesPerSample = *bpm / 60.0 * sampleDuration;
+        using Transport = TrackSequencer::Transport;
 
-        running = position->getIsPlaying() || position->getIsRecording();
+        Block block;
+        const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
-        // A song position, or a host that plays at a tempo, places the blocks in the
-        // song; a clock alone (the Standalone app's player gives only its sample
-        // count) does not.
-        const auto ppq = position->getPpqPosition();
-        positionKnown = positionKnown || (ppq.hasValue() && std::isfinite (*ppq)) || (running && lastQuarterNotesPerSample > 0.0);
+        bool running = false;
 
-        if (const auto signature = position->getTimeSignature();
-            signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
-            lastBarLength = signature->numerator * 4.0 / signature->denominator;
+        if (position.hasValue())
+        {
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+                lastQuarterNotesPerSample = *bpm / 60.0 * sampleDuration;
 
-        if (const auto barStart = position->getPpqPositionOfLastBarStart(); barStart.hasValue() && std::isfinite (*barStart))
-            lastBarOrigin = *barStart;
+            running = position->getIsPlaying() || position->getIsRecording();
+
+            // A song position, or a host that plays at a tempo, places the blocks in the
+            // song; a clock alone (the Standalone app's player gives only its sample
+            // count) does not.
+            const auto ppq = position->getPpqPosition();
+            positionKnown = positionKnown || (ppq.hasValue() && std::isfinite (*ppq)) || (running && lastQuarterNotesPerSample > 0.0);
+
+            if (const auto signature = position->getTimeSignature();
+                signature.hasValue() && signature->numerator > 0 && signature->denominator > 0)
+                lastBarLength = signature->numerator * 4.0 / signature->denominator;
+
+            if (const auto barStart = position->getPpqPositionOfLastBarStart(); barStart.hasValue() && std::isfinite (*barStart))
+                lastBarOrigin = *barStart;
+        }
+        else
+        {
+            // Without a play head nothing plays; a play head that answers nothing this
+            // block is taken to be where its last answer left it.
+            running = playHead != nullptr && lastRunning;
+        }
+
+        auto ppq = position.hasValue() ? position->getPpqPosition() : juce::Optional<double>();
+
+        if (position.hasValue() && ! (ppq.hasValue() && std::isfinite (*ppq)))
+            ppq = positionFromBar (*position);
+
+        if (ppq.hasValue() && std::isfinite (*ppq))
+        {
+            block.startPosition = *ppq;
+            block.quarterNotesPerSample = lastQuarterNotesPerSample;
+        }
+        else
+        {
+            // Some hosts report the song position only when it changes: carry on from the
+            // last one, advancing while the host last said it was playing.
+            block.startPosition = nextBlockPosition;
+            block.quarterNotesPerSample = running ? lastQuarterNotesPerSample : 0.0;
+        }
+
+        block.barOrigin = lastBarOrigin;
+        block.barLength = lastBarLength;
+
+        nextBlockPosition = block.startPosition + numSamples * block.quarterNotesPerSample;
+        lastRunning = running;
+
+        block.state = playHead == nullptr || ! positionKnown ? Transport::unknown
+                    : running                                ? Transport::running
+                                                             : Transport::stopped;
+        return block;
     }
-    else
+
+    juce::Optional<double> TransportReader::positionFromBar (const juce::AudioPlayHead::PositionInfo& position) const noexcept
     {
-        // Without a play head nothing plays; a play head that answers nothing this
-        // block is taken to be where its last answer left it.
-        running = playHead != nullptr && lastRunning;
+        const auto bar = position.getBarCount();
+        const auto samples = position.getTimeInSamples();
+        const auto bpm = position.getBpm();
+        const auto signature = position.getTimeSignature();
+
+        if (! (bar.hasValue() && samples.hasValue() && bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0 && sampleDuration > 0.0))
+            return {};
+
+        const auto quarterNotesPerBeat = signature.hasValue() && signature->denominator > 0 ? 4.0 / signature->denominator : 1.0;
+        const auto fromTime = (double) *samples * sampleDuration * *bpm / 60.0 * quarterNotesPerBeat;
+        const auto barStart = (double) *bar * lastBarLength;
+
+        // Within a bar of the reported one: jack_transport counts its BBT in whole ticks
+        // between relocations, so its bar falls behind its own time and tempo by 2.3 %.
+        if (fromTime >= barStart - lastBarLength && fromTime < barStart + 2.0 * lastBarLength)
+            return fromTime;
+
+        // Another tempo map: at least the reported bar, unless the song is in it already.
+        const auto carried = nextBlockPosition;
+        if (carried >= barStart && carried < barStart + lastBarLength)
+            return {};
+
+        return barStart;
     }
 
-    auto ppq = position.hasValue() ? position->getPpqPosition() : juce::Optional<double>();
-
-    if (position.hasValue() && ! (ppq.hasValue() && std::isfinite (*ppq)))
-        ppq = positionFromBar (*position);
-
-    if (ppq.hasValue() && std::isfinite (*ppq))
+    bool TransportReader::Block::startsBar (int sampleIndex) const noexcept
     {
-        block.startPosition = *ppq;
-        block.quarterNotesPerSample = lastQuarterNotesPerSample;
+        if (! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
+            return false;
+
+        const auto sinceOrigin = positionAt (sampleIndex) - barOrigin;
+        auto intoBar = sinceOrigin - std::floor (sinceOrigin / barLength) * barLength;
+
+        // A position on the line itself may come out a hair below a whole bar.
+        if (intoBar > barLength - 1.0e-9)
+            intoBar = 0.0;
+
+        return intoBar < quarterNotesPerSample;
     }
-    else
-    {
-        // Some hosts report the song position only when it changes: carry on from the
-        // last one, advancing while the host last said it was playing.
-        block.startPosition = nextBlockPosition;
-        block.quarterNotesPerSample = running ? lastQuarterNotesPerSample : 0.0;
-    }
-
-    block.barOrigin = lastBarOrigin;
-    block.barLength = lastBarLength;
-
-    nextBlockPosition = block.startPosition + numSamples * block.quarterNotesPerSample;
-    lastRunning = running;
-
-    block.state = playHead == nullptr || ! positionKnown ? Transport::unknown
-                : running                                ? Transport::running
-                                                         : Transport::stopped;
-    return block;
-}
-
-juce::Optional<double> TransportReader::positionFromBar (const juce::AudioPlayHead::PositionInfo& position) const noexcept
-{
-    const auto bar = position.getBarCount();
-    const auto samples = position.getTimeInSamples();
-    const auto bpm = position.getBpm();
-    const auto signature = position.getTimeSignature();
-
-    if (! (bar.hasValue() && samples.hasValue() && bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0 && sampleDuration > 0.0))
-        return {};
-
-    const auto quarterNotesPerBeat = signature.hasValue() && signature->denominator > 0 ? 4.0 / signature->denominator : 1.0;
-    const auto fromTime = (double) *samples * sampleDuration * *bpm / 60.0 * quarterNotesPerBeat;
-    const auto barStart = (double) *bar * lastBarLength;
-
-    // Within a bar of the reported one: jack_transport counts its BBT in whole ticks
-    // between relocations, so its bar falls behind its own time and tempo by 2.3 %.
-    if (fromTime >= barStart - lastBarLength && fromTime < barStart + 2.0 * lastBarLength)
-        return fromTime;
-
-    // Another tempo map: at least the reported bar, unless the song is in it already.
-    const auto carried = nextBlockPosition;
-    if (carried >= barStart && carried < barStart + lastBarLength)
-        return {};
-
-    return barStart;
-}
-
-bool TransportReader::Block::startsBar (int sampleIndex) const noexcept
-{
-    if (! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
-        return false;
-
-    const auto sinceOrigin = positionAt (sampleIndex) - barOrigin;
-    auto intoBar = sinceOrigin - std::floor (sinceOrigin / barLength) * barLength;
-
-    // A position on the line itself may come out a hair below a whole bar.
-    if (intoBar > barLength - 1.0e-9)
-        intoBar = 0.0;
-
-    return intoBar < quarterNotesPerSample;
-}
 }

@@ -6,68 +6,68 @@
 
 namespace ORB
 {
-/** Reads the host's transport once per block: where the block starts in quarter
-    notes, how far each sample moves, and whether the host plays.
+    /** Reads the host's transport once per block: where the block starts in quarter
+        notes, how far each sample moves, and whether the host plays.
 
-    Hosts do not all report everything every block. A block without a song
-    position carries on from where the last one ended, moving on while the host
-    last said it was playing; a block without a tempo keeps the last tempo. Until
-    some block has reported a song position, or a tempo while playing, the position
-    is unknown (always without a play head, and with a play head that reports only
-    a clock, as the Standalone app's player does): no step is current and nothing
-    triggers.
+        Hosts do not all report everything every block. A block without a song
+        position carries on from where the last one ended, moving on while the host
+        last said it was playing; a block without a tempo keeps the last tempo. Until
+        some block has reported a song position, or a tempo while playing, the position
+        is unknown (always without a play head, and with a play head that reports only
+        a clock, as the Standalone app's player does): no step is current and nothing
+        triggers.
 
-    LV2 hosts on a JACK server such as jalv report the bar and the beat within it
-    but no beat count from the song's start, and the framework's LV2 wrapper passes
-    on only the bar. For a block that reports a bar, a transport time and a tempo
-    but no song position, the position is the transport time at that tempo (the
-    tempo map of JACK's own timebase masters, such as jack_transport) when that
-    lies within a bar of the reported one (jack_transport's bar falls behind its
-    time by a little between relocations); otherwise the start of the reported bar,
-    unless the song is in that bar already.
-*/
-class TransportReader
-{
-public:
-    struct Block
+        LV2 hosts on a JACK server such as jalv report the bar and the beat within it
+        but no beat count from the song's start, and the framework's LV2 wrapper passes
+        on only the bar. For a block that reports a bar, a transport time and a tempo
+        but no song position, the position is the transport time at that tempo (the
+        tempo map of JACK's own timebase masters, such as jack_transport) when that
+        lies within a bar of the reported one (jack_transport's bar falls behind its
+        time by a little between relocations); otherwise the start of the reported bar,
+        unless the song is in that bar already.
+    */
+    class TransportReader
     {
-        TrackSequencer::Transport state = TrackSequencer::Transport::unknown;
-        double startPosition = 0.0;          // quarter notes at sample originSample of the block
-        double quarterNotesPerSample = 0.0;
-        int originSample = 0;                // where startPosition holds; a transport
-                                             // that changes speed mid-block moves it there
-
-        /** The song position of sample i of the block. */
-        double positionAt (int sampleIndex) const noexcept
+    public:
+        struct Block
         {
-            return startPosition + (sampleIndex - originSample) * quarterNotesPerSample;
-        }
+            TrackSequencer::Transport state = TrackSequencer::Transport::unknown;
+            double startPosition = 0.0;          // quarter notes at sample originSample of the block
+            double quarterNotesPerSample = 0.0;
+            int originSample = 0;                // where startPosition holds; a transport
+                                                 // that changes speed mid-block moves it there
 
-        // The bars: a bar line the host reported (or 0) and the bar's length in
-        // quarter notes from its time signature (4/4 when it gives none).
-        double barOrigin = 0.0;
-        double barLength = 4.0;
+            /** The song position of sample i of the block. */
+            double positionAt (int sampleIndex) const noexcept
+            {
+                return startPosition + (sampleIndex - originSample) * quarterNotesPerSample;
+            }
 
-        /** Whether sample i of the block is the first at or after a bar line. */
-        bool startsBar (int sampleIndex) const noexcept;
+            // The bars: a bar line the host reported (or 0) and the bar's length in
+            // quarter notes from its time signature (4/4 when it gives none).
+            double barOrigin = 0.0;
+            double barLength = 4.0;
+
+            /** Whether sample i of the block is the first at or after a bar line. */
+            bool startsBar (int sampleIndex) const noexcept;
+        };
+
+        /** Call from prepareToPlay; secondsPerSample is 0 for an invalid rate. */
+        void prepare (double secondsPerSample) noexcept     { sampleDuration = secondsPerSample; }
+
+        /** Audio thread, once per block. */
+        Block read (juce::AudioPlayHead*, int numSamples) noexcept;
+
+    private:
+        juce::Optional<double> positionFromBar (const juce::AudioPlayHead::PositionInfo&) const noexcept;
+
+        double sampleDuration = 0.0;
+
+        // What the previous blocks said.
+        double lastQuarterNotesPerSample = 0.0;
+        double lastBarOrigin = 0.0, lastBarLength = 4.0;
+        double nextBlockPosition = 0.0;
+        bool lastRunning = false;
+        bool positionKnown = false;
     };
-
-    /** Call from prepareToPlay; secondsPerSample is 0 for an invalid rate. */
-    void prepare (double secondsPerSample) noexcept     { sampleDuration = secondsPerSample; }
-
-    /** Audio thread, once per block. */
-    Block read (juce::AudioPlayHead*, int numSamples) noexcept;
-
-private:
-    juce::Optional<double> positionFromBar (const juce::AudioPlayHead::PositionInfo&) const noexcept;
-
-    double sampleDuration = 0.0;
-
-    // What the previous blocks said.
-    double lastQuarterNotesPerSample = 0.0;
-    double lastBarOrigin = 0.0, lastBarLength = 4.0;
-    double nextBlockPosition = 0.0;
-    bool lastRunning = false;
-    bool positionKnown = false;
-};
 }

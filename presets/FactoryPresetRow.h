@@ -6,40 +6,40 @@
 
 namespace ORB
 {
-class ORBDrumAudioProcessor;
+    class ORBDrumAudioProcessor;
 
-/** One row of the factory preset list: the preset's name and a load button that
-    makes it the processor's current program.
-*/
-class FactoryPresetRow : public juce::Component
-{
-public:
-    FactoryPresetRow (ORBDrumAudioProcessor& processor, int row);
-    ~FactoryPresetRow() override;
+    /** One row of the factory preset list: the preset's name and a load button that
+        makes it the processor's current program.
+    */
+    class FactoryPresetRow : public juce::Component
+    {
+    public:
+        FactoryPresetRow (ORBDrumAudioProcessor& processor, int row);
+        ~FactoryPresetRow() override;
 
-    int getRow() const noexcept                        { return row; }
+        int getRow() const noexcept                        { return row; }
 
-    juce::Label& getLabel() noexcept                   { return label; }
-    juce::TextButton& getLoadButton() noexcept         { return loadButton; }
+        juce::Label& getLabel() noexcept                   { return label; }
+        juce::TextButton& getLoadButton() noexcept         { return loadButton; }
 
-    void resized() override;
+        void resized() override;
 
-protected:
-    ORBDrumAudioProcessor& getProcessor() const noexcept { return processor; }
+    protected:
+        ORBDrumAudioProcessor& getProcessor() const noexcept { return processor; }
 
-    /** What the load button does. */
-    virtual void load();
+        /** What the load button does. */
+        virtual void load();
 
-private:
-    ORBDrumAudioProcessor& processor;
-    const int row;
+    private:
+        ORBDrumAudioProcessor& processor;
+        const int row;
 
-    // Declared before the button, so it outlives it.
-    LoadLookAndFeel loadLook;
+        // Declared before the button, so it outlives it.
+        LoadLookAndFeel loadLook;
 
-    juce::Label label;
-    juce::TextButton loadButton { "L" };
+        juce::Label label;
+        juce::TextButton loadButton { "L" };
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FactoryPresetRow)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FactoryPresetRow)
+    };
 }

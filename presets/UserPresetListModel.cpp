@@ -4,38 +4,38 @@
 
 namespace ORB
 {
-UserPresetListModel::UserPresetListModel (ORBDrumAudioProcessor& p, const juce::File& presetFolder)
-    : processor (p), folder (presetFolder)
-{
-}
+    UserPresetListModel::UserPresetListModel (ORBDrumAudioProcessor& p, const juce::File& presetFolder)
+        : processor (p), folder (presetFolder)
+    {
+    }
 
-UserPresetListModel::~UserPresetListModel() = default;
+    UserPresetListModel::~UserPresetListModel() = default;
 
-int UserPresetListModel::getNumRows()
-{
-    return UserPresetSlot::numSlots;
-}
+    int UserPresetListModel::getNumRows()
+    {
+        return UserPresetSlot::numSlots;
+    }
 
-juce::String UserPresetListModel::getNameForRow (int row)
-{
-    return "User preset " + juce::String (row);
-}
+    juce::String UserPresetListModel::getNameForRow (int row)
+    {
+        return "User preset " + juce::String (row);
+    }
 
-void UserPresetListModel::paintListBoxItem (int, juce::Graphics&, int, int, bool)
-{
-    // The row components draw everything.
-}
+    void UserPresetListModel::paintListBoxItem (int, juce::Graphics&, int, int, bool)
+    {
+        // The row components draw everything.
+    }
 
-juce::Component* UserPresetListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
-{
-    if (auto* userRow = dynamic_cast<UserPresetRow*> (existing); userRow != nullptr && userRow->getRow() == row)
-        return existing;
+    juce::Component* UserPresetListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+    {
+        if (auto* userRow = dynamic_cast<UserPresetRow*> (existing); userRow != nullptr && userRow->getRow() == row)
+            return existing;
 
-    delete existing;
+        delete existing;
 
-    if (! juce::isPositiveAndBelow (row, getNumRows()))
-        return nullptr;
+        if (! juce::isPositiveAndBelow (row, getNumRows()))
+            return nullptr;
 
-    return new UserPresetRow (processor, folder, row);
-}
+        return new UserPresetRow (processor, folder, row);
+    }
 }

@@ -4,27 +4,27 @@
 
 namespace ORB
 {
-class ORBDrumAudioProcessor;
+    class ORBDrumAudioProcessor;
 
-/** The user preset list: the 32 slots of a preset folder. A row component stays
-    as long as the list shows the same row in it, so slots are opened only when
-    their rows first come into view and are not reopened while they stay there.
-*/
-class UserPresetListModel : public juce::ListBoxModel
-{
-public:
-    UserPresetListModel (ORBDrumAudioProcessor& processor, const juce::File& presetFolder);
-    ~UserPresetListModel() override;
+    /** The user preset list: the 32 slots of a preset folder. A row component stays
+        as long as the list shows the same row in it, so slots are opened only when
+        their rows first come into view and are not reopened while they stay there.
+    */
+    class UserPresetListModel : public juce::ListBoxModel
+    {
+    public:
+        UserPresetListModel (ORBDrumAudioProcessor& processor, const juce::File& presetFolder);
+        ~UserPresetListModel() override;
 
-    int getNumRows() override;
-    juce::String getNameForRow (int row) override;
-    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
-    juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
+        int getNumRows() override;
+        juce::String getNameForRow (int row) override;
+        void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+        juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
 
-private:
-    ORBDrumAudioProcessor& processor;
-    const juce::File folder;
+    private:
+        ORBDrumAudioProcessor& processor;
+        const juce::File folder;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserPresetListModel)
-};
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserPresetListModel)
+    };
 }

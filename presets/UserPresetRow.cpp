@@ -3,88 +3,88 @@
 
 namespace ORB
 {
-UserPresetRow::UserPresetRow (ORBDrumAudioProcessor& p, const juce::File& presetFolder, int rowIndex)
-    : FactoryPresetRow (p, rowIndex),
-      slot (presetFolder, rowIndex + 1)
-{
-    showDisplayName();
-    getLabel().addListener (this);
+    UserPresetRow::UserPresetRow (ORBDrumAudioProcessor& p, const juce::File& presetFolder, int rowIndex)
+        : FactoryPresetRow (p, rowIndex),
+          slot (presetFolder, rowIndex + 1)
+    {
+        showDisplayName();
+        getLabel().addListener (this);
 
-    saveButton.setLookAndFeel (&saveLook);
-    saveButton.onClick = [this] { save(); };
-    addAndMakeVisible (saveButton);
+        saveButton.setLookAndFeel (&saveLook);
+        saveButton.onClick = [this] { save(); };
+        addAndMakeVisible (saveButton);
 
-    editButton.setLookAndFeel (&editLook);
-    editButton.onClick = [this] { getLabel().showEditor(); };
-    addAndMakeVisible (editButton);
-}
+        editButton.setLookAndFeel (&editLook);
+        editButton.onClick = [this] { getLabel().showEditor(); };
+        addAndMakeVisible (editButton);
+    }
 
-UserPresetRow::~UserPresetRow()
-{
-    getLabel().removeListener (this);
-    editButton.setLookAndFeel (nullptr);
-    saveButton.setLookAndFeel (nullptr);
-}
+    UserPresetRow::~UserPresetRow()
+    {
+        getLabel().removeListener (this);
+        editButton.setLookAndFeel (nullptr);
+        saveButton.setLookAndFeel (nullptr);
+    }
 
-void UserPresetRow::load()
-{
-    if (juce::MemoryBlock state; slot.read (state))
-        getProcessor().getEdits().loadState (state, slot.getDisplayName());
-}
+    void UserPresetRow::load()
+    {
+        if (juce::MemoryBlock state; slot.read (state))
+            getProcessor().getEdits().loadState (state, slot.getDisplayName());
+    }
 
-void UserPresetRow::save()
-{
-    slot.save (getProcessor());
-}
+    void UserPresetRow::save()
+    {
+        slot.save (getProcessor());
+    }
 
-void UserPresetRow::showDisplayName()
-{
-    getLabel().setText (slot.getDisplayName(), juce::dontSendNotification);
-}
+    void UserPresetRow::showDisplayName()
+    {
+        getLabel().setText (slot.getDisplayName(), juce::dontSendNotification);
+    }
 
-void UserPresetRow::resized()
-{
-    const auto w = getWidth();
-    const auto h = getHeight();
+    void UserPresetRow::resized()
+    {
+        const auto w = getWidth();
+        const auto h = getHeight();
 
-    getLoadButton().setBounds (w - h - 25, 0, h, h);
-    saveButton.setBounds (w - 2 * h - 30, 0, h, h);
-    editButton.setBounds (w - 3 * h - 35, 0, h, h);
-    getLabel().setBounds (20, 0, w - 3 * h - 60, h);
-}
+        getLoadButton().setBounds (w - h - 25, 0, h, h);
+        saveButton.setBounds (w - 2 * h - 30, 0, h, h);
+        editButton.setBounds (w - 3 * h - 35, 0, h, h);
+        getLabel().setBounds (20, 0, w - 3 * h - 60, h);
+    }
 
-void UserPresetRow::labelTextChanged (juce::Label*)
-{
-    // Whether the rename went through or was refused, the label shows what the
-    // slot's file is now called.
-    slot.rename (getLabel().getText());
-    showDisplayName();
-}
+    void UserPresetRow::labelTextChanged (juce::Label*)
+    {
+        // Whether the rename went through or was refused, the label shows what the
+        // slot's file is now called.
+        slot.rename (getLabel().getText());
+        showDisplayName();
+    }
 
-void UserPresetRow::editorShown (juce::Label*, juce::TextEditor&)
-{
-    auto* list = findParentComponentOfClass<juce::ListBox>();
+    void UserPresetRow::editorShown (juce::Label*, juce::TextEditor&)
+    {
+        auto* list = findParentComponentOfClass<juce::ListBox>();
 
-    if (list == nullptr)
-        return;
+        if (list == nullptr)
+            return;
 
-    auto* viewport = list->getViewport();
-    auto* content = viewport != nullptr ? viewport->getViewedComponent() : nullptr;
+        auto* viewport = list->getViewport();
+        auto* content = viewport != nullptr ? viewport->getViewedComponent() : nullptr;
 
-    if (content == nullptr)
-        return;
+        if (content == nullptr)
+            return;
 
-    viewport->setViewPosition (viewport->getViewPositionX(),
-                               scrollPositionForEditing (getRow(), list->getRowHeight(),
-                                                         content->getHeight(), viewport->getHeight()));
-}
+        viewport->setViewPosition (viewport->getViewPositionX(),
+                                   scrollPositionForEditing (getRow(), list->getRowHeight(),
+                                                             content->getHeight(), viewport->getHeight()));
+    }
 
-int UserPresetRow::scrollPositionForEditing (int row, int rowHeight, int contentHeight, int viewportHeight)
-{
-    const auto along = juce::roundToInt (row * 1.5 / UserPresetSlot::numSlots * (contentHeight - viewportHeight));
+    int UserPresetRow::scrollPositionForEditing (int row, int rowHeight, int contentHeight, int viewportHeight)
+    {
+        const auto along = juce::roundToInt (row * 1.5 / UserPresetSlot::numSlots * (contentHeight - viewportHeight));
 
-    // Below the row's top the row would leave the view: the position grows faster
-    // than the row's own position only when the view is a few rows high.
-    return juce::jmax (0, juce::jmin (along, row * rowHeight));
-}
+        // Below the row's top the row would leave the view: the position grows faster
+        // than the row's own position only when the view is a few rows high.
+        return juce::jmax (0, juce::jmin (along, row * rowHeight));
+    }
 }

@@ -4,145 +4,145 @@
 
 namespace ORB
 {
-/** One table oscillator of the drum voice.
+    /** One table oscillator of the drum voice.
 
-    The phase is a 16-bit integer accumulator (one cycle = 65536) that moves by
-    frequency * 65535 / sample rate per sample, with the fraction dropped every
-    sample. The table runs at 2 * ratio times the phase, so an operator sounds at
-    about 2 * ratio * frequency. Its table position can be offset by the output
-    of a modulation source: itself (feedback, depth 2 * 32767 * index) or another
-    operator (depth 4 * 32767 * index). Tables are read with linear
-    interpolation between neighbouring entries in 1/64 steps.
+        The phase is a 16-bit integer accumulator (one cycle = 65536) that moves by
+        frequency * 65535 / sample rate per sample, with the fraction dropped every
+        sample. The table runs at 2 * ratio times the phase, so an operator sounds at
+        about 2 * ratio * frequency. Its table position can be offset by the output
+        of a modulation source: itself (feedback, depth 2 * 32767 * index) or another
+        operator (depth 4 * 32767 * index). Tables are read with linear
+        interpolation between neighbouring entries in 1/64 steps.
 
-    The voice drives its two operators through the specialised advance functions,
-    which it picks per hit; advance() follows the configured source and gives
-    the same result.
-*/
-class FMOperator
-{
-public:
-    FMOperator() noexcept;
-
-    /** Takes the sample rate and returns to the initial settings: phase and
-        output 0, wave 0, ratio 1, modulation index 0.5. */
-    void prepare (float newSampleRate) noexcept;
-
-    /** Rewinds the phase and clears the last output. */
-    void reset() noexcept
+        The voice drives its two operators through the specialised advance functions,
+        which it picks per hit; advance() follows the configured source and gives
+        the same result.
+    */
+    class FMOperator
     {
-        phase = 0;
-        sample = 0;
-        output = 0.0f;
-    }
+    public:
+        FMOperator() noexcept;
 
-    void setModulationSource (FMOperator* newSource) noexcept           { source = newSource; }
-    void setModulationIndex (double newIndex) noexcept                 { modulationIndex = newIndex; }
-    void setWave (int newWave) noexcept;
-    void setRatio (int newRatio) noexcept;
+        /** Takes the sample rate and returns to the initial settings: phase and
+            output 0, wave 0, ratio 1, modulation index 0.5. */
+        void prepare (float newSampleRate) noexcept;
 
-    void setFrequency (float hz) noexcept
-    {
-        frequency = hz;
-        phaseIncrement = hz * 65535.0f / sampleRate;
-    }
+        /** Rewinds the phase and clears the last output. */
+        void reset() noexcept
+        {
+            phase = 0;
+            sample = 0;
+            output = 0.0f;
+        }
 
-    /** Takes over another operator's frequency; both must run at the same sample rate. */
-    void setFrequencyFrom (const FMOperator& other) noexcept
-    {
-        frequency = other.frequency;
-        phaseIncrement = other.phaseIncrement;
-    }
+        void setModulationSource (FMOperator* newSource) noexcept           { source = newSource; }
+        void setModulationIndex (double newIndex) noexcept                 { modulationIndex = newIndex; }
+        void setWave (int newWave) noexcept;
+        void setRatio (int newRatio) noexcept;
 
-    /** Steps the oscillator once, following its modulation source (which is
-        advanced first when it is another operator), and returns the new output. */
-    float advance() noexcept
-    {
-        if (source == nullptr)
-            return advanceUnmodulated();
+        void setFrequency (float hz) noexcept
+        {
+            frequency = hz;
+            phaseIncrement = hz * 65535.0f / sampleRate;
+        }
 
-        if (source == this)
-            return advanceWithFeedback();
+        /** Takes over another operator's frequency; both must run at the same sample rate. */
+        void setFrequencyFrom (const FMOperator& other) noexcept
+        {
+            frequency = other.frequency;
+            phaseIncrement = other.phaseIncrement;
+        }
 
-        source->advance();
-        return advanceModulatedBy (*source);
-    }
+        /** Steps the oscillator once, following its modulation source (which is
+            advanced first when it is another operator), and returns the new output. */
+        float advance() noexcept
+        {
+            if (source == nullptr)
+                return advanceUnmodulated();
 
-    /** Steps without any modulation. */
-    float advanceUnmodulated() noexcept
-    {
-        return read (nextPhasePosition());
-    }
+            if (source == this)
+                return advanceWithFeedback();
 
-    /** Steps with self-feedback from the previous output: the table position
-        moves by trunc (2 * 32767 * output * index). */
-    float advanceWithFeedback() noexcept
-    {
-        return read (nextPhasePosition() + modulationOffset (sample, 2.0 * 32767.0 / 32768.0));
-    }
+            source->advance();
+            return advanceModulatedBy (*source);
+        }
 
-    /** Steps modulated by another operator's output of this sample, which must
-        already have been advanced: the table position moves by
-        trunc (4 * 32767 * its output * index). */
-    float advanceModulatedBy (const FMOperator& modulator) noexcept
-    {
-        return read (nextPhasePosition() + modulationOffset (modulator.sample, 4.0 * 32767.0 / 32768.0));
-    }
+        /** Steps without any modulation. */
+        float advanceUnmodulated() noexcept
+        {
+            return read (nextPhasePosition());
+        }
 
-    float getOutput() const noexcept                    { return output; }
-    float getFrequency() const noexcept                 { return frequency; }
-    juce::uint16 getPhase() const noexcept              { return phase; }
-    int getWave() const noexcept                        { return wave; }
-    int getRatio() const noexcept                       { return ratio; }
-    double getModulationIndex() const noexcept          { return modulationIndex; }
-    const FMOperator* getModulationSource() const noexcept { return source; }
+        /** Steps with self-feedback from the previous output: the table position
+            moves by trunc (2 * 32767 * output * index). */
+        float advanceWithFeedback() noexcept
+        {
+            return read (nextPhasePosition() + modulationOffset (sample, 2.0 * 32767.0 / 32768.0));
+        }
 
-private:
-    friend class VoiceBatchRenderer;
+        /** Steps modulated by another operator's output of this sample, which must
+            already have been advanced: the table position moves by
+            trunc (4 * 32767 * its output * index). */
+        float advanceModulatedBy (const FMOperator& modulator) noexcept
+        {
+            return read (nextPhasePosition() + modulationOffset (modulator.sample, 4.0 * 32767.0 / 32768.0));
+        }
 
-    /** Moves the phase on and returns the unmodulated table position. */
-    juce::uint32 nextPhasePosition() noexcept
-    {
-        // Single precision, truncated: the dropped fraction is part of the
-        // instrument's slightly flat, grainy pitch. The 64-bit conversion keeps
-        // any frequency well defined; the cast to 16 bits wraps the cycle.
-        phase = static_cast<juce::uint16> (static_cast<juce::int64> (static_cast<float> (phase) + phaseIncrement));
-        return 2u * static_cast<juce::uint32> (ratio) * static_cast<juce::uint32> (phase);
-    }
+        float getOutput() const noexcept                    { return output; }
+        float getFrequency() const noexcept                 { return frequency; }
+        juce::uint16 getPhase() const noexcept              { return phase; }
+        int getWave() const noexcept                        { return wave; }
+        int getRatio() const noexcept                       { return ratio; }
+        double getModulationIndex() const noexcept          { return modulationIndex; }
+        const FMOperator* getModulationSource() const noexcept { return source; }
 
-    /** The output is sample / 32768, so sample * (depth / 32768) is exactly
-        depth * output; working from the integer keeps the float conversion
-        of the output off the feedback path. */
-    juce::uint32 modulationOffset (int sourceSample, double depthPerStep) const noexcept
-    {
-        return static_cast<juce::uint32> (static_cast<int> (static_cast<double> (sourceSample) * depthPerStep * modulationIndex));
-    }
+    private:
+        friend class VoiceBatchRenderer;
 
-    float read (juce::uint32 position) noexcept
-    {
-        position &= 0xffffu;
-        const auto index = position >> 6;
-        const auto fraction = static_cast<int> (position & 63u);
-        const int left = table[index];
-        const int right = table[index + 1];
+        /** Moves the phase on and returns the unmodulated table position. */
+        juce::uint32 nextPhasePosition() noexcept
+        {
+            // Single precision, truncated: the dropped fraction is part of the
+            // instrument's slightly flat, grainy pitch. The 64-bit conversion keeps
+            // any frequency well defined; the cast to 16 bits wraps the cycle.
+            phase = static_cast<juce::uint16> (static_cast<juce::int64> (static_cast<float> (phase) + phaseIncrement));
+            return 2u * static_cast<juce::uint32> (ratio) * static_cast<juce::uint32> (phase);
+        }
 
-        // >> on a negative difference floors, which is what the tables were tuned for.
-        sample = left + ((fraction * (right - left)) >> 6);
-        output = static_cast<float> (sample) * (1.0f / 32768.0f);
-        return output;
-    }
+        /** The output is sample / 32768, so sample * (depth / 32768) is exactly
+            depth * output; working from the integer keeps the float conversion
+            of the output off the feedback path. */
+        juce::uint32 modulationOffset (int sourceSample, double depthPerStep) const noexcept
+        {
+            return static_cast<juce::uint32> (static_cast<int> (static_cast<double> (sourceSample) * depthPerStep * modulationIndex));
+        }
 
-    FMOperator* source = nullptr;
-    const juce::int16* table = nullptr;
-    double modulationIndex = 0.5;
-    float sampleRate = 44100.0f;
-    float frequency = 0.0f;
-    float phaseIncrement = 0.0f;
-    float output = 0.0f;
-    int sample = 0;     // output x 32768
-    juce::uint16 phase = 0;
-    int wave = 0;
-    int ratio = 1;
+        float read (juce::uint32 position) noexcept
+        {
+            position &= 0xffffu;
+            const auto index = position >> 6;
+            const auto fraction = static_cast<int> (position & 63u);
+            const int left = table[index];
+            const int right = table[index + 1];
 
-    JUCE_LEAK_DETECTOR (FMOperator)
-};
+            // >> on a negative difference floors, which is what the tables were tuned for.
+            sample = left + ((fraction * (right - left)) >> 6);
+            output = static_cast<float> (sample) * (1.0f / 32768.0f);
+            return output;
+        }
+
+        FMOperator* source = nullptr;
+        const juce::int16* table = nullptr;
+        double modulationIndex = 0.5;
+        float sampleRate = 44100.0f;
+        float frequency = 0.0f;
+        float phaseIncrement = 0.0f;
+        float output = 0.0f;
+        int sample = 0;     // output x 32768
+        juce::uint16 phase = 0;
+        int wave = 0;
+        int ratio = 1;
+
+        JUCE_LEAK_DETECTOR (FMOperator)
+    };
 }

@@ -5,184 +5,184 @@
 
 namespace ORB
 {
-namespace
-{
-    constexpr auto numParams = (size_t) VoiceParams::count;
-
-    constexpr size_t indexOf (VoiceParam p) noexcept    { return (size_t) VoiceParams::index (p); }
-}
-
-void FMVoice::setParameterSources (const ParameterSources& newSources) noexcept
-{
-    sources = newSources;
-    hasAllSources = std::all_of (sources.begin(), sources.end(), [] (auto* s) { return s != nullptr; });
-}
-
-bool FMVoice::canTrigger() const noexcept
-{
-    return hasAllSources && sampleRate > 0.0;
-}
-
-void FMVoice::prepare (double newSampleRate) noexcept
-{
-    sampleRate = newSampleRate;
-    const auto rate = (float) newSampleRate;
-
-    carrier.prepare (rate);
-    modulator.prepare (rate);
-    modulator.setModulationSource (&modulator);
-    carrier.setModulationSource (&modulator);
-
-    // Only the amplitude has an audible attack; the modulation depth and the
-    // pitch start at their peaks.
-    amplitudeEnvelope.prepare (rate, 0.005f);
-    modulationEnvelope.prepare (rate, 0.0f);
-    pitchEnvelope.prepare (rate, 0.0f);
-}
-
-void FMVoice::trigger (const StepModulation* step) noexcept
-{
-    if (! canTrigger())
-        return;
-
-    finished = false;
-
-    // Each operator's table runs at 2 x ratio x its frequency, so the
-    // frequencies are halved on every path (knobs alone, steps, MIDI notes):
-    // a hit then sounds at ratio x the frequency it asks for.
-    for (size_t i = 0; i < numParams; ++i)
+    namespace
     {
-        const auto p = static_cast<VoiceParam> (i);
-        const auto base = sources[i]->load (std::memory_order_relaxed);
-        const bool isFrequency = VoiceParams::info (p).stepRule == VoiceParams::StepRule::towardsTopFrequency;
+        constexpr auto numParams = (size_t) VoiceParams::count;
 
-        if (step == nullptr)
-            played[i] = isFrequency ? base * 0.5f : base;
-        else if (isFrequency)
-            played[i] = (float) (VoiceParams::modulated (p, base, step[i].load (std::memory_order_relaxed)) * 0.5);
-        else
-            played[i] = (float) VoiceParams::modulated (p, base, step[i].load (std::memory_order_relaxed));
+        constexpr size_t indexOf (VoiceParam p) noexcept    { return (size_t) VoiceParams::index (p); }
     }
 
-    auto& start = played[indexOf (VoiceParam::frequencyStart)];
-    auto& end = played[indexOf (VoiceParam::frequencyEnd)];
-
-    if (noteFrequency != noNote)
+    void FMVoice::setParameterSources (const ParameterSources& newSources) noexcept
     {
-        // A held note sets the start and keeps the glide's interval to the
-        // end, which stays within 20..3000 Hz; both are halved as above.
-        const auto interval = end / start;
-        start = (float) (noteFrequency * 0.5);
-        end = (float) (juce::jlimit (20.0, maxModulatedFrequency, (double) interval * noteFrequency) * 0.5);
+        sources = newSources;
+        hasAllSources = std::all_of (sources.begin(), sources.end(), [] (auto* s) { return s != nullptr; });
     }
 
-    const auto speed = getPlayedValue (VoiceParam::speed);
-    amplitudeEnvelope.start (getPlayedValue (VoiceParam::release2));
-    modulationEnvelope.start (getPlayedValue (VoiceParam::release1));
-    pitchEnvelope.start (1.0f - speed);
-
-    parallel = getPlayedValue (VoiceParam::algorithm) >= 0.5f;
-    carrier.reset();
-    modulator.reset();
-    modulator.setModulationSource (&modulator);
-    carrier.setModulationSource (parallel ? nullptr : &modulator);
-
-    const auto wave = VoiceParams::waveIndex (getPlayedValue (VoiceParam::wave));
-    carrier.setWave (wave);
-    modulator.setWave (wave);
-
-    const auto feedback = getPlayedValue (VoiceParam::feedback);
-    modulator.setModulationIndex (feedback);
-    hasFeedback = feedback != 0.0f;
-
-    // One knob walks through (modulator, carrier) ratio pairs.
-    const auto ratios = VoiceParams::ratioPair (getPlayedValue (VoiceParam::ratio));
-    carrier.setRatio (ratios.carrier);
-    modulator.setRatio (ratios.modulator);
-
-    // Without a glide (Speed 0) the pitch envelope is never consulted.
-    frequencyStart = start;
-    frequencyEnd = end;
-    glides = 1.0f - speed != 1.0f;
-    carrier.setFrequency (frequencyStart);
-    modulator.setFrequency (frequencyStart);
-
-    const auto pan = getPlayedValue (VoiceParam::pan);
-    leftGain = 1.0f - pan;
-    rightGain = pan;
-    outputGain = getPlayedValue (VoiceParam::level) * 0.5f;
-}
-
-void FMVoice::renderRun (int numSamples, float* left, float* right, int stride) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
+    bool FMVoice::canTrigger() const noexcept
     {
-        if (! finished)
-            renderNextSample();
-
-        left[i * stride] = outputLeft;
-        right[i * stride] = outputRight;
+        return hasAllSources && sampleRate > 0.0;
     }
-}
 
-void FMVoice::renderNextSample() noexcept
-{
-    if (glides)
+    void FMVoice::prepare (double newSampleRate) noexcept
     {
-        if (pitchEnvelope.getStage() == VoiceEnvelope::Stage::idle)
+        sampleRate = newSampleRate;
+        const auto rate = (float) newSampleRate;
+
+        carrier.prepare (rate);
+        modulator.prepare (rate);
+        modulator.setModulationSource (&modulator);
+        carrier.setModulationSource (&modulator);
+
+        // Only the amplitude has an audible attack; the modulation depth and the
+        // pitch start at their peaks.
+        amplitudeEnvelope.prepare (rate, 0.005f);
+        modulationEnvelope.prepare (rate, 0.0f);
+        pitchEnvelope.prepare (rate, 0.0f);
+    }
+
+    void FMVoice::trigger (const StepModulation* step) noexcept
+    {
+        if (! canTrigger())
+            return;
+
+        finished = false;
+
+        // Each operator's table runs at 2 x ratio x its frequency, so the
+        // frequencies are halved on every path (knobs alone, steps, MIDI notes):
+        // a hit then sounds at ratio x the frequency it asks for.
+        for (size_t i = 0; i < numParams; ++i)
         {
-            // The glide has ended: 0 x (start - end) + end for the rest of the hit.
-            carrier.setFrequency (frequencyEnd);
-            glides = false;
+            const auto p = static_cast<VoiceParam> (i);
+            const auto base = sources[i]->load (std::memory_order_relaxed);
+            const bool isFrequency = VoiceParams::info (p).stepRule == VoiceParams::StepRule::towardsTopFrequency;
+
+            if (step == nullptr)
+                played[i] = isFrequency ? base * 0.5f : base;
+            else if (isFrequency)
+                played[i] = (float) (VoiceParams::modulated (p, base, step[i].load (std::memory_order_relaxed)) * 0.5);
+            else
+                played[i] = (float) VoiceParams::modulated (p, base, step[i].load (std::memory_order_relaxed));
+        }
+
+        auto& start = played[indexOf (VoiceParam::frequencyStart)];
+        auto& end = played[indexOf (VoiceParam::frequencyEnd)];
+
+        if (noteFrequency != noNote)
+        {
+            // A held note sets the start and keeps the glide's interval to the
+            // end, which stays within 20..3000 Hz; both are halved as above.
+            const auto interval = end / start;
+            start = (float) (noteFrequency * 0.5);
+            end = (float) (juce::jlimit (20.0, maxModulatedFrequency, (double) interval * noteFrequency) * 0.5);
+        }
+
+        const auto speed = getPlayedValue (VoiceParam::speed);
+        amplitudeEnvelope.start (getPlayedValue (VoiceParam::release2));
+        modulationEnvelope.start (getPlayedValue (VoiceParam::release1));
+        pitchEnvelope.start (1.0f - speed);
+
+        parallel = getPlayedValue (VoiceParam::algorithm) >= 0.5f;
+        carrier.reset();
+        modulator.reset();
+        modulator.setModulationSource (&modulator);
+        carrier.setModulationSource (parallel ? nullptr : &modulator);
+
+        const auto wave = VoiceParams::waveIndex (getPlayedValue (VoiceParam::wave));
+        carrier.setWave (wave);
+        modulator.setWave (wave);
+
+        const auto feedback = getPlayedValue (VoiceParam::feedback);
+        modulator.setModulationIndex (feedback);
+        hasFeedback = feedback != 0.0f;
+
+        // One knob walks through (modulator, carrier) ratio pairs.
+        const auto ratios = VoiceParams::ratioPair (getPlayedValue (VoiceParam::ratio));
+        carrier.setRatio (ratios.carrier);
+        modulator.setRatio (ratios.modulator);
+
+        // Without a glide (Speed 0) the pitch envelope is never consulted.
+        frequencyStart = start;
+        frequencyEnd = end;
+        glides = 1.0f - speed != 1.0f;
+        carrier.setFrequency (frequencyStart);
+        modulator.setFrequency (frequencyStart);
+
+        const auto pan = getPlayedValue (VoiceParam::pan);
+        leftGain = 1.0f - pan;
+        rightGain = pan;
+        outputGain = getPlayedValue (VoiceParam::level) * 0.5f;
+    }
+
+    void FMVoice::renderRun (int numSamples, float* left, float* right, int stride) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (! finished)
+                renderNextSample();
+
+            left[i * stride] = outputLeft;
+            right[i * stride] = outputRight;
+        }
+    }
+
+    void FMVoice::renderNextSample() noexcept
+    {
+        if (glides)
+        {
+            if (pitchEnvelope.getStage() == VoiceEnvelope::Stage::idle)
+            {
+                // The glide has ended: 0 x (start - end) + end for the rest of the hit.
+                carrier.setFrequency (frequencyEnd);
+                glides = false;
+            }
+            else
+            {
+                const auto p = pitchEnvelope.getNextSample();
+                carrier.setFrequency (p * (frequencyStart - frequencyEnd) + frequencyEnd);
+            }
+
+            modulator.setFrequencyFrom (carrier);
+        }
+
+        // An operator whose envelope has gone idle contributes exactly nothing until
+        // the next trigger resets it, so it is not advanced any more.
+        float s;
+
+        if (parallel)
+        {
+            const auto a = amplitudeEnvelope.getNextSample();
+            const auto b = modulationEnvelope.getNextSample();
+            const auto carrierOutput = isSilent (amplitudeEnvelope, a) ? 0.0f : carrier.advanceUnmodulated();
+            const auto modulatorOutput = isSilent (modulationEnvelope, b) ? 0.0f : advanceModulator();
+            s = b * modulatorOutput + a * carrierOutput;
+
+            if (a == 0.0f && b == 0.0f)
+                finished = true;
         }
         else
         {
-            const auto p = pitchEnvelope.getNextSample();
-            carrier.setFrequency (p * (frequencyStart - frequencyEnd) + frequencyEnd);
+            const auto index = modulationEnvelope.getNextSample();
+            float carrierOutput;
+
+            if (isSilent (modulationEnvelope, index))
+            {
+                carrierOutput = carrier.advanceUnmodulated();
+            }
+            else
+            {
+                carrier.setModulationIndex (index);
+                advanceModulator();
+                carrierOutput = carrier.advanceModulatedBy (modulator);
+            }
+
+            const auto a = amplitudeEnvelope.getNextSample();
+            s = a * carrierOutput;
+
+            if (a == 0.0f)
+                finished = true;
         }
 
-        modulator.setFrequencyFrom (carrier);
+        outputLeft = leftGain * s * outputGain;
+        outputRight = rightGain * s * outputGain;
     }
-
-    // An operator whose envelope has gone idle contributes exactly nothing until
-    // the next trigger resets it, so it is not advanced any more.
-    float s;
-
-    if (parallel)
-    {
-        const auto a = amplitudeEnvelope.getNextSample();
-        const auto b = modulationEnvelope.getNextSample();
-        const auto carrierOutput = isSilent (amplitudeEnvelope, a) ? 0.0f : carrier.advanceUnmodulated();
-        const auto modulatorOutput = isSilent (modulationEnvelope, b) ? 0.0f : advanceModulator();
-        s = b * modulatorOutput + a * carrierOutput;
-
-        if (a == 0.0f && b == 0.0f)
-            finished = true;
-    }
-    else
-    {
-        const auto index = modulationEnvelope.getNextSample();
-        float carrierOutput;
-
-        if (isSilent (modulationEnvelope, index))
-        {
-            carrierOutput = carrier.advanceUnmodulated();
-        }
-        else
-        {
-            carrier.setModulationIndex (index);
-            advanceModulator();
-            carrierOutput = carrier.advanceModulatedBy (modulator);
-        }
-
-        const auto a = amplitudeEnvelope.getNextSample();
-        s = a * carrierOutput;
-
-        if (a == 0.0f)
-            finished = true;
-    }
-
-    outputLeft = leftGain * s * outputGain;
-    outputRight = rightGain * s * outputGain;
-}
 }

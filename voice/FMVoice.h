@@ -10,86 +10,86 @@
 
 namespace ORB
 {
-/** The two-operator FM drum voice.
+    /** The two-operator FM drum voice.
 
-    A hit reads the voice's eleven parameters once, combines them with the step's
-    modulation amounts and then plays on its own: a pitch glide from Frequency
-    Start to Frequency End, an amplitude envelope (5 ms attack, decay over
-    2 x Release 2 seconds) and a modulation envelope (decay over 2 x Release 1
-    seconds) that sets the FM depth, or, in the parallel algorithm, the level
-    of the second operator.
+        A hit reads the voice's eleven parameters once, combines them with the step's
+        modulation amounts and then plays on its own: a pitch glide from Frequency
+        Start to Frequency End, an amplitude envelope (5 ms attack, decay over
+        2 x Release 2 seconds) and a modulation envelope (decay over 2 x Release 1
+        seconds) that sets the FM depth, or, in the parallel algorithm, the level
+        of the second operator.
 
-    Whatever starts a hit (the knobs alone, a step or a held MIDI note), it
-    sounds at ratio x the frequency asked for. The mixer applies the track's on/off
-    fade; the voice knows nothing of it.
+        Whatever starts a hit (the knobs alone, a step or a held MIDI note), it
+        sounds at ratio x the frequency asked for. The mixer applies the track's on/off
+        fade; the voice knows nothing of it.
 
-    A voice without a complete set of parameter sources, or one that has not been
-    prepared, ignores triggers and stays silent.
-*/
-class FMVoice final : public DrumVoiceBase
-{
-public:
-    using ParameterSources = std::array<std::atomic<float>*, (size_t) VoiceParams::count>;
-
-    FMVoice() noexcept = default;
-    ~FMVoice() override = default;
-
-    /** Binds the plain values of the voice's parameters, in VoiceParam order.
-        They are read once per hit, at the trigger. */
-    void setParameterSources (const ParameterSources& newSources) noexcept;
-
-    void prepare (double sampleRate) noexcept override;
-    void trigger (const StepModulation* step) noexcept override;
-
-    /** Renders numSamples samples (none while finished, holding the last
-        outputs) into left[i x stride] and right[i x stride]. */
-    void renderRun (int numSamples, float* left, float* right, int stride) noexcept;
-
-    /** The value the current hit plays for a parameter (frequencies in Hz as
-        they drive the operators, i.e. half the frequency the voice sounds at
-        with ratio 1). */
-    float getPlayedValue (VoiceParam p) const noexcept      { return played[(size_t) VoiceParams::index (p)]; }
-
-    const FMOperator& getCarrier() const noexcept           { return carrier; }
-    const FMOperator& getModulator() const noexcept         { return modulator; }
-    double getSampleRate() const noexcept                   { return sampleRate; }
-
-    /** Highest frequency a step's modulation leads to, before halving. */
-    static constexpr double maxModulatedFrequency = VoiceParams::topFrequency;
-
-private:
-    friend class VoiceBatchRenderer;
-
-    bool canTrigger() const noexcept;
-    void renderNextSample() noexcept;
-
-    /** Without feedback the modulator skips the feedback arithmetic, which
-        would only add 0. */
-    float advanceModulator() noexcept
+        A voice without a complete set of parameter sources, or one that has not been
+        prepared, ignores triggers and stays silent.
+    */
+    class FMVoice final : public DrumVoiceBase
     {
-        return hasFeedback ? modulator.advanceWithFeedback() : modulator.advanceUnmodulated();
-    }
+    public:
+        using ParameterSources = std::array<std::atomic<float>*, (size_t) VoiceParams::count>;
 
-    /** True once an envelope has gone idle: it gives 0 until the next trigger. */
-    static bool isSilent (const VoiceEnvelope& envelope, float output) noexcept
-    {
-        return output == 0.0f && envelope.getStage() == VoiceEnvelope::Stage::idle;
-    }
+        FMVoice() noexcept = default;
+        ~FMVoice() override = default;
 
-    ParameterSources sources {};
-    bool hasAllSources = false;
-    double sampleRate = 0.0;
+        /** Binds the plain values of the voice's parameters, in VoiceParam order.
+            They are read once per hit, at the trigger. */
+        void setParameterSources (const ParameterSources& newSources) noexcept;
 
-    FMOperator carrier, modulator;
-    VoiceEnvelope amplitudeEnvelope, modulationEnvelope, pitchEnvelope;
+        void prepare (double sampleRate) noexcept override;
+        void trigger (const StepModulation* step) noexcept override;
 
-    std::array<float, (size_t) VoiceParams::count> played {};
+        /** Renders numSamples samples (none while finished, holding the last
+            outputs) into left[i x stride] and right[i x stride]. */
+        void renderRun (int numSamples, float* left, float* right, int stride) noexcept;
 
-    // Per-hit settings that each sample reads.
-    float frequencyStart = 0.0f, frequencyEnd = 0.0f;
-    float leftGain = 0.0f, rightGain = 0.0f, outputGain = 0.0f;
-    bool glides = false, parallel = false, hasFeedback = false;
+        /** The value the current hit plays for a parameter (frequencies in Hz as
+            they drive the operators, i.e. half the frequency the voice sounds at
+            with ratio 1). */
+        float getPlayedValue (VoiceParam p) const noexcept      { return played[(size_t) VoiceParams::index (p)]; }
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FMVoice)
-};
+        const FMOperator& getCarrier() const noexcept           { return carrier; }
+        const FMOperator& getModulator() const noexcept         { return modulator; }
+        double getSampleRate() const noexcept                   { return sampleRate; }
+
+        /** Highest frequency a step's modulation leads to, before halving. */
+        static constexpr double maxModulatedFrequency = VoiceParams::topFrequency;
+
+    private:
+        friend class VoiceBatchRenderer;
+
+        bool canTrigger() const noexcept;
+        void renderNextSample() noexcept;
+
+        /** Without feedback the modulator skips the feedback arithmetic, which
+            would only add 0. */
+        float advanceModulator() noexcept
+        {
+            return hasFeedback ? modulator.advanceWithFeedback() : modulator.advanceUnmodulated();
+        }
+
+        /** True once an envelope has gone idle: it gives 0 until the next trigger. */
+        static bool isSilent (const VoiceEnvelope& envelope, float output) noexcept
+        {
+            return output == 0.0f && envelope.getStage() == VoiceEnvelope::Stage::idle;
+        }
+
+        ParameterSources sources {};
+        bool hasAllSources = false;
+        double sampleRate = 0.0;
+
+        FMOperator carrier, modulator;
+        VoiceEnvelope amplitudeEnvelope, modulationEnvelope, pitchEnvelope;
+
+        std::array<float, (size_t) VoiceParams::count> played {};
+
+        // Per-hit settings that each sample reads.
+        float frequencyStart = 0.0f, frequencyEnd = 0.0f;
+        float leftGain = 0.0f, rightGain = 0.0f, outputGain = 0.0f;
+        bool glides = false, parallel = false, hasFeedback = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FMVoice)
+    };
 }

@@ -8,133 +8,133 @@
 
 namespace ORB
 {
-//==============================================================================
-std::shared_ptr<const MtsLibrary> MtsLibrary::open (const juce::File& libraryFile)
-{
-    std::shared_ptr<MtsLibrary> result (new MtsLibrary());
-
-    if (libraryFile == juce::File() || ! libraryFile.existsAsFile())
-        return result;
-
-    if (! result->library.open (libraryFile.getFullPathName()))
-        return result;
-
-    auto& lib = result->library;
-    auto entry = [&lib] (auto& pointer, const char* name)
+    //==============================================================================
+    std::shared_ptr<const MtsLibrary> MtsLibrary::open (const juce::File& libraryFile)
     {
-        pointer = reinterpret_cast<std::remove_reference_t<decltype (pointer)>> (lib.getFunction (name));
-    };
+        std::shared_ptr<MtsLibrary> result (new MtsLibrary());
 
-    entry (result->registerClient, "MTS_RegisterClient");
-    entry (result->deregisterClient, "MTS_DeregisterClient");
-    entry (result->hasMaster, "MTS_HasMaster");
-    entry (result->shouldFilterNote, "MTS_ShouldFilterNote");
-    entry (result->shouldFilterNoteMultiChannel, "MTS_ShouldFilterNoteMultiChannel");
-    entry (result->useMultiChannelTuning, "MTS_UseMultiChannelTuning");
+        if (libraryFile == juce::File() || ! libraryFile.existsAsFile())
+            return result;
 
-    TableFunction getTuningTable = nullptr;
-    ChannelTableFunction getMultiChannelTable = nullptr;
-    entry (getTuningTable, "MTS_GetTuningTable");
-    entry (getMultiChannelTable, "MTS_GetMultiChannelTuningTable");
+        if (! result->library.open (libraryFile.getFullPathName()))
+            return result;
 
-    if (getTuningTable != nullptr)
-        result->tuningTable = getTuningTable();
+        auto& lib = result->library;
+        auto entry = [&lib] (auto& pointer, const char* name)
+        {
+            pointer = reinterpret_cast<std::remove_reference_t<decltype (pointer)>> (lib.getFunction (name));
+        };
 
-    if (getMultiChannelTable != nullptr)
-        for (int channel = 0; channel < 16; ++channel)
-            result->multiChannelTables[(size_t) channel] = getMultiChannelTable ((char) channel);
+        entry (result->registerClient, "MTS_RegisterClient");
+        entry (result->deregisterClient, "MTS_DeregisterClient");
+        entry (result->hasMaster, "MTS_HasMaster");
+        entry (result->shouldFilterNote, "MTS_ShouldFilterNote");
+        entry (result->shouldFilterNoteMultiChannel, "MTS_ShouldFilterNoteMultiChannel");
+        entry (result->useMultiChannelTuning, "MTS_UseMultiChannelTuning");
 
-    return result;
-}
+        TableFunction getTuningTable = nullptr;
+        ChannelTableFunction getMultiChannelTable = nullptr;
+        entry (getTuningTable, "MTS_GetTuningTable");
+        entry (getMultiChannelTable, "MTS_GetMultiChannelTuningTable");
 
-std::shared_ptr<const MtsLibrary> MtsLibrary::standardInstallation()
-{
-    static const auto installed = open (standardLocation());
-    return installed;
-}
+        if (getTuningTable != nullptr)
+            result->tuningTable = getTuningTable();
 
-juce::File MtsLibrary::standardLocation()
-{
-   #if defined(_WIN32)
-    const auto commonFiles = WindowsKnownFolders::commonProgramFiles();
-    if (commonFiles.isEmpty())
-        return {};
+        if (getMultiChannelTable != nullptr)
+            for (int channel = 0; channel < 16; ++channel)
+                result->multiChannelTables[(size_t) channel] = getMultiChannelTable ((char) channel);
 
-    const auto path = commonFiles + "\\MTS-ESP\\LIBMTS.dll";
-    constexpr int maxPath = 260; // the classic Windows path limit the library is installed within
-    return path.length() < maxPath ? juce::File (path) : juce::File();
-   #elif JUCE_MAC
-    return juce::File ("/Library/Application Support/MTS-ESP/libMTS.dylib");
-   #else
-    return juce::File ("/usr/local/lib/libMTS.so");
-   #endif
-}
+        return result;
+    }
 
-MtsLibrary::~MtsLibrary() = default;
+    std::shared_ptr<const MtsLibrary> MtsLibrary::standardInstallation()
+    {
+        static const auto installed = open (standardLocation());
+        return installed;
+    }
 
-//==============================================================================
-MtsClient::MtsClient() : MtsClient (MtsLibrary::standardInstallation()) {}
+    juce::File MtsLibrary::standardLocation()
+    {
+       #if defined(_WIN32)
+        const auto commonFiles = WindowsKnownFolders::commonProgramFiles();
+        if (commonFiles.isEmpty())
+            return {};
 
-MtsClient::MtsClient (std::shared_ptr<const MtsLibrary> lib)
-    : library (std::move (lib))
-{
-    for (int note = 0; note < 128; ++note)
-        defaultTable[(size_t) note] = standardFrequency (note);
+        const auto path = commonFiles + "\\MTS-ESP\\LIBMTS.dll";
+        constexpr int maxPath = 260; // the classic Windows path limit the library is installed within
+        return path.length() < maxPath ? juce::File (path) : juce::File();
+       #elif JUCE_MAC
+        return juce::File ("/Library/Application Support/MTS-ESP/libMTS.dylib");
+       #else
+        return juce::File ("/usr/local/lib/libMTS.so");
+       #endif
+    }
 
-    if (library != nullptr && library->registerClient != nullptr)
-        library->registerClient();
-}
+    MtsLibrary::~MtsLibrary() = default;
 
-MtsClient::~MtsClient()
-{
-    if (library != nullptr && library->deregisterClient != nullptr)
-        library->deregisterClient();
-}
+    //==============================================================================
+    MtsClient::MtsClient() : MtsClient (MtsLibrary::standardInstallation()) {}
 
-double MtsClient::standardFrequency (int note) noexcept
-{
-    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
-}
+    MtsClient::MtsClient (std::shared_ptr<const MtsLibrary> lib)
+        : library (std::move (lib))
+    {
+        for (int note = 0; note < 128; ++note)
+            defaultTable[(size_t) note] = standardFrequency (note);
 
-bool MtsClient::masterPresent() const noexcept
-{
-    return library != nullptr && library->hasMaster != nullptr && library->hasMaster();
-}
+        if (library != nullptr && library->registerClient != nullptr)
+            library->registerClient();
+    }
 
-bool MtsClient::channelHasOwnTable (char channel) const noexcept
-{
-    return library->useMultiChannelTuning != nullptr && library->useMultiChannelTuning (channel);
-}
+    MtsClient::~MtsClient()
+    {
+        if (library != nullptr && library->deregisterClient != nullptr)
+            library->deregisterClient();
+    }
 
-bool MtsClient::shouldFilterNote (int note, int channel) const noexcept
-{
-    if (! masterPresent())
-        return false;
+    double MtsClient::standardFrequency (int note) noexcept
+    {
+        return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+    }
 
-    const auto n = (char) juce::jlimit (0, 127, note);
-    const auto c = (char) juce::jlimit (0, 15, channel);
+    bool MtsClient::masterPresent() const noexcept
+    {
+        return library != nullptr && library->hasMaster != nullptr && library->hasMaster();
+    }
 
-    const auto query = channelHasOwnTable (c) ? library->shouldFilterNoteMultiChannel
-                                              : library->shouldFilterNote;
-    return query != nullptr && query (n, c);
-}
+    bool MtsClient::channelHasOwnTable (char channel) const noexcept
+    {
+        return library->useMultiChannelTuning != nullptr && library->useMultiChannelTuning (channel);
+    }
 
-double MtsClient::noteFrequency (int note, int channel) const noexcept
-{
-    const auto n = juce::jlimit (0, 127, note);
+    bool MtsClient::shouldFilterNote (int note, int channel) const noexcept
+    {
+        if (! masterPresent())
+            return false;
 
-    if (! masterPresent())
+        const auto n = (char) juce::jlimit (0, 127, note);
+        const auto c = (char) juce::jlimit (0, 15, channel);
+
+        const auto query = channelHasOwnTable (c) ? library->shouldFilterNoteMultiChannel
+                                                  : library->shouldFilterNote;
+        return query != nullptr && query (n, c);
+    }
+
+    double MtsClient::noteFrequency (int note, int channel) const noexcept
+    {
+        const auto n = juce::jlimit (0, 127, note);
+
+        if (! masterPresent())
+            return defaultTable[(size_t) n];
+
+        const auto c = (char) juce::jlimit (0, 15, channel);
+
+        if (channelHasOwnTable (c))
+            if (const auto* table = library->multiChannelTables[(size_t) c])
+                return table[n];
+
+        if (library->tuningTable != nullptr)
+            return library->tuningTable[n];
+
         return defaultTable[(size_t) n];
-
-    const auto c = (char) juce::jlimit (0, 15, channel);
-
-    if (channelHasOwnTable (c))
-        if (const auto* table = library->multiChannelTables[(size_t) c])
-            return table[n];
-
-    if (library->tuningTable != nullptr)
-        return library->tuningTable[n];
-
-    return defaultTable[(size_t) n];
-}
+    }
 }

@@ -4,69 +4,69 @@
 
 namespace ORB
 {
-/** One sample of up to eight voices' outputs, voice k in value[k]. */
-struct alignas (32) VoiceFrame
-{
-    float value[8];
-};
-
-/** Renders the processor's voices in runs of samples.
-
-    Between two events (a trigger, a MIDI note, a block's end) the voices play on
-    their own, so a run of samples can be rendered for all of them at once: one
-    voice per vector slot of the batch renderer, or one voice after the other on
-    the scalar path. Every path gives the same output bit for bit, and leaves the
-    voices in the same state.
-
-    The slots need the compiler's vector extensions (GCC, Clang); AVX2 and
-    AVX-512 are used only where the processor reports them. A voice whose pitch is too high for the
-    slots' 32-bit phase arithmetic (only possible at absurdly low sample rates)
-    renders on the scalar path within the same run.
-*/
-class VoiceBatchRenderer
-{
-public:
-    enum class Path
+    /** One sample of up to eight voices' outputs, voice k in value[k]. */
+    struct alignas (32) VoiceFrame
     {
-        scalar,
-        slots,
-        batchAvx2,
-        batchAvx512
+        float value[8];
     };
 
-    static constexpr Path allPaths[] { Path::scalar, Path::slots, Path::batchAvx2, Path::batchAvx512 };
+    /** Renders the processor's voices in runs of samples.
 
-    static constexpr int maxVoices = 8;
+        Between two events (a trigger, a MIDI note, a block's end) the voices play on
+        their own, so a run of samples can be rendered for all of them at once: one
+        voice per vector slot of the batch renderer, or one voice after the other on
+        the scalar path. Every path gives the same output bit for bit, and leaves the
+        voices in the same state.
 
-    /** Starts on the fastest path this build and processor have: the slots with
-        AVX-512 or AVX2, else the scalar path. */
-    VoiceBatchRenderer() noexcept;
+        The slots need the compiler's vector extensions (GCC, Clang); AVX2 and
+        AVX-512 are used only where the processor reports them. A voice whose pitch is too high for the
+        slots' 32-bit phase arithmetic (only possible at absurdly low sample rates)
+        renders on the scalar path within the same run.
+    */
+    class VoiceBatchRenderer
+    {
+    public:
+        enum class Path
+        {
+            scalar,
+            slots,
+            batchAvx2,
+            batchAvx512
+        };
 
-    static bool isAvailable (Path) noexcept;
-    static Path fastestAvailable() noexcept;
+        static constexpr Path allPaths[] { Path::scalar, Path::slots, Path::batchAvx2, Path::batchAvx512 };
 
-    /** Chooses a path; one that is not available falls back to the fastest that is. */
-    void setPath (Path) noexcept;
-    Path getPath() const noexcept           { return path; }
+        static constexpr int maxVoices = 8;
 
-    /** Renders numSamples samples of each voice with rendered[k] set; the others
-        (and finished voices) hold their last outputs. Voice k's outputs go to
-        left[i].value[k] and right[i].value[k]. */
-    void render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
-                 VoiceFrame* left, VoiceFrame* right) noexcept;
+        /** Starts on the fastest path this build and processor have: the slots with
+            AVX-512 or AVX2, else the scalar path. */
+        VoiceBatchRenderer() noexcept;
 
-    /** Runs shorter than this go the scalar way: loading the slots would cost more. */
-    static constexpr int shortestSlotRun = 8;
+        static bool isAvailable (Path) noexcept;
+        static Path fastestAvailable() noexcept;
 
-    /** Fewer sounding voices than this also go the scalar way (measured). */
-    static constexpr int fewestVoicesForSlots = 3;
+        /** Chooses a path; one that is not available falls back to the fastest that is. */
+        void setPath (Path) noexcept;
+        Path getPath() const noexcept           { return path; }
 
-private:
-    struct BatchLoader;
+        /** Renders numSamples samples of each voice with rendered[k] set; the others
+            (and finished voices) hold their last outputs. Voice k's outputs go to
+            left[i].value[k] and right[i].value[k]. */
+        void render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
+                     VoiceFrame* left, VoiceFrame* right) noexcept;
 
-    void renderScalar (FMVoice& voice, int slot, int numSamples, VoiceFrame* left, VoiceFrame* right) noexcept;
-    static bool fitsSlots (const FMVoice&) noexcept;
+        /** Runs shorter than this go the scalar way: loading the slots would cost more. */
+        static constexpr int shortestSlotRun = 8;
 
-    Path path = Path::scalar;
-};
+        /** Fewer sounding voices than this also go the scalar way (measured). */
+        static constexpr int fewestVoicesForSlots = 3;
+
+    private:
+        struct BatchLoader;
+
+        void renderScalar (FMVoice& voice, int slot, int numSamples, VoiceFrame* left, VoiceFrame* right) noexcept;
+        static bool fitsSlots (const FMVoice&) noexcept;
+
+        Path path = Path::scalar;
+    };
 }

@@ -4,90 +4,90 @@
 
 namespace ORB
 {
-/** An attack stage followed by an exponential release, producing one value per sample.
+    /** An attack stage followed by an exponential release, producing one value per sample.
 
-    - Attack: position rises by 1 / (attack time * sample rate) per sample and the
-      output is 1.03 - 2^(-5 * position); once position passes 1 the release begins
-      (that sample still returns the attack value).
-    - Release: position rises by 1 / (2 * sample rate * release time) per sample and
-      the output is 2^(-5 * position) - 2^(-5), from about 0.96875 down to 0; once
-      position passes 1 the envelope goes idle after that sample.
-    - Idle: 0.
+        - Attack: position rises by 1 / (attack time * sample rate) per sample and the
+          output is 1.03 - 2^(-5 * position); once position passes 1 the release begins
+          (that sample still returns the attack value).
+        - Release: position rises by 1 / (2 * sample rate * release time) per sample and
+          the output is 2^(-5 * position) - 2^(-5), from about 0.96875 down to 0; once
+          position passes 1 the envelope goes idle after that sample.
+        - Idle: 0.
 
-    A zero attack or release time makes that stage last a single sample.
+        A zero attack or release time makes that stage last a single sample.
 
-    Evaluating 2^x every sample is too slow for six voices with three envelopes
-    each, so the power is carried as a geometric sequence: advancing position by
-    a constant multiplies 2^(-5 * position) by a constant factor. The position
-    itself is still accumulated exactly as in the closed form, so stages change
-    on the same sample, and every few dozen samples (and on the last samples of
-    a stage) the power is evaluated directly to stop rounding errors from piling
-    up. The result matches the closed form to double-precision rounding.
-*/
-class VoiceEnvelope
-{
-public:
-    enum class Stage
+        Evaluating 2^x every sample is too slow for six voices with three envelopes
+        each, so the power is carried as a geometric sequence: advancing position by
+        a constant multiplies 2^(-5 * position) by a constant factor. The position
+        itself is still accumulated exactly as in the closed form, so stages change
+        on the same sample, and every few dozen samples (and on the last samples of
+        a stage) the power is evaluated directly to stop rounding errors from piling
+        up. The result matches the closed form to double-precision rounding.
+    */
+    class VoiceEnvelope
     {
-        idle,
-        attack,
-        release
+    public:
+        enum class Stage
+        {
+            idle,
+            attack,
+            release
+        };
+
+        VoiceEnvelope() noexcept;
+
+        /** Sets the sample rate and attack time; the release time goes back to 0.5 s
+            and the envelope waits at the start of its attack. */
+        void prepare (float newSampleRate, float newAttackTime) noexcept;
+
+        /** Restarts from the beginning of the attack with a new release time. */
+        void start (float newReleaseTime) noexcept;
+
+        /** Advances one sample and returns the envelope's value for it. */
+        float getNextSample() noexcept
+        {
+            position += increment;
+            power *= factor;
+
+            if (position > checkpoint)
+                return resynchronise();
+
+            return static_cast<float> (offset + sign * power);
+        }
+
+        Stage getStage() const noexcept             { return stage; }
+        double getPosition() const noexcept         { return position; }
+        float getAttackTime() const noexcept        { return attackTime; }
+        float getReleaseTime() const noexcept       { return releaseTime; }
+
+        /** Samples between direct evaluations of the power. */
+        static constexpr int resyncInterval = 64;
+
+    private:
+        friend class VoiceBatchRenderer;
+
+        float resynchronise() noexcept;
+        void enterStage (Stage newStage) noexcept;
+        void scheduleCheckpoint() noexcept;
+
+        float sampleRate = 44100.0f;
+        float attackTime = 0.0f;
+        float releaseTime = 0.5f;
+
+        Stage stage = Stage::attack;
+        double position = 0.0;
+        double increment = 0.0;
+
+        // The output is offset + sign * power, with power = 2^(-5 * position)
+        // advanced by factor each sample.
+        double power = 1.0;
+        double factor = 1.0;
+        double offset = 0.0;
+        double sign = 1.0;
+
+        // The position beyond which the next sample is evaluated directly.
+        double checkpoint = 0.0;
+
+        JUCE_LEAK_DETECTOR (VoiceEnvelope)
     };
-
-    VoiceEnvelope() noexcept;
-
-    /** Sets the sample rate and attack time; the release time goes back to 0.5 s
-        and the envelope waits at the start of its attack. */
-    void prepare (float newSampleRate, float newAttackTime) noexcept;
-
-    /** Restarts from the beginning of the attack with a new release time. */
-    void start (float newReleaseTime) noexcept;
-
-    /** Advances one sample and returns the envelope's value for it. */
-    float getNextSample() noexcept
-    {
-        position += increment;
-        power *= factor;
-
-        if (position > checkpoint)
-            return resynchronise();
-
-        return static_cast<float> (offset + sign * power);
-    }
-
-    Stage getStage() const noexcept             { return stage; }
-    double getPosition() const noexcept         { return position; }
-    float getAttackTime() const noexcept        { return attackTime; }
-    float getReleaseTime() const noexcept       { return releaseTime; }
-
-    /** Samples between direct evaluations of the power. */
-    static constexpr int resyncInterval = 64;
-
-private:
-    friend class VoiceBatchRenderer;
-
-    float resynchronise() noexcept;
-    void enterStage (Stage newStage) noexcept;
-    void scheduleCheckpoint() noexcept;
-
-    float sampleRate = 44100.0f;
-    float attackTime = 0.0f;
-    float releaseTime = 0.5f;
-
-    Stage stage = Stage::attack;
-    double position = 0.0;
-    double increment = 0.0;
-
-    // The output is offset + sign * power, with power = 2^(-5 * position)
-    // advanced by factor each sample.
-    double power = 1.0;
-    double factor = 1.0;
-    double offset = 0.0;
-    double sign = 1.0;
-
-    // The position beyond which the next sample is evaluated directly.
-    double checkpoint = 0.0;
-
-    JUCE_LEAK_DETECTOR (VoiceEnvelope)
-};
 }

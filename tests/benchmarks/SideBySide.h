@@ -6,36 +6,36 @@
 
 namespace ORB
 {
-/** Times the code under test and the straightforward rendering of the same scene
-    in turns, iteration by iteration, so that both see the same machine: shared
-    machines drift by a factor of two between runs, a ratio taken side by side
-    does not. The benchmark's own time is that of the code under test (manual
-    time); the counters give ns per sample, times real time and "x reference",
-    how many times faster than the straightforward rendering it is. */
-template <typename Measured, typename Reference>
-void measureSideBySide (benchmark::State& state, int samplesPerIteration, double sampleRate,
-                        Measured&& measured, Reference&& reference)
-{
-    using Clock = std::chrono::steady_clock;
-    double measuredSeconds = 0.0, referenceSeconds = 0.0;
-
-    for (auto _ : state)
+    /** Times the code under test and the straightforward rendering of the same scene
+        in turns, iteration by iteration, so that both see the same machine: shared
+        machines drift by a factor of two between runs, a ratio taken side by side
+        does not. The benchmark's own time is that of the code under test (manual
+        time); the counters give ns per sample, times real time and "x reference",
+        how many times faster than the straightforward rendering it is. */
+    template <typename Measured, typename Reference>
+    void measureSideBySide (benchmark::State& state, int samplesPerIteration, double sampleRate,
+                            Measured&& measured, Reference&& reference)
     {
-        const auto start = Clock::now();
-        measured();
-        const auto middle = Clock::now();
-        reference();
-        const auto end = Clock::now();
+        using Clock = std::chrono::steady_clock;
+        double measuredSeconds = 0.0, referenceSeconds = 0.0;
 
-        const auto seconds = std::chrono::duration<double> (middle - start).count();
-        measuredSeconds += seconds;
-        referenceSeconds += std::chrono::duration<double> (end - middle).count();
-        state.SetIterationTime (seconds);
+        for (auto _ : state)
+        {
+            const auto start = Clock::now();
+            measured();
+            const auto middle = Clock::now();
+            reference();
+            const auto end = Clock::now();
+
+            const auto seconds = std::chrono::duration<double> (middle - start).count();
+            measuredSeconds += seconds;
+            referenceSeconds += std::chrono::duration<double> (end - middle).count();
+            state.SetIterationTime (seconds);
+        }
+
+        const auto samples = (double) state.iterations() * samplesPerIteration;
+        state.counters["ns/sample"] = measuredSeconds * 1.0e9 / samples;
+        state.counters["x realtime"] = samples / sampleRate / measuredSeconds;
+        state.counters["x reference"] = referenceSeconds / measuredSeconds;
     }
-
-    const auto samples = (double) state.iterations() * samplesPerIteration;
-    state.counters["ns/sample"] = measuredSeconds * 1.0e9 / samples;
-    state.counters["x realtime"] = samples / sampleRate / measuredSeconds;
-    state.counters["x reference"] = referenceSeconds / measuredSeconds;
-}
 }

@@ -10,23 +10,23 @@
 
 namespace ORB
 {
-namespace XErrorTolerance
-{
-    /** Installs an X error handler that ignores errors; returns the X library's
-        handle (null without X), which the caller closes when done. */
-    inline void* install()
+    namespace XErrorTolerance
     {
-        using ErrorHandler = int (*) (void* display, void* event);
-        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+        /** Installs an X error handler that ignores errors; returns the X library's
+            handle (null without X), which the caller closes when done. */
+        inline void* install()
+        {
+            using ErrorHandler = int (*) (void* display, void* event);
+            using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
 
-        auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
-        if (library == nullptr)
-            return nullptr;
+            auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+            if (library == nullptr)
+                return nullptr;
 
-        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (library, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
+            if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (library, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
 
-        return library;
+            return library;
+        }
     }
-}
 }

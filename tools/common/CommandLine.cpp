@@ -7,54 +7,54 @@
 
 namespace ORB
 {
-namespace CommandLine
-{
-    std::optional<double> number (const juce::String& text)
+    namespace CommandLine
     {
-        const auto trimmed = text.trim().toStdString();
-        if (trimmed.empty())
-            return std::nullopt;
+        std::optional<double> number (const juce::String& text)
+        {
+            const auto trimmed = text.trim().toStdString();
+            if (trimmed.empty())
+                return std::nullopt;
 
-        char* end = nullptr;
-        errno = 0;
-        const auto value = std::strtod (trimmed.c_str(), &end);
-        if (errno != 0 || end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
-            return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            const auto value = std::strtod (trimmed.c_str(), &end);
+            if (errno != 0 || end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
+                return std::nullopt;
 
-        return value;
+            return value;
+        }
+
+        std::optional<int> integer (const juce::String& text, int minimum, int maximum)
+        {
+            const auto trimmed = text.trim();
+
+            // Nine digits at most, so getIntValue cannot overflow; longer is out of any range here.
+            if (trimmed.isEmpty() || trimmed.length() > 9 || ! trimmed.containsOnly ("0123456789"))
+                return std::nullopt;
+
+            const auto value = trimmed.getIntValue();
+            if (value < minimum || value > maximum)
+                return std::nullopt;
+
+            return value;
+        }
+
+        bool asksForHelp (const juce::StringArray& args)
+        {
+            return args.contains ("--help") || args.contains ("-h");
+        }
+
+        int refuse (const juce::String& tool, const juce::String& problem)
+        {
+            std::cerr << tool << ": " << problem << "\n"
+                      << "(" << tool << " --help shows the usage)\n";
+            return badArguments;
+        }
+
+        int fail (const juce::String& tool, const juce::String& problem)
+        {
+            std::cerr << tool << ": " << problem << "\n";
+            return failure;
+        }
     }
-
-    std::optional<int> integer (const juce::String& text, int minimum, int maximum)
-    {
-        const auto trimmed = text.trim();
-
-        // Nine digits at most, so getIntValue cannot overflow; longer is out of any range here.
-        if (trimmed.isEmpty() || trimmed.length() > 9 || ! trimmed.containsOnly ("0123456789"))
-            return std::nullopt;
-
-        const auto value = trimmed.getIntValue();
-        if (value < minimum || value > maximum)
-            return std::nullopt;
-
-        return value;
-    }
-
-    bool asksForHelp (const juce::StringArray& args)
-    {
-        return args.contains ("--help") || args.contains ("-h");
-    }
-
-    int refuse (const juce::String& tool, const juce::String& problem)
-    {
-        std::cerr << tool << ": " << problem << "\n"
-                  << "(" << tool << " --help shows the usage)\n";
-        return badArguments;
-    }
-
-    int fail (const juce::String& tool, const juce::String& problem)
-    {
-        std::cerr << tool << ": " << problem << "\n";
-        return failure;
-    }
-}
 }

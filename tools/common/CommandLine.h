@@ -6,37 +6,37 @@
 
 namespace ORB
 {
-/** What the command-line tools share: their exit codes, strict reading of the
-    numbers they are given, and how they answer --help and a wrong call.
+    /** What the command-line tools share: their exit codes, strict reading of the
+        numbers they are given, and how they answer --help and a wrong call.
 
-    Every tool says what was wrong with which argument, on the error stream and
-    under its own name ("sabro-midi: --pattern needs ..."), and exits with
-    badArguments; --help prints the usage on the output stream and succeeds.
-*/
-namespace CommandLine
-{
-    enum ExitCode
+        Every tool says what was wrong with which argument, on the error stream and
+        under its own name ("sabro-midi: --pattern needs ..."), and exits with
+        badArguments; --help prints the usage on the output stream and succeeds.
+    */
+    namespace CommandLine
     {
-        success = 0,
-        failure = 1,        // the call was right, the work failed (a file, the module)
-        badArguments = 2
-    };
+        enum ExitCode
+        {
+            success = 0,
+            failure = 1,        // the call was right, the work failed (a file, the module)
+            badArguments = 2
+        };
 
-    /** A decimal number that is the whole (trimmed) text, and finite; "12O" is none,
-        where juce::String::getDoubleValue would read 12. */
-    std::optional<double> number (const juce::String& text);
+        /** A decimal number that is the whole (trimmed) text, and finite; "12O" is none,
+            where juce::String::getDoubleValue would read 12. */
+        std::optional<double> number (const juce::String& text);
 
-    /** A number of decimal digits alone, within minimum..maximum. */
-    std::optional<int> integer (const juce::String& text, int minimum, int maximum);
+        /** A number of decimal digits alone, within minimum..maximum. */
+        std::optional<int> integer (const juce::String& text, int minimum, int maximum);
 
-    /** Whether the arguments ask for the usage: any of them is --help or -h. */
-    bool asksForHelp (const juce::StringArray& args);
+        /** Whether the arguments ask for the usage: any of them is --help or -h. */
+        bool asksForHelp (const juce::StringArray& args);
 
-    /** Prints "tool: problem" and where to find the usage on the error stream, and
-        returns badArguments. */
-    int refuse (const juce::String& tool, const juce::String& problem);
+        /** Prints "tool: problem" and where to find the usage on the error stream, and
+            returns badArguments. */
+        int refuse (const juce::String& tool, const juce::String& problem);
 
-    /** Prints "tool: problem" on the error stream and returns failure. */
-    int fail (const juce::String& tool, const juce::String& problem);
-}
+        /** Prints "tool: problem" on the error stream and returns failure. */
+        int fail (const juce::String& tool, const juce::String& problem);
+    }
 }

@@ -2,37 +2,37 @@
 
 namespace ORB
 {
-OptionReader::OptionReader (const juce::StringArray& argsToRead, int firstToRead,
-                            const juce::StringArray& optionsWithValues, const juce::StringArray& flagOptions)
-    : args (argsToRead),
-      valueOptions (optionsWithValues),
-      flags (flagOptions),
-      first (firstToRead)
-{
-}
-
-juce::String OptionReader::forEach (const std::function<juce::String (const Option&)>& handle) const
-{
-    for (int i = first; i < args.size(); ++i)
+    OptionReader::OptionReader (const juce::StringArray& argsToRead, int firstToRead,
+                                const juce::StringArray& optionsWithValues, const juce::StringArray& flagOptions)
+        : args (argsToRead),
+          valueOptions (optionsWithValues),
+          flags (flagOptions),
+          first (firstToRead)
     {
-        Option option { args[i], {} };
-
-        if (! flags.contains (option.name))
-        {
-            if (! valueOptions.contains (option.name))
-                return option.name.startsWith ("-") ? "unknown option " + option.name
-                                                    : "unexpected argument \"" + option.name + "\"";
-
-            if (i + 1 >= args.size())
-                return option.name + " needs a value";
-
-            option.value = args[++i];
-        }
-
-        if (const auto problem = handle (option); problem.isNotEmpty())
-            return problem;
     }
 
-    return {};
-}
+    juce::String OptionReader::forEach (const std::function<juce::String (const Option&)>& handle) const
+    {
+        for (int i = first; i < args.size(); ++i)
+        {
+            Option option { args[i], {} };
+
+            if (! flags.contains (option.name))
+            {
+                if (! valueOptions.contains (option.name))
+                    return option.name.startsWith ("-") ? "unknown option " + option.name
+                                                        : "unexpected argument \"" + option.name + "\"";
+
+                if (i + 1 >= args.size())
+                    return option.name + " needs a value";
+
+                option.value = args[++i];
+            }
+
+            if (const auto problem = handle (option); problem.isNotEmpty())
+                return problem;
+        }
+
+        return {};
+    }
 }

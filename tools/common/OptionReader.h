@@ -6,33 +6,33 @@
 
 namespace ORB
 {
-/** Reads a tool's arguments one option at a time. A flag stands alone; every
-    other option takes the argument after it as its value. An argument that is no
-    option the tool knows, or an option whose value is missing, is a problem to
-    report, as is whatever the tool finds wrong with an option's value.
-*/
-class OptionReader
-{
-public:
-    /** Reads args from index first on. */
-    OptionReader (const juce::StringArray& args, int first,
-                  const juce::StringArray& valueOptions, const juce::StringArray& flags = {});
-
-    struct Option
+    /** Reads a tool's arguments one option at a time. A flag stands alone; every
+        other option takes the argument after it as its value. An argument that is no
+        option the tool knows, or an option whose value is missing, is a problem to
+        report, as is whatever the tool finds wrong with an option's value.
+    */
+    class OptionReader
     {
-        juce::String name;
-        juce::String value;     // empty for a flag
+    public:
+        /** Reads args from index first on. */
+        OptionReader (const juce::StringArray& args, int first,
+                      const juce::StringArray& valueOptions, const juce::StringArray& flags = {});
+
+        struct Option
+        {
+            juce::String name;
+            juce::String value;     // empty for a flag
+        };
+
+        /** Hands the options to handle one after the other, which returns what is wrong
+            with one (empty when nothing is); returns the first problem, or nothing. */
+        juce::String forEach (const std::function<juce::String (const Option&)>& handle) const;
+
+    private:
+        const juce::StringArray& args;
+        const juce::StringArray valueOptions, flags;
+        const int first;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionReader)
     };
-
-    /** Hands the options to handle one after the other, which returns what is wrong
-        with one (empty when nothing is); returns the first problem, or nothing. */
-    juce::String forEach (const std::function<juce::String (const Option&)>& handle) const;
-
-private:
-    const juce::StringArray& args;
-    const juce::StringArray valueOptions, flags;
-    const int first;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OptionReader)
-};
 }

@@ -4,17 +4,17 @@
 
 namespace ORB
 {
-/** Loads a built plug-in module the way a host does, through JUCE's VST3 hosting. */
-namespace HostedPlugin
-{
-    /** The descriptions of every plug-in class the module offers. */
-    juce::OwnedArray<juce::PluginDescription> scan (const juce::File& module);
+    /** Loads a built plug-in module the way a host does, through JUCE's VST3 hosting. */
+    namespace HostedPlugin
+    {
+        /** The descriptions of every plug-in class the module offers. */
+        juce::OwnedArray<juce::PluginDescription> scan (const juce::File& module);
 
-    /** Instantiates the first plug-in class of the module, or returns null with the reason in error. */
-    std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& module, double sampleRate,
-                                                     int blockSize, juce::String& error);
+        /** Instantiates the first plug-in class of the module, or returns null with the reason in error. */
+        std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& module, double sampleRate,
+                                                         int blockSize, juce::String& error);
 
-    /** A human-readable report of identity, buses and parameters, as a host sees them. */
-    juce::String describe (const juce::PluginDescription& description, juce::AudioPluginInstance& instance);
-}
+        /** A human-readable report of identity, buses and parameters, as a host sees them. */
+        juce::String describe (const juce::PluginDescription& description, juce::AudioPluginInstance& instance);
+    }
 }
