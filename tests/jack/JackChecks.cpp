@@ -229,6 +229,9 @@ namespace
                 if (at + disturbanceAfter >= 0 && at - disturbanceBefore < run.length)
                     run.zones.push_back ({ at - disturbanceBefore, at + disturbanceAfter });
 
+            // An xrun in the last half second may be reported only after the recording ended.
+            run.zones.push_back ({ run.length - (juce::int64) (0.5 * sampleRate), run.length + 1 });
+
             return run;
         }
     };
