@@ -19,6 +19,15 @@ namespace ORB
         is unknown (always without a play head, and with a play head that reports only
         a clock, as the Standalone app's player does): no step is current and nothing
         triggers.
+
+        LV2 hosts on a JACK server such as jalv report the bar and the beat within it
+        but no beat count from the song's start, and the framework's LV2 wrapper passes
+        on only the bar. For a block that reports a bar, a transport time and a tempo
+        but no song position, the position is the transport time at that tempo (the
+        tempo map of JACK's own timebase masters, such as jack_transport) when that
+        lies within a bar of the reported one (jack_transport's bar falls behind its
+        time by a little between relocations); otherwise the start of the reported bar,
+        unless the song is in that bar already.
     */
     class TransportReader
     {
@@ -57,6 +66,8 @@ namespace ORB
         Block read (juce::AudioPlayHead*, int numSamples) noexcept;
 
     private:
+        juce::Optional<double> positionFromBar (const juce::AudioPlayHead::PositionInfo&) const noexcept;
+
         double sampleDuration = 0.0;
 
         // What the previous blocks said.
