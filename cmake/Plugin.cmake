@@ -67,13 +67,29 @@ sabro_add_layer(patterns DEPENDS base SOURCES
     patterns/StateStore.cpp
     patterns/StateStreamReader.cpp)
 
+# JACK for the Standalone app, on Linux: an audio device type of the app's own
+# (JUCE's carries no MIDI and names its ports by number). Only the headers are
+# needed to build; the app loads libjack when it looks for a server.
+set(sabro_jack_sources)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_path(SABRO_JACK_INCLUDE_DIR jack/jack.h)
+    if(NOT SABRO_JACK_INCLUDE_DIR)
+        message(FATAL_ERROR "JACK's headers are missing (Debian: libjack-jackd2-dev, see tools/setup-debian.sh)")
+    endif()
+    set(sabro_jack_sources plugin/StandaloneJack.cpp)
+    set(SABRO_JACK ON)
+endif()
+
 sabro_add_layer(plugin DEPENDS patterns voice base SOURCES
     plugin/DrumEngine.cpp
     plugin/OneShot.cpp
     plugin/ParameterLayout.cpp
+    plugin/PeriodMidi.cpp
     plugin/PluginProcessor.cpp
     plugin/StandaloneSettings.cpp
     plugin/StandaloneTransport.cpp
+    plugin/StandaloneWindow.cpp
+    ${sabro_jack_sources}
     plugin/TrackSequencer.cpp
     plugin/TransportReader.cpp)
 
@@ -168,6 +184,20 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
                          APPEND PROPERTY COMPILE_OPTIONS -Wa,-muse-unaligned-vector-move)
         endif()
     endif()
+endif()
+
+if(SABRO_JACK)
+    target_include_directories(SabroKirune SYSTEM PRIVATE "${SABRO_JACK_INCLUDE_DIR}")
+    target_compile_definitions(SabroKirune PUBLIC SABRO_JACK=1)
+    target_link_libraries(SabroKirune PRIVATE ${CMAKE_DL_LIBS})
+endif()
+
+# The Standalone app is the framework's, with a window of the project's own
+# (plugin/StandaloneWindow) made by plugin/StandaloneApp.cpp.
+if(TARGET SabroKirune_Standalone)
+    target_sources(SabroKirune_Standalone PRIVATE plugin/StandaloneApp.cpp)
+    sabro_warnings_as_errors(plugin/StandaloneApp.cpp)
+    target_compile_definitions(SabroKirune_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 endif()
 
 target_include_directories(SabroKirune PUBLIC "${CMAKE_SOURCE_DIR}")

@@ -85,6 +85,7 @@ namespace ORB
         transport.prepare (validRate ? 1.0 / sampleRate : 0.0);
         standaloneTransport.prepare (validRate ? sampleRate : 0.0);
         engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+        periodBlockMidi.ensureSize (4096);
     }
 
     void ORBDrumAudioProcessor::releaseResources() {}
@@ -125,11 +126,19 @@ namespace ORB
         const auto numSamples = buffer.getNumSamples();
         const auto block = transport.read (getPlayHead(), numSamples);
 
+        // In the Standalone app an audio device with a MIDI port of its own (JACK) hands
+        // over its events with the period, each at its frame; they join the player's.
+        const auto& events = [&]() -> const juce::MidiBuffer& {
+            if (auto* period = usesOwnTransport() ? PeriodMidi::current() : nullptr)
+                return period->takeBlock (numSamples, midi, periodBlockMidi);
+            return midi;
+        }();
+
         // The Standalone app's player gives no song position: its own transport does.
         const auto ownTransport = usesOwnTransport() && block.state == TrackSequencer::Transport::unknown;
 
         buffer.clear();
-        engine.process (findOutputs (buffer), numSamples, block, midi, ownTransport ? &standaloneTransport : nullptr);
+        engine.process (findOutputs (buffer), numSamples, block, events, ownTransport ? &standaloneTransport : nullptr);
     }
 
     double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }

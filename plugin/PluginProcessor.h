@@ -10,6 +10,7 @@
 #include "patterns/SequencerSettings.h"
 #include "patterns/StateStore.h"
 #include "plugin/DrumEngine.h"
+#include "plugin/PeriodMidi.h"
 #include "plugin/StandaloneTransport.h"
 #include "plugin/TransportReader.h"
 #include "voice/MtsClient.h"
@@ -113,6 +114,9 @@ namespace ORB
 
         TransportReader transport;
         StandaloneTransport standaloneTransport;
+
+        // A block's share of the MIDI an audio device delivered with its period (see PeriodMidi).
+        juce::MidiBuffer periodBlockMidi;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessor)
     };

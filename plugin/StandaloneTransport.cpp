@@ -74,7 +74,9 @@ namespace ORB
 
     double StandaloneTransport::glidePositionAt (juce::int64 sample) const noexcept
     {
-        return glidePosition + (double) (sample - glideStart) * glideRate;
+        // The same arithmetic as TransportReader::Block::positionAt, so the song goes on
+        // from exactly where the step clocks saw it.
+        return std::min (glidePosition + (double) (sample - glideStart) * glideRate, glideLimit);
     }
 
     void StandaloneTransport::aimAtNextClock (juce::int64 now) noexcept
@@ -93,10 +95,12 @@ namespace ORB
         const auto nominalRate = 1.0 / (clocksPerQuarterNote * samplesPerClock);
         const auto target = (double) nextClock / clocksPerQuarterNote;
 
-        // Due at the next clock's position when that clock is due; a late clock is
-        // waited for (a short horizon, so the song arrives and holds there).
+        // Due at the next clock's position when that clock is due, and no further
+        // until it comes: a late clock is waited for there.
         const auto sinceClock = (double) (now - lastMarkedClock);
-        const auto horizon = juce::jmax (samplesPerClock - sinceClock, samplesPerClock / 8.0);
+        const auto untilDue = samplesPerClock - sinceClock;
+        const auto horizon = untilDue >= 1.0 ? untilDue : samplesPerClock / 8.0;
+        glideLimit = target;
 
         glideRate = juce::jlimit (0.0, 2.0 * nominalRate, (target - here) / horizon);
     }
@@ -128,6 +132,7 @@ namespace ORB
         block.startPosition = glidePosition;
         block.originSample = (int) (glideStart - blockStart);
         block.quarterNotesPerSample = glideRate;
+        block.stopPosition = glideLimit;
         return block;
     }
 
@@ -136,7 +141,11 @@ namespace ORB
         if (lastClock >= 0 && now > lastClock)
         {
             const auto spacing = (double) (now - lastClock);
-            samplesPerClock = samplesPerClock <= 0.0 ? spacing : samplesPerClock + tempoSmoothing * (spacing - samplesPerClock);
+            // The first spacing after a start or continue is taken as it is: the master
+            // may have changed its tempo while it stood.
+            samplesPerClock = samplesPerClock <= 0.0 || std::exchange (tempoUnknown, false)
+                                  ? spacing
+                                  : samplesPerClock + tempoSmoothing * (spacing - samplesPerClock);
         }
 
         lastClock = now;
@@ -156,6 +165,7 @@ namespace ORB
                 glideStart = now;
                 glidePosition = (double) nextClock / clocksPerQuarterNote;
                 glideRate = 0.0;
+                glideLimit = std::numeric_limits<double>::infinity();
             }
         }
         else if (! clockRunning)
@@ -187,12 +197,14 @@ namespace ORB
                 relocateAtNextClock = true;
                 resumeAtNextClock = true;
                 lastClock = -1; // a master may have paused its clock: measure afresh
+                tempoUnknown = true;
                 break;
 
             case continuePlaying:
                 holdAt (now);
                 resumeAtNextClock = true;
                 lastClock = -1;
+                tempoUnknown = true;
                 break;
 
             case stopPlaying:

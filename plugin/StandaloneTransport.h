@@ -3,6 +3,7 @@
 #include "plugin/TransportReader.h"
 
 #include <atomic>
+#include <limits>
 
 namespace ORB
 {
@@ -118,12 +119,16 @@ namespace ORB
         bool clockRunning = false;
         bool resumeAtNextClock = false;   // start or continue received
         bool relocateAtNextClock = false; // start or a song position pointer: the song moves
+        bool tempoUnknown = false;        // the next spacing replaces the smoothed one
 
         // The song position glides: glidePosition at glideStart, moving glideRate
         // quarter notes per sample until the next clock or block aims it anew.
         juce::int64 glideStart = 0;
         double glidePosition = 0.0;
         double glideRate = 0.0;
+
+        // The glide stops at the position the next clock marks, until that clock comes.
+        double glideLimit = std::numeric_limits<double>::infinity();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneTransport)
     };

@@ -40,7 +40,10 @@ namespace ORB
             running = playHead != nullptr && lastRunning;
         }
 
-        const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::Optional<double>();
+        auto ppq = position.hasValue() ? position->getPpqPosition() : juce::Optional<double>();
+
+        if (position.hasValue() && ! (ppq.hasValue() && std::isfinite (*ppq)))
+            ppq = positionFromBar (*position);
 
         if (ppq.hasValue() && std::isfinite (*ppq))
         {
@@ -65,6 +68,33 @@ namespace ORB
                       : running                              ? Transport::running
                                                              : Transport::stopped;
         return block;
+    }
+
+    juce::Optional<double> TransportReader::positionFromBar (const juce::AudioPlayHead::PositionInfo& position) const noexcept
+    {
+        const auto bar = position.getBarCount();
+        const auto samples = position.getTimeInSamples();
+        const auto bpm = position.getBpm();
+        const auto signature = position.getTimeSignature();
+
+        if (! (bar.hasValue() && samples.hasValue() && bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0 && sampleDuration > 0.0))
+            return {};
+
+        const auto quarterNotesPerBeat = signature.hasValue() && signature->denominator > 0 ? 4.0 / signature->denominator : 1.0;
+        const auto fromTime = (double) *samples * sampleDuration * *bpm / 60.0 * quarterNotesPerBeat;
+        const auto barStart = (double) *bar * lastBarLength;
+
+        // Within a bar of the reported one: jack_transport counts its BBT in whole ticks
+        // between relocations, so its bar falls behind its own time and tempo by 2.3 %.
+        if (fromTime >= barStart - lastBarLength && fromTime < barStart + 2.0 * lastBarLength)
+            return fromTime;
+
+        // Another tempo map: at least the reported bar, unless the song is in it already.
+        const auto carried = nextBlockPosition;
+        if (carried >= barStart && carried < barStart + lastBarLength)
+            return {};
+
+        return barStart;
     }
 
     bool TransportReader::Block::startsBar (int sampleIndex) const noexcept

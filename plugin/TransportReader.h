@@ -4,6 +4,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace ORB
 {
     /** Reads the host's transport once per block: where the block starts in quarter
@@ -16,6 +19,15 @@ namespace ORB
         is unknown (always without a play head, and with a play head that reports only
         a clock, as the Standalone app's player does): no step is current and nothing
         triggers.
+
+        LV2 hosts on a JACK server such as jalv report the bar and the beat within it
+        but no beat count from the song's start, and the framework's LV2 wrapper passes
+        on only the bar. For a block that reports a bar, a transport time and a tempo
+        but no song position, the position is the transport time at that tempo (the
+        tempo map of JACK's own timebase masters, such as jack_transport) when that
+        lies within a bar of the reported one (jack_transport's bar falls behind its
+        time by a little between relocations); otherwise the start of the reported bar,
+        unless the song is in that bar already.
     */
     class TransportReader
     {
@@ -23,15 +35,19 @@ namespace ORB
         struct Block
         {
             TrackSequencer::Transport state = TrackSequencer::Transport::unknown;
-            double startPosition = 0.0; // quarter notes at sample originSample of the block
+            // The position is startPosition at sample originSample and moves on by
+            // quarterNotesPerSample per sample, up to stopPosition. A transport that
+            // changes speed within a block moves the origin there; a MIDI clock's
+            // song position stops at the next tick until that tick comes.
+            double startPosition = 0.0;
             double quarterNotesPerSample = 0.0;
-            int originSample = 0; // where startPosition holds; a transport
-                                  // that changes speed mid-block moves it there
+            int originSample = 0;
+            double stopPosition = std::numeric_limits<double>::infinity();
 
             /** The song position of sample i of the block. */
             double positionAt (int sampleIndex) const noexcept
             {
-                return startPosition + (sampleIndex - originSample) * quarterNotesPerSample;
+                return std::min (startPosition + (sampleIndex - originSample) * quarterNotesPerSample, stopPosition);
             }
 
             // The bars: a bar line the host reported (or 0) and the bar's length in
@@ -50,6 +66,8 @@ namespace ORB
         Block read (juce::AudioPlayHead*, int numSamples) noexcept;
 
     private:
+        juce::Optional<double> positionFromBar (const juce::AudioPlayHead::PositionInfo&) const noexcept;
+
         double sampleDuration = 0.0;
 
         // What the previous blocks said.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, checks the sources' format, builds everything and runs the whole test suite
 # under a virtual display and the benchmarks, then the plug-in in Ardour
-# sessions, the Windows cross build checked under Wine, the packages (made and
-# checked), and the sanitizer and fuzzing stages (SABRO_QUICK=1 skips those five).
+# sessions, the plug-in on a JACK server, the Windows cross build checked under
+# Wine, the packages (made and checked), and the sanitizer and fuzzing stages
+# (SABRO_QUICK=1 skips those six).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,8 @@ bash tools/run-benchmarks.sh
 if [ "${SABRO_QUICK:-0}" != "1" ]; then
     echo "== Ardour sessions"
     bash tools/run-ardour-checks.sh
+    echo "== JACK server"
+    bash tools/run-jack-checks.sh
     echo "== Windows x64 module under Wine"
     bash tools/run-windows-checks.sh
     echo "== Packages"

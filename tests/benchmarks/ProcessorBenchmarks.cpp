@@ -53,7 +53,9 @@ namespace
             for (int t = 0; t < 6; ++t)
                 processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask).setValueNotifyingHost (1.0f);
 
-        ReferenceKit reference (processor, sampleRate);
+        juce::MemoryBlock kit;
+        processor.getStateInformation (kit);
+        ReferenceKit reference (kit, sampleRate);
         double referencePosition = 0.0;
 
         measureSideBySide (

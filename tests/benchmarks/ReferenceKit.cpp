@@ -6,18 +6,18 @@
 
 namespace ORB
 {
-    ReferenceKit::ReferenceKit (ORBDrumAudioProcessor& processor, double sampleRate)
+    ReferenceKit::ReferenceKit (const juce::MemoryBlock& state, double sampleRate)
     {
-        const auto pattern = juce::jmax (0, processor.getPatternModel().getMirroredPattern());
+        const auto tree = juce::ValueTree::readFromData (state.getData(), state.getSize());
 
-        const auto plainValue = [&processor] (const juce::String& id) {
-            for (auto* p : processor.getParameters())
-                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
-                    return ranged->convertFrom0to1 (ranged->getValue());
-
-            jassertfalse;
-            return 0.0f;
+        // The host parameters' plain values, by identifier.
+        const auto plain = [&tree] (const juce::String& id) {
+            return (float) tree.getChildWithProperty ("id", id).getProperty ("value", 0.0);
         };
+
+        // The selected pattern's per-step values: normalised, 0 where missing.
+        const auto pattern = (int) plain ("PATTERN");
+        const auto patternNode = tree.getChildWithName ("miscData").getChildWithName ("pattern" + juce::String (pattern + 1));
 
         for (int t = 0; t < 6; ++t)
         {
@@ -25,19 +25,20 @@ namespace ORB
             track.voice.prepare (sampleRate);
 
             for (int k = 0; k < VoiceParams::count; ++k)
-                track.knobs[(size_t) k] = plainValue (ParameterIds::voice (t + 1, static_cast<VoiceParam> (k)));
+                track.knobs[(size_t) k] = plain (ParameterIds::voice (t + 1, static_cast<VoiceParam> (k)));
 
-            const auto plain = [] (juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getValue()); };
-            track.mask = (int) plain (processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask));
-            track.length = (int) plain (processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::length));
-            track.stepLength = 4.0 / Sequencer::stepsPerWholeNote[(size_t) plain (processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::speed)) - 1];
-            track.gain = plainValue (ParameterIds::voice (t + 1, Sequencer::toggle.idSuffix)) != 0.0f ? 1.0f : 0.0f;
+            track.mask = (int) plain (ParameterIds::track (t + 1, Sequencer::mask.idSuffix));
+            track.length = (int) plain (ParameterIds::track (t + 1, Sequencer::length.idSuffix));
+            track.stepLength = 4.0 / Sequencer::stepsPerWholeNote[(size_t) plain (ParameterIds::track (t + 1, Sequencer::speed.idSuffix)) - 1];
+            track.gain = plain (ParameterIds::voice (t + 1, Sequencer::toggle.idSuffix)) != 0.0f ? 1.0f : 0.0f;
 
+            const auto trackNode = patternNode.getChildWithName ("track" + juce::String (t + 1));
             for (int s = 0; s < 16; ++s)
             {
-                track.delays[(size_t) s] = processor.getPatternModel().getBank().stepTime (pattern, t, s).getValue();
+                const auto step = trackNode.getChildWithName ("step" + juce::String (s + 1));
+                track.delays[(size_t) s] = (float) step.getProperty ("Time", 0.0);
                 for (int k = 0; k < VoiceParams::count; ++k)
-                    track.amounts[(size_t) s][(size_t) k] = processor.getPatternModel().getBank().modulation (pattern, t, s, k).getValue();
+                    track.amounts[(size_t) s][(size_t) k] = (float) step.getProperty (VoiceParams::table[(size_t) k].name, 0.0);
             }
         }
     }

@@ -1,23 +1,26 @@
 #pragma once
 
-#include "plugin/PluginProcessor.h"
 #include "support/ReferenceVoice.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
 
 namespace ORB
 {
-    /** The processor's current pattern played the straightforward way, as the
-        benchmarks' yardstick: every sample, every track finds its step and phase
-        with a division and fmod, checks its trigger window and renders its
-        ReferenceVoice, and the mixer adds the six voices up. It reads the knobs,
-        masks, lengths, speeds, delays and step modulation once, at construction
-        (straight timing and no skips, as the default kit has them).
+    /** A pattern played the straightforward way, as the benchmarks' yardstick: every
+        sample, every track finds its step and phase with a division and fmod, checks
+        its trigger window and renders its ReferenceVoice, and the mixer adds the six
+        voices up. It takes the knobs, masks, lengths, speeds, delays and step
+        modulation of the selected pattern from a saved state, once (straight timing
+        and no skips, as the default kit has them), so it serves a processor in the
+        same program and a module loaded like a host loads it alike.
     */
     class ReferenceKit
     {
     public:
-        ReferenceKit (ORBDrumAudioProcessor& processor, double sampleRate);
+        /** From the plug-in's saved state (its binary stream form). */
+        ReferenceKit (const juce::MemoryBlock& state, double sampleRate);
 
         /** Renders numSamples samples from song position startPosition (quarter notes). */
         void render (float* left, float* right, int numSamples, double startPosition, double quarterNotesPerSample);

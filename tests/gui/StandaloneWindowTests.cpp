@@ -3,6 +3,7 @@
 
 #include "GuiTestSupport.h"
 #include "plugin/StandaloneSettings.h"
+#include "plugin/StandaloneWindow.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -279,6 +280,91 @@ TEST (StandaloneWindow, APlugInWindowHasNoStripAndKeepsItsShape)
         // Space is the host's (its own transport), not the plug-in's.
         EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     }
+}
+
+namespace
+{
+    /** A sound card that runs once started (its thread is the test's). */
+    class RunningDevice final : public TestDevice
+    {
+    public:
+        void start (juce::AudioIODeviceCallback* callback) override { running = callback != nullptr; }
+        void stop() override { running = false; }
+        bool isPlaying() override { return running; }
+
+    private:
+        bool running = false;
+    };
+
+    class RunningDeviceType final : public juce::AudioIODeviceType
+    {
+    public:
+        RunningDeviceType() : juce::AudioIODeviceType ("Test") {}
+        void scanForDevices() override {}
+        juce::StringArray getDeviceNames (bool input) const override { return input ? juce::StringArray() : juce::StringArray ("Test device"); }
+        int getDefaultDeviceIndex (bool) const override { return 0; }
+        int getIndexOfDevice (juce::AudioIODevice* d, bool input) const override { return d != nullptr && ! input ? 0 : -1; }
+        bool hasSeparateInputsAndOutputs() const override { return true; }
+        juce::AudioIODevice* createDevice (const juce::String& output, const juce::String&) override
+        {
+            return output == "Test device" ? new RunningDevice() : nullptr;
+        }
+    };
+}
+
+TEST (StandaloneWindow, TheAppsWindowSaysWhenNoAudioDeviceRunsAndWhereToChooseOne)
+{
+    juce::PropertySet settings;
+    SabroStandaloneWindow window ("Sabro Kirune", &settings);
+    window.setVisible (true);
+    auto& devices = window.getDeviceManager();
+    devices.closeAudioDevice();
+    window.updateAudioNotice();
+
+    const auto notice = window.getAudioNotice();
+    EXPECT_TRUE (notice.contains ("No audio device")) << notice;
+    EXPECT_TRUE (notice.contains ("Options > Audio/MIDI Settings")) << notice;
+    EXPECT_NE (GuiTest::findByTitle (window, notice), nullptr) << "the notice is on screen";
+
+    const auto withNotice = window.getHeight();
+    auto* content = window.getContentComponent();
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getY(), window.juce::StandaloneFilterWindow::getContentComponentBorder().getTop()
+                                    + SabroStandaloneWindow::noticeHeight)
+        << "the plug-in sits below the notice";
+
+    // A sound card that runs: the notice goes and the window shrinks by it, the plug-in keeps its size.
+    const auto contentHeight = content->getHeight();
+    devices.addAudioDeviceType (std::make_unique<RunningDeviceType>());
+    devices.setCurrentAudioDeviceType ("Test", true);
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    window.updateAudioNotice();
+    EXPECT_TRUE (window.getAudioNotice().isEmpty()) << window.getAudioNotice();
+    EXPECT_EQ (window.getHeight(), withNotice - SabroStandaloneWindow::noticeHeight);
+    EXPECT_EQ (content->getHeight(), contentHeight);
+
+    devices.closeAudioDevice();
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+}
+
+TEST (StandaloneWindow, TheAppOffersEveryOutputBusToTheSoundCard)
+{
+    juce::PropertySet settings;
+    SabroStandaloneWindow window ("Sabro Kirune", &settings);
+    auto* holder = window.getPluginHolder();
+    ASSERT_EQ (holder->channelConfiguration.size(), 1);
+    EXPECT_EQ (holder->channelConfiguration[0].numIns, 0);
+    EXPECT_EQ (holder->channelConfiguration[0].numOuts, 2 * ORBDrumAudioProcessor::numOutputBuses);
+    EXPECT_EQ (window.getAudioProcessor()->getTotalNumOutputChannels(), 2 * ORBDrumAudioProcessor::numOutputBuses);
+
+#if SABRO_JACK
+    EXPECT_NE (window.getDeviceManager().getAvailableDeviceTypes().size(), 0);
+    bool hasJack = false;
+    for (auto* type : window.getDeviceManager().getAvailableDeviceTypes())
+        hasJack = hasJack || type->getTypeName() == "JACK";
+    EXPECT_TRUE (hasJack) << "JACK is among the app's audio device types";
+#endif
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
 }
 
 TEST (StandaloneWindow, EveryTextOfTheAudioMidiSettingsDialogIsReadable)

@@ -92,14 +92,7 @@ namespace
     /** The plug-in's own state tree, out of the XML wrapper the VST3 host keeps it in. */
     juce::ValueTree ownState (juce::AudioPluginInstance& plugin)
     {
-        juce::MemoryBlock wrapped;
-        plugin.getStateInformation (wrapped);
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (wrapped.getData(), (int) wrapped.getSize());
-        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
-            return {};
-
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+        const auto component = HostedPlugin::componentState (plugin);
         return juce::ValueTree::readFromData (component.getData(), component.getSize());
     }
 
@@ -108,12 +101,7 @@ namespace
     {
         juce::MemoryOutputStream stream;
         tree.writeToStream (stream);
-
-        juce::XmlElement xml ("VST3PluginState");
-        xml.createNewChildElement ("IComponent")->addTextElement (stream.getMemoryBlock().toBase64Encoding());
-        juce::MemoryBlock wrapped;
-        juce::AudioProcessor::copyXmlToBinary (xml, wrapped);
-        plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        HostedPlugin::setComponentState (plugin, stream.getMemoryBlock());
     }
 
     /** Prepares with all seven stereo buses, as the renderer and real hosts do. */

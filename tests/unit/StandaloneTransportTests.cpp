@@ -381,7 +381,7 @@ TEST (StandaloneTransport, AJitteredMidiClockNeitherDoublesNorDropsAHit)
 {
     // Every sixteenth of track 1 on: each must sound once, near the clock that
     // starts it, however late or early the clocks come, for minutes on end.
-    for (const auto& [jitterMs, block] : { std::pair { 2.0, 256 }, std::pair { 2.0, 64 }, std::pair { 0.0, 512 } })
+    for (const auto& [jitterMs, block] : { std::pair { 2.0, 256 }, std::pair { 2.0, 64 }, std::pair { 0.0, 512 }, std::pair { 0.0, 256 } })
     {
         SCOPED_TRACE ("jitter " + std::to_string (jitterMs) + " ms, blocks of " + std::to_string (block));
         const JitteredClock clock (jitterMs, 3.0, 7);
@@ -431,7 +431,11 @@ TEST (StandaloneTransport, AJitteredMidiClockNeitherDoublesNorDropsAHit)
         {
             ASSERT_EQ (steps[n], (int) (n % 16)) << "hit " << n << ": each step once, in order";
             const auto late = (double) rig.voice.triggers[n].sample - clock.nominal[6 * n];
-            const auto tolerance = clock.justAfterATempoJump (6 * n) ? sampleRate * 60.0 / (96.0 * 24.0) : 0.004 * sampleRate;
+            // A steady clock puts each hit on its own sample, give or take the rounding
+            // of the clocks' spacing to whole samples.
+            const auto tolerance = clock.justAfterATempoJump (6 * n) ? sampleRate * 60.0 / (96.0 * 24.0)
+                                   : jitterMs == 0.0                 ? 2.0
+                                                                     : 0.004 * sampleRate;
             EXPECT_LT (std::abs (late), tolerance) << "hit " << n << " is " << late << " samples from its clock";
         }
     }

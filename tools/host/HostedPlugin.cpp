@@ -64,5 +64,28 @@ namespace ORB
                    << "Parameters:  " << instance.getParameters().size() << "\n";
             return report;
         }
+
+        juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
+        {
+            juce::MemoryBlock wrapped;
+            instance.getStateInformation (wrapped);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (wrapped.getData(), (int) wrapped.getSize());
+            if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+                return {};
+
+            juce::MemoryBlock component;
+            component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+            return component;
+        }
+
+        void setComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& componentState)
+        {
+            juce::XmlElement xml ("VST3PluginState");
+            xml.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+
+            juce::MemoryBlock wrapped;
+            juce::AudioProcessor::copyXmlToBinary (xml, wrapped);
+            instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+        }
     }
 }

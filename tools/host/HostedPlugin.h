@@ -14,6 +14,13 @@ namespace ORB
         std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& module, double sampleRate,
                                                          int blockSize, juce::String& error);
 
+        /** The plug-in's own state bytes, out of the XML wrapper a VST3 host keeps
+            them in (empty when there is none). */
+        juce::MemoryBlock componentState (juce::AudioPluginInstance&);
+
+        /** Hands the plug-in its own state bytes, wrapped as a VST3 host keeps them. */
+        void setComponentState (juce::AudioPluginInstance&, const juce::MemoryBlock& componentState);
+
         /** A human-readable report of identity, buses and parameters, as a host sees them. */
         juce::String describe (const juce::PluginDescription& description, juce::AudioPluginInstance& instance);
     }

@@ -1,4 +1,5 @@
 #include "OfflineRender.h"
+#include "HostedPlugin.h"
 #include "base/WavFile.h"
 #include "CommandLine.h"
 #include "SavedStateFile.h"
@@ -17,19 +18,6 @@ namespace ORB
         {
             constexpr int numOutputBuses = 7;
             constexpr int quartersPerBar = 4;
-
-            // The VST3 host keeps a plug-in's state as an XML wrapper around the component's
-            // own bytes; a saved-state file holds only those bytes, so it is wrapped the same way
-            // to reach the plug-in's setStateInformation unchanged.
-            juce::MemoryBlock wrapComponentState (const juce::MemoryBlock& componentState)
-            {
-                juce::XmlElement state ("VST3PluginState");
-                state.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-
-                juce::MemoryBlock wrapped;
-                juce::AudioProcessor::copyXmlToBinary (state, wrapped);
-                return wrapped;
-            }
 
             juce::Result selectProgram (juce::AudioPluginInstance& instance, int program)
             {
@@ -54,8 +42,9 @@ namespace ORB
                 if (const auto read = SavedStateFile::read (preset, bytes); read.failed())
                     return read;
 
-                const auto wrapped = wrapComponentState (bytes);
-                instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+                // A saved-state file holds the component's own bytes, which the VST3 host
+                // keeps wrapped.
+                HostedPlugin::setComponentState (instance, bytes);
                 return juce::Result::ok();
             }
 

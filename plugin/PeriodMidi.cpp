@@ -1,0 +1,74 @@
+#include "plugin/PeriodMidi.h"
+
+namespace ORB
+{
+
+    namespace
+    {
+        thread_local PeriodMidi* currentPeriod = nullptr;
+    }
+
+    void PeriodMidi::begin (int) noexcept
+    {
+        numEvents = usedBytes = numDropped = 0;
+        taken = nextEvent = 0;
+    }
+
+    bool PeriodMidi::add (int frame, const juce::uint8* data, int numBytes) noexcept
+    {
+        if (numBytes <= 0 || numEvents == maxEvents || usedBytes + numBytes > maxBytes)
+        {
+            ++numDropped;
+            return false;
+        }
+
+        std::memcpy (bytes.data() + usedBytes, data, (size_t) numBytes);
+        events[(size_t) numEvents++] = { juce::jmax (0, frame), usedBytes, numBytes };
+        usedBytes += numBytes;
+        return true;
+    }
+
+    const juce::MidiBuffer& PeriodMidi::takeBlock (int numSamples, const juce::MidiBuffer& block, juce::MidiBuffer& merged) noexcept
+    {
+        const auto end = taken + juce::jmax (0, numSamples);
+        auto last = nextEvent;
+        while (last < numEvents && events[(size_t) last].frame < end)
+            ++last;
+
+        const auto* result = &block;
+
+        if (last > nextEvent)
+        {
+            merged.clear();
+            merged.addEvents (block, 0, -1, 0);
+
+            // addEvent keeps the buffer in time order, after events already at the same sample.
+            for (auto i = nextEvent; i < last; ++i)
+            {
+                const auto& event = events[(size_t) i];
+                merged.addEvent (bytes.data() + event.offset, event.numBytes, event.frame - taken);
+            }
+
+            result = &merged;
+        }
+
+        nextEvent = last;
+        taken = end;
+        return *result;
+    }
+
+    PeriodMidi* PeriodMidi::current() noexcept
+    {
+        return currentPeriod;
+    }
+
+    PeriodMidi::Scope::Scope (PeriodMidi& period) noexcept : previous (currentPeriod)
+    {
+        currentPeriod = &period;
+    }
+
+    PeriodMidi::Scope::~Scope() noexcept
+    {
+        currentPeriod = previous;
+    }
+}

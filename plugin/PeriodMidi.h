@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace ORB
+{
+    /** MIDI that an audio device delivers together with its audio, each event at its
+        own frame of the device's period: the Standalone app's JACK MIDI port.
+
+        The device collects a period's events and, while it calls the app's audio
+        callback, makes them current on its thread (Scope). The processor, called from
+        inside that callback, takes the events of each block it renders with takeBlock:
+        the app's player may split a period into several blocks, and each block gets
+        the events of its own frames, at their frames. Nothing here allocates or locks
+        once constructed; events beyond the fixed capacity are dropped and counted.
+    */
+    class PeriodMidi
+    {
+    public:
+        static constexpr int maxEvents = 1024;
+        static constexpr int maxBytes = 16384;
+
+        /** Starts a period of the given length, empty. */
+        void begin (int periodLength) noexcept;
+
+        /** Adds an event at a frame of the period (events in time order); false when it
+            did not fit. */
+        bool add (int frame, const juce::uint8* data, int numBytes) noexcept;
+
+        int getNumEvents() const noexcept { return numEvents; }
+        int getNumDropped() const noexcept { return numDropped; }
+
+        /** The events of the next numSamples frames of the period, merged after (or
+            between) the events the block already has. Returns the block's own buffer
+            when the period has none for it, else `merged`, refilled (give it room
+            beforehand with ensureSize so that the audio thread does not allocate). */
+        const juce::MidiBuffer& takeBlock (int numSamples, const juce::MidiBuffer& block, juce::MidiBuffer& merged) noexcept;
+
+        /** The period current on this thread, or nullptr. */
+        static PeriodMidi* current() noexcept;
+
+        /** Makes a period current on this thread for the scope's lifetime. */
+        class Scope
+        {
+        public:
+            explicit Scope (PeriodMidi&) noexcept;
+            ~Scope() noexcept;
+
+        private:
+            PeriodMidi* previous;
+            JUCE_DECLARE_NON_COPYABLE (Scope)
+        };
+
+    private:
+        struct Event
+        {
+            int frame = 0, offset = 0, numBytes = 0;
+        };
+
+        std::array<Event, maxEvents> events {};
+        std::array<juce::uint8, maxBytes> bytes {};
+        int numEvents = 0, usedBytes = 0, numDropped = 0;
+        int taken = 0;     // frames of the period already handed to blocks
+        int nextEvent = 0; // first event not yet handed over
+    };
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** The Standalone app on a JACK server (Linux only; PipeWire's JACK interface
+    serves as well): an audio device type "JACK" beside ALSA in the app's
+    Audio/MIDI settings.
+
+    Its client (named after the app) has one output port per output channel of the
+    processor, named after the buses ("Main L", "Main R", "Aux 1 L" .. "Aux 6 R"),
+    and a MIDI input port "MIDI in" whose events reach the processor at their
+    frames (see PeriodMidi). The "devices" are the JACK clients that take audio
+    (usually "system"): the active outputs are connected to that client's inputs in
+    order, Main L and R to its first two. "Not connected" leaves the connections to
+    a patchbay. The app runs every period whether or not a port is connected.
+
+    Sample rate and period are the server's; the library is loaded when the type
+    first looks for a server, so the app runs without JACK installed.
+*/
+namespace ORB::StandaloneJack
+{
+    /** The port names of a processor's output channels: "Main L", "Main R", then per
+        further bus its name and the channel's ("Aux 1 L", ...). */
+    juce::StringArray portNamesFor (const juce::AudioProcessor&);
+
+    std::unique_ptr<juce::AudioIODeviceType> createDeviceType (const juce::StringArray& outputPortNames,
+                                                               const juce::String& clientName);
+
+    inline const juce::String typeName { "JACK" };
+    inline const juce::String midiPortName { "MIDI in" };
+    inline const juce::String unconnectedName { "Not connected" };
+}

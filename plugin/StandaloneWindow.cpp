@@ -1,0 +1,136 @@
+#include "plugin/StandaloneWindow.h"
+#include "plugin/PluginProcessor.h"
+
+#if SABRO_JACK
+ #include "plugin/StandaloneJack.h"
+#endif
+
+namespace ORB
+{
+    namespace
+    {
+        /** Every output of the processor goes to the sound card: the main mix and each voice's bus. */
+        juce::Array<juce::StandalonePluginHolder::PluginInOuts> allOutputs()
+        {
+            return { { 0, (short) (2 * ORBDrumAudioProcessor::numOutputBuses) } };
+        }
+
+        const juce::String whereToChoose { "Choose one in Options > Audio/MIDI Settings." };
+    }
+
+    SabroStandaloneWindow::SabroStandaloneWindow (const juce::String& title, juce::PropertySet* settings)
+        : juce::StandaloneFilterWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                        settings, false, {}, nullptr, allOutputs()),
+          notice ([this] { pluginHolder->showAudioSettingsDialog(); })
+    {
+#if SABRO_JACK
+        if (auto* processor = getAudioProcessor())
+        {
+            auto jack = StandaloneJack::createDeviceType (StandaloneJack::portNamesFor (*processor), getName());
+            jack->scanForDevices();
+            getDeviceManager().addAudioDeviceType (std::move (jack));
+
+            // The framework opened its devices before JACK was among them: a set-up saved
+            // with JACK opens now.
+            if (settings != nullptr)
+                if (auto saved = settings->getXmlValue ("audioSetup"))
+                    if (saved->getStringAttribute ("deviceType") == StandaloneJack::typeName)
+                        pluginHolder->reloadAudioDeviceState (false, {}, nullptr);
+        }
+#endif
+
+        juce::Component::addChildComponent (notice);
+        updateAudioNotice();
+        startTimer (500);
+    }
+
+    SabroStandaloneWindow::~SabroStandaloneWindow()
+    {
+        stopTimer();
+    }
+
+    juce::String SabroStandaloneWindow::describeAudioState (juce::AudioDeviceManager& deviceManager)
+    {
+        auto* device = deviceManager.getCurrentAudioDevice();
+
+        if (device == nullptr)
+            return "No audio device is running, so nothing plays. " + whereToChoose;
+
+        if (! device->isPlaying())
+        {
+            const auto error = device->getLastError();
+            return "The audio device \"" + device->getName() + "\" is not running" + (error.isNotEmpty() ? " (" + error + ")" : juce::String())
+                   + ", so nothing plays. " + whereToChoose;
+        }
+
+        return {};
+    }
+
+    void SabroStandaloneWindow::updateAudioNotice()
+    {
+        const auto text = describeAudioState (getDeviceManager());
+        if (text == noticeText && noticeShown == text.isNotEmpty())
+            return;
+
+        noticeText = text;
+        notice.setText (text);
+
+        const auto show = text.isNotEmpty();
+        if (show != noticeShown)
+        {
+            // The plug-in keeps its size: the window grows or shrinks by the notice.
+            noticeShown = show;
+            notice.setVisible (show);
+            setSize (getWidth(), getHeight() + (show ? noticeHeight : -noticeHeight));
+            resized();
+        }
+    }
+
+    juce::BorderSize<int> SabroStandaloneWindow::getContentComponentBorder()
+    {
+        auto border = juce::StandaloneFilterWindow::getContentComponentBorder();
+        if (noticeShown)
+            border.setTop (border.getTop() + noticeHeight);
+        return border;
+    }
+
+    void SabroStandaloneWindow::resized()
+    {
+        juce::StandaloneFilterWindow::resized();
+
+        const auto base = juce::StandaloneFilterWindow::getContentComponentBorder();
+        notice.setBounds (base.getLeft(), base.getTop(), getWidth() - base.getLeftAndRight(), noticeHeight);
+    }
+
+    //==============================================================================
+    SabroStandaloneWindow::Notice::Notice (std::function<void()> openSettings)
+    {
+        setOpaque (true);
+        text.setColour (juce::Label::textColourId, juce::Colours::black);
+        settingsButton.onClick = std::move (openSettings);
+        addAndMakeVisible (text);
+        addAndMakeVisible (settingsButton);
+    }
+
+    void SabroStandaloneWindow::Notice::setText (const juce::String& newText)
+    {
+        text.setText (newText, juce::dontSendNotification);
+        setTitle (newText);
+    }
+
+    void SabroStandaloneWindow::Notice::paint (juce::Graphics& g)
+    {
+        auto area = getLocalBounds();
+        g.setColour (juce::Colours::darkgoldenrod);
+        g.fillRect (area.removeFromBottom (1));
+        g.setColour (juce::Colours::lightgoldenrodyellow);
+        g.fillRect (area);
+    }
+
+    void SabroStandaloneWindow::Notice::resized()
+    {
+        auto area = getLocalBounds().reduced (5, 4);
+        settingsButton.setBounds (area.removeFromRight (160));
+        text.setBounds (area.withTrimmedRight (8));
+    }
+}

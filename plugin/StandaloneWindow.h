@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace ORB
+{
+    /** The Standalone app's window: the framework's, with all of the processor's
+        outputs offered to the sound card (under JACK, one port per bus channel), JACK
+        beside ALSA on Linux, and a notice above the plug-in while no audio device
+        runs, saying so and where to choose one (nothing plays or moves without one).
+    */
+    class SabroStandaloneWindow : public juce::StandaloneFilterWindow,
+                                  private juce::Timer
+    {
+    public:
+        SabroStandaloneWindow (const juce::String& title, juce::PropertySet* settings);
+        ~SabroStandaloneWindow() override;
+
+        /** The notice's text; empty while an audio device runs. */
+        juce::String getAudioNotice() const { return noticeText; }
+
+        /** Looks at the audio device again (the window does so twice a second). */
+        void updateAudioNotice();
+
+        /** What the notice says for a device manager's state; empty while a device runs. */
+        static juce::String describeAudioState (juce::AudioDeviceManager&);
+
+        juce::BorderSize<int> getContentComponentBorder() override;
+        void resized() override;
+
+        static constexpr int noticeHeight = 30;
+
+    private:
+        void timerCallback() override { updateAudioNotice(); }
+
+        class Notice : public juce::Component
+        {
+        public:
+            explicit Notice (std::function<void()> openSettings);
+            void setText (const juce::String&);
+            void paint (juce::Graphics&) override;
+            void resized() override;
+
+        private:
+            juce::Label text;
+            juce::TextButton settingsButton { "Audio/MIDI Settings..." };
+        };
+
+        Notice notice;
+        juce::String noticeText;
+        bool noticeShown = false;
+    };
+}

@@ -1,0 +1,128 @@
+// The whole plug-in as a host calls it: the built VST3 loaded through the host
+// library, its processBlock called with a playing transport, timed in turns with
+// the straightforward rendering of the same pattern (ReferenceKit) in this program.
+// The module's rendering path is chosen before it loads (SABRO_RENDERING_PATH):
+// the default (the fastest the processor has), AVX2 and the scalar one.
+
+#include "ReferenceKit.h"
+#include "SideBySide.h"
+
+#include "HostedPlugin.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace ORB;
+
+namespace
+{
+    /** A host transport that plays on at 120 BPM. */
+    struct PlayingHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setPpqPosition (ppq);
+            info.setIsPlaying (true);
+            info.setTimeSignature (TimeSignature { 4, 4 });
+            return info;
+        }
+
+        double ppq = 0.0;
+    };
+
+    const char* const pathNames[] { "", "avx2", "scalar" };
+
+    /** Names the module's rendering path for the next instance (empty: its default). */
+    void chooseRenderingPath (const char* name)
+    {
+        static constexpr const char* variable = "SABRO_RENDERING_PATH";
+#if defined(_WIN32)
+        _putenv_s (variable, name);
+#else
+        if (*name != 0)
+            setenv (variable, name, 1);
+        else
+            unsetenv (variable);
+#endif
+    }
+
+    /** The default kit as a host plays it; with busy set, the host has switched every
+        step of every track on, so all six voices sound. Arguments: block size, path. */
+    void hostedBlock (benchmark::State& state, bool busy)
+    {
+        constexpr double sampleRate = 48000.0;
+        const auto blockSize = (int) state.range (0);
+        const auto* pathName = pathNames[state.range (1)];
+        const auto quarterNotesPerSample = 2.0 / sampleRate;
+
+        const juce::ScopedJuceInitialiser_GUI juce;
+        const juce::File module (juce::SystemStats::getEnvironmentVariable ("SABRO_TEST_VST3", SABRO_VST3_PATH));
+
+        chooseRenderingPath (pathName);
+        juce::String error;
+        auto plugin = HostedPlugin::load (module, sampleRate, blockSize, error);
+        chooseRenderingPath ("");
+
+        if (plugin == nullptr)
+        {
+            state.SkipWithError (error.toRawUTF8());
+            return;
+        }
+
+        auto layout = plugin->getBusesLayout();
+        for (auto& bus : layout.outputBuses)
+            bus = juce::AudioChannelSet::stereo();
+        plugin->setBusesLayout (layout);
+
+        PlayingHead head;
+        plugin->setPlayHead (&head);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), blockSize);
+        juce::AudioBuffer<float> referenceBuffer (2, blockSize);
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi); // loads the selected pattern
+
+        if (busy)
+            for (auto* parameter : plugin->getParameters())
+                for (int t = 1; t <= 6; ++t)
+                    if (parameter->getName (64) == "Track " + juce::String (t))
+                        parameter->setValueNotifyingHost (1.0f);
+
+        plugin->processBlock (buffer, midi);
+        ReferenceKit reference (HostedPlugin::componentState (*plugin), sampleRate);
+        double referencePosition = 0.0;
+
+        measureSideBySide (
+            state, blockSize, sampleRate,
+            [&] {
+                plugin->processBlock (buffer, midi);
+                head.ppq += blockSize * quarterNotesPerSample;
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            },
+            [&] {
+                reference.render (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1),
+                                  blockSize, referencePosition, quarterNotesPerSample);
+                referencePosition += blockSize * quarterNotesPerSample;
+                benchmark::DoNotOptimize (referenceBuffer.getReadPointer (0));
+            });
+
+        plugin->releaseResources();
+        plugin->setPlayHead (nullptr);
+    }
+
+    void BM_HostedDefaultKit (benchmark::State& state) { hostedBlock (state, false); }
+    void BM_HostedAllVoicesBusy (benchmark::State& state) { hostedBlock (state, true); }
+
+    void blocksAndPaths (benchmark::internal::Benchmark* b)
+    {
+        b->ArgNames ({ "block", "path" })->UseManualTime();
+        for (const auto block : { 512, 32, 2048 })
+            for (const auto path : { 0, 1, 2 })
+                b->Args ({ block, path });
+    }
+}
+
+BENCHMARK (BM_HostedDefaultKit)->Apply (blocksAndPaths);
+BENCHMARK (BM_HostedAllVoicesBusy)->Apply (blocksAndPaths);

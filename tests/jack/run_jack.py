@@ -1,0 +1,473 @@
+#!/usr/bin/env python3
+"""Plays the drum machine on a real JACK server and keeps what it played.
+
+Starts its own server (jackd's dummy backend: a real-time server without a sound
+card, 48 kHz) for each period size, runs the scenarios below against it, and stops
+every server and client it started, whatever happens. Each scenario records the
+plug-in's outputs with sabro-jack-probe, which also logs JACK's transport and the
+MIDI it forwards, all in JACK's frame time; SabroJackChecks compares the
+recordings with the plug-in's own offline rendering afterwards.
+
+  lv2-P          the LV2 in jalv, transport from JACK: jack_transport as timebase
+                 master at 120 BPM plays from bar 1, changes the tempo to 100 BPM and
+                 relocates while rolling
+  standalone-P   the Standalone app on JACK with its own transport: play (the space
+                 bar, sent to its window), record
+  clock-P        the Standalone app following jack_midi_clock, which follows JACK's
+                 transport through start, stop and continue; the clock passes
+                 through the probe, with a random delay per message in the jittered
+                 run
+  bench-P.json   sabro-jack-bench: the plug-in's time per period and the xruns
+
+A fault of JACK (the server does not start or goes away, a port is missing, a
+JACK tool fails, xruns spoil a run) is told apart from a fault of the plug-in (jalv
+or the app ends, or the checks find wrong sound). A run spoiled by JACK is repeated
+once on a fresh server; a plug-in fault is never repeated.
+
+    run_jack.py --probe EXE --bench EXE --app EXE --lv2 BUNDLE --out FOLDER
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+RATE = 48000
+LV2_URI = "https://orb-co.example/plugins/sabro-kirune"
+APP_CLIENT = "Sabro Kirune"
+SERVER_NAME = f"sabro-jack-{os.getpid()}"
+# Recorded: the main pair and the left channel of each voice's bus (its mono sum is on both).
+LV2_PORTS = ["audio_out_1", "audio_out_2"] + [f"audio_out_{3 + 2 * k}" for k in range(6)]
+APP_PORTS = ["Main L", "Main R"] + [f"Aux {k} L" for k in range(1, 7)]
+
+CLOCK_SECONDS = float(os.environ.get("SABRO_JACK_CLOCK_SECONDS", "90"))
+
+
+class JackFault(Exception):
+    """JACK itself failed: worth one more try on a fresh server."""
+
+
+class PluginFault(Exception):
+    """The plug-in (in jalv or the app) failed: never repeated."""
+
+
+def jack_environment(**extra):
+    env = dict(os.environ)
+    env["JACK_NO_START_SERVER"] = "1"
+    env["JACK_DEFAULT_SERVER"] = SERVER_NAME
+    env.update(extra)
+    return env
+
+
+class Processes:
+    """Everything started here, ended by its own pid in reverse order."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, label, arguments, log, **kwargs):
+        kwargs.setdefault("env", jack_environment())
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        handle = open(log, "w")
+        process = subprocess.Popen(arguments, stdout=handle, stderr=subprocess.STDOUT, start_new_session=True, **kwargs)
+        process.label = label
+        process.log = Path(log)
+        self.started.append(process)
+        return process
+
+    def stop(self, process, grace=5.0, first=signal.SIGTERM):
+        if process.poll() is None:
+            try:
+                os.kill(process.pid, first)
+            except ProcessLookupError:
+                pass
+            try:
+                process.wait(grace)
+            except subprocess.TimeoutExpired:
+                os.kill(process.pid, signal.SIGKILL)
+                process.wait()
+        if process in self.started:
+            self.started.remove(process)
+
+    def stop_all(self):
+        for process in reversed(list(self.started)):
+            self.stop(process, grace=3.0)
+
+
+def tail(path, lines=15):
+    try:
+        return "\n".join(Path(path).read_text(errors="replace").splitlines()[-lines:])
+    except OSError:
+        return ""
+
+
+def jack_ok(*arguments, timeout=10):
+    result = subprocess.run(list(arguments), env=jack_environment(), capture_output=True, text=True, timeout=timeout)
+    return result.returncode == 0, result.stdout + result.stderr
+
+
+class Server:
+    def __init__(self, processes, period, folder):
+        self.processes = processes
+        self.period = period
+        self.folder = folder
+        self.process = None
+
+    def start(self):
+        log = self.folder / f"jackd-{self.period}.log"
+        # -t: a loaded machine may keep a client busy for a while before JACK gives up on it.
+        self.process = self.processes.start(
+            "jackd", ["jackd", "-n", SERVER_NAME, "-t", "5000", "-d", "dummy", "-r", str(RATE), "-p", str(self.period)], log)
+        deadline = time.time() + 15
+        while time.time() < deadline:
+            if self.process.poll() is not None:
+                raise JackFault(f"the JACK server did not start (exit {self.process.returncode}):\n{tail(log)}")
+            ok, _ = jack_ok("jack_lsp")
+            if ok:
+                return
+            time.sleep(0.2)
+        raise JackFault(f"the JACK server did not answer within 15 s:\n{tail(log)}")
+
+    def check(self):
+        if self.process is None or self.process.poll() is not None:
+            raise JackFault(f"the JACK server went away:\n{tail(self.folder / f'jackd-{self.period}.log')}")
+
+    def stop(self):
+        if self.process is not None:
+            self.processes.stop(self.process)
+            self.process = None
+
+
+class Transport:
+    """jack_transport, fed its commands on standard input; the timebase master at 120 BPM
+    unless another client is."""
+
+    def __init__(self, processes, folder, master=True):
+        self.processes = processes
+        self.process = processes.start("jack_transport", ["jack_transport"], folder / "jack_transport.log",
+                                       stdin=subprocess.PIPE, text=True)
+        # Stopped before it moves: a transport left rolling would make a relocation
+        # while rolling, which jack_transport's timebase never finishes.
+        for command in ("stop",) + (("master", "tempo 120") if master else ()) + ("locate 0",):
+            self.send(command)
+        time.sleep(0.3)
+
+    def send(self, command):
+        if self.process.poll() is not None:
+            raise JackFault(f"jack_transport ended:\n{tail(self.process.log)}")
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+
+    def close(self):
+        try:
+            self.send("stop")
+            time.sleep(0.1)
+            self.send("quit")
+            self.process.stdin.close()
+        except (JackFault, BrokenPipeError, OSError):
+            pass
+        self.processes.stop(self.process, grace=2.0)
+
+
+def expect_running(process, what):
+    if process.poll() is not None:
+        code = process.returncode
+        how = f"signal {-code}" if code < 0 else f"exit status {code}"
+        raise PluginFault(f"{what} ended during the run ({how}):\n{tail(process.log, 30)}")
+
+
+def start_probe(processes, args, folder, ports, seconds, extra=(), commands=False):
+    arguments = [args.probe, "--name", "sabro-probe", "--out", str(folder / "rec.raw"), "--log", str(folder / "probe.log"),
+                 "--seconds", str(seconds), "--ready", str(folder / "ready")]
+    for port in ports:
+        arguments += ["--record", port]
+    arguments += list(extra)
+    options = {"stdin": subprocess.PIPE, "text": True} if commands else {}
+    probe = processes.start("probe", arguments, folder / "probe.out", **options)
+    deadline = time.time() + 30
+    while not (folder / "ready").exists():
+        if probe.poll() is not None:
+            raise JackFault(f"the probe could not start (exit {probe.returncode}): {tail(probe.log)}")
+        if time.time() > deadline:
+            raise JackFault("the probe did not get its ports connected within 30 s")
+        time.sleep(0.05)
+    return probe
+
+
+def finish_probe(processes, probe, seconds, server, watched):
+    """Waits for the recording to end while watching the server and the plug-in's host."""
+    deadline = time.time() + seconds + 30
+    while probe.poll() is None:
+        server.check()
+        for process, what in watched:
+            expect_running(process, what)
+        if time.time() > deadline:
+            processes.stop(probe)
+            raise JackFault("the probe did not finish its recording")
+        time.sleep(0.1)
+    if probe.returncode in (3, 4):
+        raise JackFault(f"the probe met a JACK fault: {tail(probe.log)}")
+    if probe.returncode != 0:
+        raise JackFault(f"the probe failed (exit {probe.returncode}): {tail(probe.log)}")
+    processes.stop(probe)
+
+
+def disturbances(folder):
+    """Where xruns and skipped cycles fell, in samples of the recording, and its length."""
+    start = end = None
+    marks = []
+    lines = (folder / "probe.log").read_text().splitlines()
+    for line in lines:
+        parts = line.split()
+        if parts[0] == "start":
+            start = int(parts[1])
+        elif parts[0] == "end":
+            end = int(parts[1])
+        elif parts[0] == "gap" and len(parts) >= 4:
+            marks.append(int(parts[3]))
+    if start is None or end is None:
+        raise JackFault("the probe's log lacks its start or end")
+    for line in lines:
+        parts = line.split()
+        if parts[0] == "xrun":
+            marks.append((int(parts[1]) - start) % (1 << 32))
+    recorded = (folder / "rec.raw").stat().st_size // (4 * 8)
+    return recorded, [m for m in marks if m < recorded]
+
+
+def check_undisturbed(folder, minimum_share):
+    """A run that xruns leave less than minimum_share of (0.15 s before to 0.3 s after
+    each is not compared) counts as spoiled by JACK. Returns how many there were."""
+    length, marks = disturbances(folder)
+    spoiled = set()
+    for mark in marks:
+        spoiled.update(range(max(0, mark - 3 * RATE // 20) // 480, min(length, mark + 3 * RATE // 10) // 480 + 1))
+    share = 1.0 - len(spoiled) * 480 / max(1, length)
+    if share < minimum_share:
+        raise JackFault(f"{len(marks)} xruns or skipped cycles left {100 * share:.0f} % of the run to check")
+    return len(marks)
+
+
+def write_app_settings(home, clock_source):
+    config = home / ".config"
+    config.mkdir(parents=True, exist_ok=True)
+    outputs = "1" * 14
+    (config / "Sabro Kirune.settings").write_text(
+        '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n'
+        '  <VALUE name="audioSetup">\n'
+        f'    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="Not connected" audioInputDeviceName=""'
+        f' audioDeviceRate="{RATE}" audioDeviceOutChans="{outputs}"/>\n'
+        '  </VALUE>\n'
+        f'  <VALUE name="transportClockSource" val="{clock_source}"/>\n'
+        '  <VALUE name="transportTempo" val="120.0"/>\n'
+        '</PROPERTIES>\n')
+
+
+def start_app(processes, args, folder, clock_source):
+    home = folder / "home"
+    shutil.rmtree(home, ignore_errors=True)
+    write_app_settings(home, clock_source)
+    app = processes.start("app", [args.app], folder / "app.log", env=jack_environment(HOME=str(home)))
+    deadline = time.time() + 40
+    while time.time() < deadline:
+        expect_running(app, "the Standalone app")
+        ok, ports = jack_ok("jack_lsp")
+        if ok and f"{APP_CLIENT}:Aux 6 R" in ports and f"{APP_CLIENT}:MIDI in" in ports:
+            return app
+        time.sleep(0.2)
+    raise JackFault(f"the app's JACK ports did not appear within 40 s:\n{tail(folder / 'app.log')}")
+
+
+def app_window():
+    result = subprocess.run(["xdotool", "search", "--sync", "--limit", "1", "--name", f"^{APP_CLIENT}$"],
+                            capture_output=True, text=True, timeout=30)
+    if result.returncode != 0 or not result.stdout.strip():
+        raise PluginFault("the Standalone app's window did not appear")
+    return result.stdout.split()[0]
+
+
+def press_space(window):
+    subprocess.run(["xdotool", "key", "--window", window, "space"], check=True, timeout=10)
+
+
+def scenario_lv2(processes, args, server, folder):
+    lv2_path = str(Path(args.lv2).resolve().parent)
+    host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2", LV2_URI], folder / "jalv.log",
+                           env=jack_environment(LV2_PATH=lv2_path), stdin=subprocess.PIPE)
+    # The probe is the timebase master: jack_transport's own BBT counts whole ticks and
+    # drifts, and its timebase leaves the transport starting for ever after a relocation
+    # while rolling (jackd2 1.9.21). jack_transport starts, relocates and stops.
+    seconds = 24
+    probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds,
+                        ["--timebase", "120"], commands=True)
+    transport = Transport(processes, folder, master=False)
+    expect_running(host, "jalv with the LV2")
+    time.sleep(0.5)
+    transport.send("play")
+    time.sleep(8)
+    probe.stdin.write("tempo 100\n")
+    probe.stdin.flush()
+    time.sleep(6)
+    transport.send(f"locate {30 * RATE}")
+    time.sleep(6)
+    transport.send("stop")
+    finish_probe(processes, probe, seconds, server, [(host, "jalv with the LV2")])
+    transport.close()
+    expect_running(host, "jalv with the LV2")
+    processes.stop(host)
+    return check_undisturbed(folder, 0.35)
+
+
+def scenario_standalone(processes, args, server, folder):
+    app = start_app(processes, args, folder, "internal")
+    window = app_window()
+    seconds = 18
+    probe = start_probe(processes, args, folder, [f"{APP_CLIENT}:{p}" for p in APP_PORTS], seconds)
+    time.sleep(0.5)
+    press_space(window)
+    finish_probe(processes, probe, seconds, server, [(app, "the Standalone app")])
+    expect_running(app, "the Standalone app")
+    processes.stop(app, first=signal.SIGINT)
+    return check_undisturbed(folder, 0.35)
+
+
+def scenario_clock(processes, args, server, folder, jitter_ms):
+    (folder / "jitter-ms").write_text(f"{jitter_ms}\n")
+    app = start_app(processes, args, folder, "midiClock")
+    transport = Transport(processes, folder)
+    clock = processes.start("jack_midi_clock", ["jack_midi_clock"], folder / "jack_midi_clock.log")
+    seconds = CLOCK_SECONDS
+    probe = start_probe(processes, args, folder, [f"{APP_CLIENT}:{p}" for p in APP_PORTS], seconds,
+                        ["--midi-from", "jack_midi_clock:mclk_out", "--midi-to", f"{APP_CLIENT}:MIDI in",
+                         "--jitter-ms", str(jitter_ms), "--seed", "20240611"])
+    # Start, stop, continue and stop again through JACK's transport; the clock follows.
+    # (seconds from the start of the recording, command); jack_midi_clock sends continue
+    # two seconds after the transport rolls again.
+    plan = [(0.5, "play"), (0.40 * seconds, "stop"), (0.45 * seconds, "play"), (0.75 * seconds, "stop"),
+            (0.79 * seconds, "play")]
+    begun = time.time()
+    for moment, command in plan:
+        time.sleep(max(0.0, begun + moment - time.time()))
+        if clock.poll() is not None:
+            raise JackFault(f"jack_midi_clock ended:\n{tail(clock.log)}")
+        transport.send(command)
+    finish_probe(processes, probe, seconds, server, [(app, "the Standalone app")])
+    transport.close()
+    processes.stop(clock)
+    expect_running(app, "the Standalone app")
+    processes.stop(app, first=signal.SIGINT)
+    return check_undisturbed(folder, 0.35)
+
+
+def run_benchmark(processes, args, server, folder):
+    """The plug-in's time per period, first on the fresh server while nothing else runs."""
+    output = folder / "bench.json"
+    bench = processes.start("bench", [args.bench, "--seconds", str(args.bench_seconds), "--out", str(output)],
+                            folder / "bench.log")
+    deadline = time.time() + args.bench_seconds + 30
+    while bench.poll() is None:
+        server.check()
+        if time.time() > deadline:
+            processes.stop(bench)
+            raise JackFault("the benchmark did not finish")
+        time.sleep(0.2)
+    if bench.returncode != 0:
+        raise JackFault(f"the benchmark failed (exit {bench.returncode}):\n{tail(bench.log)}")
+    print(tail(bench.log, 4), flush=True)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--bench", required=True)
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--lv2", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--bench-seconds", type=float, default=15.0)
+    args = parser.parse_args()
+
+    out = Path(args.out)
+    shutil.rmtree(out, ignore_errors=True)
+    out.mkdir(parents=True)
+
+    # Each period size: its scenarios. The clock runs split the several minutes between
+    # them, both at 256 frames: at 64 the dummy backend's xruns on a shared two-core
+    # machine (several a second) lose clocks on their way to the app faster than a run
+    # can tell a lost clock from a fault.
+    bench = lambda p, a, s, f: run_benchmark(p, a, s, f)
+    plan = {
+        64: [("bench-64", bench), ("lv2-64", scenario_lv2), ("standalone-64", scenario_standalone)],
+        256: [("bench-256", bench), ("lv2-256", scenario_lv2), ("standalone-256", scenario_standalone),
+              ("clock-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 0.0)),
+              ("clock-jitter-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 2.0))],
+    }
+
+    processes = Processes()
+    previous = {sig: signal.getsignal(sig) for sig in (signal.SIGINT, signal.SIGTERM)}
+
+    def interrupted(sig, _frame):
+        raise KeyboardInterrupt(f"signal {sig}")
+
+    for sig in previous:
+        signal.signal(sig, interrupted)
+
+    failure = None
+    try:
+        for period, scenarios in plan.items():
+            server = Server(processes, period, out)
+            server.start()
+            for label, scenario in scenarios:
+                for attempt in (1, 2):
+                    folder = out / label
+                    shutil.rmtree(folder, ignore_errors=True)
+                    folder.mkdir()
+                    began = time.time()
+                    try:
+                        server.check()
+                        xruns = scenario(processes, args, server, folder)
+                        print(f"JACK: {label} recorded in {time.time() - began:.0f} s"
+                              + (f" ({xruns} xruns or skipped cycles, left out of the checks)" if xruns else ""), flush=True)
+                        break
+                    except JackFault as fault:
+                        processes.stop_all()
+                        if attempt == 2:
+                            raise
+                        print(f"JACK fault in {label}, once more on a fresh server: {fault}", flush=True)
+                        server = Server(processes, period, out)
+                        server.start()
+                    finally:
+                        # Whatever the scenario left running (all but the server) ends here.
+                        for process in list(processes.started):
+                            if process is not server.process:
+                                processes.stop(process, grace=3.0)
+            server.stop()
+    except JackFault as fault:
+        failure = f"JACK fault (not the plug-in's): {fault}"
+    except PluginFault as fault:
+        failure = f"plug-in fault: {fault}"
+    except KeyboardInterrupt as stop:
+        failure = f"interrupted ({stop})"
+    finally:
+        processes.stop_all()
+        for sig, handler in previous.items():
+            signal.signal(sig, handler)
+
+    ok, _ = jack_ok("jack_lsp", timeout=10)
+    if ok:
+        failure = failure or "a JACK server is still running"
+    else:
+        print("JACK: no server or client of the stage is left running", flush=True)
+
+    if failure:
+        print(f"FAIL: {failure}", file=sys.stderr, flush=True)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,248 @@
+// MIDI that an audio device hands over with its period (the Standalone app's JACK
+// port) reaches the processor at its frames, also when the app's player splits the
+// period; and a host that reports the bar and its transport time but no song
+// position (jalv's LV2 transport) is followed through relocations.
+
+#include "support/ProcessorRunner.h"
+#include "plugin/PeriodMidi.h"
+#include "plugin/TransportReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace ORB;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    std::vector<std::pair<int, int>> positionsAndStatus (const juce::MidiBuffer& buffer)
+    {
+        std::vector<std::pair<int, int>> result;
+        for (const auto metadata : buffer)
+            result.emplace_back (metadata.samplePosition, metadata.data[0]);
+        return result;
+    }
+
+    std::unique_ptr<ORBDrumAudioProcessor> makeStandalone()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        auto p = std::make_unique<ORBDrumAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return p;
+    }
+
+    /** The Standalone app's player: a clock, no song position. */
+    class ClockOnly : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setTimeInSamples (0);
+            return info;
+        }
+    };
+
+    /** What the LV2 wrapper passes on from jalv: bar, tempo, transport time; no beat. */
+    class BarOnly : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (! reports)
+                return {};
+
+            PositionInfo info;
+            info.setBarCount (bar);
+            info.setBpm (bpm);
+            info.setTimeInSamples (samples);
+            info.setTimeSignature (TimeSignature { 4, 4 });
+            info.setIsPlaying (true);
+            return info;
+        }
+
+        bool reports = true;
+        juce::int64 bar = 0, samples = 0;
+        double bpm = 120.0;
+    };
+}
+
+TEST (PeriodMidi, EachBlockGetsTheEventsOfItsOwnFrames)
+{
+    PeriodMidi period;
+    period.begin (256);
+    const juce::uint8 clock[] = { 0xf8 }, start[] = { 0xfa }, note[] = { 0x90, 60, 100 };
+    period.add (0, start, 1);
+    period.add (10, clock, 1);
+    period.add (100, note, 3);
+    period.add (200, clock, 1);
+
+    juce::MidiBuffer fromPlayer, merged;
+    fromPlayer.addEvent (juce::MidiMessage::noteOff (2, 60), 50);
+
+    // The player splits the period into 128 + 128 samples.
+    const auto& first = period.takeBlock (128, fromPlayer, merged);
+    EXPECT_EQ (positionsAndStatus (first), (std::vector<std::pair<int, int>> { { 0, 0xfa }, { 10, 0xf8 }, { 50, 0x81 }, { 100, 0x90 } }));
+
+    juce::MidiBuffer empty;
+    const auto& second = period.takeBlock (128, empty, merged);
+    EXPECT_EQ (positionsAndStatus (second), (std::vector<std::pair<int, int>> { { 72, 0xf8 } }));
+
+    // A block with no event of the period keeps the player's own buffer.
+    period.begin (64);
+    EXPECT_EQ (&period.takeBlock (64, fromPlayer, merged), &fromPlayer);
+}
+
+TEST (PeriodMidi, DropsWhatExceedsItsRoomAndCountsIt)
+{
+    PeriodMidi period;
+    period.begin (64);
+    const juce::uint8 clock[] = { 0xf8 };
+    for (int i = 0; i < PeriodMidi::maxEvents + 3; ++i)
+        period.add (0, clock, 1);
+    EXPECT_EQ (period.getNumEvents(), PeriodMidi::maxEvents);
+    EXPECT_EQ (period.getNumDropped(), 3);
+}
+
+TEST (PeriodMidi, TheStandaloneProcessorTakesTheCurrentPeriodsEventsAtTheirFrames)
+{
+    auto processor = makeStandalone();
+    ClockOnly player;
+    processor->setPlayHead (&player);
+    processor->prepareToPlay (sampleRate, 256);
+
+    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 256);
+    juce::MidiBuffer none;
+
+    // A note on channel 1 at frame 100 of the second half of a split period.
+    PeriodMidi period;
+    period.begin (512);
+    const juce::uint8 note[] = { 0x90, 60, 100 };
+    period.add (356, note, 3);
+
+    {
+        const PeriodMidi::Scope scope (period);
+        EXPECT_EQ (PeriodMidi::current(), &period);
+        processor->processBlock (buffer, none);
+        EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f) << "nothing before the note's frame";
+        processor->processBlock (buffer, none);
+    }
+    EXPECT_EQ (PeriodMidi::current(), nullptr);
+
+    EXPECT_EQ (buffer.getMagnitude (0, 100), 0.0f);
+    EXPECT_GT (buffer.getMagnitude (0, 100, 156), 0.0f) << "the hit starts at the note's frame";
+    processor->setPlayHead (nullptr);
+}
+
+TEST (PeriodMidi, APlugInIgnoresAPeriodCurrentOnItsThread)
+{
+    ORBDrumAudioProcessor processor;
+    ClockOnly player;
+    processor.setPlayHead (&player);
+    processor.prepareToPlay (sampleRate, 256);
+
+    PeriodMidi period;
+    period.begin (256);
+    const juce::uint8 note[] = { 0x90, 60, 100 };
+    period.add (0, note, 3);
+
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
+    juce::MidiBuffer none;
+    const PeriodMidi::Scope scope (period);
+    processor.processBlock (buffer, none);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    processor.setPlayHead (nullptr);
+}
+
+TEST (TransportReader, AHostReportingTheBarAndItsTimeButNoBeatIsFollowedThroughRelocations)
+{
+    TransportReader reader;
+    reader.prepare (1.0 / sampleRate);
+    BarOnly host;
+
+    // Rolling from the start.
+    auto block = reader.read (&host, 256);
+    EXPECT_EQ (block.state, TrackSequencer::Transport::running);
+    EXPECT_DOUBLE_EQ (block.startPosition, 0.0);
+    EXPECT_DOUBLE_EQ (block.quarterNotesPerSample, 2.0 / sampleRate);
+
+    // Blocks without a report carry on.
+    host.reports = false;
+    block = reader.read (&host, 256);
+    EXPECT_DOUBLE_EQ (block.startPosition, 256 * 2.0 / sampleRate);
+
+    // Relocated to 30 s at 120 BPM: 60 quarter notes, bar 15 (counted from 0).
+    host.reports = true;
+    host.samples = 30 * 48000;
+    host.bar = 15;
+    block = reader.read (&host, 256);
+    EXPECT_DOUBLE_EQ (block.startPosition, 60.0);
+
+    // A tempo change in JACK's simplest tempo map moves the song to time x tempo.
+    host.bpm = 100.0;
+    host.bar = 12;
+    block = reader.read (&host, 256);
+    EXPECT_DOUBLE_EQ (block.startPosition, 50.0);
+    EXPECT_DOUBLE_EQ (block.quarterNotesPerSample, 100.0 / 60.0 / sampleRate);
+
+    // Time and tempo that do not fall in the reported bar (another tempo map): the
+    // bar's start, unless the song is already in that bar.
+    host.samples = 0;
+    host.bar = 20;
+    block = reader.read (&host, 256);
+    EXPECT_DOUBLE_EQ (block.startPosition, 80.0);
+    block = reader.read (&host, 256);
+    EXPECT_DOUBLE_EQ (block.startPosition, 80.0 + 256 * 100.0 / 60.0 / sampleRate);
+}
+
+TEST (PeriodMidi, ASteadyMidiClockPlacesEveryHitOnItsClock)
+{
+    // The app on JACK: a clock every 1000 frames (120 BPM at 48 kHz) through the port,
+    // in periods of 256 frames, each clock at its frame.
+    auto processor = makeStandalone();
+    processor->getStandaloneTransport().setClockSource (StandaloneTransport::ClockSource::midiClock);
+    ClockOnly player;
+    processor->setPlayHead (&player);
+    constexpr int period = 256, spacing = 1000, firstClock = 1100, numPeriods = 48000 * 5 / period;
+    processor->prepareToPlay (sampleRate, period);
+
+    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), period);
+    std::vector<float> snare; // voice 2's own bus
+    juce::MidiBuffer none;
+    PeriodMidi midi;
+    const juce::uint8 start[] = { 0xfa }, clock[] = { 0xf8 };
+
+    for (int p = 0; p < numPeriods; ++p)
+    {
+        midi.begin (period);
+        for (int frame = p * period; frame < (p + 1) * period; ++frame)
+        {
+            if (frame == firstClock - 500)
+                midi.add (frame - p * period, start, 1);
+            if (frame >= firstClock && (frame - firstClock) % spacing == 0)
+                midi.add (frame - p * period, clock, 1);
+        }
+
+        const PeriodMidi::Scope scope (midi);
+        processor->processBlock (buffer, none);
+        snare.insert (snare.end(), buffer.getReadPointer (4), buffer.getReadPointer (4) + period);
+    }
+    processor->setPlayHead (nullptr);
+
+    // The default kit's snare plays steps 5 and 13: beats 2 and 4, clocks 24 and 72 of
+    // each bar. Its first sample at the trigger is silent, so the hit shows one later.
+    std::vector<int> hits;
+    for (int i = 1; i < (int) snare.size(); ++i)
+        if (snare[(size_t) i] != 0.0f && (hits.empty() ? snare[(size_t) i - 1] == 0.0f : i - hits.back() > 20000))
+            hits.push_back (i - 1);
+
+    // The song position glides from clock to clock and reaches each clock's position
+    // when that clock is due, wherever the periods begin.
+    ASSERT_GE (hits.size(), 4u);
+    for (size_t h = 0; h < hits.size(); ++h)
+    {
+        const auto due = firstClock + (24 + 48 * (int) h) * spacing;
+        EXPECT_GE (hits[h], due - 1) << "hit " << h + 1 << " of the snare comes before its clock";
+        EXPECT_LE (hits[h], due + 2) << "hit " << h + 1 << " of the snare";
+    }
+}
