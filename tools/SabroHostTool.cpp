@@ -6,7 +6,7 @@
 //                     [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]
 //                     [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav
 //   sabro-host render --one-shot --voice 1..6 [--program N | --program-name NAME | --preset FILE]
-//                     [--sample-rate 48000] --out FILE.wav
+//                     [--sample-rate 48000] [--waveform FILE.png] --out FILE.wav
 //   sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P
 //                          [--notes voices|gm] --out FILE.mid
 //   sabro-host --help
@@ -45,7 +45,7 @@ namespace
                   "                         [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]\n"
                   "                         [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav\n"
                   "       sabro-host render --one-shot --voice 1..6 [--program N | --program-name NAME | --preset FILE]\n"
-                  "                         [--sample-rate 48000] --out FILE.wav\n"
+                  "                         [--sample-rate 48000] [--waveform FILE.png] --out FILE.wav\n"
                   "       sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P\n"
                   "                              [--notes voices|gm] --out FILE.mid\n"
                   "\n"

@@ -13,6 +13,7 @@
 // name the command the user typed.
 
 #include "ChosenState.h"
+#include "SiblingToolMain.h"
 #include "OptionReader.h"
 #include "base/WavFile.h"
 #include "look/Palette.h"
@@ -156,27 +157,5 @@ namespace
 
 int main (int argc, char** argv)
 {
-    juce::StringArray args;
-    for (int i = 0; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    Command command;
-    int first = 1;
-    if (args[1] == "--called-as" && args.size() > 2)
-    {
-        command.name = args[2];
-        first = 3;
-    }
-
-    if (CommandLine::asksForHelp (args))
-    {
-        printUsage (command.name, std::cout);
-        return CommandLine::success;
-    }
-
-    if (const auto problem = parse (args, first, command); problem.isNotEmpty())
-        return CommandLine::refuse (command.name, problem);
-
-    const juce::ScopedJuceInitialiser_GUI gui;
-    return run (command);
+    return runSiblingToolMain<Command> (argc, argv, printUsage, parse, run);
 }

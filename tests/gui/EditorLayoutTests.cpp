@@ -196,9 +196,9 @@ TEST_F (EditorWindow, EveryControlHasItsOwnScreenReaderTitle)
     collectControls (*editor, controls);
 
     // Six voices of 16 controls, 16 pattern buttons, the lane box, the logo, the
-    // swing bar, the settings, undo and redo, and six track rows of 16 step buttons
-    // (the gates lane), length, speed, dice and clear.
-    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u + 1u + 4u + 6u * (16u + 5u));
+    // swing bar, the settings, undo, redo and Fill, and six track rows of 16 step
+    // buttons (the gates lane), length, speed, dice and clear.
+    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u + 1u + 5u + 6u * (16u + 5u));
 
     std::set<juce::String> titles;
     for (auto* c : controls)

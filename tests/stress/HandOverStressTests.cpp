@@ -119,6 +119,9 @@ TEST (HandOverStress, OperationsBesideAPlayingAudioThreadLeaveWhatTheyLeaveInSeq
                 [&] (auto& p) { p.getEdits().clearPattern (p.getPatternModel().getLivePattern()); },
                 [&] (auto& p) { p.getEdits().clear (a, b, Lane::gates); },
                 [&] (auto& p) { p.getEdits().setValue (ModelValue::stepValue (a, b, c, ModelValue::delayField), 0.5f); },
+                [&] (auto& p) { p.getEdits().setValue (ModelValue::stepValue (a, b, c, ModelValue::repeatsField), (float) c / 15.0f); },
+                [&] (auto& p) { p.getEdits().setValue (ModelValue::stepValue (a, b, c, ModelValue::conditionField), (float) c / 15.0f); },
+                [&] (auto& p) { p.getEdits().setValue (ModelValue::host (p.getSettings().getChokeGroupSetting (b)), (float) (c % 4) / 3.0f); },
             };
 
             const auto& operation = operations[pick ((int) std::size (operations))];
