@@ -1,35 +1,19 @@
+#include "GuiTestSupport.h"
 #include "presets/PresetManagerComponent.h"
 #include "presets/FactoryPresetRow.h"
 #include "presets/UserPresetRow.h"
-#include "plugin/PluginProcessor.h"
-#include "support/ProcessorFixture.h"
 #include "support/ScopedTemporaryFolder.h"
 
-#include <gtest/gtest.h>
-
 using namespace ORB;
-
-namespace juce
-{
-    // The framework's own message dispatch: the tests deliver queued messages
-    // (button clicks are asynchronous) without running an application loop.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+using GuiTest::dispatchQueuedMessages;
 
 namespace
 {
-    void deliverQueuedMessages()
-    {
-        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-    }
-
-    /** A click as the framework delivers it: toggling, radio groups and all. */
+    /** A click as the framework delivers it (asynchronously): toggling, radio groups and all. */
     void click (juce::Button& button)
     {
         button.triggerClick();
-        deliverQueuedMessages();
+        dispatchQueuedMessages();
     }
 
     /** Colours equal but for the rounding of a premultiplied image. */
@@ -68,7 +52,7 @@ namespace
 
         ~PresetBrowserTest() override
         {
-            deliverQueuedMessages();
+            dispatchQueuedMessages();
         }
 
         juce::File presetFolder() const { return documents.presetFolder(); }
