@@ -186,12 +186,20 @@ namespace ORB::SABRO_SLOT_KERNEL_NAMESPACE
         return __builtin_convertvector(__builtin_convertvector(phase, Float8) + increment, Int8) & splat (0xffff);
     }
 
-    /** trunc (source sample x depth x index), as FMOperator computes it. */
-    static inline Int8 modulationOffset (Int8 sourceSample, double depthPerStep, Float8 index) noexcept
+    /** depth x index, for modulationOffset. Exact: depth has 15 significant bits
+    and index (single precision) 24, so the product fits a double's 53. */
+    static inline Double8 depthTimesIndex (double depth, Float8 index) noexcept
     {
-        return __builtin_convertvector(__builtin_convertvector(sourceSample, Double8) * depthPerStep
-                                           * __builtin_convertvector(index, Double8),
-                                       Int8);
+        return depth * __builtin_convertvector(index, Double8);
+    }
+
+    /** trunc (source sample x depth x index), as FMOperator computes it, given
+    depth x index. The same value to the bit: source sample x depth is exact (a
+    16-bit sample times 65534 or 131068 over 2^15), so both orders round the same
+    exact product once; one multiplication fewer stands in the feedback's chain. */
+    static inline Int8 modulationOffset (Int8 sourceSample, Double8 depthIndex) noexcept
+    {
+        return __builtin_convertvector(__builtin_convertvector(sourceSample, Double8) * depthIndex, Int8);
     }
 
     /** The interpolated table read of FMOperator::read; returns output x 32768. */
@@ -206,7 +214,12 @@ namespace ORB::SABRO_SLOT_KERNEL_NAMESPACE
         typedef std::uint32_t UInt8 __attribute__ ((vector_size (32)));
         const auto pairs = (Int8) _mm256_i32gather_epi32 (reinterpret_cast<const int*> (tables), (__m256i) entry, 2);
         const auto left = ((Int8) ((UInt8) pairs << 16)) >> 16;
-        const auto right = pairs >> 16;
+
+        // fraction x (right - left) in one multiply-add of the 16-bit halves:
+        // left x -fraction + right x fraction (exact in 32 bits), half the latency
+        // of a 32-bit multiplication.
+        const auto weights = (fraction << 16) | (-fraction & splat (0xffff));
+        return left + ((Int8) _mm256_madd_epi16 ((__m256i) pairs, (__m256i) weights) >> 6);
  #else
         Int8 left {}, right {};
         for (int slot = 0; slot < numSlots; ++slot)
@@ -214,9 +227,9 @@ namespace ORB::SABRO_SLOT_KERNEL_NAMESPACE
             left[slot] = tables[entry[slot]];
             right[slot] = tables[entry[slot] + 1];
         }
- #endif
 
         return left + ((fraction * (right - left)) >> 6);
+ #endif
     }
 
     static void render (State& slots, const std::int16_t* tables, int numSamples, Float8* left, Float8* right) noexcept
@@ -243,6 +256,7 @@ namespace ORB::SABRO_SLOT_KERNEL_NAMESPACE
         auto frequency = state.frequency, increment = state.increment, carrierIndex = state.carrierIndex;
         auto outputLeft = state.outputLeft, outputRight = state.outputRight;
         const auto serial = ~state.parallel;
+        const auto feedbackDepthIndex = depthTimesIndex (feedbackDepth, state.feedbackIndex);
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -284,7 +298,7 @@ namespace ORB::SABRO_SLOT_KERNEL_NAMESPACE
                 modulatorPhase = nextPhase (modulatorPhase, increment);
                 modulatorSample = readTables (tables, state.tableOffset,
                                               state.modulatorRatio2 * modulatorPhase
-                                                  + modulationOffset (modulatorSample, feedbackDepth, state.feedbackIndex));
+                                                  + modulationOffset (modulatorSample, feedbackDepthIndex));
                 const auto modulatorOutput = __builtin_convertvector(modulatorSample, Float8) * toOutput;
 
                 // The carrier: modulated in the serial algorithm while the modulation
@@ -295,7 +309,7 @@ namespace ORB::SABRO_SLOT_KERNEL_NAMESPACE
                 carrierPhase = nextPhase (carrierPhase, increment);
                 carrierSample = readTables (tables, state.tableOffset,
                                             state.carrierRatio2 * carrierPhase
-                                                + (modulationOffset (modulatorSample, modulationDepth, b) & modulated));
+                                                + (modulationOffset (modulatorSample, depthTimesIndex (modulationDepth, b)) & modulated));
                 const auto carrierOutput = __builtin_convertvector(carrierSample, Float8) * toOutput;
 
                 const Float8 zero {};
