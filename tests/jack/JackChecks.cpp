@@ -1140,7 +1140,17 @@ TEST_P (StandaloneMidiClock, HitsWhereTheClockPutsThemNoneDoubledNoneMissing)
     EXPECT_GE (stops, 2) << "the clock was not stopped twice";
     EXPECT_GE (continues, 2) << "the clock did not continue twice";
     EXPECT_GT (clocks, 24 * 60) << "fewer clocks than a minute at 120 BPM";
-    EXPECT_EQ (run->in.size(), run->out.size()) << "the probe did not pass every message on";
+
+    // Every message the relay took in went out again, but for those still held back
+    // (by up to twice the jitter) when the run ended: each one due a period before
+    // the last message out must be out.
+    ASSERT_FALSE (run->out.empty()) << "the relay passed nothing on";
+    ASSERT_LE (run->out.size(), run->in.size()) << "the relay passed on more than it took in";
+    const auto lastOut = run->out.back().sample;
+    const auto due = std::count_if (run->in.begin(), run->in.end(), [&] (const auto& m) {
+        return (double) m.sample + 2.0 * jitterSamples + run->period < (double) lastOut;
+    });
+    EXPECT_GE ((juce::int64) run->out.size(), (juce::int64) due) << "the relay did not pass every message on";
 
     // The app's song position glides from clock to clock instead of jumping to each
     // (it may neither move back nor leap a step) and reaches each clock's position
