@@ -8,6 +8,7 @@
 #include "SideBySide.h"
 
 #include "HostedPlugin.h"
+#include "support/TestPlayHead.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,22 +16,6 @@ using namespace ORB;
 
 namespace
 {
-    /** A host transport that plays on at 120 BPM. */
-    struct PlayingHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (true);
-            info.setTimeSignature (TimeSignature { 4, 4 });
-            return info;
-        }
-
-        double ppq = 0.0;
-    };
-
     const char* const pathNames[] { "", "avx2", "scalar" };
 
     /** Names the module's rendering path for the next instance (empty: its default). */
@@ -75,7 +60,7 @@ namespace
             bus = juce::AudioChannelSet::stereo();
         plugin->setBusesLayout (layout);
 
-        PlayingHead head;
+        TestPlayHead head; // plays on at 120 BPM
         plugin->setPlayHead (&head);
         plugin->prepareToPlay (sampleRate, blockSize);
 

@@ -7,6 +7,7 @@
 
 #include "base/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
+#include "support/TestPlayHead.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,21 +15,6 @@ using namespace ORB;
 
 namespace
 {
-    /** A host transport that plays on at 120 BPM. */
-    struct PlayingHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (120.0);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (true);
-            return info;
-        }
-
-        double ppq = 0.0;
-    };
-
     /** The default kit; with busy set, every track plays every step, so all six voices sound. */
     void processBlock (benchmark::State& state, bool busy)
     {
@@ -40,7 +26,7 @@ namespace
         ORBDrumAudioProcessor processor;
         processor.getEngine().setRenderingPath ((VoiceBatchRenderer::Path) state.range (2));
 
-        PlayingHead head;
+        TestPlayHead head; // plays on at 120 BPM
         processor.setPlayHead (&head);
         processor.prepareToPlay (sampleRate, blockSize);
 
