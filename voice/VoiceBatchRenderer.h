@@ -63,8 +63,9 @@ namespace ORB
         /** Runs shorter than this go the scalar way: loading the slots would cost more. */
         static constexpr int shortestSlotRun = 8;
 
-        /** Fewer sounding voices than this also go the scalar way (measured). */
-        static constexpr int fewestVoicesForSlots = 3;
+        /** Fewer sounding voices than this also go the scalar way: measured with the
+            default kit, three voices in slots took longer than one after the other. */
+        static constexpr int fewestVoicesForSlots = 4;
 
     private:
         struct BatchLoader;
