@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -65,18 +66,23 @@ namespace
         std::thread thread;
     };
 
-    /** Waits until the audio thread has taken over the selected pattern. */
+    /** Waits until the audio thread has taken over the selected pattern. The wait
+        is bounded by the clock, not by a count of naps: how long a nap lasts
+        differs from system to system (under Wine it can end at once). */
     bool settled (ORBDrumAudioProcessor& p)
     {
         const auto selected = integer (p.getPatternModel().getSelectedPatternParameter());
-        for (int i = 0; i < 20000; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+        while (p.getPatternModel().playingPattern() != selected)
         {
-            if (p.getPatternModel().playingPattern() == selected)
-                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
 
             std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
-        return false;
+
+        return true;
     }
 }
 
