@@ -10,27 +10,31 @@ namespace ORB
 {
     namespace
     {
-        /** The node the framework takes a parameter's value from: the first child
-            with that "id", whatever its type. */
+        /** The node the framework takes a parameter's value from. It reads every
+            child whose "id" names the parameter, whatever the child's type, one
+            after the other, so the last of them decides. */
         juce::ValueTree nodeOf (const juce::ValueTree& root, const juce::String& identifier)
         {
-            return root.getChildWithProperty (StateIds::id, identifier);
+            for (int i = root.getNumChildren(); --i >= 0;)
+                if (const auto child = root.getChild (i); child.getProperty (StateIds::id).toString() == identifier)
+                    return child;
+
+            return {};
         }
 
         /** A stored parameter value that is not a finite number would reach the audio
-            thread as NaN; such a "value" is dropped, so the parameter takes its default. */
+            thread as NaN; such a "value" is dropped from every node the framework reads
+            for a parameter, so the parameter takes its default. */
         void dropNonFiniteParameterValues (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
         {
-            for (auto* parameter : parameters.processor.getParameters())
+            for (auto child : root)
             {
-                const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
-                if (ranged == nullptr)
+                if (parameters.getParameter (child.getProperty (StateIds::id).toString()) == nullptr)
                     continue;
 
-                auto node = nodeOf (root, ranged->paramID);
-                if (const auto* value = node.getPropertyPointer (StateIds::value))
+                if (const auto* value = child.getPropertyPointer (StateIds::value))
                     if (! std::isfinite (static_cast<double> (*value)))
-                        node.removeProperty (StateIds::value, nullptr);
+                        child.removeProperty (StateIds::value, nullptr);
             }
         }
     }

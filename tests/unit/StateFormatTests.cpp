@@ -231,11 +231,15 @@ TEST (StateFormat, NonFiniteAndWronglyTypedValuesAreHarmless)
     step.setProperty ("Skip", juce::var (juce::Array<juce::var> { 1, 2 }), nullptr);
     step.getParent().setProperty ("mask1", -5.0, nullptr);
 
-    // The framework finds a parameter's node by its "id" alone, whatever the node's type.
+    // The framework finds a parameter's node by its "id" alone, whatever the node's
+    // type, and reads every node with that id in turn: the last one it reads wins.
     juce::ValueTree misnamed ("PIRAM");
     misnamed.setProperty ("id", "VOICE3 FREQUENCY START", nullptr).setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
     tree.removeChild (tree.getChildWithProperty ("id", "VOICE3 FREQUENCY START"), nullptr);
     tree.addChild (misnamed, 0, nullptr);
+    tree.addChild (misnamed.createCopy(), -1, nullptr);
+    tree.addChild (juce::ValueTree ("PIRAM").setProperty ("id", "VOICE4 LEVEL", nullptr).setProperty ("value", 0.25, nullptr), 0, nullptr);
+    tree.addChild (juce::ValueTree ("PIRAM").setProperty ("id", "VOICE4 LEVEL", nullptr).setProperty ("value", -std::numeric_limits<double>::infinity(), nullptr), -1, nullptr);
 
     restoreState (p, serialise (tree));
 
@@ -243,6 +247,7 @@ TEST (StateFormat, NonFiniteAndWronglyTypedValuesAreHarmless)
     EXPECT_FLOAT_EQ (plain (p, "VOICE2 RATIO"), 0.0f); // default
     EXPECT_FLOAT_EQ (plain (p, "VOICE2 PAN"), 0.0f);
     EXPECT_NEAR (plain (p, "VOICE3 FREQUENCY START"), 150.0f, 1.0e-3f); // default
+    EXPECT_FLOAT_EQ (plain (p, "VOICE4 LEVEL"), 0.5f);                  // default
     EXPECT_FLOAT_EQ (plain (p, "PATTERN"), 15.0f);
     const auto& bank = p.getPatternModel().getBank();
     EXPECT_EQ (bank.modulation (0, 0, 0, 0).getValue(), 0.0f);
