@@ -129,7 +129,12 @@ namespace ORB
         Result settle()
         {
             Result result;
-            result.actOutput = output;
+
+            // Copied only when it holds something: the framework's copy of an empty
+            // block hands null pointers to memcpy, which the sanitizers refuse.
+            if (! output.isEmpty())
+                result.actOutput = output;
+
             processor.getPatternModel().deliverPendingParameterChanges();
             TestHost::runBlock (processor);
             result.liveMatchesSelected = liveMatchesSelectedPattern (processor);

@@ -99,8 +99,13 @@ TEST (HandOver, ABlockAtAnyPlaceOfAnOperationLeavesWhatABlockBeforeOrAfterIt)
             SCOPED_TRACE ("block at " + places[i].toStdString());
             const auto result = harness.runWithBlockAt (operation, i);
 
+            // Blocks compared by size first: the framework's comparison of two empty
+            // blocks hands null pointers to memcmp, which the sanitizers refuse.
+            const auto same = [] (const juce::MemoryBlock& a, const juce::MemoryBlock& b) {
+                return a.getSize() == b.getSize() && (a.isEmpty() || a == b);
+            };
             const auto matches = [&] (const InterleavingHarness::Result& r) {
-                return r.state == result.state && r.actOutput == result.actOutput;
+                return same (r.state, result.state) && same (r.actOutput, result.actOutput);
             };
 
             EXPECT_TRUE (matches (sequential[0]) || matches (sequential[1])) << differenceAt (result.state, sequential[0].state);
