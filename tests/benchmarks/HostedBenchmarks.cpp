@@ -39,7 +39,7 @@ namespace
         constexpr double sampleRate = 48000.0;
         const auto blockSize = (int) state.range (0);
         const auto* pathName = pathNames[state.range (1)];
-        const auto quarterNotesPerSample = 2.0 / sampleRate;
+        const auto quarterNotesPerSample = 2.0 / sampleRate; // 120 BPM, as the play head
 
         const juce::ScopedJuceInitialiser_GUI juce;
         const juce::File module (juce::SystemStats::getEnvironmentVariable ("SABRO_TEST_VST3", SABRO_VST3_PATH));
@@ -77,19 +77,17 @@ namespace
 
         plugin->processBlock (buffer, midi);
         ReferenceKit reference (HostedPlugin::componentState (*plugin), sampleRate);
-        double referencePosition = 0.0;
 
         measureSideBySide (
             state, blockSize, sampleRate,
             [&] {
                 plugin->processBlock (buffer, midi);
-                head.ppq += blockSize * quarterNotesPerSample;
+                head.advance (blockSize, sampleRate);
                 benchmark::DoNotOptimize (buffer.getReadPointer (0));
             },
             [&] {
-                reference.render (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1),
-                                  blockSize, referencePosition, quarterNotesPerSample);
-                referencePosition += blockSize * quarterNotesPerSample;
+                reference.renderNext (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1), blockSize,
+                                      quarterNotesPerSample);
                 benchmark::DoNotOptimize (referenceBuffer.getReadPointer (0));
             });
 

@@ -20,7 +20,7 @@ namespace
     {
         const auto sampleRate = (double) state.range (0);
         const auto blockSize = (int) state.range (1);
-        const auto quarterNotesPerSample = 2.0 / sampleRate;
+        const auto quarterNotesPerSample = 2.0 / sampleRate; // 120 BPM, as the play head
 
         const juce::ScopedJuceInitialiser_GUI juce;
         ORBDrumAudioProcessor processor;
@@ -42,19 +42,17 @@ namespace
         juce::MemoryBlock kit;
         processor.getStateInformation (kit);
         ReferenceKit reference (kit, sampleRate);
-        double referencePosition = 0.0;
 
         measureSideBySide (
             state, blockSize, sampleRate,
             [&] {
                 processor.processBlock (buffer, midi);
-                head.ppq += blockSize * quarterNotesPerSample;
+                head.advance (blockSize, sampleRate);
                 benchmark::DoNotOptimize (buffer.getReadPointer (0));
             },
             [&] {
-                reference.render (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1),
-                                  blockSize, referencePosition, quarterNotesPerSample);
-                referencePosition += blockSize * quarterNotesPerSample;
+                reference.renderNext (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1), blockSize,
+                                      quarterNotesPerSample);
                 benchmark::DoNotOptimize (referenceBuffer.getReadPointer (0));
             });
 

@@ -3,6 +3,7 @@
 #include "base/ParameterIds.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ORB
 {
@@ -43,8 +44,10 @@ namespace ORB
         }
     }
 
-    void ReferenceKit::render (float* left, float* right, int numSamples, double startPosition, double quarterNotesPerSample)
+    void ReferenceKit::renderNext (float* left, float* right, int numSamples, double quarterNotesPerSample)
     {
+        const auto startPosition = std::exchange (songPosition, songPosition + numSamples * quarterNotesPerSample);
+
         for (int i = 0; i < numSamples; ++i)
         {
             const auto position = startPosition + i * quarterNotesPerSample;

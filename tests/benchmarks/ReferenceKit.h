@@ -22,8 +22,9 @@ namespace ORB
         /** From the plug-in's saved state (its binary stream form). */
         ReferenceKit (const juce::MemoryBlock& state, double sampleRate);
 
-        /** Renders numSamples samples from song position startPosition (quarter notes). */
-        void render (float* left, float* right, int numSamples, double startPosition, double quarterNotesPerSample);
+        /** Renders the next numSamples samples, from where the last call ended (the
+            song's start at first). */
+        void renderNext (float* left, float* right, int numSamples, double quarterNotesPerSample);
 
     private:
         struct Track
@@ -39,5 +40,6 @@ namespace ORB
         };
 
         std::array<Track, 6> tracks;
+        double songPosition = 0.0; // in quarter notes
     };
 }
