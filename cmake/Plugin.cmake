@@ -86,6 +86,7 @@ sabro_add_layer(plugin DEPENDS patterns voice base SOURCES
     plugin/ParameterLayout.cpp
     plugin/PeriodMidi.cpp
     plugin/PluginProcessor.cpp
+    plugin/SkippedFrames.cpp
     plugin/StandaloneSettings.cpp
     plugin/StandaloneTransport.cpp
     plugin/StandaloneWindow.cpp

@@ -8,8 +8,9 @@ namespace ORB
         thread_local PeriodMidi* currentPeriod = nullptr;
     }
 
-    void PeriodMidi::begin (int) noexcept
+    void PeriodMidi::begin (int, int framesSkipped) noexcept
     {
+        skipped = juce::jmax (0, framesSkipped);
         numEvents = usedBytes = numDropped = 0;
         taken = nextEvent = 0;
     }

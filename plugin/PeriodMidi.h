@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <utility>
 
 namespace ORB
 {
@@ -13,7 +14,8 @@ namespace ORB
         callback, makes them current on its thread (Scope). The processor, called from
         inside that callback, takes the events of each block it renders with takeBlock:
         the app's player may split a period into several blocks, and each block gets
-        the events of its own frames, at their frames. Nothing here allocates or locks
+        the events of its own frames, at their frames. The device also tells how many
+        frames went by without a period before this one. Nothing here allocates or locks
         once constructed; events beyond the fixed capacity are dropped and counted.
     */
     class PeriodMidi
@@ -22,8 +24,12 @@ namespace ORB
         static constexpr int maxEvents = 1024;
         static constexpr int maxBytes = 16384;
 
-        /** Starts a period of the given length, empty. */
-        void begin (int periodLength) noexcept;
+        /** Starts a period of the given length, empty; framesSkipped are the frames the
+            device let pass without a period since the last one (an xrun). */
+        void begin (int periodLength, int framesSkipped = 0) noexcept;
+
+        /** The frames skipped before this period, once: the first block asking gets them. */
+        int takeSkippedFrames() noexcept { return std::exchange (skipped, 0); }
 
         /** Adds an event at a frame of the period (events in time order); false when it
             did not fit. */
@@ -64,5 +70,6 @@ namespace ORB
         int numEvents = 0, usedBytes = 0, numDropped = 0;
         int taken = 0;     // frames of the period already handed to blocks
         int nextEvent = 0; // first event not yet handed over
+        int skipped = 0;
     };
 }

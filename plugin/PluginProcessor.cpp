@@ -128,14 +128,14 @@ namespace ORB
 
         // In the Standalone app an audio device with a MIDI port of its own (JACK) hands
         // over its events with the period, each at its frame; they join the player's.
-        const auto& events = [&]() -> const juce::MidiBuffer& {
-            if (auto* period = usesOwnTransport() ? PeriodMidi::current() : nullptr)
-                return period->takeBlock (numSamples, midi, periodBlockMidi);
-            return midi;
-        }();
+        auto* period = usesOwnTransport() ? PeriodMidi::current() : nullptr;
+        const auto& events = period != nullptr ? period->takeBlock (numSamples, midi, periodBlockMidi) : midi;
 
-        // The Standalone app's player gives no song position: its own transport does.
+        // The Standalone app's player gives no song position: its own transport does,
+        // told of the cycles the device skipped so that the song keeps the device's time.
         const auto ownTransport = usesOwnTransport() && block.state == TrackSequencer::Transport::unknown;
+        if (const auto skipped = period != nullptr ? period->takeSkippedFrames() : 0; ownTransport && skipped > 0)
+            standaloneTransport.skip (skipped);
 
         buffer.clear();
         engine.process (findOutputs (buffer), numSamples, block, events, ownTransport ? &standaloneTransport : nullptr);

@@ -1,5 +1,6 @@
 #include "plugin/StandaloneJack.h"
 #include "plugin/PeriodMidi.h"
+#include "plugin/SkippedFrames.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -55,6 +56,7 @@ namespace ORB::StandaloneJack
             decltype (&::jack_free) free = nullptr;
             decltype (&::jack_midi_get_event_count) midi_get_event_count = nullptr;
             decltype (&::jack_midi_event_get) midi_event_get = nullptr;
+            decltype (&::jack_last_frame_time) last_frame_time = nullptr;
 
             static const Library* get()
             {
@@ -89,6 +91,7 @@ namespace ORB::StandaloneJack
                     load (made->free, "jack_free");
                     load (made->midi_get_event_count, "jack_midi_get_event_count");
                     load (made->midi_event_get, "jack_midi_event_get");
+                    load (made->last_frame_time, "jack_last_frame_time");
 
                     // libjack tells stderr when it finds no server; the app's window says it instead.
                     using Report = void (*) (void (*) (const char*));
@@ -191,6 +194,7 @@ namespace ORB::StandaloneJack
                 activeOutputs = outputChannels;
                 activeOutputs.setRange ((int) outputPorts.size(), activeOutputs.getHighestBit() + 1, false);
                 xruns.store (0);
+                skippedFrames.reset(); // the process callback runs only once activated
 
                 if (jack.activate (client) != 0)
                 {
@@ -302,7 +306,7 @@ namespace ORB::StandaloneJack
                         juce::FloatVectorOperations::clear (buffer, numFrames);
                 }
 
-                period.begin (numFrames);
+                period.begin (numFrames, skippedFrames.next (jack.last_frame_time (client), numFrames));
                 if (midiPort != nullptr)
                 {
                     auto* midi = jack.port_get_buffer (midiPort, nframes);
@@ -380,6 +384,8 @@ namespace ORB::StandaloneJack
             int preparedSize = 1;
             std::atomic<bool> serverGone { false };
             std::atomic<int> xruns { 0 };
+
+            SkippedFrames skippedFrames; // audio thread, reset while inactive
 
             juce::CriticalSection callbackLock;
             juce::AudioIODeviceCallback* callback = nullptr;

@@ -260,4 +260,21 @@ namespace ORB
 
         blockStart += numSamples;
     }
+
+    void StandaloneTransport::skip (int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        if (clockSource.load() == ClockSource::internal)
+        {
+            if (playing && sampleRate > 0.0)
+                position += numSamples * blockTempo / 60.0 / sampleRate;
+            return;
+        }
+
+        // Following a clock the song glides on through them, up to the next clock's
+        // position at most, and the next spacing is measured across them.
+        blockStart += numSamples;
+    }
 }

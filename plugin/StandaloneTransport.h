@@ -79,6 +79,18 @@ namespace ORB
 
         void endBlock (int numSamples) noexcept;
 
+        /** Samples that went by without a block: cycles the audio device skipped (a
+            JACK xrun), told before the next block. They count as time gone by, so the
+            song keeps the device's time as a drum machine with its own quartz would:
+            the own transport moves on by them (a hit due in them is lost with their
+            sound, and every later one stays in time with the other clients of the
+            server); following a MIDI clock, whose clocks are timed in the same time,
+            the spacing measured across them stays true and the song glides on through
+            them. A clock lost with them is not guessed at: the song then follows a
+            clock behind until the master sends a song position (at its next start or
+            continue). */
+        void skip (int numSamples) noexcept;
+
     private:
         /** The transport from the last change on (the block's start, or the last clock message). */
         TransportReader::Block currentBlock() const noexcept;

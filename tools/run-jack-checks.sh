@@ -10,6 +10,7 @@
 #   SABRO_BUILD_DIR            the native build (default build)
 #   SABRO_JACK_RESULTS         where recordings and logs go (default build/jack)
 #   SABRO_JACK_CLOCK_SECONDS   the length of each clocked run (default 90)
+#   SABRO_JACK_ONLY            only these scenarios (a comma-separated list of labels)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -91,6 +91,14 @@ namespace
             return false;
         }
 
+        /** Leaves out a further stretch after each disturbance, for a song that takes a
+            while to settle after one. */
+        void extendDisturbances (juce::int64 samples) noexcept
+        {
+            for (auto& zone : zones)
+                zone.second = std::min (zone.second + samples, length + 1);
+        }
+
         juce::int64 undisturbedSamples() const noexcept
         {
             juce::int64 n = 0;
@@ -106,6 +114,16 @@ namespace
         std::vector<std::pair<juce::uint32, juce::int64>> anchors;
 
         juce::int64 toSample (juce::uint32 frame) const noexcept { return anchorSample + (juce::int32) (frame - anchorFrame); }
+
+        /** The frame a sample of the recording was recorded at. */
+        juce::uint32 frameOfSample (juce::int64 sample) const noexcept
+        {
+            auto best = anchors.front();
+            for (const auto& anchor : anchors)
+                if (anchor.second <= sample)
+                    best = anchor;
+            return best.first + (juce::uint32) (sample - best.second);
+        }
 
         /** The same from the last anchor at or before the frame, for lines out of cycle order. */
         juce::int64 sampleOfFrame (juce::uint32 frame) const noexcept
@@ -332,12 +350,34 @@ namespace
         return map;
     }
 
-    /** The app's own transport at 120 BPM from bar 1, from the sample it started on. */
-    SongMap songFromOwnTransport (juce::int64 startSample)
+    /** The app's own transport at 120 BPM from bar 1, from the sample it started on, in
+        JACK's time as the recorder saw it: cycles the server skipped count as time gone
+        by, once the period after them confirms the jump (a period that only came late
+        bears the next cycle's frame, and the one after it the same again). */
+    SongMap songFromOwnTransport (const ProbeRun& run, juce::int64 startSample)
     {
+        constexpr double quarterNotesPerSample = 2.0 / sampleRate;
         SongMap map;
         map.add ({ 0, false, 0.0, 0.0 });
-        map.add ({ startSample, true, 0.0, 2.0 / sampleRate });
+        map.add ({ startSample, true, 0.0, quarterNotesPerSample });
+
+        auto expectedFrame = run.frameOfSample (startSample) + (juce::uint32) run.period;
+        juce::int64 behind = 0, played = run.period;
+        bool wasBehind = false;
+        for (auto sample = startSample + run.period; sample < run.length; sample += run.period)
+        {
+            const auto frame = run.frameOfSample (sample);
+            behind += (juce::int32) (frame - expectedFrame);
+            expectedFrame = frame + (juce::uint32) run.period;
+
+            if (behind > 0 && wasBehind)
+            {
+                played += std::exchange (behind, 0);
+                map.add ({ sample, true, (double) played * quarterNotesPerSample, quarterNotesPerSample });
+            }
+            wasBehind = behind > 0;
+            played += run.period;
+        }
         return map;
     }
 
@@ -727,6 +767,9 @@ namespace
             if (inside (t))
                 ref.push_back (t);
 
+        // A hit missing where the reference has it and the same step's hit sounding near
+        // there are one fault: the hit moved. Both are collected first and paired after.
+        std::vector<Trigger> missing, extra;
         size_t i = 0, j = 0;
         while (i < rec.size() || j < ref.size())
         {
@@ -741,8 +784,7 @@ namespace
             else if (j < ref.size() && (i == rec.size() || rec[i].sample > ref[j].sample))
             {
                 if (! nearAny (ref[j].sample, edges, tolerance) && ! nearXrun (ref[j].sample))
-                    problems.add (name + "step " + juce::String (ref[j].step + 1) + " due at " + seconds (ref[j].sample)
-                                  + " is missing");
+                    missing.push_back (ref[j]);
                 ++j;
             }
             else
@@ -750,15 +792,39 @@ namespace
                 if (! nearAny (rec[i].sample, edges, tolerance) && ! nearXrun (rec[i].sample))
                 {
                     const auto doubled = i > 0 && rec[i - 1].step == rec[i].step && rec[i].sample - rec[i - 1].sample <= 2 * tolerance + 480;
-                    problems.add (name + "step " + juce::String (rec[i].step + 1) + " sounds at " + seconds (rec[i].sample)
-                                  + (doubled ? " a second time (doubled)" : " where the reference has no hit"));
+                    if (doubled)
+                        problems.add (name + "step " + juce::String (rec[i].step + 1) + " sounds at " + seconds (rec[i].sample)
+                                      + " a second time (doubled)");
+                    else
+                        extra.push_back (rec[i]);
                 }
                 ++i;
             }
-
-            if (problems.size() > 8)
-                break;
         }
+
+        constexpr juce::int64 movedAtMost = 2400;
+        for (const auto& due : missing)
+        {
+            const auto moved = std::find_if (extra.begin(), extra.end(), [&] (const Trigger& t) {
+                return t.step == due.step && std::abs (t.sample - due.sample) <= movedAtMost;
+            });
+            if (moved != extra.end())
+            {
+                problems.add (name + "step " + juce::String (due.step + 1) + " due at " + seconds (due.sample) + " sounds "
+                              + juce::String (std::abs (moved->sample - due.sample)) + " samples "
+                              + (moved->sample > due.sample ? "late" : "early"));
+                extra.erase (moved);
+            }
+            else
+            {
+                problems.add (name + "step " + juce::String (due.step + 1) + " due at " + seconds (due.sample) + " is missing");
+            }
+        }
+        for (const auto& t : extra)
+            problems.add (name + "step " + juce::String (t.step + 1) + " sounds at " + seconds (t.sample) + " where the reference has no hit");
+
+        if (problems.size() > 8)
+            problems.removeRange (8, problems.size() - 8);
 
         return problems;
     }
@@ -942,10 +1008,10 @@ namespace
 
         // Following a clock, an xrun may lose a clock on its way to the app (its sender
         // late in that cycle): the song then plays a clock behind until the next song
-        // position. With its own transport, the app may play a cycle the recorder missed
-        // (or miss one the recorder played): its song goes on a period away. After each
-        // xrun the reference may move by such whole steps to where the app's song went
-        // on; nowhere else.
+        // position. With its own transport, the app and the recorder may each take a
+        // late period for skipped frames, or not: the song goes on a period away. After
+        // each xrun the reference may move by such whole steps (each xrun adding its
+        // own) to where the app's song went on; nowhere else.
         auto adjusted = run;
         int clockShifts = 0;
         if (expectation.realignAfterXruns)
@@ -982,33 +1048,47 @@ namespace
                 return n;
             };
 
+            // Each xrun may add its own step to where the song went on: the offset is
+            // sought around the one before it as well as around none.
+            juce::int64 previous = 0;
             if (expectation.realignUnit > 0.0)
                 samplesPerClock = expectation.realignUnit;
 
             for (size_t b = 0; b + 1 < bounds.size() && samplesPerClock > 0.0; ++b)
             {
                 const auto from = bounds[b], to = bounds[b + 1];
+                const auto afterAnXrun = std::find (afterXrun.begin(), afterXrun.end(), from) != afterXrun.end();
+
+                // Candidates in order of preference: the same offset as before, none,
+                // then whole steps away from either; a later one must match more hits.
+                std::vector<juce::int64> candidates { previous, 0 };
+                for (int k = 1; k <= 3; ++k)
+                    for (const auto base : { previous, (juce::int64) 0 })
+                        for (const auto sign : { -1, 1 })
+                            candidates.push_back (base + (juce::int64) std::llround (sign * k * samplesPerClock));
+
                 juce::int64 best = 0;
-                auto bestCount = matches (from, to, 0);
-                for (int clocks = -3; clocks <= 3; ++clocks)
-                {
-                    const auto by = (juce::int64) std::llround (clocks * samplesPerClock);
-                    if (const auto n = matches (from, to, by); clocks != 0 && n > bestCount)
+                int bestCount = -1;
+                for (const auto by : candidates)
+                    if (const auto n = matches (from, to, by); n > bestCount)
                     {
                         best = by;
                         bestCount = n;
                     }
+
+                if (! afterAnXrun)
+                {
+                    // Without an xrun the song must play where the reference does.
+                    if (best != 0 && bestCount > matches (from, to, 0))
+                        problems.add ("from " + seconds (from) + " the song plays " + juce::String (best) + " samples away from the reference"
+                                      + ", with no xrun before it");
+                    previous = 0;
+                    continue;
                 }
 
+                previous = best;
                 if (best == 0)
                     continue;
-
-                if (std::find (afterXrun.begin(), afterXrun.end(), from) == afterXrun.end())
-                {
-                    problems.add ("from " + seconds (from) + " the song plays " + juce::String (best) + " samples away from the reference"
-                                  + ", with no xrun before it");
-                    continue;
-                }
 
                 ++clockShifts;
                 for (auto& parse : expected)
@@ -1120,17 +1200,26 @@ TEST_P (StandaloneOwnTransport, PlaysFromTheCycleItStartedIn)
             first = i;
     ASSERT_GE (first, 0) << "the app played nothing";
 
+    // The app's song keeps JACK's time through xruns, as far as a client can tell it:
+    // a period that came late may pass for skipped frames to one client and not to
+    // another (the app and the recorder), so after an xrun the song may go on whole
+    // periods away from where the recorder's frames put it.
     const auto startSample = first - first % run->period;
     Expectation expectation;
     expectation.realignAfterXruns = true;
     expectation.realignUnit = run->period;
-    expectPlaysAlong (*run, songFromOwnTransport (startSample), expectation);
+    expectPlaysAlong (*run, songFromOwnTransport (*run, startSample), expectation);
 }
 
 TEST_P (StandaloneMidiClock, HitsWhereTheClockPutsThemNoneDoubledNoneMissing)
 {
-    const auto run = loadRun (GetParam());
+    auto run = loadRun (GetParam());
     ASSERT_TRUE (run.has_value());
+
+    // The app learns the clocks' tempo from their spacing, smoothed: a clock that an
+    // xrun held back pulls it off for a while, and the hits with it by a few samples
+    // (a period's delay takes about a second to fade below a sample).
+    run->extendDisturbances ((juce::int64) sampleRate);
 
     const auto jitterMs = resultsFolder().getChildFile (GetParam()).getChildFile ("jitter-ms").loadFileAsString().getDoubleValue();
     const auto jitterSamples = jitterMs * 0.001 * sampleRate;

@@ -45,6 +45,8 @@ LV2_PORTS = ["audio_out_1", "audio_out_2"] + [f"audio_out_{3 + 2 * k}" for k in 
 APP_PORTS = ["Main L", "Main R"] + [f"Aux {k} L" for k in range(1, 7)]
 
 CLOCK_SECONDS = float(os.environ.get("SABRO_JACK_CLOCK_SECONDS", "90"))
+# A comma-separated list of scenario labels (lv2-64, clock-256, ...) runs only those.
+ONLY = [label for label in os.environ.get("SABRO_JACK_ONLY", "").split(",") if label]
 
 
 class JackFault(Exception):
@@ -419,6 +421,9 @@ def main():
     failure = None
     try:
         for period, scenarios in plan.items():
+            scenarios = [(label, scenario) for label, scenario in scenarios if not ONLY or label in ONLY]
+            if not scenarios:
+                continue
             server = Server(processes, period, out)
             server.start()
             for label, scenario in scenarios:

@@ -5,9 +5,12 @@
 
 #include "support/ProcessorRunner.h"
 #include "plugin/PeriodMidi.h"
+#include "plugin/SkippedFrames.h"
 #include "plugin/TransportReader.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace ORB;
 
@@ -198,51 +201,102 @@ TEST (TransportReader, AHostReportingTheBarAndItsTimeButNoBeatIsFollowedThroughR
 TEST (PeriodMidi, ASteadyMidiClockPlacesEveryHitOnItsClock)
 {
     // The app on JACK: a clock every 1000 frames (120 BPM at 48 kHz) through the port,
-    // in periods of 256 frames, each clock at its frame.
-    auto processor = makeStandalone();
-    processor->getStandaloneTransport().setClockSource (StandaloneTransport::ClockSource::midiClock);
-    ClockOnly player;
-    processor->setPlayHead (&player);
+    // in periods of 256 frames, each clock at its frame; in the second run the server
+    // skips some periods (xruns) between clocks, and the device tells
+    // the processor how many frames went by.
     constexpr int period = 256, spacing = 1000, firstClock = 1100, numPeriods = 48000 * 5 / period;
-    processor->prepareToPlay (sampleRate, period);
-
-    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), period);
-    std::vector<float> snare; // voice 2's own bus
-    juce::MidiBuffer none;
-    PeriodMidi midi;
-    const juce::uint8 start[] = { 0xfa }, clock[] = { 0xf8 };
-
-    for (int p = 0; p < numPeriods; ++p)
+    for (const auto& skipped : { std::set<int> {}, std::set<int> { 150, 231, 400, 401 } })
     {
-        midi.begin (period);
-        for (int frame = p * period; frame < (p + 1) * period; ++frame)
+        SCOPED_TRACE (skipped.size());
+        auto processor = makeStandalone();
+        processor->getStandaloneTransport().setClockSource (StandaloneTransport::ClockSource::midiClock);
+        ClockOnly player;
+        processor->setPlayHead (&player);
+        processor->prepareToPlay (sampleRate, period);
+
+        juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), period);
+        std::vector<float> snare; // voice 2's own bus, frame by frame
+        juce::MidiBuffer none;
+        PeriodMidi midi;
+        const juce::uint8 start[] = { 0xfa }, clock[] = { 0xf8 };
+        int framesSkipped = 0;
+
+        for (int p = 0; p < numPeriods; ++p)
         {
-            if (frame == firstClock - 500)
-                midi.add (frame - p * period, start, 1);
-            if (frame >= firstClock && (frame - firstClock) % spacing == 0)
-                midi.add (frame - p * period, clock, 1);
+            if (skipped.count (p) > 0)
+            {
+                framesSkipped += period;
+                snare.insert (snare.end(), (size_t) period, 0.0f);
+                continue;
+            }
+
+            midi.begin (period, std::exchange (framesSkipped, 0));
+            for (int frame = p * period; frame < (p + 1) * period; ++frame)
+            {
+                if (frame == firstClock - 500)
+                    midi.add (frame - p * period, start, 1);
+                if (frame >= firstClock && (frame - firstClock) % spacing == 0)
+                    midi.add (frame - p * period, clock, 1);
+            }
+
+            const PeriodMidi::Scope scope (midi);
+            processor->processBlock (buffer, none);
+            snare.insert (snare.end(), buffer.getReadPointer (4), buffer.getReadPointer (4) + period);
         }
+        processor->setPlayHead (nullptr);
 
-        const PeriodMidi::Scope scope (midi);
-        processor->processBlock (buffer, none);
-        snare.insert (snare.end(), buffer.getReadPointer (4), buffer.getReadPointer (4) + period);
+        // The default kit's snare plays steps 5 and 13: beats 2 and 4, clocks 24 and 72 of
+        // each bar. Its first sample at the trigger is silent, so the hit shows one later.
+        std::vector<int> hits;
+        for (int i = 1; i < (int) snare.size(); ++i)
+            if (snare[(size_t) i] != 0.0f && (hits.empty() ? snare[(size_t) i - 1] == 0.0f : i - hits.back() > 20000))
+                hits.push_back (i - 1);
+
+        // The song position glides from clock to clock and reaches each clock's position
+        // when that clock is due, wherever the periods begin, and after skipped ones.
+        ASSERT_GE (hits.size(), 4u);
+        for (size_t h = 0; h < hits.size(); ++h)
+        {
+            const auto due = firstClock + (24 + 48 * (int) h) * spacing;
+            EXPECT_GE (hits[h], due - 1) << "hit " << h + 1 << " of the snare comes before its clock";
+            EXPECT_LE (hits[h], due + 2) << "hit " << h + 1 << " of the snare";
+        }
     }
-    processor->setPlayHead (nullptr);
+}
 
-    // The default kit's snare plays steps 5 and 13: beats 2 and 4, clocks 24 and 72 of
-    // each bar. Its first sample at the trigger is silent, so the hit shows one later.
-    std::vector<int> hits;
-    for (int i = 1; i < (int) snare.size(); ++i)
-        if (snare[(size_t) i] != 0.0f && (hits.empty() ? snare[(size_t) i - 1] == 0.0f : i - hits.back() > 20000))
-            hits.push_back (i - 1);
-
-    // The song position glides from clock to clock and reaches each clock's position
-    // when that clock is due, wherever the periods begin.
-    ASSERT_GE (hits.size(), 4u);
-    for (size_t h = 0; h < hits.size(); ++h)
+TEST (SkippedFrames, CountsCyclesTheServerSkippedNotOnesThatCameLate)
+{
+    // Periods of 64 frames: the frame each period starts at, as JACK labels it, and
+    // the frames to count as gone by before each.
+    struct Case
     {
-        const auto due = firstClock + (24 + 48 * (int) h) * spacing;
-        EXPECT_GE (hits[h], due - 1) << "hit " << h + 1 << " of the snare comes before its clock";
-        EXPECT_LE (hits[h], due + 2) << "hit " << h + 1 << " of the snare";
+        const char* what;
+        std::vector<std::uint32_t> frames;
+        std::vector<int> skipped;
+    };
+    const std::vector<Case> cases {
+        { "steady", { 0, 64, 128, 192 }, { 0, 0, 0, 0 } },
+        { "two cycles skipped, counted once the next period confirms them", { 0, 64, 256, 320, 384 }, { 0, 0, 0, 128, 0 } },
+        { "a late period: the next cycle's frame, then the same again", { 0, 64, 192, 192, 256, 320 }, { 0, 0, 0, 0, 0, 0 } },
+        { "a frame seen twice first, then a jump: they cancel", { 0, 64, 64, 192, 256, 320 }, { 0, 0, 0, 0, 0, 0 } },
+        { "a late period inside a skip", { 0, 64, 256, 256, 320, 384 }, { 0, 0, 0, 64, 0, 0 } },
+        { "across the wrap of the frame time", { 0xffffff80u, 0xffffffc0u, 0x40u, 0x80u }, { 0, 0, 0, 64 } },
+        { "a server that stood for minutes", { 0, 64, 64 + 48000u * 600, 128 + 48000u * 600 }, { 0, 0, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SkippedFrames skipped;
+        std::vector<int> counted;
+        for (const auto frame : c.frames)
+            counted.push_back (skipped.next (frame, 64));
+        EXPECT_EQ (counted, c.skipped);
     }
+
+    SkippedFrames restarted;
+    restarted.next (0, 64);
+    restarted.reset();
+    EXPECT_EQ (restarted.next (100000, 64), 0) << "a device started anew has skipped nothing";
+    EXPECT_EQ (restarted.next (100064, 64), 0);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <random>
+#include <set>
 
 using namespace ORB;
 
@@ -438,5 +439,159 @@ TEST (StandaloneTransport, AJitteredMidiClockNeitherDoublesNorDropsAHit)
                                                                      : 0.004 * sampleRate;
             EXPECT_LT (std::abs (late), tolerance) << "hit " << n << " is " << late << " samples from its clock";
         }
+    }
+}
+
+TEST (StandaloneTransport, AFollowedClockKeepsItsTimeThroughSkippedCycles)
+{
+    // A steady clock at 120 BPM; the device skips a cycle now and then (a JACK
+    // xrun): the transport hears none of that cycle's samples, only how many went
+    // by. Told so, it keeps measuring the clocks' spacing true: every hit outside
+    // the skipped cycles lands on its own clock's sample, none doubled, to the end
+    // (untold, the spacing measured across a skip is short, and the hits after it
+    // drift off their clocks for a while).
+    constexpr int block = 256;
+    constexpr double spacing = 1000.0; // 120 BPM
+    constexpr juce::int64 firstClock = 1000;
+    constexpr int numClocks = 24 * 4 * 12; // twelve bars
+
+    // (first skipped block, how many), none with a clock in it.
+    const std::vector<std::pair<int, int>> skips { { 60, 1 }, { 131, 1 }, { 251, 2 }, { 377, 1 }, { 504, 3 }, { 641, 1 } };
+    const auto skipped = [&] (int b) {
+        for (const auto& [first, count] : skips)
+            if (b >= first && b < first + count)
+                return true;
+        return false;
+    };
+
+    StandaloneTransport transport;
+    transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
+    transport.prepare (sampleRate);
+
+    StepClockRigs::ClockRig rig;
+    const juce::uint8 start[] { 0xfa }, clock[] { 0xf8 };
+    int lostClocks = 0, pendingSkip = 0;
+    const auto end = firstClock + (juce::int64) (numClocks * spacing);
+
+    for (int b = 0; (juce::int64) b * block < end; ++b)
+    {
+        const auto from = (juce::int64) b * block;
+        const auto clockAt = [&] (juce::int64 sample) {
+            const auto k = (double) (sample - firstClock) / spacing;
+            return sample >= firstClock && k == std::floor (k);
+        };
+
+        if (skipped (b))
+        {
+            for (auto s = from; s < from + block; ++s)
+                lostClocks += clockAt (s) ? 1 : 0;
+            pendingSkip += block;
+            continue;
+        }
+
+        transport.skip (std::exchange (pendingSkip, 0));
+        auto now = transport.beginBlock (block);
+        for (int i = 0; i < block; ++i)
+        {
+            if (from + i == firstClock)
+                transport.handleMidi (start, 1, i, now);
+            if (clockAt (from + i))
+                transport.handleMidi (clock, 1, i, now);
+
+            rig.positions[0] = now.positionAt (i);
+            rig.voice.now = from + i;
+            rig.clockOneSample (now.state);
+        }
+        transport.endBlock (block);
+    }
+
+    ASSERT_EQ (lostClocks, 0) << "the skips are meant to fall between clocks";
+
+    // Step n is due on clock 6n. In a skipped cycle a hit is lost with its sound;
+    // everywhere else each is on its sample, each step once, in order.
+    const auto disturbed = [&] (double sample) {
+        for (const auto& [first, count] : skips)
+            if (sample >= first * block && sample < (first + count) * block)
+                return true;
+        return false;
+    };
+
+    const auto steps = rig.triggeredSteps();
+    size_t hit = 0;
+    int exact = 0;
+    for (int n = 0; (double) firstClock + 6.0 * n * spacing <= (double) end; ++n)
+    {
+        const auto due = (double) firstClock + 6.0 * n * spacing;
+        while (hit < steps.size() && (double) rig.voice.triggers[hit].sample < due - spacing)
+        {
+            ADD_FAILURE() << "a hit at sample " << rig.voice.triggers[hit].sample << " where none is due";
+            ++hit;
+        }
+
+        const auto found = hit < steps.size() && std::abs ((double) rig.voice.triggers[hit].sample - due) < 3.0 * spacing;
+        if (disturbed (due) || due > (double) end - spacing) // the last may not have come yet
+        {
+            hit += found ? 1 : 0;
+            continue;
+        }
+
+        ASSERT_TRUE (found) << "step " << n % 16 + 1 << " due at sample " << due << " is missing";
+        EXPECT_EQ (steps[hit], n % 16);
+        EXPECT_NEAR ((double) rig.voice.triggers[hit].sample, due, 2.0) << "step " << n % 16 + 1 << " due at sample " << due;
+        ++hit;
+        ++exact;
+    }
+
+    EXPECT_EQ (hit, steps.size()) << "hits after the last one due";
+    EXPECT_GT (exact, 150);
+}
+
+TEST (StandaloneTransport, TheOwnTransportKeepsTheDevicesTimeThroughSkippedCycles)
+{
+    // At 120 BPM a sixteenth is 6000 samples: after cycles the device skipped, every
+    // hit still falls on its own sample of the device's time (one due in a skipped
+    // cycle is lost with its sound).
+    constexpr int block = 256;
+    const std::set<int> skipped { 30, 31, 77, 140, 141, 142, 300 };
+
+    StandaloneTransport transport;
+    transport.prepare (sampleRate);
+    transport.play();
+
+    StepClockRigs::ClockRig rig;
+    int pendingSkip = 0;
+    for (int b = 0; b < 400; ++b)
+    {
+        if (skipped.count (b) > 0)
+        {
+            pendingSkip += block;
+            continue;
+        }
+
+        transport.skip (std::exchange (pendingSkip, 0));
+        const auto now = transport.beginBlock (block);
+        for (int i = 0; i < block; ++i)
+        {
+            rig.positions[0] = now.positionAt (i);
+            rig.voice.now = (juce::int64) b * block + i;
+            rig.clockOneSample (now.state);
+        }
+        transport.endBlock (block);
+    }
+
+    // Each due sixteenth that lies outside the skipped cycles, on its sample (the
+    // song position's rounding may open a window one sample late).
+    std::vector<int> dueSteps;
+    for (int n = 0; n * 6000 < 400 * block; ++n)
+        if (skipped.count (n * 6000 / block) == 0)
+            dueSteps.push_back (n);
+    ASSERT_LT (dueSteps.size(), 18u) << "a sixteenth falls into a skipped cycle";
+
+    const auto steps = rig.triggeredSteps();
+    ASSERT_EQ (steps.size(), dueSteps.size());
+    for (size_t h = 0; h < steps.size(); ++h)
+    {
+        EXPECT_EQ (steps[h], dueSteps[h] % 16);
+        EXPECT_NEAR ((double) rig.voice.triggers[h].sample, dueSteps[h] * 6000.0, 1.0) << "step " << dueSteps[h] % 16 + 1;
     }
 }
