@@ -1135,6 +1135,12 @@ namespace
         {
             if (! resultsFolder().isDirectory())
                 GTEST_FAIL() << "SABRO_JACK_RESULTS does not name the folder of the JACK runs";
+
+            // A run that xruns spoiled in every try (periods of 64 frames on a machine
+            // that cannot keep them) has nothing to check; run_jack.py said so.
+            const auto spoiled = resultsFolder().getChildFile (GetParam()).getChildFile ("spoiled");
+            if (spoiled.existsAsFile())
+                GTEST_SKIP() << "spoiled by xruns: " << spoiled.loadFileAsString().trim();
         }
     };
 

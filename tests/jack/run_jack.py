@@ -22,7 +22,11 @@ recordings with the plug-in's own offline rendering afterwards.
 A fault of JACK (the server does not start or goes away, a port is missing, a
 JACK tool fails, xruns spoil a run) is told apart from a fault of the plug-in (jalv
 or the app ends, or the checks find wrong sound). A run spoiled by JACK is repeated
-once on a fresh server; a plug-in fault is never repeated.
+on a fresh server, up to twice; a plug-in fault is never repeated. A machine that
+cannot keep periods of 64 frames (1.33 ms; a virtual machine whose host is busy may
+not) leaves those runs spoiled by xruns in all three tries: they are marked so (a
+file "spoiled" in their folder, which SabroJackChecks reports as a skipped check)
+and the stage goes on. At 256 frames a run spoiled three times fails the stage.
 
     run_jack.py --probe EXE --bench EXE --app EXE --lv2 BUNDLE --out FOLDER
 """
@@ -47,10 +51,17 @@ APP_PORTS = ["Main L", "Main R"] + [f"Aux {k} L" for k in range(1, 7)]
 CLOCK_SECONDS = float(os.environ.get("SABRO_JACK_CLOCK_SECONDS", "90"))
 # A comma-separated list of scenario labels (lv2-64, clock-256, ...) runs only those.
 ONLY = [label for label in os.environ.get("SABRO_JACK_ONLY", "").split(",") if label]
+TRIES = 3
+# Periods whose runs may end spoiled by xruns without failing the stage.
+SPOILABLE_PERIODS = {64}
 
 
 class JackFault(Exception):
     """JACK itself failed: worth one more try on a fresh server."""
+
+
+class XrunsSpoiled(JackFault):
+    """Xruns left too little of a run to check: the machine could not keep JACK's period."""
 
 
 class PluginFault(Exception):
@@ -250,7 +261,7 @@ def check_undisturbed(folder, minimum_share):
         spoiled.update(range(max(0, mark - 3 * RATE // 20) // 480, min(length, mark + 3 * RATE // 10) // 480 + 1))
     share = 1.0 - len(spoiled) * 480 / max(1, length)
     if share < minimum_share:
-        raise JackFault(f"{len(marks)} xruns or skipped cycles left {100 * share:.0f} % of the run to check")
+        raise XrunsSpoiled(f"{len(marks)} xruns or skipped cycles left {100 * share:.0f} % of the run to check")
     return len(marks)
 
 
@@ -419,6 +430,7 @@ def main():
         signal.signal(sig, interrupted)
 
     failure = None
+    spoiled = []
     try:
         for period, scenarios in plan.items():
             scenarios = [(label, scenario) for label, scenario in scenarios if not ONLY or label in ONLY]
@@ -427,7 +439,7 @@ def main():
             server = Server(processes, period, out)
             server.start()
             for label, scenario in scenarios:
-                for attempt in (1, 2):
+                for attempt in range(1, TRIES + 1):
                     folder = out / label
                     shutil.rmtree(folder, ignore_errors=True)
                     folder.mkdir()
@@ -440,9 +452,15 @@ def main():
                         break
                     except JackFault as fault:
                         processes.stop_all()
-                        if attempt == 2:
+                        if attempt == TRIES and isinstance(fault, XrunsSpoiled) and period in SPOILABLE_PERIODS:
+                            (folder / "spoiled").write_text(f"{TRIES} tries: {fault}\n")
+                            spoiled.append(label)
+                            print(f"JACK: {label} spoiled by xruns in {TRIES} tries ({fault}); this machine cannot keep "
+                                  f"{period}-frame periods now, the run's checks are skipped", flush=True)
+                        elif attempt == TRIES:
                             raise
-                        print(f"JACK fault in {label}, once more on a fresh server: {fault}", flush=True)
+                        else:
+                            print(f"JACK fault in {label}, once more on a fresh server: {fault}", flush=True)
                         server = Server(processes, period, out)
                         server.start()
                     finally:
@@ -461,6 +479,9 @@ def main():
         processes.stop_all()
         for sig, handler in previous.items():
             signal.signal(sig, handler)
+
+    if spoiled:
+        print(f"JACK: spoiled by xruns, not checked: {', '.join(spoiled)}", flush=True)
 
     ok, _ = jack_ok("jack_lsp", timeout=10)
     if ok:
