@@ -252,13 +252,14 @@ def disturbances(folder):
     return recorded, [m for m in marks if m < recorded]
 
 
-def check_undisturbed(folder, minimum_share):
-    """A run that xruns leave less than minimum_share of (0.15 s before to 0.3 s after
-    each is not compared) counts as spoiled by JACK. Returns how many there were."""
+def check_undisturbed(folder, minimum_share, seconds_after=0.3):
+    """A run that xruns leave less than minimum_share of (0.15 s before to seconds_after
+    after each is not compared) counts as spoiled by JACK. Returns how many there were."""
     length, marks = disturbances(folder)
     spoiled = set()
+    after = int(seconds_after * RATE)
     for mark in marks:
-        spoiled.update(range(max(0, mark - 3 * RATE // 20) // 480, min(length, mark + 3 * RATE // 10) // 480 + 1))
+        spoiled.update(range(max(0, mark - 3 * RATE // 20) // 480, min(length, mark + after) // 480 + 1))
     share = 1.0 - len(spoiled) * 480 / max(1, length)
     if share < minimum_share:
         raise XrunsSpoiled(f"{len(marks)} xruns or skipped cycles left {100 * share:.0f} % of the run to check")
@@ -373,7 +374,8 @@ def scenario_clock(processes, args, server, folder, jitter_ms):
     processes.stop(clock)
     expect_running(app, "the Standalone app")
     processes.stop(app, first=signal.SIGINT)
-    return check_undisturbed(folder, 0.35)
+    # The checks leave a further second out after each xrun of a clocked run.
+    return check_undisturbed(folder, 0.35, seconds_after=1.3)
 
 
 def run_benchmark(processes, args, server, folder):
