@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -745,8 +746,13 @@ namespace
     /** Every hit of the reference on the voice's bus, once, within the tolerance, and the
         same step's sound; nothing else. Hits due right at a stop of the transport may go
         either way. */
+    /** Whether a hit due at a sample may sound a given distance away: whole steps
+        of the song after an xrun (see expectPlaysAlong). */
+    using ExcusedMove = std::function<bool (juce::int64 due, juce::int64 by)>;
+
     juce::StringArray compareTriggers (int voice, const Parse& recorded, const Parse& reference, juce::int64 tolerance,
-                                       const ProbeRun& run, const std::vector<juce::int64>& edges)
+                                       const ProbeRun& run, const std::vector<juce::int64>& edges, const ExcusedMove& excused,
+                                       std::vector<juce::int64>& movedAfterXruns)
     {
         juce::StringArray problems;
         const auto name = "voice " + juce::String (voice + 1) + ": ";
@@ -808,7 +814,12 @@ namespace
             const auto moved = std::find_if (extra.begin(), extra.end(), [&] (const Trigger& t) {
                 return t.step == due.step && std::abs (t.sample - due.sample) <= movedAtMost;
             });
-            if (moved != extra.end())
+            if (moved != extra.end() && excused && excused (due.sample, moved->sample - due.sample))
+            {
+                movedAfterXruns.push_back (due.sample);
+                extra.erase (moved);
+            }
+            else if (moved != extra.end())
             {
                 problems.add (name + "step " + juce::String (due.step + 1) + " due at " + seconds (due.sample) + " sounds "
                               + juce::String (std::abs (moved->sample - due.sample)) + " samples "
@@ -1014,6 +1025,7 @@ namespace
         // own) to where the app's song went on; nowhere else.
         auto adjusted = run;
         int clockShifts = 0;
+        double realignStep = 0.0;
         if (expectation.realignAfterXruns)
         {
             double samplesPerClock = 0.0;
@@ -1053,6 +1065,7 @@ namespace
             juce::int64 previous = 0;
             if (expectation.realignUnit > 0.0)
                 samplesPerClock = expectation.realignUnit;
+            realignStep = samplesPerClock;
 
             for (size_t b = 0; b + 1 < bounds.size() && samplesPerClock > 0.0; ++b)
             {
@@ -1099,13 +1112,49 @@ namespace
             }
         }
 
+        // The stretches above move by the offset most of their hits agree on. Within one,
+        // a hit may still sound whole steps from it (a clock lost later in the stretch
+        // than the xrun report that opened it): allowed after an xrun, until the song
+        // is started or relocated again.
+        ExcusedMove excused;
+        if (expectation.realignAfterXruns && realignStep > 0.0)
+            excused = [&] (juce::int64 due, juce::int64 by) {
+                juce::int64 restarted = 0;
+                for (size_t i = 1; i < map.points.size(); ++i)
+                    if (map.points[i].sample <= due && map.points[i].running && ! map.points[i - 1].running)
+                        restarted = map.points[i].sample;
+
+                bool afterXrun = false;
+                for (const auto& zone : run.zones)
+                    afterXrun = afterXrun || (zone.second > restarted && zone.first <= due);
+                if (! afterXrun)
+                    return false;
+
+                for (int k = 1; k <= 3; ++k)
+                    if (std::abs (std::abs ((double) by) - k * realignStep) <= (double) expectation.tolerance)
+                        return true;
+                return false;
+            };
+
+        std::vector<juce::int64> movedAfterXruns;
+        juce::StringArray voiceProblems;
+        for (int v = 0; v < numVoices; ++v)
+            voiceProblems.addArray (compareTriggers (v, recorded[(size_t) v], expected[(size_t) v], expectation.tolerance, run, edges,
+                                                     excused, movedAfterXruns));
+
+        // Nor is the mix compared around such a hit.
+        for (const auto due : movedAfterXruns)
+            adjusted.zones.push_back ({ due - (juce::int64) (4.0 * realignStep) - 4800, due + (juce::int64) (4.0 * realignStep) + 4800 });
+
         int mainHits = 0;
         if (expectation.compareMainHits)
             problems.addArray (compareMain (adjusted, reference, expectation.tolerance + 2, expectation.bpm,
                                             expectation.compareLevels, edges, mainHits));
+        problems.addArray (voiceProblems);
 
-        for (int v = 0; v < numVoices; ++v)
-            problems.addArray (compareTriggers (v, recorded[(size_t) v], expected[(size_t) v], expectation.tolerance, run, edges));
+        if (! movedAfterXruns.empty())
+            std::cout << "  " << movedAfterXruns.size() << " hits whole " << (expectation.realignUnit > 0.0 ? "periods" : "clocks")
+                      << " away from their stretch after an xrun" << std::endl;
 
         if (clockShifts > 0)
             std::cout << "  in " << clockShifts << " stretches after an xrun the app's song went on whole "
