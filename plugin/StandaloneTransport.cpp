@@ -240,41 +240,38 @@ namespace ORB
 
     void StandaloneTransport::endBlock (int numSamples) noexcept
     {
-        if (clockSource.load() == ClockSource::internal)
-        {
-            if (playing && sampleRate > 0.0)
-                position += numSamples * blockTempo / 60.0 / sampleRate;
+        const auto ownTempo = clockSource.load() == ClockSource::internal;
+        moveOn (numSamples, ownTempo);
 
+        if (ownTempo)
+        {
             displayPosition.store (position);
             currentTempo.store (blockTempo);
             playingNow.store (playing);
         }
         else
         {
-            const auto end = blockStart + numSamples;
-            displayPosition.store (clockRunning || ! relocateAtNextClock ? glidePositionAt (end) : (double) nextClock / clocksPerQuarterNote);
+            displayPosition.store (clockRunning || ! relocateAtNextClock ? glidePositionAt (blockStart) : (double) nextClock / clocksPerQuarterNote);
             currentTempo.store (samplesPerClock > 0.0 && sampleRate > 0.0 ? 60.0 * sampleRate / (clocksPerQuarterNote * samplesPerClock)
                                                                           : tempo.load());
             playingNow.store (clockRunning);
         }
-
-        blockStart += numSamples;
     }
 
     void StandaloneTransport::skip (int numSamples) noexcept
     {
-        if (numSamples <= 0)
-            return;
+        // The samples pass as a block's would, unheard: the own transport moves on by
+        // them; following a clock, the song glides on through them (up to the next
+        // clock's position at most) and the next spacing is measured across them.
+        if (numSamples > 0)
+            moveOn (numSamples, clockSource.load() == ClockSource::internal);
+    }
 
-        if (clockSource.load() == ClockSource::internal)
-        {
-            if (playing && sampleRate > 0.0)
-                position += numSamples * blockTempo / 60.0 / sampleRate;
-            return;
-        }
+    void StandaloneTransport::moveOn (int numSamples, bool ownTempo) noexcept
+    {
+        if (ownTempo && playing && sampleRate > 0.0)
+            position += numSamples * blockTempo / 60.0 / sampleRate;
 
-        // Following a clock the song glides on through them, up to the next clock's
-        // position at most, and the next spacing is measured across them.
         blockStart += numSamples;
     }
 }

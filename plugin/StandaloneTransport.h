@@ -105,6 +105,10 @@ namespace ORB
         /** Stops the song where the glide has brought it. */
         void holdAt (juce::int64 now) noexcept;
 
+        /** Samples gone by, played or skipped: the own transport's position (at its own
+            tempo) and the sample count move on. */
+        void moveOn (int numSamples, bool ownTempo) noexcept;
+
         double sampleRate = 0.0;
 
         // What the controls ask for.

@@ -473,13 +473,14 @@ TEST (StandaloneTransport, AFollowedClockKeepsItsTimeThroughSkippedCycles)
     int lostClocks = 0, pendingSkip = 0;
     const auto end = firstClock + (juce::int64) (numClocks * spacing);
 
+    const auto clockAt = [&] (juce::int64 sample) {
+        const auto k = (double) (sample - firstClock) / spacing;
+        return sample >= firstClock && k == std::floor (k);
+    };
+
     for (int b = 0; (juce::int64) b * block < end; ++b)
     {
         const auto from = (juce::int64) b * block;
-        const auto clockAt = [&] (juce::int64 sample) {
-            const auto k = (double) (sample - firstClock) / spacing;
-            return sample >= firstClock && k == std::floor (k);
-        };
 
         if (skipped (b))
         {
