@@ -1,5 +1,6 @@
 #include "plugin/DrumEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ORB
@@ -255,8 +256,10 @@ namespace ORB
                 const auto run = clockTracks (i, chunkStart, chunkEnd, block);
                 const auto local = (size_t) (i - chunkStart);
 
-                batchRenderer.render (voicePointers.data(), renderedVoices.data(), numVoices, run,
+                chooseVoicesToMix();
+                batchRenderer.render (voicePointers.data(), soundingVoices.data(), numVoices, run,
                                       runLeft.data() + local, runRight.data() + local);
+                holdQuietVoices (local, run);
                 fadeChokedVoices (local, run);
                 mixRun (i, local, run);
                 i += run;
@@ -321,6 +324,47 @@ namespace ORB
         }
     }
 
+    void DrumEngine::chooseVoicesToMix() noexcept
+    {
+        numMixed = 0;
+
+        for (int k = 0; k < numVoices; ++k)
+        {
+            const auto& voice = voices[(size_t) k];
+            const auto left = voice.getOutputLeft(), right = voice.getOutputRight();
+            const auto sounds = renderedVoices[(size_t) k] && ! voice.isFinished();
+            soundingVoices[(size_t) k] = sounds;
+            heldSums[(size_t) k] = left + right;
+
+            // A voice that does not sound holds its last outputs. Once a hit has rung
+            // out they are zeros, which add nothing to a sum that starts from +0 (of
+            // either sign, scaled by any gain), so such a voice is left out of the mix.
+            inMix[(size_t) k] = sounds || left != 0.0f || right != 0.0f;
+            if (inMix[(size_t) k])
+                mixedVoices[(size_t) numMixed++] = k;
+        }
+    }
+
+    void DrumEngine::holdQuietVoices (size_t local, int numSamples) noexcept
+    {
+        auto* left = runLeft.data() + local;
+        auto* right = runRight.data() + local;
+
+        for (int m = 0; m < numMixed; ++m)
+        {
+            const auto k = (size_t) mixedVoices[(size_t) m];
+            if (soundingVoices[k])
+                continue;
+
+            const auto heldLeft = voices[k].getOutputLeft(), heldRight = voices[k].getOutputRight();
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i].value[k] = heldLeft;
+                right[i].value[k] = heldRight;
+            }
+        }
+    }
+
     void DrumEngine::fadeChokedVoices (size_t local, int numSamples) noexcept
     {
         auto* left = runLeft.data() + local;
@@ -377,8 +421,9 @@ namespace ORB
 
             // Voice by voice, always in the same order.
             float sumLeft = 0.0f, sumRight = 0.0f;
-            for (size_t k = 0; k < (size_t) numVoices; ++k)
+            for (int m = 0; m < numMixed; ++m)
             {
+                const auto k = (size_t) mixedVoices[(size_t) m];
                 sumLeft += l[k] * g[k];
                 sumRight += r[k] * g[k];
             }
@@ -387,14 +432,22 @@ namespace ORB
             mainRight[i] = sumRight;
         }
 
-        // Each voice's own bus: its mono sum, without the fade.
+        // Each voice's own bus: its mono sum, without the fade; a voice left out of
+        // the mix holds its sum (a choke's fade scales zeros to zeros of the same sign).
         for (int a = 0; a < plan.numAux; ++a)
         {
             const auto k = (size_t) plan.auxVoices[(size_t) a];
             auto* const aux = plan.auxChannels[(size_t) a] + start;
 
-            for (int i = 0; i < numSamples; ++i)
-                aux[i] = left[i].value[k] + right[i].value[k];
+            if (inMix[k])
+            {
+                for (int i = 0; i < numSamples; ++i)
+                    aux[i] = left[i].value[k] + right[i].value[k];
+            }
+            else
+            {
+                std::fill (aux, aux + numSamples, heldSums[k]);
+            }
         }
     }
 }

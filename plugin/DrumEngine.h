@@ -108,6 +108,8 @@ namespace ORB
         void changePatternFromMidi (int pattern) noexcept;
         void renderSamples (int start, int end, const TransportReader::Block&) noexcept;
         int clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block&) noexcept;
+        void chooseVoicesToMix() noexcept;
+        void holdQuietVoices (size_t local, int numSamples) noexcept;
         void mixRun (int start, size_t local, int numSamples) noexcept;
         void chokeOthers (unsigned int voicesHit) noexcept;
         void fadeChokedVoices (size_t local, int numSamples) noexcept;
@@ -130,6 +132,13 @@ namespace ORB
         BlockPlan plan;
         std::array<FMVoice*, numVoices> voicePointers {};
         std::array<bool, numVoices> renderedVoices {}; // the voices whose tracks are bound
+
+        // Per run: the voices that sound (rendered), the ones that add to the mix (in
+        // voice order, and as flags), and each voice's held mono sum for its own bus.
+        std::array<bool, numVoices> soundingVoices {}, inMix {};
+        std::array<int, numVoices> mixedVoices {};
+        int numMixed = 0;
+        std::array<float, numVoices> heldSums {};
 
         // What the steps' conditions read, and the switch that sets its fill.
         FillSwitch fill;

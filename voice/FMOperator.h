@@ -77,7 +77,7 @@ namespace ORB
             moves by trunc (2 * 32767 * output * index). */
         float advanceWithFeedback() noexcept
         {
-            return read (nextPhasePosition() + modulationOffset (sample, 2.0 * 32767.0 / 32768.0));
+            return read (nextPhasePosition() + modulationOffset (sample, feedbackDepth));
         }
 
         /** Steps modulated by another operator's output of this sample, which must
@@ -85,7 +85,44 @@ namespace ORB
             trunc (4 * 32767 * its output * index). */
         float advanceModulatedBy (const FMOperator& modulator) noexcept
         {
-            return read (nextPhasePosition() + modulationOffset (modulator.sample, 4.0 * 32767.0 / 32768.0));
+            return read (nextPhasePosition() + modulationOffset (modulator.sample, modulatorDepth));
+        }
+
+        /** The modulation depths per unit of index: 2 x 32767 for feedback, 4 x 32767
+            for another operator, over the 32768 of a sample's scale. */
+        static constexpr double feedbackDepth = 2.0 * 32767.0 / 32768.0;
+        static constexpr double modulatorDepth = 4.0 * 32767.0 / 32768.0;
+
+        /** The phase after one sample: single precision, truncated. The dropped
+            fraction is part of the instrument's slightly flat, grainy pitch. The
+            64-bit conversion keeps any frequency well defined; the cast to 16 bits
+            wraps the cycle. */
+        static juce::uint16 nextPhase (juce::uint16 phase, float increment) noexcept
+        {
+            return static_cast<juce::uint16> (static_cast<juce::int64> (static_cast<float> (phase) + increment));
+        }
+
+        /** trunc (source sample x depth x index), given depth x index. For a single
+            precision index this is exactly what modulationOffset gives: depth has 15
+            significant bits and the index 24, so depth x index is exact, and sample
+            x depth x index is the same exact product rounded once either way. */
+        static juce::uint32 offsetFor (int sourceSample, double depthTimesIndex) noexcept
+        {
+            return static_cast<juce::uint32> (static_cast<int> (static_cast<double> (sourceSample) * depthTimesIndex));
+        }
+
+        /** The table read: linear interpolation between neighbouring entries in 1/64
+            steps; returns output x 32768. */
+        static int readTable (const juce::int16* table, juce::uint32 position) noexcept
+        {
+            position &= 0xffffu;
+            const auto index = position >> 6;
+            const auto fraction = static_cast<int> (position & 63u);
+            const int left = table[index];
+            const int right = table[index + 1];
+
+            // >> on a negative difference floors, which is what the tables were tuned for.
+            return left + ((fraction * (right - left)) >> 6);
         }
 
         float getOutput() const noexcept { return output; }
@@ -98,14 +135,12 @@ namespace ORB
 
     private:
         friend class VoiceBatchRenderer;
+        friend class FMVoiceRun;
 
         /** Moves the phase on and returns the unmodulated table position. */
         juce::uint32 nextPhasePosition() noexcept
         {
-            // Single precision, truncated: the dropped fraction is part of the
-            // instrument's slightly flat, grainy pitch. The 64-bit conversion keeps
-            // any frequency well defined; the cast to 16 bits wraps the cycle.
-            phase = static_cast<juce::uint16> (static_cast<juce::int64> (static_cast<float> (phase) + phaseIncrement));
+            phase = nextPhase (phase, phaseIncrement);
             return 2u * static_cast<juce::uint32> (ratio) * static_cast<juce::uint32> (phase);
         }
 
@@ -119,14 +154,7 @@ namespace ORB
 
         float read (juce::uint32 position) noexcept
         {
-            position &= 0xffffu;
-            const auto index = position >> 6;
-            const auto fraction = static_cast<int> (position & 63u);
-            const int left = table[index];
-            const int right = table[index + 1];
-
-            // >> on a negative difference floors, which is what the tables were tuned for.
-            sample = left + ((fraction * (right - left)) >> 6);
+            sample = readTable (table, position);
             output = static_cast<float> (sample) * (1.0f / 32768.0f);
             return output;
         }

@@ -1,4 +1,5 @@
 #include "voice/FMVoice.h"
+#include "voice/FMVoiceRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,74 +116,26 @@ namespace ORB
 
     void FMVoice::renderRun (int numSamples, float* left, float* right, int stride) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (! finished)
-                renderNextSample();
+        int i = 0;
 
+        if (! finished)
+        {
+            FMVoiceRun run (*this);
+            bool sounding = true;
+
+            for (; i < numSamples && sounding; ++i)
+            {
+                sounding = run.renderSample();
+                left[i * stride] = run.getLeft();
+                right[i * stride] = run.getRight();
+            }
+        }
+
+        // A finished hit holds its last outputs.
+        for (; i < numSamples; ++i)
+        {
             left[i * stride] = outputLeft;
             right[i * stride] = outputRight;
         }
-    }
-
-    void FMVoice::renderNextSample() noexcept
-    {
-        if (glides)
-        {
-            if (pitchEnvelope.getStage() == VoiceEnvelope::Stage::idle)
-            {
-                // The glide has ended: 0 x (start - end) + end for the rest of the hit.
-                carrier.setFrequency (frequencyEnd);
-                glides = false;
-            }
-            else
-            {
-                const auto p = pitchEnvelope.getNextSample();
-                carrier.setFrequency (p * (frequencyStart - frequencyEnd) + frequencyEnd);
-            }
-
-            modulator.setFrequencyFrom (carrier);
-        }
-
-        // An operator whose envelope has gone idle contributes exactly nothing until
-        // the next trigger resets it, so it is not advanced any more.
-        float s;
-
-        if (parallel)
-        {
-            const auto a = amplitudeEnvelope.getNextSample();
-            const auto b = modulationEnvelope.getNextSample();
-            const auto carrierOutput = isSilent (amplitudeEnvelope, a) ? 0.0f : carrier.advanceUnmodulated();
-            const auto modulatorOutput = isSilent (modulationEnvelope, b) ? 0.0f : advanceModulator();
-            s = b * modulatorOutput + a * carrierOutput;
-
-            if (a == 0.0f && b == 0.0f)
-                finished = true;
-        }
-        else
-        {
-            const auto index = modulationEnvelope.getNextSample();
-            float carrierOutput;
-
-            if (isSilent (modulationEnvelope, index))
-            {
-                carrierOutput = carrier.advanceUnmodulated();
-            }
-            else
-            {
-                carrier.setModulationIndex (index);
-                advanceModulator();
-                carrierOutput = carrier.advanceModulatedBy (modulator);
-            }
-
-            const auto a = amplitudeEnvelope.getNextSample();
-            s = a * carrierOutput;
-
-            if (a == 0.0f)
-                finished = true;
-        }
-
-        outputLeft = leftGain * s * outputGain;
-        outputRight = rightGain * s * outputGain;
     }
 }

@@ -59,22 +59,9 @@ namespace ORB
 
     private:
         friend class VoiceBatchRenderer;
+        friend class FMVoiceRun;
 
         bool canTrigger() const noexcept;
-        void renderNextSample() noexcept;
-
-        /** Without feedback the modulator skips the feedback arithmetic, which
-            would only add 0. */
-        float advanceModulator() noexcept
-        {
-            return hasFeedback ? modulator.advanceWithFeedback() : modulator.advanceUnmodulated();
-        }
-
-        /** True once an envelope has gone idle: it gives 0 until the next trigger. */
-        static bool isSilent (const VoiceEnvelope& envelope, float output) noexcept
-        {
-            return output == 0.0f && envelope.getStage() == VoiceEnvelope::Stage::idle;
-        }
 
         ParameterSources sources {};
         bool hasAllSources = false;

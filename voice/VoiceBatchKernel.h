@@ -1,6 +1,6 @@
 #pragma once
 
-/*  The batch renderer's body: the voice's per-sample rule (FMVoice::renderNextSample)
+/*  The batch renderer's body: the voice's per-sample rule (FMVoiceRun::renderSample)
     for eight voices at once, one per slot.
 
     Included by exactly three sources, each of which first defines

@@ -105,22 +105,8 @@ namespace ORB
                                      VoiceFrame* left, VoiceFrame* right) noexcept
     {
         for (int k = 0; k < numVoices; ++k)
-        {
-            auto& voice = *voices[k];
-
             if (rendered[k])
-            {
-                renderScalar (voice, k, numSamples, left, right);
-            }
-            else
-            {
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    left[i].value[k] = voice.getOutputLeft();
-                    right[i].value[k] = voice.getOutputRight();
-                }
-            }
-        }
+                renderScalar (*voices[k], k, numSamples, left, right);
     }
 
 #else
@@ -265,25 +251,10 @@ namespace ORB
                     BatchLoader::store (state, k, *voices[k]);
         }
 
-        // The voices outside the slots: rendered one by one, or holding their outputs.
+        // The voices outside the slots, one by one.
         for (int k = 0; k < numVoices; ++k)
-        {
-            if (inSlot[k])
-                continue;
-
-            if (rendered[k])
-            {
+            if (rendered[k] && ! inSlot[k])
                 renderScalar (*voices[k], k, numSamples, left, right);
-            }
-            else if (! anyInSlot)
-            {
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    left[i].value[k] = voices[k]->getOutputLeft();
-                    right[i].value[k] = voices[k]->getOutputRight();
-                }
-            }
-        }
     }
 
 #endif

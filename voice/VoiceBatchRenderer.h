@@ -54,9 +54,11 @@ namespace ORB
         void setPath (Path) noexcept;
         Path getPath() const noexcept { return path; }
 
-        /** Renders numSamples samples of each voice with rendered[k] set; the others
-            (and finished voices) hold their last outputs. Voice k's outputs go to
-            left[i].value[k] and right[i].value[k]. */
+        /** Renders numSamples samples of each voice with rendered[k] set (a finished
+            one holds its last outputs); voice k's outputs go to left[i].value[k] and
+            right[i].value[k]. The frames of the others are left to the caller: the
+            slots may fill them with those voices' last outputs, the scalar path does
+            not touch them. */
         void render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
                      VoiceFrame* left, VoiceFrame* right) noexcept;
 

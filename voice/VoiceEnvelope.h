@@ -63,6 +63,64 @@ namespace ORB
         /** Samples between direct evaluations of the power. */
         static constexpr int resyncInterval = 64;
 
+        /** The envelope's moving values held apart from it for a run of samples, as
+            a local of the rendering loop, so that the compiler can keep them in
+            registers; next() is getNextSample to the bit. The envelope itself is
+            only touched at a checkpoint and when the run ends (the destructor
+            writes the values back). */
+        class Run
+        {
+        public:
+            explicit Run (VoiceEnvelope& e) noexcept : envelope (e) { load(); }
+            ~Run() { store(); }
+
+            float next() noexcept
+            {
+                position += increment;
+                power *= factor;
+
+                if (position > checkpoint)
+                    return resynchronise();
+
+                return static_cast<float> (offset + sign * power);
+            }
+
+            bool isIdle() const noexcept { return idle; }
+
+        private:
+            void load() noexcept
+            {
+                position = envelope.position;
+                increment = envelope.increment;
+                power = envelope.power;
+                factor = envelope.factor;
+                offset = envelope.offset;
+                sign = envelope.sign;
+                checkpoint = envelope.checkpoint;
+                idle = envelope.stage == Stage::idle;
+            }
+
+            void store() const noexcept
+            {
+                envelope.position = position;
+                envelope.power = power;
+            }
+
+            float resynchronise() noexcept
+            {
+                store();
+                const auto output = envelope.resynchronise();
+                load();
+                return output;
+            }
+
+            VoiceEnvelope& envelope;
+            double position, increment, power, factor, offset, sign, checkpoint;
+            bool idle;
+
+            JUCE_DECLARE_NON_COPYABLE (Run)
+        };
+
     private:
         friend class VoiceBatchRenderer;
 

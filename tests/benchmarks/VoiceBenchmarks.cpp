@@ -121,16 +121,19 @@ namespace
         v.knobs[(size_t) VoiceParams::index (VoiceParam::release1)].store (1.0f);
         v.knobs[(size_t) VoiceParams::index (VoiceParam::release2)].store (1.0f);
 
+        constexpr int runLength = 480; // divides samplesPerIteration
+        std::array<float, runLength> run {}, runRight {};
+
         for (auto _ : state)
         {
-            float sum = 0.0f, right = 0.0f;
+            float sum = 0.0f;
             v.voice.trigger (nullptr);
 
-            for (int i = 0; i < samplesPerIteration; ++i)
+            // In runs of a typical block, as the processor renders between events.
+            for (int i = 0; i < samplesPerIteration; i += runLength)
             {
-                float left = 0.0f;
-                v.voice.renderRun (1, &left, &right, 1);
-                sum += left;
+                v.voice.renderRun (runLength, run.data(), runRight.data(), 1);
+                sum += run[0];
             }
 
             benchmark::DoNotOptimize (sum);
