@@ -397,40 +397,61 @@ namespace ORB
         const auto* right = runRight.data() + local;
         auto* gains = runGains.data() + local;
 
-        // The fades move on whether or not a solo overrides them.
+        // The fades move on whether or not a solo overrides them. A gain that holds
+        // one value through the run is used as that value; only while a mixed
+        // voice's fade moves are the gains read sample by sample.
+        std::array<float, numVoices> heldGains {};
+        std::array<bool, numVoices> gainMoves {};
+        bool anyGainMoves = false;
+
         for (size_t k = 0; k < (size_t) numVoices; ++k)
         {
-            tracks[k].fadeRun (numSamples, &gains[0].value[k], (int) (sizeof (VoiceFrame) / sizeof (float)));
+            const auto held = tracks[k].fadeRun (numSamples, &gains[0].value[k], (int) (sizeof (VoiceFrame) / sizeof (float)));
 
             if (plan.soloActive)
-            {
-                const auto solo = tracks[k].getSoloValue();
-                for (int i = 0; i < numSamples; ++i)
-                    gains[i].value[k] = solo;
-            }
+                heldGains[k] = tracks[k].getSoloValue();
+            else if (held.has_value())
+                heldGains[k] = *held;
+            else
+                gainMoves[k] = true;
+
+            anyGainMoves = anyGainMoves || (gainMoves[k] && inMix[k]);
         }
+
+        if (anyGainMoves)
+            for (size_t k = 0; k < (size_t) numVoices; ++k)
+                if (inMix[k] && ! gainMoves[k])
+                    for (int i = 0; i < numSamples; ++i)
+                        gains[i].value[k] = heldGains[k];
 
         auto* const mainLeft = plan.outputs->mainLeft + start;
         auto* const mainRight = plan.outputs->mainRight + start;
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto& l = left[i].value;
-            const auto& r = right[i].value;
-            const auto& g = gains[i].value;
-
-            // Voice by voice, always in the same order.
-            float sumLeft = 0.0f, sumRight = 0.0f;
-            for (int m = 0; m < numMixed; ++m)
+        const auto mix = [&] (auto gainAt) {
+            for (int i = 0; i < numSamples; ++i)
             {
-                const auto k = (size_t) mixedVoices[(size_t) m];
-                sumLeft += l[k] * g[k];
-                sumRight += r[k] * g[k];
-            }
+                const auto& l = left[i].value;
+                const auto& r = right[i].value;
 
-            mainLeft[i] = sumLeft;
-            mainRight[i] = sumRight;
-        }
+                // Voice by voice, always in the same order.
+                float sumLeft = 0.0f, sumRight = 0.0f;
+                for (int m = 0; m < numMixed; ++m)
+                {
+                    const auto k = (size_t) mixedVoices[(size_t) m];
+                    const auto g = gainAt (i, k);
+                    sumLeft += l[k] * g;
+                    sumRight += r[k] * g;
+                }
+
+                mainLeft[i] = sumLeft;
+                mainRight[i] = sumRight;
+            }
+        };
+
+        if (anyGainMoves)
+            mix ([gains] (int i, size_t k) { return gains[i].value[k]; });
+        else
+            mix ([&heldGains] (int, size_t k) { return heldGains[k]; });
 
         // Each voice's own bus: its mono sum, without the fade; a voice left out of
         // the mix holds its sum (a choke's fade scales zeros to zeros of the same sign).

@@ -224,25 +224,15 @@ namespace ORB
         return (int) juce::jmin ((double) untilEnd, 1.0 + std::floor (room));
     }
 
-    void TrackSequencer::fadeRun (int numSamples, float* gains, int stride) noexcept
+    std::optional<float> TrackSequencer::fadeRun (int numSamples, float* gains, int stride) noexcept
     {
         if (! isBound())
-        {
-            for (int i = 0; i < numSamples; ++i)
-                gains[i * stride] = onOffGain;
-
-            return;
-        }
+            return onOffGain;
 
         const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
 
         if (onOffGain == target)
-        {
-            for (int i = 0; i < numSamples; ++i)
-                gains[i * stride] = target;
-
-            return;
-        }
+            return target;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -251,5 +241,7 @@ namespace ORB
 
             gains[i * stride] = onOffGain;
         }
+
+        return std::nullopt;
     }
 }

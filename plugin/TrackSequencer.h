@@ -8,6 +8,7 @@
 #include "voice/DrumVoiceBase.h"
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace ORB
@@ -79,8 +80,10 @@ namespace ORB
             quarterNotesPerSample per sample (0 when they do not move). */
         int clockSample (int sampleIndex, int endIndex, Transport, double quarterNotesPerSample) noexcept;
 
-        /** The on/off fade over numSamples samples, each sample's gain to gains[i x stride]. */
-        void fadeRun (int numSamples, float* gains, int stride) noexcept;
+        /** Moves the on/off fade on by numSamples samples. While the gain holds one
+            value through the run, returns it and writes nothing; otherwise writes
+            each sample's gain to gains[i x stride] and returns nothing. */
+        std::optional<float> fadeRun (int numSamples, float* gains, int stride) noexcept;
 
         /** Whether voice, positions, pattern and parameters are all attached; a track
             that is not does nothing, and its voice is not rendered. */
