@@ -19,6 +19,21 @@ namespace ORB
         }
     }
 
+    bool DrumEngine::Outputs::includes (const float* channel) const noexcept
+    {
+        if (channel == nullptr)
+            return false;
+
+        if (channel == mainLeft || channel == mainRight)
+            return true;
+
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+            if (channel == auxLeft[k] || channel == auxRight[k])
+                return true;
+
+        return false;
+    }
+
     void DrumEngine::setVoiceSources (int voice, const FMVoice::ParameterSources& sources) noexcept
     {
         voices[(size_t) voice].setParameterSources (sources);
@@ -82,6 +97,8 @@ namespace ORB
 
         if (outputs.mainLeft == nullptr || ! canPlay())
         {
+            silence (outputs, numSamples);
+
             for (const auto event : midi)
                 handle (event, juce::jlimit (0, numSamples, event.samplePosition));
         }
@@ -111,6 +128,21 @@ namespace ORB
 
         if (ownTransport != nullptr)
             ownTransport->endBlock (numSamples);
+    }
+
+    void DrumEngine::silence (const Outputs& outputs, int numSamples) noexcept
+    {
+        for (auto* channel : outputs.auxLeft)
+            if (channel != nullptr)
+                std::fill (channel, channel + numSamples, 0.0f);
+
+        for (auto* channel : outputs.auxRight)
+            if (channel != nullptr)
+                std::fill (channel, channel + numSamples, 0.0f);
+
+        for (auto* channel : { outputs.mainLeft, outputs.mainRight })
+            if (channel != nullptr)
+                std::fill (channel, channel + numSamples, 0.0f);
     }
 
     void DrumEngine::planBlock (const Outputs& outputs)

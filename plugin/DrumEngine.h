@@ -47,6 +47,9 @@ namespace ORB
             float* mainLeft = nullptr;
             float* mainRight = nullptr;
             std::array<float*, numVoices> auxLeft {}, auxRight {};
+
+            /** Whether channel is one of the outputs (and so written by process). */
+            bool includes (const float* channel) const noexcept;
         };
 
         DrumEngine (AudioPatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&);
@@ -71,7 +74,8 @@ namespace ORB
         void seedSkipDraws (juce::int64 seed) noexcept;
 
         //==============================================================================
-        /** Audio thread: one block. The outputs are cleared already. With ownTransport
+        /** Audio thread: one block, written to every sample of every channel of the
+            outputs (silence where nothing plays). With ownTransport
             (the Standalone app without a host's song position) its clock messages move
             it and it gives the block's song position in place of the host's. */
         void process (const Outputs&, int numSamples, TransportReader::Block, const juce::MidiBuffer&,
@@ -101,6 +105,7 @@ namespace ORB
         };
 
         void planBlock (const Outputs&);
+        static void silence (const Outputs&, int numSamples) noexcept;
         void followPatterns() noexcept;
         void bindTracksToPattern (int pattern) noexcept;
         void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;

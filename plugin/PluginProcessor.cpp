@@ -35,6 +35,7 @@ namespace ORB
           engine (model, settings.getValues(), *mtsClient, feed)
     {
         bindParameters();
+        mapOutputChannels();
 
         // A new instance starts with the default program, which it reports as current.
         programs.select (programs.getCurrent(), state);
@@ -90,31 +91,47 @@ namespace ORB
 
     void ORBDrumAudioProcessor::releaseResources() {}
 
-    DrumEngine::Outputs ORBDrumAudioProcessor::findOutputs (juce::AudioBuffer<float>& buffer)
+    void ORBDrumAudioProcessor::processorLayoutsChanged()
+    {
+        mapOutputChannels();
+    }
+
+    void ORBDrumAudioProcessor::mapOutputChannels() noexcept
+    {
+        const auto channel = [this] (int bus, int channelInBus) {
+            const auto* outputBus = getBus (false, bus);
+            if (outputBus == nullptr || channelInBus >= outputBus->getNumberOfChannels())
+                return -1;
+
+            return getChannelIndexInProcessBlockBuffer (false, bus, channelInBus);
+        };
+
+        for (int bus = 0; bus <= numVoices; ++bus)
+            for (int c = 0; c < 2; ++c)
+                outputChannels[(size_t) (2 * bus + c)].store (channel (bus, c), std::memory_order_relaxed);
+    }
+
+    DrumEngine::Outputs ORBDrumAudioProcessor::findOutputs (juce::AudioBuffer<float>& buffer) const noexcept
     {
         // The buffer may hold fewer channels than the buses add up to: the Standalone
         // app's player passes only its sound card's outputs. Only channels that are
         // there get written.
-        const auto channel = [this, &buffer] (int bus, int channelInBus) -> float* {
-            const auto* outputBus = getBus (false, bus);
-            if (outputBus == nullptr || channelInBus >= outputBus->getNumberOfChannels())
-                return nullptr;
-
-            const auto index = getChannelIndexInProcessBlockBuffer (false, bus, channelInBus);
+        const auto channel = [this, &buffer] (int output) -> float* {
+            const auto index = outputChannels[(size_t) output].load (std::memory_order_relaxed);
             return juce::isPositiveAndBelow (index, buffer.getNumChannels()) ? buffer.getWritePointer (index) : nullptr;
         };
 
         DrumEngine::Outputs outputs;
-        outputs.mainLeft = channel (0, 0);
-        outputs.mainRight = channel (0, 1);
+        outputs.mainLeft = channel (0);
+        outputs.mainRight = channel (1);
 
         if (outputs.mainRight == nullptr)
             outputs.mainLeft = nullptr;
 
         for (int b = 0; b < numVoices; ++b)
         {
-            outputs.auxLeft[(size_t) b] = channel (b + 1, 0);
-            outputs.auxRight[(size_t) b] = channel (b + 1, 1);
+            outputs.auxLeft[(size_t) b] = channel (2 + 2 * b);
+            outputs.auxRight[(size_t) b] = channel (3 + 2 * b);
         }
 
         return outputs;
@@ -137,8 +154,14 @@ namespace ORB
         if (const auto skipped = period != nullptr ? period->takeSkippedFrames() : 0; ownTransport && skipped > 0)
             standaloneTransport.skip (skipped);
 
-        buffer.clear();
-        engine.process (findOutputs (buffer), numSamples, block, events, ownTransport ? &standaloneTransport : nullptr);
+        // The engine writes every sample of the channels it is given; any other
+        // channel the host passes stays silent.
+        const auto outputs = findOutputs (buffer);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            if (! outputs.includes (buffer.getReadPointer (c)))
+                buffer.clear (c, 0, numSamples);
+
+        engine.process (outputs, numSamples, block, events, ownTransport ? &standaloneTransport : nullptr);
     }
 
     double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }

@@ -99,7 +99,9 @@ namespace ORB
 
     private:
         void bindParameters();
-        DrumEngine::Outputs findOutputs (juce::AudioBuffer<float>&);
+        void processorLayoutsChanged() override;
+        void mapOutputChannels() noexcept;
+        DrumEngine::Outputs findOutputs (juce::AudioBuffer<float>&) const noexcept;
 
         juce::AudioProcessorValueTreeState parameters;
         std::unique_ptr<MtsClient> mtsClient;
@@ -117,6 +119,12 @@ namespace ORB
 
         // A block's share of the MIDI an audio device delivered with its period (see PeriodMidi).
         juce::MidiBuffer periodBlockMidi;
+
+        // The buffer channel of each output (main left and right, then each voice's bus,
+        // left and right), -1 where the layout has none: worked out on the message
+        // thread whenever the layout changes, read by each block.
+        static constexpr int numOutputChannels = 2 + 2 * numVoices;
+        std::array<std::atomic<int>, numOutputChannels> outputChannels {};
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessor)
     };

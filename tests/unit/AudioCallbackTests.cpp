@@ -305,3 +305,73 @@ TEST (AudioCallback, MidiNotesCanLeaveTheVoiceAtItsOwnTuning)
     p.getEdits().undo();
     EXPECT_EQ (saveState (p), plainState);
 }
+
+TEST (AudioCallback, EveryChannelOfTheBufferIsWrittenWhateverItHeld)
+{
+    // Hosts hand over buffers holding anything; what comes out must not depend on it.
+    // Each case plays the default kit twice side by side, into a buffer of garbage and
+    // into a cleared one: every channel must come out the same to the bit, and the
+    // channels beyond the buses and everything a processor that cannot play gives
+    // must be silence.
+    struct Case
+    {
+        const char* what;
+        double sampleRate;
+        int numChannels;
+    };
+
+    const Case cases[] {
+        { "every bus", 48000.0, 14 },
+        { "two channels more than the buses", 48000.0, 16 },
+        { "a stereo sound card only", 48000.0, 2 },
+        { "a rate it cannot play at", 0.0, 14 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ORBDrumAudioProcessor dirty, clean;
+        TestPlayHead head;
+        constexpr int blockSize = 256;
+
+        for (auto* p : { &dirty, &clean })
+        {
+            p->setPlayHead (&head);
+            p->prepareToPlay (c.sampleRate, blockSize);
+        }
+
+        juce::AudioBuffer<float> dirtyBuffer (c.numChannels, blockSize), cleanBuffer (c.numChannels, blockSize);
+        bool anySound = false;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int ch = 0; ch < c.numChannels; ++ch)
+                juce::FloatVectorOperations::fill (dirtyBuffer.getWritePointer (ch), 12345.0f, blockSize);
+            cleanBuffer.clear();
+
+            juce::MidiBuffer dirtyMidi, cleanMidi;
+            dirty.processBlock (dirtyBuffer, dirtyMidi);
+            clean.processBlock (cleanBuffer, cleanMidi);
+            head.advance (blockSize, 48000.0);
+
+            for (int ch = 0; ch < c.numChannels; ++ch)
+            {
+                ASSERT_EQ (std::memcmp (dirtyBuffer.getReadPointer (ch), cleanBuffer.getReadPointer (ch), sizeof (float) * blockSize), 0)
+                    << "block " << block << ", channel " << ch;
+
+                const auto silent = ProcessorRunner::firstSoundingSample ({ cleanBuffer.getReadPointer (ch), cleanBuffer.getReadPointer (ch) + blockSize }, 0, 0.0f) < 0;
+                if (ch >= 14 || c.sampleRate <= 0.0)
+                {
+                    ASSERT_TRUE (silent) << "block " << block << ", channel " << ch;
+                }
+
+                anySound = anySound || ! silent;
+            }
+        }
+
+        EXPECT_EQ (anySound, c.sampleRate > 0.0);
+
+        for (auto* p : { &dirty, &clean })
+            p->setPlayHead (nullptr);
+    }
+}
