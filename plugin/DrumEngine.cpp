@@ -19,21 +19,6 @@ namespace ORB
         }
     }
 
-    bool DrumEngine::Outputs::includes (const float* channel) const noexcept
-    {
-        if (channel == nullptr)
-            return false;
-
-        if (channel == mainLeft || channel == mainRight)
-            return true;
-
-        for (size_t k = 0; k < (size_t) numVoices; ++k)
-            if (channel == auxLeft[k] || channel == auxRight[k])
-                return true;
-
-        return false;
-    }
-
     void DrumEngine::setVoiceSources (int voice, const FMVoice::ParameterSources& sources) noexcept
     {
         voices[(size_t) voice].setParameterSources (sources);

@@ -47,9 +47,6 @@ namespace ORB
             float* mainLeft = nullptr;
             float* mainRight = nullptr;
             std::array<float*, numVoices> auxLeft {}, auxRight {};
-
-            /** Whether channel is one of the outputs (and so written by process). */
-            bool includes (const float* channel) const noexcept;
         };
 
         DrumEngine (AudioPatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&);

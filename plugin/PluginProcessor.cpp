@@ -111,22 +111,29 @@ namespace ORB
                 outputChannels[(size_t) (2 * bus + c)].store (channel (bus, c), std::memory_order_relaxed);
     }
 
-    DrumEngine::Outputs ORBDrumAudioProcessor::findOutputs (juce::AudioBuffer<float>& buffer) const noexcept
+    DrumEngine::Outputs ORBDrumAudioProcessor::findOutputs (juce::AudioBuffer<float>& buffer, juce::uint32& channelMask) const noexcept
     {
         // The buffer may hold fewer channels than the buses add up to: the Standalone
         // app's player passes only its sound card's outputs. Only channels that are
         // there get written.
-        const auto channel = [this, &buffer] (int output) -> float* {
+        const auto numChannels = juce::jmin (buffer.getNumChannels(), numOutputChannels);
+        channelMask = 0;
+
+        const auto channel = [&] (int output) -> float* {
             const auto index = outputChannels[(size_t) output].load (std::memory_order_relaxed);
-            return juce::isPositiveAndBelow (index, buffer.getNumChannels()) ? buffer.getWritePointer (index) : nullptr;
+            if (! juce::isPositiveAndBelow (index, numChannels))
+                return nullptr;
+
+            channelMask |= 1u << index;
+            return buffer.getWritePointer (index);
         };
 
         DrumEngine::Outputs outputs;
-        outputs.mainLeft = channel (0);
         outputs.mainRight = channel (1);
 
-        if (outputs.mainRight == nullptr)
-            outputs.mainLeft = nullptr;
+        // Without its right channel the main pair is not played, and its left is not written.
+        if (outputs.mainRight != nullptr)
+            outputs.mainLeft = channel (0);
 
         for (int b = 0; b < numVoices; ++b)
         {
@@ -156,9 +163,10 @@ namespace ORB
 
         // The engine writes every sample of the channels it is given; any other
         // channel the host passes stays silent.
-        const auto outputs = findOutputs (buffer);
+        juce::uint32 outputChannelMask = 0;
+        const auto outputs = findOutputs (buffer, outputChannelMask);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            if (! outputs.includes (buffer.getReadPointer (c)))
+            if (c >= numOutputChannels || ((outputChannelMask >> c) & 1u) == 0)
                 buffer.clear (c, 0, numSamples);
 
         engine.process (outputs, numSamples, block, events, ownTransport ? &standaloneTransport : nullptr);

@@ -101,7 +101,9 @@ namespace ORB
         void bindParameters();
         void processorLayoutsChanged() override;
         void mapOutputChannels() noexcept;
-        DrumEngine::Outputs findOutputs (juce::AudioBuffer<float>&) const noexcept;
+        /** The block's outputs in the buffer; channelMask gets bit c set for each
+            buffer channel c among them. */
+        DrumEngine::Outputs findOutputs (juce::AudioBuffer<float>&, juce::uint32& channelMask) const noexcept;
 
         juce::AudioProcessorValueTreeState parameters;
         std::unique_ptr<MtsClient> mtsClient;
@@ -124,6 +126,7 @@ namespace ORB
         // left and right), -1 where the layout has none: worked out on the message
         // thread whenever the layout changes, read by each block.
         static constexpr int numOutputChannels = 2 + 2 * numVoices;
+        static_assert (numOutputChannels <= 32, "the output channels are told apart by a 32-bit mask");
         std::array<std::atomic<int>, numOutputChannels> outputChannels {};
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessor)
