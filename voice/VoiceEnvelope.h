@@ -43,17 +43,9 @@ namespace ORB
         /** Restarts from the beginning of the attack with a new release time. */
         void start (float newReleaseTime) noexcept;
 
-        /** Advances one sample and returns the envelope's value for it. */
-        float getNextSample() noexcept
-        {
-            position += increment;
-            power *= factor;
-
-            if (position > checkpoint)
-                return resynchronise();
-
-            return static_cast<float> (offset + sign * power);
-        }
+        /** Advances one sample and returns the envelope's value for it. A voice
+            renders its runs through a Run, which does the same. */
+        float getNextSample() noexcept { return Run (*this).next(); }
 
         Stage getStage() const noexcept { return stage; }
         double getPosition() const noexcept { return position; }
@@ -65,9 +57,8 @@ namespace ORB
 
         /** The envelope's moving values held apart from it for a run of samples, as
             a local of the rendering loop, so that the compiler can keep them in
-            registers; next() is getNextSample to the bit. The envelope itself is
-            only touched at a checkpoint and when the run ends (the destructor
-            writes the values back). */
+            registers. The envelope itself is only touched at a checkpoint and when
+            the run ends (the destructor writes the values back). */
         class Run
         {
         public:
