@@ -123,8 +123,12 @@ namespace ORB
         juce::MidiBuffer periodBlockMidi;
 
         // The buffer channel of each output (main left and right, then each voice's bus,
-        // left and right), -1 where the layout has none: worked out on the message
-        // thread whenever the layout changes, read by each block.
+        // left and right), -1 where the layout has none. Written on the message thread
+        // whenever the framework reports a layout change (the formats change layouts
+        // only while audio is stopped, and the one layout accepted always gives the
+        // same map), read by each block on the audio thread. Each entry is atomic, and
+        // a block bounds-checks every index and clears each channel it does not
+        // write, so even a block that met a change halfway leaves no channel unwritten.
         static constexpr int numOutputChannels = 2 + 2 * numVoices;
         static_assert (numOutputChannels <= 32, "the output channels are told apart by a 32-bit mask");
         std::array<std::atomic<int>, numOutputChannels> outputChannels {};
