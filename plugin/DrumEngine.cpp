@@ -117,17 +117,19 @@ namespace ORB
 
     void DrumEngine::silence (const Outputs& outputs, int numSamples) noexcept
     {
-        for (auto* channel : outputs.auxLeft)
+        const auto clear = [numSamples] (float* channel) {
             if (channel != nullptr)
                 std::fill (channel, channel + numSamples, 0.0f);
+        };
 
-        for (auto* channel : outputs.auxRight)
-            if (channel != nullptr)
-                std::fill (channel, channel + numSamples, 0.0f);
+        clear (outputs.mainLeft);
+        clear (outputs.mainRight);
 
-        for (auto* channel : { outputs.mainLeft, outputs.mainRight })
-            if (channel != nullptr)
-                std::fill (channel, channel + numSamples, 0.0f);
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+        {
+            clear (outputs.auxLeft[k]);
+            clear (outputs.auxRight[k]);
+        }
     }
 
     void DrumEngine::planBlock (const Outputs& outputs)
