@@ -103,8 +103,10 @@ namespace ORB
 
             renderSamples (done, numSamples, block);
 
+            // Nothing is published with the steps, so plain stores do: an ordered
+            // store would cost a locked instruction per track and block.
             for (size_t k = 0; k < (size_t) numVoices; ++k)
-                feed.currentSteps[k].store (tracks[k].getCurrentStep());
+                feed.currentSteps[k].store (tracks[k].getCurrentStep(), std::memory_order_relaxed);
         }
 
         // Notes that no rendering followed still choke.

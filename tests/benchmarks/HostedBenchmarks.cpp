@@ -2,8 +2,11 @@
 // library, its processBlock called with a playing transport, timed in turns with
 // the straightforward rendering of the same pattern (ReferenceKit) in this program.
 // The module's rendering path is chosen before it loads (SABRO_RENDERING_PATH):
-// the default (the fastest the processor has), AVX2 and the scalar one.
+// the default (the fastest the processor has), AVX2 and the scalar one. A block that
+// plays nothing is timed alone: beside the same benchmark calling processBlock
+// directly, it shows what the host library and the plug-in wrapper cost per call.
 
+#include "BenchmarkScene.h"
 #include "ReferenceKit.h"
 #include "SideBySide.h"
 
@@ -32,9 +35,8 @@ namespace
 #endif
     }
 
-    /** The default kit as a host plays it; with busy set, the host has switched every
-        step of every track on, so all six voices sound. Arguments: block size, path. */
-    void hostedBlock (benchmark::State& state, bool busy)
+    /** Arguments: block size, path. */
+    void hostedBlock (benchmark::State& state, BenchmarkScene scene)
     {
         constexpr double sampleRate = 48000.0;
         const auto blockSize = (int) state.range (0);
@@ -60,7 +62,8 @@ namespace
             bus = juce::AudioChannelSet::stereo();
         plugin->setBusesLayout (layout);
 
-        TestPlayHead head; // plays on at 120 BPM
+        TestPlayHead head; // 120 BPM, and playing unless the scene is stopped
+        head.playing = scene != BenchmarkScene::stopped;
         plugin->setPlayHead (&head);
         plugin->prepareToPlay (sampleRate, blockSize);
 
@@ -69,7 +72,7 @@ namespace
         juce::MidiBuffer midi;
         plugin->processBlock (buffer, midi); // loads the selected pattern
 
-        if (busy)
+        if (scene == BenchmarkScene::allVoicesBusy)
             for (auto* parameter : plugin->getParameters())
                 for (int t = 1; t <= 6; ++t)
                     if (parameter->getName (64) == "Track " + juce::String (t))
@@ -78,14 +81,16 @@ namespace
         plugin->processBlock (buffer, midi);
         ReferenceKit reference (HostedPlugin::componentState (*plugin), sampleRate);
 
-        measureSideBySide (
-            state, blockSize, sampleRate,
-            [&] {
-                plugin->processBlock (buffer, midi);
-                head.advance (blockSize, sampleRate);
-                benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            },
-            [&] {
+        const auto playBlock = [&] {
+            plugin->processBlock (buffer, midi);
+            head.advance (blockSize, sampleRate);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        };
+
+        if (scene == BenchmarkScene::stopped)
+            measureAlone (state, blockSize, sampleRate, playBlock);
+        else
+            measureSideBySide (state, blockSize, sampleRate, playBlock, [&] {
                 reference.renderNext (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1), blockSize,
                                       quarterNotesPerSample);
                 benchmark::DoNotOptimize (referenceBuffer.getReadPointer (0));
@@ -95,8 +100,9 @@ namespace
         plugin->setPlayHead (nullptr);
     }
 
-    void BM_HostedDefaultKit (benchmark::State& state) { hostedBlock (state, false); }
-    void BM_HostedAllVoicesBusy (benchmark::State& state) { hostedBlock (state, true); }
+    void BM_HostedDefaultKit (benchmark::State& state) { hostedBlock (state, BenchmarkScene::defaultKit); }
+    void BM_HostedAllVoicesBusy (benchmark::State& state) { hostedBlock (state, BenchmarkScene::allVoicesBusy); }
+    void BM_HostedStopped (benchmark::State& state) { hostedBlock (state, BenchmarkScene::stopped); }
 
     void blocksAndPaths (benchmark::internal::Benchmark* b)
     {
@@ -109,3 +115,4 @@ namespace
 
 BENCHMARK (BM_HostedDefaultKit)->Apply (blocksAndPaths);
 BENCHMARK (BM_HostedAllVoicesBusy)->Apply (blocksAndPaths);
+BENCHMARK (BM_HostedStopped)->ArgNames ({ "block", "path" })->UseManualTime()->Args ({ 32, 0 })->Args ({ 512, 0 });

@@ -1,7 +1,9 @@
 // The whole audio callback, against the straightforward rendering of the same
 // pattern (ReferenceKit) timed in turns with it; see SideBySide.h for the counters.
-// Arguments: sample rate, block size and the voices' rendering path.
+// Arguments: sample rate, block size and the voices' rendering path. A block that
+// plays nothing (the transport stopped) is timed alone: what every block costs.
 
+#include "BenchmarkScene.h"
 #include "ReferenceKit.h"
 #include "SideBySide.h"
 
@@ -15,8 +17,7 @@ using namespace ORB;
 
 namespace
 {
-    /** The default kit; with busy set, every track plays every step, so all six voices sound. */
-    void processBlock (benchmark::State& state, bool busy)
+    void processBlock (benchmark::State& state, BenchmarkScene scene)
     {
         const auto sampleRate = (double) state.range (0);
         const auto blockSize = (int) state.range (1);
@@ -26,7 +27,8 @@ namespace
         ORBDrumAudioProcessor processor;
         processor.getEngine().setRenderingPath ((VoiceBatchRenderer::Path) state.range (2));
 
-        TestPlayHead head; // plays on at 120 BPM
+        TestPlayHead head; // 120 BPM, and playing unless the scene is stopped
+        head.playing = scene != BenchmarkScene::stopped;
         processor.setPlayHead (&head);
         processor.prepareToPlay (sampleRate, blockSize);
 
@@ -35,7 +37,7 @@ namespace
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi); // loads the selected pattern
 
-        if (busy)
+        if (scene == BenchmarkScene::allVoicesBusy)
             for (int t = 0; t < 6; ++t)
                 processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask).setValueNotifyingHost (1.0f);
 
@@ -43,14 +45,16 @@ namespace
         processor.getStateInformation (kit);
         ReferenceKit reference (kit, sampleRate);
 
-        measureSideBySide (
-            state, blockSize, sampleRate,
-            [&] {
-                processor.processBlock (buffer, midi);
-                head.advance (blockSize, sampleRate);
-                benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            },
-            [&] {
+        const auto playBlock = [&] {
+            processor.processBlock (buffer, midi);
+            head.advance (blockSize, sampleRate);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        };
+
+        if (scene == BenchmarkScene::stopped)
+            measureAlone (state, blockSize, sampleRate, playBlock);
+        else
+            measureSideBySide (state, blockSize, sampleRate, playBlock, [&] {
                 reference.renderNext (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1), blockSize,
                                       quarterNotesPerSample);
                 benchmark::DoNotOptimize (referenceBuffer.getReadPointer (0));
@@ -59,8 +63,9 @@ namespace
         processor.setPlayHead (nullptr);
     }
 
-    void BM_ProcessBlockDefaultKit (benchmark::State& state) { processBlock (state, false); }
-    void BM_ProcessBlockAllVoicesBusy (benchmark::State& state) { processBlock (state, true); }
+    void BM_ProcessBlockDefaultKit (benchmark::State& state) { processBlock (state, BenchmarkScene::defaultKit); }
+    void BM_ProcessBlockAllVoicesBusy (benchmark::State& state) { processBlock (state, BenchmarkScene::allVoicesBusy); }
+    void BM_ProcessBlockStopped (benchmark::State& state) { processBlock (state, BenchmarkScene::stopped); }
 
     /** Every path the build and the processor have, fastest last. */
     void forEachPath (benchmark::internal::Benchmark* b, std::vector<std::pair<int, int>> ratesAndBlocks)
@@ -81,3 +86,5 @@ BENCHMARK (BM_ProcessBlockDefaultKit)->UseManualTime()->Apply ([] (auto* b) {
 BENCHMARK (BM_ProcessBlockAllVoicesBusy)->UseManualTime()->Apply ([] (auto* b) {
     forEachPath (b, { { 48000, 512 } });
 });
+
+BENCHMARK (BM_ProcessBlockStopped)->UseManualTime()->ArgNames ({ "rate", "block", "path" })->Args ({ 48000, 32, (int) VoiceBatchRenderer::fastestAvailable() })->Args ({ 48000, 512, (int) VoiceBatchRenderer::fastestAvailable() });

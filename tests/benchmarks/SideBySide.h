@@ -38,4 +38,30 @@ namespace ORB
         state.counters["x realtime"] = samples / sampleRate / measuredSeconds;
         state.counters["x reference"] = referenceSeconds / measuredSeconds;
     }
+
+    /** Times the code under test alone, for what no rendering compares with (a block
+        that plays nothing, tens of times quicker than the straightforward rendering,
+        which would otherwise take all of the benchmark's time). Gives ns per call
+        beside ns per sample and times real time. */
+    template <typename Measured>
+    void measureAlone (benchmark::State& state, int samplesPerIteration, double sampleRate, Measured&& measured)
+    {
+        using Clock = std::chrono::steady_clock;
+        double measuredSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            const auto start = Clock::now();
+            measured();
+            const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            measuredSeconds += seconds;
+            state.SetIterationTime (seconds);
+        }
+
+        const auto calls = (double) state.iterations();
+        const auto samples = calls * samplesPerIteration;
+        state.counters["ns/call"] = measuredSeconds * 1.0e9 / calls;
+        state.counters["ns/sample"] = measuredSeconds * 1.0e9 / samples;
+        state.counters["x realtime"] = samples / sampleRate / measuredSeconds;
+    }
 }
