@@ -476,12 +476,18 @@ namespace ORB
 
         // Each voice's own bus: its mono sum, without the fade; a voice left out of
         // the mix holds its sum (a choke's fade scales zeros to zeros of the same sign).
+        // Both channels of a bus carry the same sum: the second copies the first.
         for (int a = 0; a < plan.numAux; ++a)
         {
             const auto k = (size_t) plan.auxVoices[(size_t) a];
             auto* const aux = plan.auxChannels[(size_t) a] + start;
 
-            if (inMix[k])
+            if (a > 0 && plan.auxVoices[(size_t) a - 1] == (int) k)
+            {
+                const auto* const first = plan.auxChannels[(size_t) a - 1] + start;
+                std::copy (first, first + numSamples, aux);
+            }
+            else if (inMix[k])
             {
                 for (int i = 0; i < numSamples; ++i)
                     aux[i] = left[i].value[k] + right[i].value[k];
