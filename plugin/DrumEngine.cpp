@@ -1,4 +1,5 @@
 #include "plugin/DrumEngine.h"
+#include "plugin/HeldGainMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -445,38 +446,53 @@ namespace ORB
                     for (int i = 0; i < numSamples; ++i)
                         gains[i].value[k] = heldGains[k];
 
+        // The first channel of each mixed voice's own bus, where it has one: the
+        // mono sum is worked out there.
+        std::array<float*, numVoices> monoSums {};
+        for (int a = 0; a < plan.numAux; ++a)
+        {
+            const auto k = (size_t) plan.auxVoices[(size_t) a];
+            if (inMix[k] && monoSums[k] == nullptr)
+                monoSums[k] = plan.auxChannels[(size_t) a] + start;
+        }
+
         auto* const mainLeft = plan.outputs->mainLeft + start;
         auto* const mainRight = plan.outputs->mainRight + start;
 
-        const auto mix = [&] (auto gainAt) {
+        if (anyGainMoves)
+        {
             for (int i = 0; i < numSamples; ++i)
             {
                 const auto& l = left[i].value;
                 const auto& r = right[i].value;
+                const auto& g = gains[i].value;
 
                 // Voice by voice, always in the same order.
                 float sumLeft = 0.0f, sumRight = 0.0f;
                 for (int m = 0; m < numMixed; ++m)
                 {
                     const auto k = (size_t) mixedVoices[(size_t) m];
-                    const auto g = gainAt (i, k);
-                    sumLeft += l[k] * g;
-                    sumRight += r[k] * g;
+                    sumLeft += l[k] * g[k];
+                    sumRight += r[k] * g[k];
+
+                    if (monoSums[k] != nullptr)
+                        monoSums[k][i] = l[k] + r[k];
                 }
 
                 mainLeft[i] = sumLeft;
                 mainRight[i] = sumRight;
             }
-        };
-
-        if (anyGainMoves)
-            mix ([gains] (int i, size_t k) { return gains[i].value[k]; });
+        }
         else
-            mix ([&heldGains] (int, size_t k) { return heldGains[k]; });
+        {
+            const HeldGainMix mix { left, right, mixedVoices.data(), numMixed, heldGains.data(), mainLeft, mainRight, monoSums.data() };
+            mix.render (numSamples);
+        }
 
-        // Each voice's own bus: its mono sum, without the fade; a voice left out of
-        // the mix holds its sum (a choke's fade scales zeros to zeros of the same sign).
-        // Both channels of a bus carry the same sum: the second copies the first.
+        // Each voice's own bus: its mono sum, without the fade (worked out above for
+        // the mixed voices); a voice left out of the mix holds its sum (a choke's fade
+        // scales zeros to zeros of the same sign). Both channels of a bus carry the
+        // same sum: the second copies the first.
         for (int a = 0; a < plan.numAux; ++a)
         {
             const auto k = (size_t) plan.auxVoices[(size_t) a];
@@ -487,12 +503,7 @@ namespace ORB
                 const auto* const first = plan.auxChannels[(size_t) a - 1] + start;
                 std::copy (first, first + numSamples, aux);
             }
-            else if (inMix[k])
-            {
-                for (int i = 0; i < numSamples; ++i)
-                    aux[i] = left[i].value[k] + right[i].value[k];
-            }
-            else
+            else if (! inMix[k])
             {
                 std::fill (aux, aux + numSamples, heldSums[k]);
             }
