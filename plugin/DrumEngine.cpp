@@ -1,5 +1,5 @@
 #include "plugin/DrumEngine.h"
-#include "plugin/HeldGainMix.h"
+#include "plugin/RunMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -459,35 +459,14 @@ namespace ORB
         auto* const mainLeft = plan.outputs->mainLeft + start;
         auto* const mainRight = plan.outputs->mainRight + start;
 
+        // Voice by voice, always in the same order.
+        static_assert (RunMix::numVoices == numVoices);
+        const RunMix mix { left, right, mixedVoices.data(), numMixed, mainLeft, mainRight, monoSums.data() };
+
         if (anyGainMoves)
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto& l = left[i].value;
-                const auto& r = right[i].value;
-                const auto& g = gains[i].value;
-
-                // Voice by voice, always in the same order.
-                float sumLeft = 0.0f, sumRight = 0.0f;
-                for (int m = 0; m < numMixed; ++m)
-                {
-                    const auto k = (size_t) mixedVoices[(size_t) m];
-                    sumLeft += l[k] * g[k];
-                    sumRight += r[k] * g[k];
-
-                    if (monoSums[k] != nullptr)
-                        monoSums[k][i] = l[k] + r[k];
-                }
-
-                mainLeft[i] = sumLeft;
-                mainRight[i] = sumRight;
-            }
-        }
+            mix.renderMoving (numSamples, gains);
         else
-        {
-            const HeldGainMix mix { left, right, mixedVoices.data(), numMixed, heldGains.data(), mainLeft, mainRight, monoSums.data() };
-            mix.render (numSamples);
-        }
+            mix.renderHeld (numSamples, heldGains.data());
 
         // Each voice's own bus: its mono sum, without the fade (worked out above for
         // the mixed voices); a voice left out of the mix holds its sum (a choke's fade

@@ -7,8 +7,6 @@
 // directly, it shows what the host library and the plug-in wrapper cost per call.
 
 #include "BenchmarkScene.h"
-#include "ReferenceKit.h"
-#include "SideBySide.h"
 
 #include "HostedPlugin.h"
 #include "support/TestPlayHead.h"
@@ -41,7 +39,6 @@ namespace
         constexpr double sampleRate = 48000.0;
         const auto blockSize = (int) state.range (0);
         const auto* pathName = pathNames[state.range (1)];
-        const auto quarterNotesPerSample = 2.0 / sampleRate; // 120 BPM, as the play head
 
         const juce::ScopedJuceInitialiser_GUI juce;
         const juce::File module (juce::SystemStats::getEnvironmentVariable ("SABRO_TEST_VST3", SABRO_VST3_PATH));
@@ -68,7 +65,6 @@ namespace
         plugin->prepareToPlay (sampleRate, blockSize);
 
         juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), blockSize);
-        juce::AudioBuffer<float> referenceBuffer (2, blockSize);
         juce::MidiBuffer midi;
         plugin->processBlock (buffer, midi); // loads the selected pattern
 
@@ -87,14 +83,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         };
 
-        if (scene == BenchmarkScene::stopped)
-            measureAlone (state, blockSize, sampleRate, playBlock);
-        else
-            measureSideBySide (state, blockSize, sampleRate, playBlock, [&] {
-                reference.renderNext (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1), blockSize,
-                                      quarterNotesPerSample);
-                benchmark::DoNotOptimize (referenceBuffer.getReadPointer (0));
-            });
+        measureScene (state, scene, blockSize, sampleRate, reference, playBlock);
 
         plugin->releaseResources();
         plugin->setPlayHead (nullptr);

@@ -4,8 +4,6 @@
 // plays nothing (the transport stopped) is timed alone: what every block costs.
 
 #include "BenchmarkScene.h"
-#include "ReferenceKit.h"
-#include "SideBySide.h"
 
 #include "base/ParameterIds.h"
 #include "plugin/PluginProcessor.h"
@@ -21,7 +19,6 @@ namespace
     {
         const auto sampleRate = (double) state.range (0);
         const auto blockSize = (int) state.range (1);
-        const auto quarterNotesPerSample = 2.0 / sampleRate; // 120 BPM, as the play head
 
         const juce::ScopedJuceInitialiser_GUI juce;
         ORBDrumAudioProcessor processor;
@@ -33,7 +30,6 @@ namespace
         processor.prepareToPlay (sampleRate, blockSize);
 
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
-        juce::AudioBuffer<float> referenceBuffer (2, blockSize);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi); // loads the selected pattern
 
@@ -51,14 +47,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         };
 
-        if (scene == BenchmarkScene::stopped)
-            measureAlone (state, blockSize, sampleRate, playBlock);
-        else
-            measureSideBySide (state, blockSize, sampleRate, playBlock, [&] {
-                reference.renderNext (referenceBuffer.getWritePointer (0), referenceBuffer.getWritePointer (1), blockSize,
-                                      quarterNotesPerSample);
-                benchmark::DoNotOptimize (referenceBuffer.getReadPointer (0));
-            });
+        measureScene (state, scene, blockSize, sampleRate, reference, playBlock);
 
         processor.setPlayHead (nullptr);
     }

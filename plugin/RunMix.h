@@ -6,19 +6,20 @@
 
 namespace ORB
 {
-    /** The mix of a run whose gains hold: for each sample, the main pair's sums over
-        the mixed voices, voice by voice in the given order from +0, of each voice's
-        output x its gain; and each mixed voice's mono sum (left + right) where it
-        has a channel for it.
+    /** The mix of a run: for each sample, the main pair's sums over the mixed
+        voices, voice by voice in the given order from +0, of each voice's output x
+        its gain; and each mixed voice's mono sum (left + right) where it has a
+        channel for it.
 
         The renderer leaves a sample's outputs side by side in a frame, one voice per
-        entry; the sums want each voice's samples side by side. Four frames at a time
-        are turned around in registers, so each addition and multiplication works on
-        four samples. Every sample goes through the same operations in the same order
-        as one sample at a time would, so the result is the same to the bit. Compilers
-        without vector extensions (MSVC) take the samples one at a time.
+        entry; the sums want each voice's samples side by side. Where the gains hold
+        through the run, four frames at a time are turned around in registers, so
+        each addition and multiplication works on four samples. Every sample goes
+        through the same operations in the same order as one sample at a time would,
+        so the result is the same to the bit. Compilers without vector extensions
+        (MSVC) take the samples one at a time.
     */
-    struct HeldGainMix
+    struct RunMix
     {
         static constexpr int numVoices = 6;
 
@@ -26,24 +27,31 @@ namespace ORB
         const VoiceFrame* right = nullptr;
         const int* mixedVoices = nullptr; // in mixing order
         int numMixed = 0;
-        const float* gains = nullptr; // per voice
         float* mainLeft = nullptr;
         float* mainRight = nullptr;
         float* const* monoSums = nullptr; // per voice; null: not wanted
 
-        void render (int numSamples) const noexcept
+        /** gains: one per voice, holding through the run. */
+        void renderHeld (int numSamples, const float* gains) const noexcept
         {
             int i = 0;
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
             for (; i + 4 <= numSamples; i += 4)
-                renderFour (i);
+                renderFour (i, gains);
 #endif
             for (; i < numSamples; ++i)
-                renderOne (i);
+                renderOne (i, gains);
+        }
+
+        /** gains: a frame of them for each sample. */
+        void renderMoving (int numSamples, const VoiceFrame* gains) const noexcept
+        {
+            for (int i = 0; i < numSamples; ++i)
+                renderOne (i, gains[i].value);
         }
 
     private:
-        void renderOne (int i) const noexcept
+        void renderOne (int i, const float* gains) const noexcept
         {
             const auto& l = left[i].value;
             const auto& r = right[i].value;
@@ -98,7 +106,7 @@ namespace ORB
             voices[5] = __builtin_shufflevector (b01low, b23low, 2, 3, 6, 7);
         }
 
-        void renderFour (int i) const noexcept
+        void renderFour (int i, const float* gains) const noexcept
         {
             Float4 l[numVoices], r[numVoices];
             turnAround (left, i, l);
