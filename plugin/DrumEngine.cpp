@@ -144,14 +144,13 @@ namespace ORB
             plan.soloActive = plan.soloActive || track.getSoloValue() != 0.0f;
 
         // Each voice's own bus carries its mono sum, on the channels that are there.
-        plan.numAux = 0;
-        for (int k = 0; k < numVoices; ++k)
-            for (auto* channel : { outputs.auxLeft[(size_t) k], outputs.auxRight[(size_t) k] })
-                if (channel != nullptr)
-                {
-                    plan.auxChannels[(size_t) plan.numAux] = channel;
-                    plan.auxVoices[(size_t) plan.numAux++] = k;
-                }
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+        {
+            auto* const left = outputs.auxLeft[k];
+            auto* const right = outputs.auxRight[k];
+            plan.busFirst[k] = left != nullptr ? left : right;
+            plan.busSecond[k] = left != nullptr ? right : nullptr;
+        }
 
         for (size_t k = 0; k < (size_t) numVoices; ++k)
             renderedVoices[k] = tracks[k].isBound();
@@ -446,15 +445,11 @@ namespace ORB
                     for (int i = 0; i < numSamples; ++i)
                         gains[i].value[k] = heldGains[k];
 
-        // The first channel of each mixed voice's own bus, where it has one: the
-        // mono sum is worked out there.
+        // A mixed voice's mono sum is worked out in the mix, on its bus's first channel.
         std::array<float*, numVoices> monoSums {};
-        for (int a = 0; a < plan.numAux; ++a)
-        {
-            const auto k = (size_t) plan.auxVoices[(size_t) a];
-            if (inMix[k] && monoSums[k] == nullptr)
-                monoSums[k] = plan.auxChannels[(size_t) a] + start;
-        }
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+            if (inMix[k] && plan.busFirst[k] != nullptr)
+                monoSums[k] = plan.busFirst[k] + start;
 
         auto* const mainLeft = plan.outputs->mainLeft + start;
         auto* const mainRight = plan.outputs->mainRight + start;
@@ -472,20 +467,17 @@ namespace ORB
         // the mixed voices); a voice left out of the mix holds its sum (a choke's fade
         // scales zeros to zeros of the same sign). Both channels of a bus carry the
         // same sum: the second copies the first.
-        for (int a = 0; a < plan.numAux; ++a)
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
         {
-            const auto k = (size_t) plan.auxVoices[(size_t) a];
-            auto* const aux = plan.auxChannels[(size_t) a] + start;
+            if (plan.busFirst[k] == nullptr)
+                continue;
 
-            if (a > 0 && plan.auxVoices[(size_t) a - 1] == (int) k)
-            {
-                const auto* const first = plan.auxChannels[(size_t) a - 1] + start;
-                std::copy (first, first + numSamples, aux);
-            }
-            else if (! inMix[k])
-            {
-                std::fill (aux, aux + numSamples, heldSums[k]);
-            }
+            auto* const first = plan.busFirst[k] + start;
+            if (! inMix[k])
+                std::fill (first, first + numSamples, heldSums[k]);
+
+            if (plan.busSecond[k] != nullptr)
+                std::copy (first, first + numSamples, plan.busSecond[k] + start);
         }
     }
 }

@@ -96,9 +96,9 @@ namespace ORB
         {
             const Outputs* outputs = nullptr;
             bool soloActive = false;
-            std::array<float*, 2 * numVoices> auxChannels {};
-            std::array<int, 2 * numVoices> auxVoices {};
-            int numAux = 0;
+            // Each voice's own bus, the channels that are there: the first carries the
+            // voice's mono sum, the second (null with fewer than two) a copy of it.
+            std::array<float*, numVoices> busFirst {}, busSecond {};
         };
 
         void planBlock (const Outputs&);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "voice/VoiceBatchRenderer.h"
+#include "voice/VoiceBatchState.h" // SABRO_VOICE_SLOTS: the compiler has vector extensions
 
 #include <cstring>
 
@@ -35,7 +36,7 @@ namespace ORB
         void renderHeld (int numSamples, const float* gains) const noexcept
         {
             int i = 0;
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
+#if SABRO_VOICE_SLOTS
             for (; i + 4 <= numSamples; i += 4)
                 renderFour (i, gains);
 #endif
@@ -71,7 +72,7 @@ namespace ORB
             mainRight[i] = sumRight;
         }
 
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__))
+#if SABRO_VOICE_SLOTS
         typedef float Float4 __attribute__ ((vector_size (16)));
 
         static Float4 load (const float* p) noexcept
