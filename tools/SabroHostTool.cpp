@@ -40,9 +40,9 @@ namespace
     const juce::String toolName ("sabro-host");
 
     /** The tempi a render plays at: the Standalone app's own transport's range. Up to
-        480 BPM, even at the lowest sample rate a sample is no more than the 0.001
-        quarter note a step's trigger window lasts, so no step is skipped; beyond a few
-        thousand, whole bars last less than a sample and nothing plays at all. */
+        480 BPM a sample at the lowest rate is no longer than the 0.001 quarter note a
+        step's trigger window lasts, so every step fires; far beyond, the bars pass in a
+        few samples and nothing plays at all. */
     constexpr double minimumTempo = 20.0, maximumTempo = 300.0;
 
     /** The bars a render plays: from one sixteenth note (fractions of a bar render one
@@ -72,12 +72,12 @@ namespace
                   "  (Documents/Sabro Kirune Presets/QK1presetUser 1.bin).\n"
                   "\n";
 
-        stream << "  render takes --bpm " << minimumTempo << ".." << maximumTempo << ", --bars " << minimumBars << ".."
-               << maximumBars << " (fractions too), --sample-rate " << CommandLine::minimumSampleRate << ".."
-               << CommandLine::maximumSampleRate << " Hz (whole),\n"
-               << "  --block 1..65536 samples and notes inside the render, whose tail rings 1 s after the bars;\n"
-               << "  every option but --note is given at most once. --out (and with --stems each FILE-auxN.wav)\n"
-               << "  is written over an existing file, never over a folder.\n";
+        stream << "  render's numbers: --bpm " << minimumTempo << ".." << maximumTempo << ", --bars " << minimumBars << ".."
+               << maximumBars << " (a sixteenth note to " << maximumBars << " bars, fractions too),\n"
+               << "  --sample-rate " << CommandLine::minimumSampleRate << ".." << CommandLine::maximumSampleRate
+               << " Hz (whole hertz), --block 1..65536 samples; each --note lies inside the render\n"
+               << "  (the bars, then 1 s of tail). Only --note may be given more than once. --out, and with\n"
+               << "  --stems each FILE-auxN.wav beside it, replaces a file but never a folder.\n";
     }
 
     juce::File resolve (const juce::String& path)

@@ -44,12 +44,12 @@ namespace
                << "  --program-name NAME  a factory program by name, or the start of one name\n"
                << "  --preset FILE        a saved state, such as a user preset file\n"
                << "  --voice 1..6         the voice whose hit to write\n"
-               << "  --sample-rate HZ     the file's sample rate, a whole " << CommandLine::minimumSampleRate << ".."
+               << "  --sample-rate HZ     the file's sample rate in whole hertz, " << CommandLine::minimumSampleRate << ".."
                << CommandLine::maximumSampleRate << " (48000)\n"
                << "  --waveform FILE.png  also draws the hit's left and right channels as a picture\n"
                << "  --out FILE.wav       the 24-bit WAV file to write: one hit, until it has rung out\n"
                << "\n"
-               << "  Each option is given at most once; a file is written over, never a folder.\n";
+               << "  Each option is given at most once; --out and --waveform replace a file, never a folder.\n";
     }
 
     /** Fills the command from the arguments, or returns the reason it cannot. */
@@ -101,6 +101,9 @@ namespace
 
         if (const auto out = CommandLine::folderProblem ("--out", command.out); out.isNotEmpty())
             return out;
+
+        if (command.waveform == command.out)
+            return "--waveform and --out name the same file, " + command.out.getFullPathName();
 
         return CommandLine::folderProblem ("--waveform", command.waveform);
     }

@@ -111,6 +111,7 @@ sabro-host render: --program is given more than once|render|--program 1 --progra
 sabro-host render: --one-shot is given more than once|render|--one-shot --one-shot --voice 1 --out refused.wav
 sabro-host render --one-shot: --voice is given more than once|one-shot|--voice 2 --out refused.wav
 sabro-host render --one-shot: --sample-rate is given more than once|one-shot|--sample-rate 48000 --sample-rate 44100 --out refused.wav
+sabro-host render --one-shot: --waveform and --out name the same file|one-shot|--waveform refused.wav --out refused.wav
 sabro-host export-midi: --pattern is given more than once|export-midi|--pattern B --out refused.mid
 sabro-midi: --notes is given more than once|midi|--notes gm --notes voices --out refused.mid
 sabro-midi: --preset is given more than once|midi|--preset a.bin --preset b.bin --out refused.mid
