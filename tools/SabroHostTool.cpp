@@ -77,7 +77,7 @@ namespace
                << "  --sample-rate " << CommandLine::minimumSampleRate << ".." << CommandLine::maximumSampleRate
                << " Hz (whole hertz), --block 1..65536 samples; each --note lies inside the render\n"
                << "  (the bars, then 1 s of tail). Only --note may be given more than once. --out, and with\n"
-               << "  --stems each FILE-auxN.wav beside it, replaces a file but never a folder.\n";
+               << "  --stems each FILE-auxN.wav beside it, replaces a file but never a folder or the --preset file.\n";
     }
 
     juce::File resolve (const juce::String& path)
@@ -280,6 +280,9 @@ namespace
     {
         if (const auto out = CommandLine::folderProblem ("--out", command.out); out.isNotEmpty())
             return out;
+
+        if (const auto same = CommandLine::sameFileProblem ("--out", command.out, "--preset", command.programs.preset); same.isNotEmpty())
+            return same;
 
         for (int aux = 1; command.stems && aux <= 6; ++aux)
             if (const auto stem = stemFile (command.out, aux); stem.isDirectory())

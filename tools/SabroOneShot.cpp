@@ -49,7 +49,8 @@ namespace
                << "  --waveform FILE.png  also draws the hit's left and right channels as a picture\n"
                << "  --out FILE.wav       the 24-bit WAV file to write: one hit, until it has rung out\n"
                << "\n"
-               << "  Each option is given at most once; --out and --waveform replace a file, never a folder.\n";
+               << "  Each option is given at most once; --out and --waveform replace a file, never a folder,\n"
+               << "  the --preset file or each other.\n";
     }
 
     /** Fills the command from the arguments, or returns the reason it cannot. */
@@ -102,8 +103,11 @@ namespace
         if (const auto out = CommandLine::folderProblem ("--out", command.out); out.isNotEmpty())
             return out;
 
-        if (command.waveform == command.out)
-            return "--waveform and --out name the same file, " + command.out.getFullPathName();
+        if (const auto same = CommandLine::sameFileProblem ("--out", command.out, "--preset", command.programs.preset); same.isNotEmpty())
+            return same;
+
+        if (const auto same = CommandLine::sameFileProblem ("--waveform", command.waveform, "--out", command.out); same.isNotEmpty())
+            return same;
 
         return CommandLine::folderProblem ("--waveform", command.waveform);
     }

@@ -182,6 +182,16 @@ for bad in random.bin:"holds no whole saved state" empty.bin:"is empty, not a sa
     expect 1 "sabro-host render: $work/$file $reason" "$host" render --preset "$file" --bars 1 --out bad.wav
     [ ! -e bad.mid ] && [ ! -e bad.wav ] || fail "a refused preset $file left a file"
 done
+# An --out that names the --preset file would write over the state it was read from.
+while IFS='|' read -r name call; do
+    read -ra arguments <<<"$call"
+    expect 2 "$name: --out and --preset name the same file, $work/house.bin" "$host" "${arguments[@]}" --preset house.bin --out house.bin
+    cmp -s house.bin "$presets/presetHouse.bin" || fail "'$call --preset house.bin --out house.bin' wrote over the preset"
+done <<'CASES'
+sabro-host render|render --bars 1
+sabro-host render --one-shot|render --one-shot --voice 1
+sabro-host export-midi|export-midi --pattern A
+CASES
 expect 0 "preset.mid (pattern A" "$host" export-midi --preset house.bin --pattern A --out preset.mid
 expect 0 "program.mid (pattern A" "$host" export-midi --program-name House --pattern A --out program.mid
 cmp -s preset.mid program.mid || fail "the preset file does not export what its program does"

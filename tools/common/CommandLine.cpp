@@ -70,6 +70,14 @@ namespace ORB
             return file.isDirectory() ? option + " " + file.getFullPathName() + " is a folder, not a file" : juce::String();
         }
 
+        juce::String sameFileProblem (const juce::String& option, const juce::File& file,
+                                      const juce::String& otherOption, const juce::File& otherFile)
+        {
+            return otherFile != juce::File() && file == otherFile
+                       ? option + " and " + otherOption + " name the same file, " + file.getFullPathName()
+                       : juce::String();
+        }
+
         bool asksForHelp (const juce::StringArray& args)
         {
             return args.contains ("--help") || args.contains ("-h");
