@@ -2,9 +2,10 @@
 # The command-line tools as a new user meets them: a wrong argument (a number out of
 # its range, an option given twice, an output that is a folder or the preset read)
 # is named, with what was wrong, under the tool's own name, on the error stream and
-# with exit code 2, and touches no file; --help prints the usage and succeeds; programs are numbered from 0 and listed;
-# --preset refuses a file that is no saved state with exit code 1 and writes
-# nothing; and every tool command the README shows runs as printed.
+# with exit code 2, and touches no file; --help prints the usage and succeeds;
+# programs are numbered from 0 and listed; --preset refuses a file that is no saved
+# state with exit code 1 and writes nothing; and every tool command the README
+# shows runs as printed.
 #
 #   check_command_line.sh SABRO_HOST SABRO_MIDI SABRO_SCREENSHOT PRESET_DIR README
 # Needs a display for sabro-screenshot (xvfb-run).
