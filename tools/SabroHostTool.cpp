@@ -22,11 +22,13 @@
 #include "ProgramChoice.h"
 #include "ProgramOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iomanip>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 using namespace ORB;
 
@@ -36,6 +38,16 @@ namespace
     constexpr int nonFiniteOutput = 3;
 
     const juce::String toolName ("sabro-host");
+
+    /** The tempi a render plays at: the Standalone app's own transport's range. Up to
+        480 BPM a sample at the lowest rate is no longer than the 0.001 quarter note a
+        step's trigger window lasts, so every step fires; far beyond, the bars pass in a
+        few samples and nothing plays at all. */
+    constexpr double minimumTempo = 20.0, maximumTempo = 300.0;
+
+    /** The bars a render plays: from one sixteenth note (fractions of a bar render one
+        pass of a shorter loop) to as many as fit in a render at every tempo and rate. */
+    constexpr double minimumBars = 0.0625, maximumBars = 200.0;
 
     void printUsage (std::ostream& stream)
     {
@@ -57,7 +69,15 @@ namespace
                   "\n"
                   "  --program N picks a factory program by number, --program-name NAME by its name or the\n"
                   "  start of one, --preset FILE a saved state such as a user preset file\n"
-                  "  (Documents/Sabro Kirune Presets/QK1presetUser 1.bin).\n";
+                  "  (Documents/Sabro Kirune Presets/QK1presetUser 1.bin).\n"
+                  "\n";
+
+        stream << "  render's numbers: --bpm " << minimumTempo << ".." << maximumTempo << ", --bars " << minimumBars << ".."
+               << maximumBars << " (a sixteenth note to " << maximumBars << " bars, fractions too),\n"
+               << "  --sample-rate " << CommandLine::minimumSampleRate << ".." << CommandLine::maximumSampleRate
+               << " Hz (whole hertz), --block 1..65536 samples; each --note lies inside the render\n"
+               << "  (the bars, then 1 s of tail). Only --note may be given more than once. --out, and with\n"
+               << "  --stems each FILE-auxN.wav beside it, replaces a file but never a folder or the --preset file.\n";
     }
 
     juce::File resolve (const juce::String& path)
@@ -138,7 +158,21 @@ namespace
         ProgramOptions programs;
         bool stems = false;
         OfflineRender::Settings settings;
+        juce::StringArray noteTexts; // each --note as given, for the messages
     };
+
+    juce::String formatNumber (double value)
+    {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    }
+
+    /** What is wrong with the files the render would write, or nothing. */
+    juce::String outputProblem (const RenderCommand& command);
+
+    /** The first note that lies outside the render, or nothing. */
+    juce::String noteProblem (const RenderCommand& command);
 
     /** Fills the command from the arguments after "render", or returns the reason it cannot. */
     juce::String parseRender (const juce::StringArray& args, RenderCommand& command)
@@ -146,18 +180,17 @@ namespace
         const OptionReader reader (args, 1,
                                    { "--module", "--out", "--program", "--program-name", "--preset", "--bpm", "--bars",
                                      "--sample-rate", "--start-ppq", "--block", "--note" },
-                                   { "--stems" });
+                                   { "--stems" }, { "--note" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
 
-            const auto positive = [&value] (double& target) {
-                const auto number = CommandLine::number (value);
-                if (! number || *number <= 0.0)
-                    return false;
+            const auto within = [&value] (double& target, double minimum, double maximum) {
+                const auto number = CommandLine::number (value, minimum, maximum);
+                if (number)
+                    target = *number;
 
-                target = *number;
-                return true;
+                return number.has_value();
             };
 
             if (command.programs.take (option))
@@ -177,18 +210,19 @@ namespace
             }
             else if (option.name == "--bpm")
             {
-                if (! positive (command.settings.bpm))
-                    return "--bpm needs a positive tempo, not \"" + value + "\"";
+                if (! within (command.settings.bpm, minimumTempo, maximumTempo))
+                    return "--bpm needs a tempo of " + formatNumber (minimumTempo) + ".." + formatNumber (maximumTempo)
+                           + " BPM, not \"" + value + "\"";
             }
             else if (option.name == "--bars")
             {
-                if (! positive (command.settings.bars))
-                    return "--bars needs a positive number of bars, not \"" + value + "\"";
+                if (! within (command.settings.bars, minimumBars, maximumBars))
+                    return "--bars needs a number of bars from " + formatNumber (minimumBars) + " (a sixteenth note) to "
+                           + formatNumber (maximumBars) + ", not \"" + value + "\"";
             }
             else if (option.name == "--sample-rate")
             {
-                if (! positive (command.settings.sampleRate))
-                    return "--sample-rate needs a positive rate, not \"" + value + "\"";
+                return CommandLine::readSampleRate (value, command.settings.sampleRate);
             }
             else if (option.name == "--start-ppq")
             {
@@ -214,6 +248,7 @@ namespace
                            + value + "\"";
 
                 command.settings.notes.push_back (*note);
+                command.noteTexts.add (value);
             }
 
             return {};
@@ -230,12 +265,47 @@ namespace
         if (command.out == juce::File())
             return "--out FILE.wav is required";
 
-        return {};
+        if (const auto files = outputProblem (command); files.isNotEmpty())
+            return files;
+
+        return noteProblem (command);
     }
 
     juce::File stemFile (const juce::File& out, int aux)
     {
         return out.getSiblingFile (out.getFileNameWithoutExtension() + "-aux" + juce::String (aux) + ".wav");
+    }
+
+    juce::String outputProblem (const RenderCommand& command)
+    {
+        if (const auto out = CommandLine::folderProblem ("--out", command.out); out.isNotEmpty())
+            return out;
+
+        if (const auto same = CommandLine::sameFileProblem ("--out", command.out, "--preset", command.programs.preset); same.isNotEmpty())
+            return same;
+
+        for (int aux = 1; command.stems && aux <= 6; ++aux)
+            if (const auto stem = stemFile (command.out, aux); stem.isDirectory())
+                return "--stems would write " + stem.getFullPathName() + ", which is a folder";
+
+        return {};
+    }
+
+    juce::String noteProblem (const RenderCommand& command)
+    {
+        const auto& settings = command.settings;
+        const OfflineRender::TransportPlayHead playHead (settings.bpm, settings.sampleRate, settings.startPpq);
+        const auto total = OfflineRender::lengthOf (settings).total;
+
+        for (size_t i = 0; i < settings.notes.size(); ++i)
+        {
+            const auto sample = playHead.sampleAt (settings.notes[i].ppq);
+            if (sample < 0 || sample >= total)
+                return "--note " + command.noteTexts[(int) i] + " lies outside the render (PPQ " + formatNumber (settings.startPpq)
+                       + " to " + formatNumber (playHead.ppqAt (total)) + ")";
+        }
+
+        return {};
     }
 
     juce::String formatDecibels (double db)
@@ -374,7 +444,12 @@ int main (int argc, char* argv[])
         return runSiblingTool ("sabro-midi", toolName + " export-midi", argumentsAfterCommand (args));
 
     if (command == "render" && args.contains ("--one-shot"))
+    {
+        if (std::count (args.begin(), args.end(), "--one-shot") > 1)
+            return CommandLine::refuse (toolName + " render", OptionReader::givenTwice ("--one-shot"));
+
         return runSiblingTool ("sabro-oneshot", toolName + " render --one-shot", argumentsAfterCommand (args, "--one-shot"));
+    }
 
     if (CommandLine::asksForHelp (args) || command == "help")
     {

@@ -51,7 +51,9 @@ namespace
                << "  --pattern A..P       the pattern to export\n"
                << "  --notes voices|gm    channels 1-6 at note 60, or General MIDI drums on channel 10\n"
                << "                       (without it, the state's own choice)\n"
-               << "  --out FILE.mid       the Standard MIDI File to write\n";
+               << "  --out FILE.mid       the Standard MIDI File to write (over a file, never a folder or the --preset)\n"
+               << "\n"
+               << "  Each option is given at most once.\n";
     }
 
     /** Fills the command from the arguments, or returns the reason it cannot. */
@@ -100,7 +102,10 @@ namespace
         if (command.out == juce::File())
             return "--out FILE.mid is required";
 
-        return {};
+        if (const auto same = CommandLine::sameFileProblem ("--out", command.out, "--preset", command.programs.preset); same.isNotEmpty())
+            return same;
+
+        return CommandLine::folderProblem ("--out", command.out);
     }
 
     int run (const Command& command)

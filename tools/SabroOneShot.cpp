@@ -44,9 +44,13 @@ namespace
                << "  --program-name NAME  a factory program by name, or the start of one name\n"
                << "  --preset FILE        a saved state, such as a user preset file\n"
                << "  --voice 1..6         the voice whose hit to write\n"
-               << "  --sample-rate HZ     the file's sample rate (48000)\n"
+               << "  --sample-rate HZ     the file's sample rate in whole hertz, " << CommandLine::minimumSampleRate << ".."
+               << CommandLine::maximumSampleRate << " (48000)\n"
                << "  --waveform FILE.png  also draws the hit's left and right channels as a picture\n"
-               << "  --out FILE.wav       the 24-bit WAV file to write: one hit, until it has rung out\n";
+               << "  --out FILE.wav       the 24-bit WAV file to write: one hit, until it has rung out\n"
+               << "\n"
+               << "  Each option is given at most once; --out and --waveform replace a file, never a folder,\n"
+               << "  the --preset file or each other.\n";
     }
 
     /** Fills the command from the arguments, or returns the reason it cannot. */
@@ -70,11 +74,7 @@ namespace
             }
             else if (option.name == "--sample-rate")
             {
-                const auto rate = CommandLine::number (value);
-                if (! rate || *rate < 8000.0 || *rate > 384000.0)
-                    return "--sample-rate needs a rate of 8000..384000 Hz, not \"" + value + "\"";
-
-                command.sampleRate = *rate;
+                return CommandLine::readSampleRate (value, command.sampleRate);
             }
             else if (option.name == "--out")
             {
@@ -100,7 +100,16 @@ namespace
         if (command.out == juce::File())
             return "--out FILE.wav is required";
 
-        return {};
+        if (const auto out = CommandLine::folderProblem ("--out", command.out); out.isNotEmpty())
+            return out;
+
+        if (const auto same = CommandLine::sameFileProblem ("--out", command.out, "--preset", command.programs.preset); same.isNotEmpty())
+            return same;
+
+        if (const auto same = CommandLine::sameFileProblem ("--waveform", command.waveform, "--out", command.out); same.isNotEmpty())
+            return same;
+
+        return CommandLine::folderProblem ("--waveform", command.waveform);
     }
 
     /** The two channels one above the other, each column the range its samples cover. */

@@ -90,7 +90,8 @@ namespace
                                                 "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
                                                 "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
                                                 "  --play-beats N       plays N beats on the app's transport first\n"
-                                                "  --out FILE.png       the PNG to write\n"
+                                                "  --out FILE.png       the PNG to write (over a file, never a folder)\n"
+                                                "--choke-group, --step-repeats and --step-condition repeat; every other option is given once.\n"
                                                 "Needs a display: run it under xvfb-run -a on a headless machine.\n";
     }
 
@@ -120,7 +121,7 @@ namespace
         const OptionReader reader (args, 1,
                                    { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
                                      "--choke-group", "--step-repeats", "--step-condition", "--crop", "--play-beats", "--out" },
-                                   { "--standalone", "--fill" });
+                                   { "--standalone", "--fill" }, { "--choke-group", "--step-repeats", "--step-condition" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
@@ -228,7 +229,7 @@ namespace
         if (command.out == juce::File())
             return "--out FILE.png is required";
 
-        return {};
+        return CommandLine::folderProblem ("--out", command.out);
     }
 
     /** Why the window would not take the size, or nothing when it would: within its

@@ -180,6 +180,8 @@ TEST (OfflineRenderNotes, ParsesChannelNoteVelocityAndPosition)
         { "3:69:128:2", false, {} },
         { "3:69:100:two", false, {} },
         { "3:69:100:2.0x", false, {} },
+        { "3:69:100:0x10", false, {} }, // hexadecimal, which strtod would read as 16
+        { "3:69:100:2:0x1p2", false, {} },
         { "3:-1:100:2", false, {} },
         { "3:69:100:2:0", false, {} }, // a note needs a length
         { "3:69:100:2:1:9", false, {} },

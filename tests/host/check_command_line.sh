@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The command-line tools as a new user meets them: a wrong argument is named, with
-# what was wrong, under the tool's own name, on the error stream and with exit code
-# 2; --help prints the usage and succeeds; programs are numbered from 0 and listed;
-# --preset refuses a file that is no saved state with exit code 1 and writes
-# nothing; and every tool command the README shows runs as printed.
+# The command-line tools as a new user meets them: a wrong argument (a number out of
+# its range, an option given twice, an output that is a folder or the preset read)
+# is named, with what was wrong, under the tool's own name, on the error stream and
+# with exit code 2, and touches no file; --help prints the usage and succeeds;
+# programs are numbered from 0 and listed; --preset refuses a file that is no saved
+# state with exit code 1 and writes nothing; and every tool command the README
+# shows runs as printed.
 #
 #   check_command_line.sh SABRO_HOST SABRO_MIDI SABRO_SCREENSHOT PRESET_DIR README
 # Needs a display for sabro-screenshot (xvfb-run).
@@ -66,10 +68,84 @@ for name in "sabro-host export-midi" sabro-midi; do
 done
 [ ! -e x.mid ] || fail "a refused export wrote a file"
 
-expect 2 'sabro-host render: --bpm needs a positive tempo, not "fast"' "$host" render --bpm fast --out x.wav
+expect 2 'sabro-host render: --bpm needs a tempo of 20..300 BPM, not "fast"' "$host" render --bpm fast --out x.wav
 expect 2 "sabro-host render: --program 27 is out of range" "$host" render --program 27 --out x.wav
 expect 2 'sabro-host render: unexpected argument "x.wav"' "$host" render x.wav
 expect 2 'sabro-host info: unexpected argument "b"' "$host" info a b
+
+# Numbers a tool cannot play or write, and options given twice, are wrong
+# arguments: each line is the message, then the call. The sample rate is one range
+# of whole rates for every tool; the tempo the Standalone app's range; the bars
+# from a sixteenth note up. None of them may leave a file behind.
+host_render=("$host" render)
+one_shot=("$host" render --one-shot --voice 1)
+while IFS='|' read -r message tool arguments; do
+    case "$tool" in
+        render) call=("${host_render[@]}") ;;
+        one-shot) call=("${one_shot[@]}") ;;
+        export-midi) call=("$host" export-midi --pattern A) ;;
+        midi) call=("$midi" --pattern A) ;;
+        screenshot) call=("$screenshot") ;;
+    esac
+    read -ra extra <<<"$arguments"
+    expect 2 "$message" "${call[@]}" "${extra[@]}"
+    [ -z "$(ls -A refused* 2>/dev/null)" ] || fail "'${call[*]} $arguments' was refused but left $(ls refused*)"
+done <<'CASES'
+sabro-host render: --bpm needs a tempo of 20..300 BPM, not "1e9"|render|--bpm 1e9 --out refused.wav
+sabro-host render: --bpm needs a tempo of 20..300 BPM, not "19.99"|render|--bpm 19.99 --out refused.wav
+sabro-host render: --bpm needs a tempo of 20..300 BPM, not "0x78"|render|--bpm 0x78 --out refused.wav
+sabro-host render: --sample-rate needs a rate of 8000..384000 Hz, not "1e12"|render|--sample-rate 1e12 --out refused.wav
+sabro-host render: --sample-rate needs a rate of 8000..384000 Hz, not "1"|render|--sample-rate 1 --out refused.wav
+sabro-host render: --sample-rate needs a rate of 8000..384000 Hz, not "8000000"|render|--sample-rate 8000000 --out refused.wav
+sabro-host render: --sample-rate needs a rate of 8000..384000 Hz, not "44100.5"|render|--sample-rate 44100.5 --out refused.wav
+sabro-host render --one-shot: --sample-rate needs a rate of 8000..384000 Hz, not "44100.5"|one-shot|--sample-rate 44100.5 --out refused.wav
+sabro-host render --one-shot: --sample-rate needs a rate of 8000..384000 Hz, not "48e3"|one-shot|--sample-rate 48e3 --out refused.wav
+sabro-host render: --bars needs a number of bars from 0.0625 (a sixteenth note) to 200, not "1e9"|render|--bars 1e9 --out refused.wav
+sabro-host render: --bars needs a number of bars from 0.0625 (a sixteenth note) to 200, not "1e-300"|render|--bars 1e-300 --out refused.wav
+sabro-host render: --bars needs a number of bars from 0.0625 (a sixteenth note) to 200, not "200.5"|render|--bars 200.5 --out refused.wav
+sabro-host render: --note 1:60:100:-1 lies outside the render (PPQ 0 to 10)|render|--bars 2 --note 1:60:100:-1 --out refused.wav
+sabro-host render: --note 1:60:100:10 lies outside the render (PPQ 0 to 10)|render|--bars 2 --note 1:60:100:10 --out refused.wav
+sabro-host render: --note 1:60:100:1.5 lies outside the render (PPQ 2 to 6)|render|--bars 0.5 --start-ppq 2 --note 1:60:100:1.5 --out refused.wav
+sabro-host render: --bpm is given more than once|render|--bpm 120 --bpm 130 --out refused.wav
+sabro-host render: --out is given more than once|render|--out refused.wav --out refused2.wav
+sabro-host render: --stems is given more than once|render|--stems --stems --out refused.wav
+sabro-host render: --program is given more than once|render|--program 1 --program 2 --out refused.wav
+sabro-host render: --one-shot is given more than once|render|--one-shot --one-shot --voice 1 --out refused.wav
+sabro-host render --one-shot: --voice is given more than once|one-shot|--voice 2 --out refused.wav
+sabro-host render --one-shot: --sample-rate is given more than once|one-shot|--sample-rate 48000 --sample-rate 44100 --out refused.wav
+sabro-host render --one-shot: --waveform and --out name the same file|one-shot|--waveform refused.wav --out refused.wav
+sabro-host export-midi: --pattern is given more than once|export-midi|--pattern B --out refused.mid
+sabro-midi: --notes is given more than once|midi|--notes gm --notes voices --out refused.mid
+sabro-midi: --preset is given more than once|midi|--preset a.bin --preset b.bin --out refused.mid
+sabro-screenshot: --toggle-step is given more than once|screenshot|--toggle-step 1:1 --toggle-step 1:2 --out refused.png
+sabro-screenshot: --size is given more than once|screenshot|--size 1000x750 --size 1069x802 --out refused.png
+CASES
+
+# An --out (or --waveform, or a stem) that names an existing folder is refused and
+# the folder stays, even an empty one that a file could replace.
+mkdir -p folder folder-aux1.wav
+while IFS='|' read -r message arguments; do
+    read -ra call <<<"$arguments"
+    expect 2 "$message" "${call[@]/#@host/$host}"
+    [ -d folder ] && [ -d folder-aux1.wav ] || fail "'$arguments' removed a folder it was to write"
+done <<CASES
+sabro-host render: --out $work/folder is a folder, not a file|@host render --bars 1 --out folder
+sabro-host render: --stems would write $work/folder-aux1.wav, which is a folder|@host render --bars 1 --stems --out folder.wav
+sabro-host render --one-shot: --out $work/folder is a folder, not a file|@host render --one-shot --voice 1 --out folder
+sabro-host render --one-shot: --waveform $work/folder is a folder, not a file|@host render --one-shot --voice 1 --waveform folder --out refused.wav
+sabro-host export-midi: --out $work/folder is a folder, not a file|@host export-midi --pattern A --out folder
+sabro-midi: --out $work/folder is a folder, not a file|$midi --pattern A --out folder
+sabro-screenshot: --out $work/folder is a folder, not a file|$screenshot --out folder
+CASES
+[ ! -e refused.wav ] && [ ! -e folder.wav ] || fail "a refused call wrote a file"
+
+# What the ranges take at their ends, and the options meant to repeat.
+expect 0 "at 8000 Hz" "$host" render --bpm 300 --bars 0.0625 --sample-rate 8000 --out low.wav
+expect 0 "20 BPM" "$host" render --bpm 20 --bars 0.0625 --sample-rate 384000 --block 4096 --out high.wav
+expect 0 "Notes:       2" "$host" render --bars 1 --note 1:60:100:0 --note 2:60:100:5.9 --out notes.wav
+expect 0 "(voice 1, " "$host" render --one-shot --voice 1 --sample-rate 384000 --out rate.wav
+expect 0 "(1069 x 802)" "$screenshot" --choke-group 1:1 --choke-group 2:1 --step-repeats 1:1:2 --step-repeats 1:2:3 \
+    --step-condition 1:1:fill --step-condition 1:3:first --out repeats.png
 
 # The programs, numbered from 0; a unique start of a name picks its program.
 expect 0 "  0  1 Taiko" "$host" programs
@@ -108,6 +184,16 @@ for bad in random.bin:"holds no whole saved state" empty.bin:"is empty, not a sa
     expect 1 "sabro-host render: $work/$file $reason" "$host" render --preset "$file" --bars 1 --out bad.wav
     [ ! -e bad.mid ] && [ ! -e bad.wav ] || fail "a refused preset $file left a file"
 done
+# An --out that names the --preset file would write over the state it was read from.
+while IFS='|' read -r name call; do
+    read -ra arguments <<<"$call"
+    expect 2 "$name: --out and --preset name the same file, $work/house.bin" "$host" "${arguments[@]}" --preset house.bin --out house.bin
+    cmp -s house.bin "$presets/presetHouse.bin" || fail "'$call --preset house.bin --out house.bin' wrote over the preset"
+done <<'CASES'
+sabro-host render|render --bars 1
+sabro-host render --one-shot|render --one-shot --voice 1
+sabro-host export-midi|export-midi --pattern A
+CASES
 expect 0 "preset.mid (pattern A" "$host" export-midi --preset house.bin --pattern A --out preset.mid
 expect 0 "program.mid (pattern A" "$host" export-midi --program-name House --pattern A --out program.mid
 cmp -s preset.mid program.mid || fail "the preset file does not export what its program does"

@@ -11,7 +11,13 @@ namespace ORB
     {
         std::optional<double> number (const juce::String& text)
         {
-            const auto trimmed = text.trim().toStdString();
+            // Decimal digits, sign, point and exponent only: strtod also reads hexadecimal,
+            // "nan" and "inf", which no option means.
+            const auto trimmedText = text.trim();
+            if (! trimmedText.containsOnly ("0123456789+-.eE"))
+                return std::nullopt;
+
+            const auto trimmed = trimmedText.toStdString();
             if (trimmed.empty())
                 return std::nullopt;
 
@@ -19,6 +25,15 @@ namespace ORB
             errno = 0;
             const auto value = std::strtod (trimmed.c_str(), &end);
             if (errno != 0 || end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
+                return std::nullopt;
+
+            return value;
+        }
+
+        std::optional<double> number (const juce::String& text, double minimum, double maximum)
+        {
+            const auto value = number (text);
+            if (! value || *value < minimum || *value > maximum)
                 return std::nullopt;
 
             return value;
@@ -37,6 +52,30 @@ namespace ORB
                 return std::nullopt;
 
             return value;
+        }
+
+        juce::String readSampleRate (const juce::String& text, double& rate)
+        {
+            const auto hertz = integer (text, minimumSampleRate, maximumSampleRate);
+            if (! hertz)
+                return "--sample-rate needs a rate of " + juce::String (minimumSampleRate) + ".." + juce::String (maximumSampleRate)
+                       + " Hz, not \"" + text + "\"";
+
+            rate = (double) *hertz;
+            return {};
+        }
+
+        juce::String folderProblem (const juce::String& option, const juce::File& file)
+        {
+            return file.isDirectory() ? option + " " + file.getFullPathName() + " is a folder, not a file" : juce::String();
+        }
+
+        juce::String sameFileProblem (const juce::String& option, const juce::File& file,
+                                      const juce::String& otherOption, const juce::File& otherFile)
+        {
+            return otherFile != juce::File() && file == otherFile
+                       ? option + " and " + otherOption + " name the same file, " + file.getFullPathName()
+                       : juce::String();
         }
 
         bool asksForHelp (const juce::StringArray& args)

@@ -153,6 +153,13 @@ namespace ORB
             return -1;
         }
 
+        Length lengthOf (const Settings& settings) noexcept
+        {
+            const auto samplesPerQuarter = settings.sampleRate * 60.0 / settings.bpm;
+            const auto played = std::llround (settings.bars * quartersPerBar * samplesPerQuarter);
+            return { played, played + std::llround (settings.tailSeconds * settings.sampleRate) };
+        }
+
         Result render (juce::AudioPluginInstance& instance, const Settings& settings)
         {
             Result result;
@@ -166,15 +173,12 @@ namespace ORB
                 || ! (settings.bars >= 0.0) || ! (settings.tailSeconds >= 0.0) || ! std::isfinite (settings.startPpq))
                 return fail ("invalid render settings");
 
-            const auto samplesPerQuarter = settings.sampleRate * 60.0 / settings.bpm;
-            const auto playedLength = std::llround (settings.bars * quartersPerBar * samplesPerQuarter);
-            const auto tailLength = std::llround (settings.tailSeconds * settings.sampleRate);
-
-            if (playedLength + tailLength > std::numeric_limits<int>::max() / 2)
+            const auto renderLength = lengthOf (settings);
+            if (renderLength.total > std::numeric_limits<int>::max() / 2)
                 return fail ("the render is too long");
 
-            const auto played = (int) playedLength;
-            const auto total = (int) (playedLength + tailLength);
+            const auto played = (int) renderLength.played;
+            const auto total = (int) renderLength.total;
 
             TransportPlayHead playHead (settings.bpm, settings.sampleRate, settings.startPpq);
 

@@ -53,6 +53,14 @@ namespace ORB
             std::vector<ParameterChange> parameterChanges;
         };
 
+        /** How many samples a render of the settings holds: the bars played, then the tail. */
+        struct Length
+        {
+            juce::int64 played = 0, total = 0;
+        };
+
+        Length lengthOf (const Settings& settings) noexcept;
+
         /** The transport an offline host shows the plug-in: a fixed tempo in 4/4, positioned on
             the first sample of each block, either running or stopped. */
         class TransportPlayHead final : public juce::AudioPlayHead
