@@ -86,7 +86,7 @@ namespace ORB
         transport.prepare (validRate ? 1.0 / sampleRate : 0.0);
         standaloneTransport.prepare (validRate ? sampleRate : 0.0);
         engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-        periodBlockMidi.ensureSize (4096);
+        periodBlockMidi.ensureSize ((size_t) PeriodMidi::mergedCapacity);
     }
 
     void ORBDrumAudioProcessor::releaseResources() {}
