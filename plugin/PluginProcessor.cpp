@@ -188,7 +188,10 @@ namespace ORB
     void ORBDrumAudioProcessor::setCurrentProgram (int index)
     {
         if (programs.select (index, state))
+        {
             edits.getHistory().invalidate();
+            engine.getFillSwitch().requestNoteRelease();
+        }
     }
 
     void ORBDrumAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -199,7 +202,10 @@ namespace ORB
     void ORBDrumAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         if (state.restore (data, sizeInBytes))
+        {
             edits.getHistory().invalidate();
+            engine.getFillSwitch().requestNoteRelease();
+        }
     }
 
     //==============================================================================
