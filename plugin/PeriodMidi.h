@@ -29,8 +29,8 @@ namespace ORB
         static constexpr int bytesPerBufferedEvent = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
 
         /** The room a block's merged buffer needs (see takeBlock): a whole period, as
-            many events and bytes as it holds, plus as much again as the player's own
-            events of a block usually take. */
+            many events and bytes as it holds, plus 4 KB for the player's own events of
+            the block (from the ALSA MIDI inputs, a few at a time). */
         static constexpr int mergedCapacity = maxBytes + maxEvents * bytesPerBufferedEvent + 4096;
 
         /** Starts a period of the given length, empty; framesSkipped are the frames the
