@@ -11,6 +11,13 @@ namespace ORB
         The window sets its two flags on the message thread; the sound engine sets the
         note's own on the audio thread and reads them all once per block (and at the
         note itself). Nothing of it is saved: fill is played, not programmed.
+
+        The note's fill also ends where its note-off may never come: the engine ends
+        it at All Notes Off, All Sound Off and the mode messages on the pattern
+        channel, at a change of that channel and where the transport stops. A state
+        restore or a program change, on whichever thread the host makes it, asks for
+        the same with requestNoteRelease; the engine takes the request at its next
+        block. The window's own flags are the user's and are left alone.
     */
     class FillSwitch
     {
@@ -29,7 +36,18 @@ namespace ORB
 
         bool isOn() const noexcept { return isHeld() || isLatched() || isOnFromMidi(); }
 
+        /** Any thread: the note's fill is to end at the audio thread's next block. */
+        void requestNoteRelease() noexcept { noteReleaseRequested.store (true, std::memory_order_relaxed); }
+
+        /** Audio thread: whether a release was asked for since the last call. */
+        bool takeNoteReleaseRequest() noexcept
+        {
+            // Read first, so that a block without a request costs no locked instruction.
+            return noteReleaseRequested.load (std::memory_order_relaxed) && noteReleaseRequested.exchange (false, std::memory_order_relaxed);
+        }
+
     private:
         std::atomic<bool> held { false }, latched { false }, fromMidi { false };
+        std::atomic<bool> noteReleaseRequested { false };
     };
 }

@@ -35,6 +35,9 @@ namespace ORB
         for (size_t i = 0; i < buttons.size(); ++i)
             if (auto* button = buttons[i].getComponent())
                 button->setToggleState ((int) i == selected, juce::dontSendNotification);
+
+        if (onPatternChanged)
+            onPatternChanged();
     }
 
     void PatternAttachment::buttonClicked (juce::Button* clicked)

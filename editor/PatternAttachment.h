@@ -2,13 +2,15 @@
 
 #include "patterns/EditOperations.h"
 
+#include <functional>
 #include <vector>
 
 namespace ORB
 {
     /** Binds the 16 pattern buttons to "PATTERN": the selected pattern's button is
         the one that is on, and a click on button i selects pattern i, one undoable
-        step. The audio thread then makes the switch.
+        step. The model makes the switch at once (see PatternModel), so the window can
+        show the new pattern without waiting for the audio thread.
     */
     class PatternAttachment : private juce::Button::Listener
     {
@@ -18,6 +20,10 @@ namespace ORB
         ~PatternAttachment() override;
 
         int getSelected() const noexcept { return selected; }
+
+        /** Called on the message thread after the buttons have followed a change of
+            "PATTERN" (at once for a change made on the message thread). */
+        std::function<void()> onPatternChanged;
 
     private:
         void buttonClicked (juce::Button*) override;

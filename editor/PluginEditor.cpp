@@ -156,6 +156,14 @@ namespace ORB
 
         patternAttachment = std::make_unique<ORB::PatternAttachment> (edits, patternChoices, "PATTERN_LOAD");
 
+        // The lanes follow a selection at once: a pattern chosen here is switched to
+        // without waiting for an audio block, and a bar dragged right after the click
+        // edits the pattern the letters show.
+        patternAttachment->onPatternChanged = [this] {
+            if (edits.getModel().getSelectedPattern() != lanePattern)
+                refreshLanes();
+        };
+
         if (transportStrip != nullptr)
             transportStrip->addTo (*this);
 

@@ -165,6 +165,39 @@ namespace ORB
                                              bankObject (ModelValue::trackSetting (newPattern, t, which)).getValue());
     }
 
+    void PatternModel::switchForWindow (int mirroredPattern)
+    {
+        // Called holding the mirror, with "PATTERN" already naming the new pattern.
+        // The live values go back into the pattern they mirror (when a reload is
+        // pending the bank holds the truth already) and come from the selected one,
+        // then the selected pattern is handed to the audio thread for a reload, which
+        // binds the step clocks to it. Until then an edit of a live value goes to the
+        // bank and the live parameter alike (Home::bankShownLive), so it lands in the
+        // pattern the window shows whether or not audio runs.
+        const auto hold = holdMirror();
+        const auto pattern = getSelectedPattern();
+        if (pattern == mirroredPattern)
+            return;
+
+        if (isPatternIndex (mirroredPattern))
+            for (int t = 0; t < Sequencer::numTracks; ++t)
+                for (const auto which : trackValues)
+                    bankObject (ModelValue::trackSetting (mirroredPattern, t, which)).setValue (liveParameter (t, which).getValue());
+
+        for (int t = 0; t < Sequencer::numTracks; ++t)
+        {
+            for (const auto which : trackValues)
+            {
+                auto& destination = liveParameter (t, which);
+                const auto value = bankObject (ModelValue::trackSetting (pattern, t, which)).getValue();
+                if (destination.getValue() != value)
+                    destination.setValueNotifyingHost (value);
+            }
+        }
+
+        hold.handOverForReload();
+    }
+
     void PatternModel::loadActiveTrackSettings (int pattern)
     {
         if (! isPatternIndex (pattern))
@@ -313,6 +346,15 @@ namespace ORB
             if (gesture)
                 destination.endChangeGesture();
         };
+
+        // The pattern chosen in the window (a click on a letter, its undo or redo) is
+        // switched to here, without waiting for an audio block.
+        if (&object == &selectedPattern)
+        {
+            set (object);
+            switchForWindow (mirroredPattern);
+            return;
+        }
 
         set (object);
 

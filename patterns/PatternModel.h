@@ -18,6 +18,10 @@ namespace ORB
         is which:
         - the audio thread switches patterns when "PATTERN" changes (followSelection):
           the live values go back into the old pattern and come from the new one;
+        - a pattern chosen in the window (write of "PATTERN": a click on a letter, its
+          undo and redo) is switched to at once on the message thread, the same way,
+          and handed to the audio thread for a reload: an edit that follows lands in
+          the pattern the window shows, whether an audio block ran before it or not;
         - a save or a copy of the mirrored pattern first brings the bank up to date
           (syncBank);
         - a restore, or a paste or clear of the mirrored pattern, hands it to the audio
@@ -153,6 +157,7 @@ namespace ORB
         Home homeOf (const ModelValue& resolved, int mirroredPattern) const noexcept;
         int livePatternFor (int mirroredPattern) const noexcept;
         void switchPattern (int oldPattern, int newPattern) noexcept;
+        void switchForWindow (int mirroredPattern);
         void writeResolved (const ModelValue& resolved, float normalisedValue, bool asGesture, int mirroredPattern);
 
         PatternBank bank;

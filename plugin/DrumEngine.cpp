@@ -71,6 +71,7 @@ namespace ORB
         if (block.state == TrackSequencer::Transport::running && lastTransport != TrackSequencer::Transport::running)
             patternStartPending = true;
 
+        endFillNoteWhereItCannotLast (block.state);
         lastTransport = block.state;
         playContext.fill = fill.isOn();
 
@@ -214,22 +215,7 @@ namespace ORB
 
         if (channel + 1 == settings.patternChannel())
         {
-            const auto noteOn = kind == 0x90 && velocity > 0;
-
-            // The fill note holds fill from its note-on to its note-off.
-            if (note == FillSwitch::midiNote)
-            {
-                if (kind == 0x80 || kind == 0x90)
-                {
-                    fill.setFromMidi (noteOn);
-                    playContext.fill = fill.isOn();
-                }
-            }
-            else if (noteOn)
-            {
-                requestPatternFromMidi (note - SequencerSettingValues::firstPatternNote);
-            }
-
+            handlePatternChannelEvent (kind, note, velocity);
             return;
         }
 
@@ -256,6 +242,59 @@ namespace ORB
         {
             voice.clearNoteFrequency();
         }
+    }
+
+    void DrumEngine::handlePatternChannelEvent (int kind, int number, int value) noexcept
+    {
+        // All Sound Off (120), All Notes Off (123) and the mode messages (124..127),
+        // which end every note of their channel: hosts send them at a stop and where
+        // they loop, on every channel, and the fill note's own note-off may not follow.
+        if (kind == 0xb0)
+        {
+            if (number == 120 || number >= 123)
+                releaseFillNote();
+
+            return;
+        }
+
+        const auto noteOn = kind == 0x90 && value > 0;
+
+        // The fill note holds fill from its note-on to its note-off.
+        if (number == FillSwitch::midiNote)
+        {
+            if (noteOn)
+            {
+                fill.setFromMidi (true);
+                fillNoteChannel = settings.patternChannel();
+                playContext.fill = true;
+            }
+            else if (kind == 0x80 || kind == 0x90)
+            {
+                releaseFillNote();
+            }
+        }
+        else if (noteOn)
+        {
+            requestPatternFromMidi (number - SequencerSettingValues::firstPatternNote);
+        }
+    }
+
+    void DrumEngine::endFillNoteWhereItCannotLast (TrackSequencer::Transport now) noexcept
+    {
+        // A restore or a program change asked for it; or the transport stopped; or the
+        // note came on a channel that is no longer the pattern channel, whose note-off
+        // would now be ignored.
+        const auto requested = fill.takeNoteReleaseRequest();
+        const auto stopped = lastTransport == TrackSequencer::Transport::running && now != TrackSequencer::Transport::running;
+
+        if (fill.isOnFromMidi() && (requested || stopped || fillNoteChannel != settings.patternChannel()))
+            releaseFillNote();
+    }
+
+    void DrumEngine::releaseFillNote() noexcept
+    {
+        fill.setFromMidi (false);
+        playContext.fill = fill.isOn();
     }
 
     //==============================================================================

@@ -106,6 +106,9 @@ namespace ORB
         void followPatterns() noexcept;
         void bindTracksToPattern (int pattern) noexcept;
         void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
+        void handlePatternChannelEvent (int kind, int number, int value) noexcept;
+        void endFillNoteWhereItCannotLast (TrackSequencer::Transport now) noexcept;
+        void releaseFillNote() noexcept;
         void requestPatternFromMidi (int pattern) noexcept;
         void changePatternFromMidi (int pattern) noexcept;
         void renderSamples (int start, int end, const TransportReader::Block&) noexcept;
@@ -144,6 +147,7 @@ namespace ORB
 
         // What the steps' conditions read, and the switch that sets its fill.
         FillSwitch fill;
+        int fillNoteChannel = 0; // the pattern channel (1..16) on which the fill note came
         TrackSequencer::Context playContext;
         TrackSequencer::Transport lastTransport = TrackSequencer::Transport::unknown;
         bool patternStartPending = true; // the next running sample is where the pattern starts

@@ -40,14 +40,27 @@ namespace ORB
 
         if (last > nextEvent)
         {
-            merged.clear();
-            merged.addEvents (block, 0, -1, 0);
+            // The buffer stays within the room it was given; what would need more is
+            // dropped, as growing it would allocate on the audio thread.
+            const auto add = [this, &merged] (const juce::uint8* data, int numBytes, int sample) {
+                if (merged.data.size() + bytesPerBufferedEvent + numBytes > mergedCapacity)
+                {
+                    ++numDropped;
+                    return;
+                }
 
-            // addEvent keeps the buffer in time order, after events already at the same sample.
+                // addEvent keeps the buffer in time order, after events already at the same sample.
+                merged.addEvent (data, numBytes, sample);
+            };
+
+            merged.clear();
+            for (const auto event : block)
+                add (event.data, event.numBytes, event.samplePosition);
+
             for (auto i = nextEvent; i < last; ++i)
             {
                 const auto& event = events[(size_t) i];
-                merged.addEvent (bytes.data() + event.offset, event.numBytes, event.frame - taken);
+                add (bytes.data() + event.offset, event.numBytes, event.frame - taken);
             }
 
             result = &merged;

@@ -24,6 +24,15 @@ namespace ORB
         static constexpr int maxEvents = 1024;
         static constexpr int maxBytes = 16384;
 
+        /** What a juce::MidiBuffer stores beside each event's bytes: its sample
+            position and its size. */
+        static constexpr int bytesPerBufferedEvent = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+
+        /** The room a block's merged buffer needs (see takeBlock): a whole period, as
+            many events and bytes as it holds, plus 4 KB for the player's own events of
+            the block (from the ALSA MIDI inputs, a few at a time). */
+        static constexpr int mergedCapacity = maxBytes + maxEvents * bytesPerBufferedEvent + 4096;
+
         /** Starts a period of the given length, empty; framesSkipped are the frames the
             device let pass without a period since the last one (an xrun). */
         void begin (int periodLength, int framesSkipped = 0) noexcept;
@@ -40,8 +49,10 @@ namespace ORB
 
         /** The events of the next numSamples frames of the period, merged after (or
             between) the events the block already has. Returns the block's own buffer
-            when the period has none for it, else `merged`, refilled (give it room
-            beforehand with ensureSize so that the audio thread does not allocate). */
+            when the period has none for it, else `merged`, refilled. Give `merged` its
+            room beforehand, off the audio thread (ensureSize with mergedCapacity): it
+            is filled to mergedCapacity bytes at most, so it never grows here, and an
+            event that finds no room left is dropped and counted with the others. */
         const juce::MidiBuffer& takeBlock (int numSamples, const juce::MidiBuffer& block, juce::MidiBuffer& merged) noexcept;
 
         /** The period current on this thread, or nullptr. */

@@ -86,7 +86,7 @@ namespace ORB
         transport.prepare (validRate ? 1.0 / sampleRate : 0.0);
         standaloneTransport.prepare (validRate ? sampleRate : 0.0);
         engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-        periodBlockMidi.ensureSize (4096);
+        periodBlockMidi.ensureSize ((size_t) PeriodMidi::mergedCapacity);
     }
 
     void ORBDrumAudioProcessor::releaseResources() {}
@@ -188,7 +188,10 @@ namespace ORB
     void ORBDrumAudioProcessor::setCurrentProgram (int index)
     {
         if (programs.select (index, state))
+        {
             edits.getHistory().invalidate();
+            engine.getFillSwitch().requestNoteRelease();
+        }
     }
 
     void ORBDrumAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -199,7 +202,10 @@ namespace ORB
     void ORBDrumAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         if (state.restore (data, sizeInBytes))
+        {
             edits.getHistory().invalidate();
+            engine.getFillSwitch().requestNoteRelease();
+        }
     }
 
     //==============================================================================

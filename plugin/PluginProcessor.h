@@ -75,7 +75,8 @@ namespace ORB
         void changeProgramName (int index, const juce::String& newName) override;
 
         /** The host's state calls. A restore by the host replaces what the edit history
-            refers to, so it also empties that history. */
+            refers to, so it also empties that history; it also ends a fill the fill
+            note holds (see FillSwitch), as does a program change. */
         void getStateInformation (juce::MemoryBlock& destData) override;
         void setStateInformation (const void* data, int sizeInBytes) override;
 

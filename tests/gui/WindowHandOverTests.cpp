@@ -114,6 +114,58 @@ TEST_F (WindowHandOver, ADragIsOneStepOnThePatternItStartedOnWhateverSwitchesUnd
     }
 }
 
+TEST_F (WindowHandOver, WithoutAudioAClickedLetterShowsItsPatternAndTakesTheEditsThatFollow)
+{
+    // Audio ran once, then stopped (no sound card, or a host that stopped processing).
+    // Pattern B has gates and a delay of its own, so the window shows which one it binds.
+    const auto& bank = processor.getPatternModel().getBank();
+    const auto maskOfA = integerOf (bank.mask (0, 0));
+    const auto maskOfB = maskOfA ^ 0x0f0f;
+    bank.mask (1, 0).setValue (bank.mask (1, 0).convertTo0to1 ((float) maskOfB));
+    auto& delayOfA = laneObject (GuiTest::delay, 0, 0, 2);
+    auto& delayOfB = laneObject (GuiTest::delay, 1, 0, 2);
+    delayOfB.setValueNotifyingHost (0.75f);
+    delayOfA.setValueNotifyingHost (0.25f);
+    const auto delayA = delayOfA.getValue();
+
+    // The letter B, and no block, no timer tick: the grid shows B at once.
+    GuiTest::click (editor->getPatternButton (1));
+    EXPECT_TRUE (editor->getPatternButton (1).getToggleState());
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ (stepButton (0, s).getToggleState(), ((maskOfB >> s) & 1) != 0) << "step " << s + 1;
+
+    // A step click lands in B.
+    GuiTest::click (stepButton (0, 5));
+    EXPECT_EQ (integerOf (bank.mask (1, 0)), maskOfB ^ (1 << 5));
+    EXPECT_EQ (integerOf (bank.mask (0, 0)), maskOfA);
+
+    // Back to A in a step lane, again without audio: the bars show A's values at
+    // once, and a drag lands in A.
+    selectLane (GuiTest::delay);
+    EXPECT_FLOAT_EQ ((float) bar (0, 2).getValue(), 0.75f);
+    GuiTest::click (editor->getPatternButton (0));
+    EXPECT_EQ (editor->getLanePattern(), 0);
+    EXPECT_FLOAT_EQ ((float) bar (0, 2).getValue(), delayA);
+    GuiTest::dragUp (bar (0, 2), GuiTest::leftButton);
+    EXPECT_NE (delayOfA.getValue(), delayA);
+    EXPECT_EQ (delayOfB.getValue(), 0.75f);
+
+    // And the gates are A's, where a click lands.
+    selectLane (GuiTest::gates);
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ (stepButton (0, s).getToggleState(), ((maskOfA >> s) & 1) != 0) << "step " << s + 1;
+    GuiTest::click (stepButton (0, 9));
+    EXPECT_EQ (integerOf (bank.mask (0, 0)), maskOfA ^ (1 << 9));
+    EXPECT_EQ (integerOf (bank.mask (1, 0)), maskOfB ^ (1 << 5));
+
+    // When audio comes back, it plays what the window shows.
+    TestHost::runBlock (processor);
+    editor->timerCallback();
+    EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
+    EXPECT_EQ (integerOf (processor.getPatternModel().liveParameter (0, ModelValue::TrackValue::mask)), maskOfA ^ (1 << 9));
+    EXPECT_EQ (integerOf (bank.mask (1, 0)), maskOfB ^ (1 << 5));
+}
+
 TEST (WindowBeforeAudio, ClicksShowAndTheSpeedBoxFollowsTheLiveValuesBeforeAnyAudioRuns)
 {
     // A host that has not started processing yet, or the Standalone app without a

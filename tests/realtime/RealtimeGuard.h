@@ -5,7 +5,8 @@
 
 /** Counts heap allocations and mutex locks made by the calling thread while a guard is armed.
 
-    The test executable replaces the global allocation functions and interposes the
+    The test executable replaces the global allocation functions (operator new and,
+    outside AddressSanitizer builds, the C library's malloc family) and interposes the
     pthread mutex calls, so everything a processBlock call does is seen, including
     what the framework does on its behalf.
 */
@@ -22,4 +23,7 @@ namespace RealtimeGuard
 
     /** Stops counting and returns what was seen since arm(). */
     Counts disarm() noexcept;
+
+    /** Whether the C library's malloc family is counted (not under AddressSanitizer). */
+    bool countsCLibraryAllocations() noexcept;
 }

@@ -4,6 +4,7 @@
 #include "RealtimeGuard.h"
 #include "support/ProcessorRunner.h"
 #include "base/ParameterIds.h"
+#include "plugin/PeriodMidi.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,23 @@ TEST (RealtimeSafety, GuardSeesAllocationsAndLocks)
     EXPECT_EQ (counts.locks, 1u);
 }
 
+TEST (RealtimeSafety, GuardSeesTheFrameworksOwnBuffersGrow)
+{
+    if (! RealtimeGuard::countsCLibraryAllocations())
+        GTEST_SKIP() << "the sanitizer's own malloc is not counted";
+
+    // A MIDI buffer grows its storage with realloc, not operator new.
+    juce::MidiBuffer midi;
+    midi.ensureSize (16);
+    const juce::uint8 clock[] = { 0xf8 };
+
+    RealtimeGuard::arm();
+    for (int i = 0; i < 64; ++i)
+        midi.addEvent (clock, 1, i);
+    const auto counts = RealtimeGuard::disarm();
+    EXPECT_GT (counts.allocations, 0u);
+}
+
 TEST (RealtimeSafety, EveryProgramPlaysWithoutAllocatingOrLocking)
 {
     ORBDrumAudioProcessor p;
@@ -95,4 +113,89 @@ TEST (RealtimeSafety, MidiAndPatternSwitchesStayAllocationFree)
     EXPECT_EQ (counts.allocations, 0u);
     EXPECT_EQ (counts.locks, 0u);
     p.setPlayHead (nullptr);
+}
+
+TEST (RealtimeSafety, AFullPeriodOfDeviceMidiStaysAllocationFree)
+{
+    // The Standalone app on JACK: a period's MIDI comes with the period, up to what
+    // the period holds; whatever is past that is dropped, and nothing grows.
+    constexpr int periodLength = 256;
+
+    const juce::uint8 note[] = { 0x91, 60, 100 }, clock[] = { 0xf8 }, allNotesOff[] = { 0xb9, 123, 0 };
+    const auto sysexOf = [] (int numBytes) {
+        std::vector<juce::uint8> sysex ((size_t) numBytes, 0x11);
+        sysex.front() = 0xf0;
+        sysex.back() = 0xf7;
+        return sysex;
+    };
+    const auto largestSysex = sysexOf (PeriodMidi::maxBytes);
+
+    // Short events spread over the period: notes, clocks and controllers in turn.
+    const auto shortEvents = [&] (PeriodMidi& period, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto* event = i % 3 == 0 ? note : (i % 3 == 1 ? clock : allNotesOff);
+            period.add (i * periodLength / count, event, i % 3 == 1 ? 1 : 3);
+        }
+    };
+
+    // As many events and as many bytes as a period holds: short events, then one
+    // SysEx with the bytes left.
+    const auto fullPeriod = [&] (PeriodMidi& period) {
+        int used = 0;
+        for (int i = 0; i < PeriodMidi::maxEvents - 1; ++i, used += 3)
+            period.add (i * (periodLength - 1) / PeriodMidi::maxEvents, note, 3);
+        const auto rest = sysexOf (PeriodMidi::maxBytes - used);
+        period.add (periodLength - 1, rest.data(), (int) rest.size());
+    };
+
+    juce::MidiBuffer playerEvents;
+    for (int i = 0; i < 1000; ++i)
+        playerEvents.addEvent (juce::MidiMessage::noteOn (1 + i % 6, 40 + i % 40, (juce::uint8) 90), i % periodLength);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (PeriodMidi&)> fill;
+        const juce::MidiBuffer* fromPlayer;
+    };
+
+    const juce::MidiBuffer none;
+    const Case cases[] {
+        { "1,000 short events", [&] (PeriodMidi& period) { shortEvents (period, 1000); }, &none },
+        { "one SysEx of 16 KB", [&] (PeriodMidi& period) { period.add (17, largestSysex.data(), (int) largestSysex.size()); }, &none },
+        { "more events than a period holds", [&] (PeriodMidi& period) { shortEvents (period, PeriodMidi::maxEvents + 500); }, &none },
+        { "a period full to both of its limits", fullPeriod, &none },
+        { "a full period beside 1,000 events of the player's own", fullPeriod, &playerEvents },
+    };
+
+    PeriodMidi period;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // A new app for each case: what one case grew would hide another's growth.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        ORBDrumAudioProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        p.prepareToPlay (48000.0, periodLength);
+        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), periodLength);
+
+        // Repeated, so that a buffer grown by one period would show in the next too.
+        for (int repeat = 0; repeat < 3; ++repeat)
+        {
+            period.begin (periodLength);
+            c.fill (period);
+            auto fromPlayer = *c.fromPlayer;
+
+            const PeriodMidi::Scope scope (period);
+            RealtimeGuard::arm();
+            p.processBlock (buffer, fromPlayer);
+            const auto counts = RealtimeGuard::disarm();
+
+            EXPECT_EQ (counts.allocations, 0u);
+            EXPECT_EQ (counts.locks, 0u);
+        }
+    }
 }

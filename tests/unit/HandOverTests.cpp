@@ -55,6 +55,12 @@ namespace
             { "paste into another pattern", [] (P& p) { p.getEdits().copyPattern (5); }, [] (P& p) { p.getEdits().pastePattern (1); } },
             { "clear the playing pattern", {}, [] (P& p) { p.getEdits().clearPattern (mirroredPattern (p)); } },
             { "select a pattern", {}, [] (P& p) { p.getEdits().selectPattern (9); } },
+            { "select a pattern, then click a step and a length", {}, [] (P& p) {
+                 p.getEdits().selectPattern (9);
+                 p.getEdits().toggleStep (0, 3);
+                 p.getEdits().changeLength (2, -1);
+             } },
+            { "undo of a pattern selection", [] (P& p) { p.getEdits().selectPattern (9); }, [] (P& p) { p.getEdits().undo(); } },
             { "host automates the pattern", {}, [] (P& p) { setPlain (p, ParameterIds::pattern, 3.0f); } },
             { "swing of the playing pattern", {}, [] (P& p) { p.getEdits().setValue (ModelValue::swing (5), 0.6f); } },
             { "a sequencer setting", {}, [] (P& p) { p.getEdits().setValue (ModelValue::host (p.getSettings().getChangeAtOnceSetting()), 1.0f); } },
@@ -65,8 +71,7 @@ namespace
             { "a step of the playing pattern", {}, [] (P& p) { p.getEdits().toggleStep (4, 6); } },
             { "a length of the playing pattern", {}, [] (P& p) { p.getEdits().changeLength (0, 3); } },
             { "clear a track's gates", {}, [] (P& p) { p.getEdits().clear (5, 2, Lane::gates); } },
-            { "undo of a step after a switch", [] (P& p) { p.getEdits().toggleStep (0, 3); setPlain (p, ParameterIds::pattern, 9.0f); },
-              [] (P& p) { p.getEdits().undo(); } },
+            { "undo of a step after a switch", [] (P& p) { p.getEdits().toggleStep (0, 3); setPlain (p, ParameterIds::pattern, 9.0f); }, [] (P& p) { p.getEdits().undo(); } },
             { "save", {}, [&out] (P& p) { p.getStateInformation (out); } },
         };
     }
@@ -138,4 +143,66 @@ TEST (HandOver, AStateRestoredWhileABlockRunsKeepsEveryPatternItBrought)
         EXPECT_EQ (integer (bank.mask (5, t)), integer (reference.getPatternModel().getBank().mask (5, t))) << "track " << t + 1;
 
     EXPECT_EQ (result.state, saveState (reference));
+}
+
+TEST (HandOver, AnEditRightAfterAPatternSelectionLandsInTheSelectedPatternWithAudioOrWithout)
+{
+    // A click on a letter, then at once a click on a step and on a length: the edits
+    // belong to the pattern the window now shows, whether an audio block runs before
+    // them, at any place of the selection, or not at all (no sound card).
+    InterleavingHarness harness (startState());
+    auto& p = harness.getProcessor();
+    using P = ORBDrumAudioProcessor;
+
+    struct Case
+    {
+        const char* what;
+        InterleavingHarness::Step prepare;
+        InterleavingHarness::Step select;
+        int selected, left; // the pattern selected, the pattern left
+    };
+    const Case cases[] {
+        { "a click on J", {}, [] (P& q) { q.getEdits().selectPattern (9); }, 9, 5 },
+        { "the undo of a click on J", [] (P& q) { q.getEdits().selectPattern (9); }, [] (P& q) { q.getEdits().undo(); }, 5, 9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const InterleavingHarness::Operation operation { c.what, c.prepare, [&c] (P& q) {
+                                                            c.select (q);
+                                                            q.getEdits().toggleStep (0, 3);
+                                                            q.getEdits().changeLength (2, -1);
+                                                        } };
+
+        // What each pattern holds once the selection alone has settled.
+        harness.sequentialResults ({ "selection alone", c.prepare, c.select });
+        const auto& bank = p.getPatternModel().getBank();
+        const auto maskOfSelected = integer (bank.mask (c.selected, 0)), lengthOfSelected = integer (bank.length (c.selected, 2));
+        const auto maskOfLeft = integer (bank.mask (c.left, 0)), lengthOfLeft = integer (bank.length (c.left, 2));
+
+        const auto expectEditsInSelected = [&] (const std::string& when) {
+            SCOPED_TRACE (when);
+            EXPECT_EQ (integer (bank.mask (c.selected, 0)), maskOfSelected ^ (1 << 3));
+            EXPECT_EQ (integer (bank.length (c.selected, 2)), lengthOfSelected - 1);
+            EXPECT_EQ (integer (bank.mask (c.left, 0)), maskOfLeft);
+            EXPECT_EQ (integer (bank.length (c.left, 2)), lengthOfLeft);
+        };
+
+        // No audio at all: the bank and the live values already hold the edits, and
+        // the window's live values are the selected pattern's.
+        const auto places = harness.places (operation);
+        ASSERT_FALSE (places.isEmpty());
+        expectEditsInSelected ("without a block");
+        EXPECT_EQ (p.getPatternModel().getLivePattern(), c.selected);
+        EXPECT_EQ (integer (p.getPatternModel().liveParameter (0, ModelValue::TrackValue::mask)), maskOfSelected ^ (1 << 3));
+        EXPECT_EQ (integer (p.getPatternModel().liveParameter (2, ModelValue::TrackValue::length)), lengthOfSelected - 1);
+
+        // A block at each place, and one after all.
+        for (int i = 0; i < places.size(); ++i)
+        {
+            harness.runWithBlockAt (operation, i);
+            expectEditsInSelected ("block at " + places[i].toStdString());
+        }
+    }
 }

@@ -218,3 +218,135 @@ TEST (MidiPatternChange, ARestoreRightAfterAChangeFromMidiBringsTheStatesPattern
     runBlock (rig.p);
     EXPECT_EQ (rig.p.getPatternModel().getMirroredPattern(), 0);
 }
+
+namespace
+{
+    /** A processor playing at 120 BPM with its pattern channel on 9, for the fill note. */
+    struct FillNoteRig
+    {
+        FillNoteRig()
+        {
+            setPatternChannel (9);
+            p.setPlayHead (&playHead);
+            p.prepareToPlay (sampleRate, blockSize);
+            play();
+        }
+
+        ~FillNoteRig() { p.setPlayHead (nullptr); }
+
+        void setPatternChannel (int channel)
+        {
+            const auto& settings = p.getSettings();
+            p.getEdits().setValue (ModelValue::host (settings.getPatternChannelSetting()), channel == 0 ? 0.0f : settings.normalisedChannel (channel));
+        }
+
+        void play (juce::MidiBuffer midi = {})
+        {
+            juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
+            p.processBlock (buffer, midi);
+            p.getPatternModel().deliverPendingParameterChanges();
+            if (playHead.playing)
+                playHead.advance (blockSize, sampleRate);
+        }
+
+        static juce::MidiBuffer message (const juce::MidiMessage& m)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (m, 10);
+            return midi;
+        }
+
+        const FillSwitch& fill() { return p.getEngine().getFillSwitch(); }
+
+        ORBDrumAudioProcessor p;
+        TestPlayHead playHead;
+    };
+}
+
+TEST (FillNote, EndsWhereItsNoteOffMayNeverComeAndTheWindowsFillStays)
+{
+    // E2 is held on the pattern channel; then something happens after which no note-off
+    // for it can be counted on. The fill the note holds ends; one latched in the window
+    // is the user's and stays, as does one held there with the mouse.
+    using Rig = FillNoteRig;
+    struct Case
+    {
+        const char* what;
+        std::function<void (Rig&)> then;
+        bool noteStillHolds;
+    };
+
+    const auto controller = [] (int channel, int number) {
+        return [channel, number] (Rig& rig) { rig.play (Rig::message (juce::MidiMessage::controllerEvent (channel, number, 0))); };
+    };
+
+    const Case cases[] {
+        { "its own note-off", [] (Rig& rig) { rig.play (Rig::message (juce::MidiMessage::noteOff (9, FillSwitch::midiNote))); }, false },
+        { "All Notes Off on the pattern channel", controller (9, 123), false },
+        { "All Sound Off on the pattern channel", controller (9, 120), false },
+        { "Omni Off on the pattern channel", controller (9, 124), false },
+        { "Omni On on the pattern channel", controller (9, 125), false },
+        { "Mono On on the pattern channel", controller (9, 126), false },
+        { "Poly On on the pattern channel", controller (9, 127), false },
+        { "All Notes Off on a voice's channel", controller (1, 123), true },
+        { "All Notes Off on another channel above the voices", controller (10, 123), true },
+        { "Reset All Controllers on the pattern channel", controller (9, 121), true },
+        { "the sustain pedal on the pattern channel", controller (9, 64), true },
+        { "the pattern channel changed", [] (Rig& rig) { rig.setPatternChannel (12); rig.play(); }, false },
+        { "the pattern channel switched off", [] (Rig& rig) { rig.setPatternChannel (0); rig.play(); }, false },
+        { "the pattern channel changed, then E2 on the new one",
+          [] (Rig& rig) {
+              rig.setPatternChannel (12);
+              rig.play (Rig::message (juce::MidiMessage::noteOn (12, FillSwitch::midiNote, (juce::uint8) 100)));
+          },
+          true },
+        { "the transport stopped",
+          [] (Rig& rig) {
+              rig.playHead.playing = false;
+              rig.play();
+          },
+          false },
+        { "the host restored a state with the same pattern channel",
+          [] (Rig& rig) {
+              const auto saved = saveState (rig.p);
+              rig.p.setStateInformation (saved.getData(), (int) saved.getSize());
+              rig.play();
+          },
+          false },
+        { "the host changed the program",
+          [] (Rig& rig) {
+              rig.p.setCurrentProgram (2);
+              rig.play();
+          },
+          false },
+        { "a pattern switch", [] (Rig& rig) { rig.p.getEdits().selectPattern (4); rig.play(); }, true },
+        { "a block without events", [] (Rig& rig) { rig.play(); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto windowFill : { false, true })
+        {
+            SCOPED_TRACE (std::string (c.what) + (windowFill ? ", fill also latched in the window" : ""));
+            Rig rig;
+            rig.play (Rig::message (juce::MidiMessage::noteOn (9, FillSwitch::midiNote, (juce::uint8) 100)));
+            ASSERT_TRUE (rig.fill().isOnFromMidi());
+            rig.p.getEngine().getFillSwitch().setLatched (windowFill);
+
+            c.then (rig);
+            EXPECT_EQ (rig.fill().isOnFromMidi(), c.noteStillHolds);
+            EXPECT_EQ (rig.fill().isLatched(), windowFill);
+            EXPECT_EQ (rig.fill().isOn(), c.noteStillHolds || windowFill);
+        }
+    }
+
+    // A fill held down with the mouse is not the note's either.
+    Rig rig;
+    rig.p.getEngine().getFillSwitch().setHeld (true);
+    controller (9, 123) (rig);
+    rig.setPatternChannel (0);
+    rig.playHead.playing = false;
+    rig.play();
+    EXPECT_TRUE (rig.fill().isHeld());
+    EXPECT_TRUE (rig.fill().isOn());
+}

@@ -107,6 +107,55 @@ TEST (PeriodMidi, DropsWhatExceedsItsRoomAndCountsIt)
     EXPECT_EQ (period.getNumDropped(), 3);
 }
 
+TEST (PeriodMidi, AMergedBlockHoldsAWholePeriodAndNeverOutgrowsItsRoom)
+{
+    // A period full to both limits: short notes, then one SysEx with the bytes left.
+    const juce::uint8 note[] = { 0x92, 64, 90 };
+    std::vector<juce::uint8> sysex ((size_t) (PeriodMidi::maxBytes - 3 * (PeriodMidi::maxEvents - 1)), 0x22);
+    sysex.front() = 0xf0;
+    sysex.back() = 0xf7;
+
+    const auto fill = [&] (PeriodMidi& period) {
+        period.begin (256);
+        for (int i = 0; i < PeriodMidi::maxEvents - 1; ++i)
+            period.add (i / 4, note, 3);
+        period.add (255, sysex.data(), (int) sysex.size());
+        ASSERT_EQ (period.getNumEvents(), PeriodMidi::maxEvents);
+        ASSERT_EQ (period.getNumDropped(), 0);
+    };
+
+    juce::MidiBuffer merged;
+    merged.ensureSize ((size_t) PeriodMidi::mergedCapacity);
+
+    // Alone, every event of the full period gets through, the SysEx last and whole.
+    PeriodMidi period;
+    fill (period);
+    const juce::MidiBuffer none;
+    const auto& whole = period.takeBlock (256, none, merged);
+    EXPECT_EQ (whole.getNumEvents(), PeriodMidi::maxEvents);
+    EXPECT_EQ (whole.getLastEventTime(), 255);
+    EXPECT_EQ (period.getNumDropped(), 0);
+
+    // Beside more of the player's own events than the room left takes, the events
+    // past the room are dropped and counted; the buffer stays within its room.
+    juce::MidiBuffer fromPlayer;
+    for (int i = 0; i < 2000; ++i)
+        fromPlayer.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i % 256);
+
+    fill (period);
+    const auto& crowded = period.takeBlock (256, fromPlayer, merged);
+    EXPECT_LE (merged.data.size(), PeriodMidi::mergedCapacity);
+    EXPECT_GT (period.getNumDropped(), 0);
+    EXPECT_EQ (crowded.getNumEvents() + period.getNumDropped(), 2000 + PeriodMidi::maxEvents);
+
+    int previous = 0;
+    for (const auto metadata : crowded)
+    {
+        EXPECT_GE (metadata.samplePosition, previous);
+        previous = metadata.samplePosition;
+    }
+}
+
 TEST (PeriodMidi, TheStandaloneProcessorTakesTheCurrentPeriodsEventsAtTheirFrames)
 {
     auto processor = makeStandalone();
