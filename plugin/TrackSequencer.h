@@ -23,7 +23,7 @@ namespace ORB
         condition holds and the skip draw allows, triggering the voice with that step's
         modulation. A step with repeats opens as many windows, evenly over what is left
         of the step after the first; the first window decides for all of them (the
-        timing rules are StepTiming's). The README calls it the step clock.
+        timing rules are StepTiming's).
 
         Audio thread only, except currentStep, which the editor may read.
     */

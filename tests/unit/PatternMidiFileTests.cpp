@@ -41,7 +41,7 @@ namespace
     }
 }
 
-TEST (PatternMidiFile, NotesSitAtTheTicksTheStepClockPlaysThem)
+TEST (PatternMidiFile, NotesSitAtTheTicksTheTrackSequencerPlaysThem)
 {
     struct Case
     {

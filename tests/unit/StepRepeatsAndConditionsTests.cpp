@@ -4,7 +4,7 @@
 // fill on or off.
 
 #include "support/EngineRig.h"
-#include "support/StepClockRig.h"
+#include "support/TrackSequencerRig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <set>
 
 using namespace ORB;
-using namespace StepClockRigs;
+using namespace TrackSequencerRigs;
 
 namespace
 {

@@ -9,8 +9,8 @@
 
 namespace ORB
 {
-    /** A step clock on its own, with a voice that only records its triggers. */
-    namespace StepClockRigs
+    /** A TrackSequencer on its own, with a voice that only records its triggers. */
+    namespace TrackSequencerRigs
     {
         /** A voice that records when it is triggered and with which step. */
         class RecordingVoice : public DrumVoiceBase
