@@ -10,7 +10,9 @@ namespace ORB
     */
     namespace Sequencer
     {
-        constexpr int numTracks = 6; // track n drives voice n
+        // The kit's size: track n drives voice n, so this is the number of voices too,
+        // and every count of tracks or voices in the project is this one.
+        constexpr int numTracks = 6;
         constexpr int numSteps = 16;
         constexpr int numPatterns = 16;
 

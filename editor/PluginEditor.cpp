@@ -13,10 +13,10 @@ namespace ORB
 {
     namespace
     {
-        std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices>
+        std::array<std::unique_ptr<ORB::VoiceControls>, Sequencer::numTracks>
         makeVoices (ORBDrumAudioProcessor& processor, KiruneLookAndFeel& look, juce::LookAndFeel& menuLook)
         {
-            std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices> voices;
+            std::array<std::unique_ptr<ORB::VoiceControls>, Sequencer::numTracks> voices;
 
             for (int v = 0; v < (int) voices.size(); ++v)
                 voices[(size_t) v] = std::make_unique<ORB::VoiceControls> (v, processor.getValueTreeState(), processor.getEdits(),
@@ -26,10 +26,10 @@ namespace ORB
             return voices;
         }
 
-        std::array<std::unique_ptr<ORB::TrackControls>, ORBDrumAudioProcessorEditor::numVoices>
+        std::array<std::unique_ptr<ORB::TrackControls>, Sequencer::numTracks>
         makeTracks (ORBDrumAudioProcessor& processor, const ORB::TrackControls::Looks& looks)
         {
-            std::array<std::unique_ptr<ORB::TrackControls>, ORBDrumAudioProcessorEditor::numVoices> tracks;
+            std::array<std::unique_ptr<ORB::TrackControls>, Sequencer::numTracks> tracks;
 
             for (int t = 0; t < (int) tracks.size(); ++t)
                 tracks[(size_t) t] = std::make_unique<ORB::TrackControls> (t, processor, looks);
@@ -112,7 +112,7 @@ namespace ORB
         edits.getHistory().addChangeListener (this);
         refreshUndoButtons();
 
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < Sequencer::numTracks; ++v)
         {
             auto& voice = *voices[(size_t) v];
             voice.onKnobRightClick = [this] (VoiceParam parameter) { laneSelector.selectLane (parameter); };
@@ -231,7 +231,7 @@ namespace ORB
         const auto corner = space.toPaintLength (LayoutTable::panelCorner);
 
         g.setColour (Palette::offWhite);
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < Sequencer::numTracks; ++v)
             if (const auto panel = space.toPaintArea (LayoutTable::voicePanel (v)); needsPainting (g, panel))
                 g.fillRoundedRectangle (panel, corner);
 
@@ -258,7 +258,7 @@ namespace ORB
         g.setColour (Palette::nearBlack);
         g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::numberFontHeight)));
 
-        for (int i = 0; i < numVoices; ++i)
+        for (int i = 0; i < Sequencer::numTracks; ++i)
         {
             const juce::String number (i + 1);
             for (const auto area : { space.toPaintArea (LayoutTable::voiceNumber (i)), space.toPaintArea (LayoutTable::trackNumber (i)) })
@@ -290,7 +290,7 @@ namespace ORB
         g.setColour (Palette::nearBlack);
         g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
 
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < Sequencer::numTracks; ++v)
             for (const auto p : captioned)
                 if (const auto area = space.toPaintArea (LayoutTable::knobCaption (v, p)); needsPainting (g, area))
                     g.drawText (VoiceParams::info (p).name, area, juce::Justification::centredTop, false);
@@ -310,7 +310,7 @@ namespace ORB
         redoButton.setBounds (space.toPixels (LayoutTable::redoButton()));
         laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
 
-        for (int t = 0; t < numVoices; ++t)
+        for (int t = 0; t < Sequencer::numTracks; ++t)
             layoutTrackRow (t);
 
         for (int i = 0; i < numPatterns; ++i)
@@ -510,7 +510,7 @@ namespace ORB
 
         fillButton.refresh();
 
-        for (int t = 0; t < numVoices; ++t)
+        for (int t = 0; t < Sequencer::numTracks; ++t)
         {
             const auto step = feed.currentSteps[(size_t) t].load();
 
@@ -545,7 +545,7 @@ namespace ORB
         lanePattern = edits.getModel().getSelectedPattern();
         HandOverPoints::reached ("window: binding lanes");
 
-        for (int t = 0; t < numVoices; ++t)
+        for (int t = 0; t < Sequencer::numTracks; ++t)
             showLane (t, ORB::LaneSelector::laneNumber (laneItem));
 
         swingSlider.bind (edits, juce::jlimit (0, numPatterns - 1, lanePattern));

@@ -53,7 +53,6 @@ namespace ORB
                                               const juce::File& presetFolder = UserPresetFolder::location());
         ~ORBDrumAudioProcessorEditor() override;
 
-        static constexpr int numVoices = Sequencer::numTracks;
         static constexpr int numPatterns = Sequencer::numPatterns;
         static constexpr int timerIntervalMs = 40;
         static constexpr int initialWidth = 1069, initialHeight = 802;
@@ -175,8 +174,8 @@ namespace ORB
         // may not let a plug-in open windows of its own.
         juce::TooltipWindow tooltipWindow { this };
 
-        std::array<std::unique_ptr<ORB::VoiceControls>, numVoices> voices;
-        std::array<std::unique_ptr<ORB::TrackControls>, numVoices> tracks;
+        std::array<std::unique_ptr<ORB::VoiceControls>, Sequencer::numTracks> voices;
+        std::array<std::unique_ptr<ORB::TrackControls>, Sequencer::numTracks> tracks;
         std::array<std::unique_ptr<ORB::PopupButton>, numPatterns> patternButtons;
         ORB::EditMenus voiceMenus, patternMenus;
         ORB::LaneSelector laneSelector;
@@ -187,8 +186,8 @@ namespace ORB
         // controls has the focus (the Standalone app's window).
         juce::Component::SafePointer<juce::Component> keyWindow;
 
-        std::array<int, numVoices> cachedSteps;
-        std::array<int, numVoices> playingSteps;
+        std::array<int, Sequencer::numTracks> cachedSteps;
+        std::array<int, Sequencer::numTracks> playingSteps;
         int lanePattern = -1;
         int laneItem = 0;
 
