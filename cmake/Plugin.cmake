@@ -96,6 +96,7 @@ sabro_add_layer(plugin DEPENDS patterns voice base SOURCES
 
 sabro_add_layer(look DEPENDS base SOURCES
     look/EditLookAndFeel.cpp
+    look/EmbeddedTypeface.cpp
     look/HeaderLookAndFeel.cpp
     look/HollowButtonLookAndFeel.cpp
     look/KiruneLookAndFeel.cpp

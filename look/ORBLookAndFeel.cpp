@@ -1,14 +1,14 @@
 #include "look/ORBLookAndFeel.h"
+#include "look/IconSquare.h"
 #include "look/LookResources.h"
 #include "look/Palette.h"
 
 namespace ORB
 {
     ORBLookAndFeel::ORBLookAndFeel()
-        : typeface (LookResources::createTypeface()),
-          tickShape (LookResources::iconOutline (LookResources::Icon::checkMark))
+        : tickShape (LookResources::iconOutline (LookResources::Icon::checkMark))
     {
-        setDefaultSansSerifTypeface (typeface);
+        setDefaultSansSerifTypeface (embeddedTypeface->typeface);
 
         using namespace juce;
         const auto popupBackground = Palette::black;
@@ -58,7 +58,7 @@ namespace ORB
 
     juce::Font ORBLookAndFeel::makeFont (float height) const
     {
-        return juce::Font (typeface).withHeight (height);
+        return juce::Font (embeddedTypeface->typeface).withHeight (height);
     }
 
     juce::Path ORBLookAndFeel::getTickShape (float)
@@ -70,11 +70,26 @@ namespace ORB
     juce::Colour ORBLookAndFeel::buttonTextColour (const juce::TextButton& button, bool isDown)
     {
         const auto on = button.getToggleState() || isDown;
-        auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+        return dimmedWhenDisabled (button, button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+    }
 
-        const auto* parent = button.getParentComponent();
-        const auto enabled = button.isEnabled() && (parent == nullptr || parent->isEnabled());
+    juce::Colour ORBLookAndFeel::dimmedWhenDisabled (const juce::Component& component, juce::Colour colour)
+    {
+        const auto* parent = component.getParentComponent();
+        const auto enabled = component.isEnabled() && (parent == nullptr || parent->isEnabled());
         return enabled ? colour : colour.withMultipliedAlpha (0.5f);
+    }
+
+    void ORBLookAndFeel::drawIconButton (juce::Graphics& g, juce::TextButton& button, const juce::Path& icon,
+                                         IconPlacement placement, IconColour colour, bool isDown)
+    {
+        const auto font = getTextButtonFont (button, button.getHeight());
+        const auto area = placement == IconPlacement::centred ? IconSquare::centredIn (button, font)
+                                                              : IconSquare::atRightOf (button, font);
+        const auto fill = colour == IconColour::buttonText
+                              ? buttonTextColour (button, isDown)
+                              : dimmedWhenDisabled (button, button.findColour (juce::ComboBox::textColourId));
+        LookResources::fillIcon (g, icon, area, fill);
     }
 
     void ORBLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)

@@ -1,0 +1,12 @@
+#include "look/EmbeddedTypeface.h"
+#include "look/LookResources.h"
+
+namespace ORB
+{
+    EmbeddedTypeface::EmbeddedTypeface()
+        : typeface (LookResources::createTypeface())
+    {
+    }
+
+    EmbeddedTypeface::~EmbeddedTypeface() = default;
+}
