@@ -87,11 +87,13 @@ namespace ORB
         setSize (initialWidth, scaledHeight (initialHeight));
         setWantsKeyboardFocus (false);
 
-        // Every control without a look of its own, and every font with the default
-        // typeface name, goes through this look. In the Standalone app the default is
-        // its variant for the app's own dialogs, which are not inside this window.
-        juce::LookAndFeel::setDefaultLookAndFeel (standaloneAppLook != nullptr ? standaloneAppLook.get() : &kiruneLook);
+        // Every control without a look of its own goes through this look, set on the
+        // window alone: in a plug-in the process is the host's, and other plug-ins in
+        // it keep their default look. The Standalone app owns its process, and its own
+        // dialogs, which are not inside this window, take its variant as the default.
         setLookAndFeel (&kiruneLook);
+        if (standaloneAppLook != nullptr)
+            juce::LookAndFeel::setDefaultLookAndFeel (standaloneAppLook.get());
 
         addChildComponent (presetManager);
 
@@ -179,7 +181,7 @@ namespace ORB
             button->setLookAndFeel (nullptr);
 
         setLookAndFeel (nullptr);
-        if (const auto* current = &juce::LookAndFeel::getDefaultLookAndFeel(); current == &kiruneLook || current == standaloneAppLook.get())
+        if (standaloneAppLook != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == standaloneAppLook.get())
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 

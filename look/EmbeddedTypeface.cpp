@@ -9,4 +9,10 @@ namespace ORB
     }
 
     EmbeddedTypeface::~EmbeddedTypeface() = default;
+
+    juce::Font EmbeddedTypeface::font (float height)
+    {
+        const juce::SharedResourcePointer<EmbeddedTypeface> shared;
+        return juce::Font (shared->typeface).withHeight (height);
+    }
 }

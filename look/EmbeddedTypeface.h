@@ -17,6 +17,11 @@ namespace ORB
         EmbeddedTypeface();
         ~EmbeddedTypeface();
 
+        /** The typeface at the given height, for drawing code without a look at hand:
+            the window sets its looks on itself, not as the process default, so a font
+            that asks for the default face would get the system's. */
+        static juce::Font font (float height);
+
         const juce::Typeface::Ptr typeface;
 
     private:

@@ -61,6 +61,54 @@ namespace ORB
         return juce::Font (embeddedTypeface->typeface).withHeight (height);
     }
 
+    juce::Font ORBLookAndFeel::withEmbeddedTypeface (const juce::Font& font) const
+    {
+        if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+            return font;
+
+        return makeFont (font.getHeight())
+            .withHorizontalScale (font.getHorizontalScale())
+            .withExtraKerningFactor (font.getExtraKerningFactor());
+    }
+
+    juce::TextLayout ORBLookAndFeel::layoutTooltip (const juce::String& text, juce::Colour colour) const
+    {
+        // The framework's tooltip: 13 pixels, centred, lines balanced within 400 pixels.
+        juce::AttributedString s;
+        s.setJustification (juce::Justification::centred);
+        s.append (text, makeFont (13.0f), colour);
+
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (s, 400.0f);
+        return layout;
+    }
+
+    juce::Rectangle<int> ORBLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                           juce::Rectangle<int> parentArea)
+    {
+        const auto layout = layoutTooltip (tipText, juce::Colours::black);
+        const auto w = (int) (layout.getWidth() + 14.0f);
+        const auto h = (int) (layout.getHeight() + 6.0f);
+
+        return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                     screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6,
+                                     w, h)
+            .constrainedWithin (parentArea);
+    }
+
+    void ORBLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+    {
+        const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+        constexpr auto cornerSize = 5.0f;
+
+        g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+        g.fillRoundedRectangle (bounds, cornerSize);
+        g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+        g.drawRoundedRectangle (bounds.reduced (0.5f, 0.5f), cornerSize, 1.0f);
+
+        layoutTooltip (text, findColour (juce::TooltipWindow::textColourId)).draw (g, bounds);
+    }
+
     juce::Path ORBLookAndFeel::getTickShape (float)
     {
         // Callers scale the shape into their own box.

@@ -19,6 +19,15 @@ namespace ORB
         /** The embedded typeface at the given height. */
         juce::Font makeFont (float height) const;
 
+        /** A font that asks for the default sans-serif face, in the embedded typeface at
+            its height; any other font as it is. The window sets its looks on itself,
+            not as the process default, so the default face would be the system's. */
+        juce::Font withEmbeddedTypeface (const juce::Font&) const;
+
+        juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                               juce::Rectangle<int> parentArea) override;
+        void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
         juce::Path getTickShape (float height) override;
 
         void drawButtonText (juce::Graphics&, juce::TextButton&,
@@ -64,6 +73,9 @@ namespace ORB
                              IconPlacement, IconColour, bool isDown);
 
     private:
+        /** A tooltip's text laid out as the framework lays it out, in the embedded typeface. */
+        juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour) const;
+
         /** Half as opaque while the component or its parent is disabled. */
         static juce::Colour dimmedWhenDisabled (const juce::Component&, juce::Colour);
 

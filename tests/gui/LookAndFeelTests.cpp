@@ -248,6 +248,38 @@ TEST (Typeface, TheLooksDrawWithTheEmbeddedTypeface)
     EXPECT_FLOAT_EQ (look.getComboBoxFont (box).getHeight(), 0.77f * 30.0f);
 }
 
+TEST (Typeface, TextInTheDefaultFaceDrawsInTheEmbeddedTypefaceWhateverTheProcessDefault)
+{
+    // The process default here is the framework's own look; the window's looks must
+    // not lean on it for their typeface.
+    ASSERT_EQ (dynamic_cast<ORBLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+
+    KiruneLookAndFeel look;
+    juce::Label label ({}, "Level");
+    label.setSize (100, 30);
+    EXPECT_EQ (look.getLabelFont (label).getTypefacePtr().get(), look.makeFont (10.0f).getTypefacePtr().get());
+    EXPECT_FLOAT_EQ (look.getLabelFont (label).getHeight(), 0.77f * 30.0f);
+
+    // A font that names a face of its own keeps it.
+    const juce::Font mono (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain);
+    EXPECT_EQ (look.withEmbeddedTypeface (mono).getTypefaceName(), mono.getTypefaceName());
+
+    EXPECT_EQ (EmbeddedTypeface::font (18.0f).getTypefacePtr().get(), look.makeFont (10.0f).getTypefacePtr().get());
+    EXPECT_FLOAT_EQ (EmbeddedTypeface::font (18.0f).getHeight(), 18.0f);
+}
+
+TEST (WindowLook, ThePlugInWindowSetsItsLookOnItselfAndLeavesTheProcessDefaultAlone)
+{
+    auto& processDefault = juce::LookAndFeel::getDefaultLookAndFeel();
+    ORBDrumAudioProcessor processor;
+    {
+        ORBDrumAudioProcessorEditor editor (processor);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &processDefault);
+        EXPECT_NE (dynamic_cast<KiruneLookAndFeel*> (&editor.getLookAndFeel()), nullptr);
+    }
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &processDefault);
+}
+
 TEST (Typeface, EveryLookSharesTheOneTypefaceLoadedOnce)
 {
     // A preset list makes a look per row; none of them may parse the font again.
