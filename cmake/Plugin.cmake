@@ -56,6 +56,7 @@ sabro_add_layer(patterns DEPENDS base SOURCES
     patterns/Clipboards.cpp
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
+    patterns/Lane.cpp
     patterns/PatternBank.cpp
     patterns/PatternMidiFile.cpp
     patterns/PatternMirror.cpp
@@ -155,7 +156,8 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/TrackControls.cpp
     editor/TransportStrip.cpp
     editor/UndoButton.cpp
-    editor/VoiceControls.cpp)
+    editor/VoiceControls.cpp
+    editor/WindowScenes.cpp)
 
 
 # The voices' arithmetic is never fused into multiply-adds, so that every path

@@ -150,7 +150,7 @@ namespace ORB
         addAndMakeVisible (laneSelector);
 
         // Asynchronous, so the grid is first bound once the message loop runs.
-        laneSelector.setSelectedId (ORB::LaneSelector::gates, juce::sendNotificationAsync);
+        laneSelector.selectLane (Lane::gates, juce::sendNotificationAsync);
 
         std::vector<juce::Button*> patternChoices;
         for (auto& button : patternButtons)
@@ -543,17 +543,19 @@ namespace ORB
 
     void ORBDrumAudioProcessorEditor::refreshLanes()
     {
-        laneItem = laneSelector.getSelectedId();
+        // The box holds its first lane from the start (only its notification waits for
+        // the message loop), so it always names one.
+        boundLane = laneSelector.getSelectedLane().value_or (Lane::gates);
         lanePattern = edits.getModel().getSelectedPattern();
         HandOverPoints::reached ("window: binding lanes");
 
         for (int t = 0; t < Sequencer::numTracks; ++t)
-            showLane (t, ORB::LaneSelector::laneNumber (laneItem));
+            showLane (t, *boundLane);
 
         swingSlider.bind (edits, juce::jlimit (0, numPatterns - 1, lanePattern));
     }
 
-    void ORBDrumAudioProcessorEditor::showLane (int track, int lane)
+    void ORBDrumAudioProcessorEditor::showLane (int track, Lane lane)
     {
         // The step values belong to one pattern: the one selected at this moment.
         const auto p = edits.getModel().getSelectedPattern();

@@ -20,21 +20,21 @@ namespace
     {
         const char* knobName;  // after "Voice n "
         const char* parameter; // after "VOICEn "
-        int laneItem;
+        Lane lane;
         const char* laneText;
     };
 
     const LaneCase laneCases[] {
-        { "Level", "LEVEL", 4, "Level" },
-        { "Pan", "PAN", 5, "Pan" },
-        { "Start Frequency", "FREQUENCY START", 6, "Frequency Start" },
-        { "End Frequency", "FREQUENCY END", 7, "Frequency End" },
-        { "Ratio", "RATIO", 8, "Ratio" },
-        { "Speed", "SPEED", 9, "Speed" },
-        { "Wave", "WAVE", 10, "Wave" },
-        { "Feedback", "FEEDBACK", 11, "Feedback" },
-        { "Release 1", "RELEASE1", 12, "Release 1" },
-        { "Release 2", "RELEASE2", 13, "Release 2" },
+        { "Level", "LEVEL", Lane::level, "Level" },
+        { "Pan", "PAN", Lane::pan, "Pan" },
+        { "Start Frequency", "FREQUENCY START", Lane::frequencyStart, "Frequency Start" },
+        { "End Frequency", "FREQUENCY END", Lane::frequencyEnd, "Frequency End" },
+        { "Ratio", "RATIO", Lane::ratio, "Ratio" },
+        { "Speed", "SPEED", Lane::speed, "Speed" },
+        { "Wave", "WAVE", Lane::wave, "Wave" },
+        { "Feedback", "FEEDBACK", Lane::feedback, "Feedback" },
+        { "Release 1", "RELEASE1", Lane::release1, "Release 1" },
+        { "Release 2", "RELEASE2", Lane::release2, "Release 2" },
     };
 }
 
@@ -52,13 +52,13 @@ TEST_F (VoiceControlsInTheWindow, RightClickingAKnobSelectsItsLaneWithoutMovingI
 
             GuiTest::dragUp (slider, GuiTest::rightButton);
 
-            auto& lanes = editor->getLaneSelector();
-            EXPECT_EQ (lanes.getSelectedId(), c.laneItem) << id;
+            auto& lanes = EditorInspector (*editor).getLaneSelector();
+            EXPECT_EQ (lanes.getSelectedLane(), c.lane) << id;
             EXPECT_EQ (lanes.getText(), juce::String (c.laneText)) << id;
             EXPECT_EQ (TestHost::plain (processor, id), before) << id;
 
             GuiTest::dispatchQueuedMessages();
-            EXPECT_EQ (editor->getLaneItem(), c.laneItem) << "the grid follows the lane box";
+            EXPECT_EQ (EditorInspector (*editor).getBoundLane(), c.lane) << "the grid follows the lane box";
         }
     }
 }
@@ -72,7 +72,7 @@ TEST_F (VoiceControlsInTheWindow, ALeftDragTurnsAKnobAndLeavesTheLaneAlone)
     GuiTest::dragUp (level, GuiTest::leftButton);
 
     EXPECT_GT (TestHost::plain (processor, "VOICE2 LEVEL"), before);
-    EXPECT_EQ (editor->getLaneSelector().getSelectedId(), 1);
+    EXPECT_EQ (EditorInspector (*editor).getLaneSelector().getSelectedLane(), Lane::gates);
 }
 
 TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueInItsUnit)
