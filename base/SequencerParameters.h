@@ -6,7 +6,7 @@
 namespace ORB
 {
     /** The shape of the sequencer and the settings of its tracks, declared once: the
-        host parameters, the pattern bank, the step clock and the window read them here.
+        host parameters, the pattern bank, the TrackSequencer and the window read them here.
     */
     namespace Sequencer
     {

@@ -32,7 +32,7 @@ namespace ORB
         - state: saving and restoring the whole state (StateStore);
         - programs: the factory presets offered to the host (ProgramList);
         - clipboards and edits: the window's edits, each one undoable (EditOperations);
-        - engine: the audio path, voices, step clocks and mix (DrumEngine); the
+        - engine: the audio path, voices, TrackSequencers and mix (DrumEngine); the
           processor reads the host's transport and hands each block to it;
         - standaloneTransport: the Standalone app's own play, stop and tempo, or a MIDI
           clock, used there while no host gives a song position;

@@ -73,7 +73,7 @@ namespace ORB
         /** Attaches the per-step values of the pattern being played. */
         void bindPattern (const TrackStepValues& slices) noexcept;
 
-        /** The step clock's work for one sample (step index, trigger window, trigger),
+        /** The TrackSequencer's work for one sample (step index, trigger window, trigger),
             without the fade or the voice. Returns how many samples from this one on,
             at most up to endIndex, the clock is sure to leave everything as it is:
             the caller may render that many before asking again. Positions move by

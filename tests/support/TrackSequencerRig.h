@@ -58,7 +58,7 @@ namespace ORB
                 }
             }
 
-            /** A sample as the processor once played it, one at a time: the step clock,
+            /** A sample as the processor once played it, one at a time: the TrackSequencer,
                 the on/off fade, and the voice rendered while it sounds. */
             void clockOneSample (TrackSequencer::Transport state) noexcept
             {

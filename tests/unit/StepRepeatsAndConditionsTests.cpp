@@ -1,4 +1,4 @@
-// Repeats (rolls) and conditions of steps, as the step clock plays them: a step's hit
+// Repeats (rolls) and conditions of steps, as the TrackSequencer plays them: a step's hit
 // played several times evenly in what is left of the step after its delay and swing,
 // and steps that play only on some passes of their track, on the first pass, or with
 // fill on or off.
