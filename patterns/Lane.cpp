@@ -31,6 +31,15 @@ namespace ORB
             // repeats and conditions came later and took the numbers after them.
             constexpr int firstModulationItem = 4;
 
+            template <typename Matches>
+            std::optional<Lane> findLane (Matches matches)
+            {
+                for (const auto lane : all)
+                    if (matches (lane))
+                        return lane;
+                return std::nullopt;
+            }
+
             const OwnLane* ownLane (Lane lane) noexcept
             {
                 for (const auto& own : ownLanes)
@@ -58,10 +67,7 @@ namespace ORB
 
         std::optional<Lane> fromItemId (int itemId) noexcept
         {
-            for (const auto lane : all)
-                if (itemIdOf (lane) == itemId)
-                    return lane;
-            return std::nullopt;
+            return findLane ([itemId] (Lane lane) { return itemIdOf (lane) == itemId; });
         }
 
         const char* boxName (Lane lane) noexcept
@@ -73,10 +79,8 @@ namespace ORB
 
         std::optional<Lane> fromBoxName (const juce::String& name)
         {
-            for (const auto lane : all)
-                if (name.trim().equalsIgnoreCase (boxName (lane)))
-                    return lane;
-            return std::nullopt;
+            const auto wanted = name.trim();
+            return findLane ([&wanted] (Lane lane) { return wanted.equalsIgnoreCase (boxName (lane)); });
         }
 
         const char* valuesName (Lane lane) noexcept

@@ -17,21 +17,13 @@ namespace ORB
     */
     enum class Lane
     {
-        condition = -5, // the steps' conditions
-        repeats = -4,   // how often the steps' hits repeat
-        gates = -3,     // the track's mask
-        delay = -2,     // the steps' delays
-        skip = -1,      // the steps' skip probabilities
-        level = 0,      // from here: the modulation of that voice parameter
-        pan,
-        frequencyStart,
-        frequencyEnd,
-        ratio,
-        speed,
-        wave,
-        feedback,
-        release1,
-        release2
+        condition = -5,     // the steps' conditions
+        repeats = -4,       // how often the steps' hits repeat
+        gates = -3,         // the track's mask
+        delay = -2,         // the steps' delays
+        skip = -1,          // the steps' skip probabilities
+        firstModulation = 0 // from here: the modulation of the voice parameter of that
+                            // index (see Lanes::modulationOf)
     };
 
     /** What belongs to each lane, in one place: the step field it edits, its item in
@@ -40,22 +32,27 @@ namespace ORB
     {
         constexpr int numModulationLanes = VoiceParams::numKnobs;
         constexpr int count = 5 + numModulationLanes;
-        static_assert (static_cast<int> (Lane::release2) + 1 == numModulationLanes, "a lane for every knob");
-
-        /** Every lane, in the lane box's order. */
-        constexpr std::array<Lane, count> all {
-            Lane::gates, Lane::delay, Lane::skip, Lane::repeats, Lane::condition,
-            Lane::level, Lane::pan, Lane::frequencyStart, Lane::frequencyEnd, Lane::ratio,
-            Lane::speed, Lane::wave, Lane::feedback, Lane::release1, Lane::release2
-        };
-
-        constexpr bool isModulation (Lane lane) noexcept { return static_cast<int> (lane) >= 0; }
-
         /** The lane of a voice parameter's modulation; the algorithm has none. */
-        constexpr Lane modulationOf (VoiceParam parameter) noexcept { return static_cast<Lane> (VoiceParams::index (parameter)); }
+        constexpr Lane modulationOf (VoiceParam parameter) noexcept
+        {
+            return static_cast<Lane> (static_cast<int> (Lane::firstModulation) + VoiceParams::index (parameter));
+        }
+
+        /** Every lane, in the lane box's order: the sequencer's own, then one per knob. */
+        constexpr std::array<Lane, count> all = [] {
+            std::array<Lane, count> lanes { Lane::gates, Lane::delay, Lane::skip, Lane::repeats, Lane::condition };
+            for (int p = 0; p < numModulationLanes; ++p)
+                lanes[(size_t) (5 + p)] = modulationOf (static_cast<VoiceParam> (p));
+            return lanes;
+        }();
+
+        constexpr bool isModulation (Lane lane) noexcept { return static_cast<int> (lane) >= static_cast<int> (Lane::firstModulation); }
 
         /** The voice parameter a modulation lane modulates. */
-        constexpr VoiceParam parameterOf (Lane lane) noexcept { return static_cast<VoiceParam> (static_cast<int> (lane)); }
+        constexpr VoiceParam parameterOf (Lane lane) noexcept
+        {
+            return static_cast<VoiceParam> (static_cast<int> (lane) - static_cast<int> (Lane::firstModulation));
+        }
 
         /** The lanes whose values are the steps' own (all but the gates, which are the
             track's mask). */

@@ -41,7 +41,7 @@ namespace
             EXPECT_FLOAT_EQ ((float) bar (0, 0).getValue(), (float) e.delayD1);
             EXPECT_FLOAT_EQ ((float) bar (1, 2).getValue(), (float) e.delayD2);
 
-            selectLane (Lane::pan);
+            selectLane (Lanes::modulationOf (VoiceParam::pan));
             EXPECT_FLOAT_EQ ((float) bar (5, 6).getValue(), (float) e.panD6);
 
             // Pattern A kept its own edits.
@@ -96,7 +96,7 @@ TEST_F (EditingSession, EveryEditMadeThroughTheControlsSurvivesARestoreIntoANewI
     ASSERT_TRUE (e.delayD1 > 0.0 && e.delayD1 < 1.0) << e.delayD1;
     ASSERT_TRUE (e.delayD2 > 0.0 && e.delayD2 < 1.0 && e.delayD2 != e.delayD1) << e.delayD2;
 
-    selectLane (Lane::pan);
+    selectLane (Lanes::modulationOf (VoiceParam::pan));
     processor.getPatternModel().getBank().modulation (3, 5, 6, 1).setValueNotifyingHost (0.0f);
     GuiTest::pressAndDrag (bar (5, 6), 6.0f);
     GuiTest::dragFurtherAndRelease (bar (5, 6), 11.0f);

@@ -118,7 +118,7 @@ TEST_F (EditorRefresh, ARestoreRebindsTheLanesToTheRestoredPatternAndLaysOutAgai
     TestHost::setPlain (processor, "PATTERN", 0.0f);
     tick();
 
-    EditorInspector (*editor).getLaneSelector().selectLane (Lane::pan, juce::dontSendNotification);
+    EditorInspector (*editor).getLaneSelector().selectLane (Lanes::modulationOf (VoiceParam::pan), juce::dontSendNotification);
     EditorInspector (*editor).getLaneSelector().setBounds (0, 0, 10, 10);
     const auto expected = juce::Rectangle<int> ((int) (54 * 1069 / 1264.0), (int) (532 * 1069 / 1264.0),
                                                 (int) (206 * 1069 / 1264.0), (int) (32 * 1069 / 1264.0));
@@ -128,7 +128,7 @@ TEST_F (EditorRefresh, ARestoreRebindsTheLanesToTheRestoredPatternAndLaysOutAgai
     tick();
 
     EXPECT_EQ (EditorInspector (*editor).getLanePattern(), 4);
-    EXPECT_EQ (EditorInspector (*editor).getBoundLane(), Lane::pan);
+    EXPECT_EQ (EditorInspector (*editor).getBoundLane(), Lanes::modulationOf (VoiceParam::pan));
     EXPECT_EQ (EditorInspector (*editor).getLaneSelector().getBounds(), expected);
 }
 

@@ -194,7 +194,7 @@ TEST_F (StepGrid, ALaneChangeDuringADragLetsTheDragFinishOnItsOwnValue)
     // Into the gates lane in the middle of a drag: the bar is hidden, its drag still ends as a step.
     juce::RangedAudioParameter& level = processor.getPatternModel().getBank().modulation (5, 1, 3, 0);
     const auto levelBefore = level.getValue();
-    selectLane (Lane::level);
+    selectLane (Lanes::modulationOf (VoiceParam::level));
     GuiTest::pressAndDrag (bar (1, 3), 5.0f);
     selectLane (Lane::gates);
     GuiTest::dragFurtherAndRelease (bar (1, 3), 10.0f);
@@ -276,7 +276,7 @@ TEST_F (StepGrid, BarsOfStepsWhoseGateIsOffHaveAThinnerOutline)
 //==============================================================================
 TEST_F (StepGrid, TheDiceInAStepLaneGivesAllSixteenStepsOfItsRowANewValue)
 {
-    for (const auto item : { Lane::delay, Lane::skip, Lane::pan })
+    for (const auto item : { Lane::delay, Lane::skip, Lanes::modulationOf (VoiceParam::pan) })
     {
         // Not a value the dice can throw (a multiple of 1/32767).
         for (int t = 0; t < 6; ++t)
@@ -341,7 +341,7 @@ TEST_F (StepGrid, LengthButtonsStopAtSixteenAndOneAndDimTheStepsAtOnce)
         int expected;
     };
 
-    for (const auto lane : { Lane::gates, Lane::level })
+    for (const auto lane : { Lane::gates, Lanes::modulationOf (VoiceParam::level) })
     {
         selectLane (lane);
 
@@ -528,15 +528,15 @@ TEST_F (StepGrid, BarTooltipsSayWhatTheStepPlays)
     };
     for (const auto& c : { Case { Lane::delay, 0.43f, "Step 5: 43 %" },
                            Case { Lane::skip, 0.25f, "Step 5: 25 %" },
-                           Case { Lane::level, 0.5f, "Step 5: 75 %" },
-                           Case { Lane::pan, 0.5f, "Step 5: 50 % right" },
-                           Case { Lane::pan, 0.0f, "Step 5: centre" },
-                           Case { Lane::frequencyStart, 0.5f, "Step 5: 548 Hz" }, // 100 Hz towards 3000 Hz, half way in the logarithm
-                           Case { Lane::ratio, 0.12f, "Step 5: C:M 2:2" },
-                           Case { Lane::speed, 0.75f, "Step 5: glide 500 ms" },
-                           Case { Lane::speed, 0.0f, "Step 5: no glide" },
-                           Case { Lane::wave, 1.0f, "Step 5: ramp" },
-                           Case { Lane::release2, 0.5f, "Step 5: 550 ms" } })
+                           Case { Lanes::modulationOf (VoiceParam::level), 0.5f, "Step 5: 75 %" },
+                           Case { Lanes::modulationOf (VoiceParam::pan), 0.5f, "Step 5: 50 % right" },
+                           Case { Lanes::modulationOf (VoiceParam::pan), 0.0f, "Step 5: centre" },
+                           Case { Lanes::modulationOf (VoiceParam::frequencyStart), 0.5f, "Step 5: 548 Hz" }, // 100 Hz towards 3000 Hz, half way in the logarithm
+                           Case { Lanes::modulationOf (VoiceParam::ratio), 0.12f, "Step 5: C:M 2:2" },
+                           Case { Lanes::modulationOf (VoiceParam::speed), 0.75f, "Step 5: glide 500 ms" },
+                           Case { Lanes::modulationOf (VoiceParam::speed), 0.0f, "Step 5: no glide" },
+                           Case { Lanes::modulationOf (VoiceParam::wave), 1.0f, "Step 5: ramp" },
+                           Case { Lanes::modulationOf (VoiceParam::release2), 0.5f, "Step 5: 550 ms" } })
     {
         laneObject (c.item, 0, 0, 4).setValueNotifyingHost (c.amount);
         selectLane (c.item);

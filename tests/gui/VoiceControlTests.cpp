@@ -25,16 +25,16 @@ namespace
     };
 
     const LaneCase laneCases[] {
-        { "Level", "LEVEL", Lane::level, "Level" },
-        { "Pan", "PAN", Lane::pan, "Pan" },
-        { "Start Frequency", "FREQUENCY START", Lane::frequencyStart, "Frequency Start" },
-        { "End Frequency", "FREQUENCY END", Lane::frequencyEnd, "Frequency End" },
-        { "Ratio", "RATIO", Lane::ratio, "Ratio" },
-        { "Speed", "SPEED", Lane::speed, "Speed" },
-        { "Wave", "WAVE", Lane::wave, "Wave" },
-        { "Feedback", "FEEDBACK", Lane::feedback, "Feedback" },
-        { "Release 1", "RELEASE1", Lane::release1, "Release 1" },
-        { "Release 2", "RELEASE2", Lane::release2, "Release 2" },
+        { "Level", "LEVEL", Lanes::modulationOf (VoiceParam::level), "Level" },
+        { "Pan", "PAN", Lanes::modulationOf (VoiceParam::pan), "Pan" },
+        { "Start Frequency", "FREQUENCY START", Lanes::modulationOf (VoiceParam::frequencyStart), "Frequency Start" },
+        { "End Frequency", "FREQUENCY END", Lanes::modulationOf (VoiceParam::frequencyEnd), "Frequency End" },
+        { "Ratio", "RATIO", Lanes::modulationOf (VoiceParam::ratio), "Ratio" },
+        { "Speed", "SPEED", Lanes::modulationOf (VoiceParam::speed), "Speed" },
+        { "Wave", "WAVE", Lanes::modulationOf (VoiceParam::wave), "Wave" },
+        { "Feedback", "FEEDBACK", Lanes::modulationOf (VoiceParam::feedback), "Feedback" },
+        { "Release 1", "RELEASE1", Lanes::modulationOf (VoiceParam::release1), "Release 1" },
+        { "Release 2", "RELEASE2", Lanes::modulationOf (VoiceParam::release2), "Release 2" },
     };
 }
 

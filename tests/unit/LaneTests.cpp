@@ -29,16 +29,16 @@ TEST (Lane, EachLaneHasItsFieldItemAndNames)
         { Lane::skip, ModelValue::skipField, 3, "Random Skip", "Skips" },
         { Lane::repeats, ModelValue::repeatsField, 20, "Repeats", "Repeats" },
         { Lane::condition, ModelValue::conditionField, 21, "Condition", "Conditions" },
-        { Lane::level, 0, 4, "Level", "Level" },
-        { Lane::pan, 1, 5, "Pan", "Pan" },
-        { Lane::frequencyStart, 2, 6, "Frequency Start", "Frequency Start" },
-        { Lane::frequencyEnd, 3, 7, "Frequency End", "Frequency End" },
-        { Lane::ratio, 4, 8, "Ratio", "Ratio" },
-        { Lane::speed, 5, 9, "Speed", "Speed" },
-        { Lane::wave, 6, 10, "Wave", "Wave" },
-        { Lane::feedback, 7, 11, "Feedback", "Feedback" },
-        { Lane::release1, 8, 12, "Release 1", "Release 1" },
-        { Lane::release2, 9, 13, "Release 2", "Release 2" },
+        { Lanes::modulationOf (VoiceParam::level), 0, 4, "Level", "Level" },
+        { Lanes::modulationOf (VoiceParam::pan), 1, 5, "Pan", "Pan" },
+        { Lanes::modulationOf (VoiceParam::frequencyStart), 2, 6, "Frequency Start", "Frequency Start" },
+        { Lanes::modulationOf (VoiceParam::frequencyEnd), 3, 7, "Frequency End", "Frequency End" },
+        { Lanes::modulationOf (VoiceParam::ratio), 4, 8, "Ratio", "Ratio" },
+        { Lanes::modulationOf (VoiceParam::speed), 5, 9, "Speed", "Speed" },
+        { Lanes::modulationOf (VoiceParam::wave), 6, 10, "Wave", "Wave" },
+        { Lanes::modulationOf (VoiceParam::feedback), 7, 11, "Feedback", "Feedback" },
+        { Lanes::modulationOf (VoiceParam::release1), 8, 12, "Release 1", "Release 1" },
+        { Lanes::modulationOf (VoiceParam::release2), 9, 13, "Release 2", "Release 2" },
     };
 
     ASSERT_EQ (std::size (cases), Lanes::all.size()) << "a case for every lane";
@@ -94,7 +94,7 @@ TEST (Lane, WhatEachLaneShowsAndTheDiceMayThrow)
         { Lane::skip, true, true },
         { Lane::repeats, true, false },
         { Lane::condition, false, false },
-        { Lane::release2, true, true },
+        { Lanes::modulationOf (VoiceParam::release2), true, true },
     };
 
     for (const auto& c : cases)
