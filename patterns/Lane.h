@@ -32,6 +32,7 @@ namespace ORB
     {
         constexpr int numModulationLanes = VoiceParams::numKnobs;
         constexpr int count = 5 + numModulationLanes;
+
         /** The lane of a voice parameter's modulation; the algorithm has none. */
         constexpr Lane modulationOf (VoiceParam parameter) noexcept
         {
