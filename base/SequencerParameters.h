@@ -6,11 +6,13 @@
 namespace ORB
 {
     /** The shape of the sequencer and the settings of its tracks, declared once: the
-        host parameters, the pattern bank, the step clock and the window read them here.
+        host parameters, the pattern bank, the TrackSequencer and the window read them here.
     */
     namespace Sequencer
     {
-        constexpr int numTracks = 6; // track n drives voice n
+        // The kit's size: track n drives voice n, so this is the number of voices too,
+        // and every count of tracks or voices in the project is this one.
+        constexpr int numTracks = 6;
         constexpr int numSteps = 16;
         constexpr int numPatterns = 16;
 

@@ -56,6 +56,7 @@ sabro_add_layer(patterns DEPENDS base SOURCES
     patterns/Clipboards.cpp
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
+    patterns/Lane.cpp
     patterns/PatternBank.cpp
     patterns/PatternMidiFile.cpp
     patterns/PatternMirror.cpp
@@ -96,6 +97,7 @@ sabro_add_layer(plugin DEPENDS patterns voice base SOURCES
 
 sabro_add_layer(look DEPENDS base SOURCES
     look/EditLookAndFeel.cpp
+    look/EmbeddedTypeface.cpp
     look/HeaderLookAndFeel.cpp
     look/HollowButtonLookAndFeel.cpp
     look/KiruneLookAndFeel.cpp
@@ -154,7 +156,8 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/TrackControls.cpp
     editor/TransportStrip.cpp
     editor/UndoButton.cpp
-    editor/VoiceControls.cpp)
+    editor/VoiceControls.cpp
+    editor/WindowScenes.cpp)
 
 
 # The voices' arithmetic is never fused into multiply-adds, so that every path

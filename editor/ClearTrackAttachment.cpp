@@ -2,15 +2,15 @@
 
 namespace ORB
 {
-    ClearTrackAttachment::ClearTrackAttachment (EditOperations& e, int patternIndex, int trackIndex, int laneNumber,
+    ClearTrackAttachment::ClearTrackAttachment (EditOperations& e, int patternIndex, int trackIndex, Lane laneToEdit,
                                                 juce::Button& clearButton, const juce::String& name)
         : edits (e),
           pattern (patternIndex),
           track (trackIndex),
-          lane (laneNumber),
+          lane (laneToEdit),
           button (&clearButton)
     {
-        clearButton.setClickingTogglesState (! Lane::isStepLane (lane));
+        clearButton.setClickingTogglesState (! Lanes::isStepLane (lane));
         clearButton.setComponentID (name);
         clearButton.addListener (this);
     }

@@ -13,7 +13,7 @@ namespace ORB
     {
     public:
         /** name becomes the button's component identifier. */
-        ClearTrackAttachment (EditOperations&, int pattern, int track, int lane, juce::Button&, const juce::String& name);
+        ClearTrackAttachment (EditOperations&, int pattern, int track, Lane, juce::Button&, const juce::String& name);
         ~ClearTrackAttachment() override;
 
     private:
@@ -21,7 +21,8 @@ namespace ORB
         void buttonStateChanged (juce::Button*) override {}
 
         EditOperations& edits;
-        const int pattern, track, lane;
+        const int pattern, track;
+        const Lane lane;
         juce::Component::SafePointer<juce::Button> button;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClearTrackAttachment)

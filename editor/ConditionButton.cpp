@@ -1,6 +1,8 @@
 #include "editor/ConditionButton.h"
 #include "editor/DrumTrackButton.h"
 #include "base/StepCondition.h"
+#include "editor/OwnLookMenu.h"
+#include "look/EmbeddedTypeface.h"
 #include "look/Palette.h"
 
 namespace ORB
@@ -105,7 +107,7 @@ namespace ORB
 
     void ConditionButton::clicked()
     {
-        createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+        OwnLookMenu::show (*this, createMenu(), juce::PopupMenu::Options().withTargetComponent (this));
     }
 
     void ConditionButton::setGateOn (bool gate)
@@ -133,7 +135,7 @@ namespace ORB
 
         if (const auto label = shortText (condition); label.isNotEmpty())
         {
-            g.setFont (juce::Font ((float) getHeight() * 0.4f));
+            g.setFont (EmbeddedTypeface::font ((float) getHeight() * 0.4f));
             g.drawFittedText (label, bounds.reduced (thickness), juce::Justification::centred, 1, 0.6f);
         }
 

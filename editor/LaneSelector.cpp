@@ -4,28 +4,27 @@ namespace ORB
 {
     LaneSelector::LaneSelector()
     {
-        addItem ("Gates", gates);
-        addItem ("Delay", delay);
-        addItem ("Random Skip", randomSkip);
-        addItem ("Repeats", repeats);
-        addItem ("Condition", condition);
-
         // The algorithm has no lane: it is the last parameter and is left out.
-        for (int p = 0; p < VoiceParams::numKnobs; ++p)
-            addItem (VoiceParams::table[(size_t) p].name, firstModulation + p);
+        for (const auto lane : Lanes::all)
+            addItem (Lanes::boxName (lane), Lanes::itemIdOf (lane));
 
         setEditableText (false);
     }
 
     LaneSelector::~LaneSelector() = default;
 
-    int LaneSelector::itemIdFor (VoiceParam parameter) noexcept
+    std::optional<Lane> LaneSelector::getSelectedLane() const noexcept
     {
-        return firstModulation + VoiceParams::index (parameter);
+        return Lanes::fromItemId (getSelectedId());
+    }
+
+    void LaneSelector::selectLane (Lane lane, juce::NotificationType notification)
+    {
+        setSelectedId (Lanes::itemIdOf (lane), notification);
     }
 
     void LaneSelector::selectLane (VoiceParam parameter)
     {
-        setSelectedId (itemIdFor (parameter), juce::sendNotificationAsync);
+        selectLane (Lanes::modulationOf (parameter), juce::sendNotificationAsync);
     }
 }

@@ -1,47 +1,30 @@
 #pragma once
 
-#include "base/VoiceParameters.h"
-#include "patterns/ModelValue.h"
+#include "patterns/Lane.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace ORB
 {
     /** The box that picks what the step grid edits: the gates, the step delays, the
         skip probabilities, the repeats, the conditions or the modulation of one voice
-        parameter. */
+        parameter (see Lane, which also gives each lane its item). */
     class LaneSelector : public juce::ComboBox
     {
     public:
         LaneSelector();
         ~LaneSelector() override;
 
-        enum ItemId
-        {
-            gates = 1,
-            delay = 2,
-            randomSkip = 3,
-            firstModulation = 4, // .. 13
-            repeats = 20,
-            condition = 21
-        };
+        /** The lane selected; none before the first selection. */
+        std::optional<Lane> getSelectedLane() const noexcept;
 
-        /** The item of a modulation lane (every voice parameter but the algorithm). */
-        static int itemIdFor (VoiceParam) noexcept;
+        /** Selects a lane, telling the listeners as asked. */
+        void selectLane (Lane, juce::NotificationType);
 
         /** Selects a parameter's lane; the change reaches the listeners asynchronously. */
         void selectLane (VoiceParam);
-
-        /** The lane number of an item (see Lane): -5 conditions, -4 repeats, -3 gates,
-            -2 delay, -1 skip, 0..9 a voice parameter. */
-        static int laneNumber (int itemId) noexcept
-        {
-            if (itemId == repeats)
-                return Lane::repeats;
-            if (itemId == condition)
-                return Lane::condition;
-            return itemId - firstModulation;
-        }
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneSelector)

@@ -13,10 +13,10 @@ namespace ORB
 {
     namespace
     {
-        std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices>
+        std::array<std::unique_ptr<ORB::VoiceControls>, Sequencer::numTracks>
         makeVoices (ORBDrumAudioProcessor& processor, KiruneLookAndFeel& look, juce::LookAndFeel& menuLook)
         {
-            std::array<std::unique_ptr<ORB::VoiceControls>, ORBDrumAudioProcessorEditor::numVoices> voices;
+            std::array<std::unique_ptr<ORB::VoiceControls>, Sequencer::numTracks> voices;
 
             for (int v = 0; v < (int) voices.size(); ++v)
                 voices[(size_t) v] = std::make_unique<ORB::VoiceControls> (v, processor.getValueTreeState(), processor.getEdits(),
@@ -26,10 +26,10 @@ namespace ORB
             return voices;
         }
 
-        std::array<std::unique_ptr<ORB::TrackControls>, ORBDrumAudioProcessorEditor::numVoices>
+        std::array<std::unique_ptr<ORB::TrackControls>, Sequencer::numTracks>
         makeTracks (ORBDrumAudioProcessor& processor, const ORB::TrackControls::Looks& looks)
         {
-            std::array<std::unique_ptr<ORB::TrackControls>, ORBDrumAudioProcessorEditor::numVoices> tracks;
+            std::array<std::unique_ptr<ORB::TrackControls>, Sequencer::numTracks> tracks;
 
             for (int t = 0; t < (int) tracks.size(); ++t)
                 tracks[(size_t) t] = std::make_unique<ORB::TrackControls> (t, processor, looks);
@@ -87,11 +87,13 @@ namespace ORB
         setSize (initialWidth, scaledHeight (initialHeight));
         setWantsKeyboardFocus (false);
 
-        // Every control without a look of its own, and every font with the default
-        // typeface name, goes through this look. In the Standalone app the default is
-        // its variant for the app's own dialogs, which are not inside this window.
-        juce::LookAndFeel::setDefaultLookAndFeel (standaloneAppLook != nullptr ? standaloneAppLook.get() : &kiruneLook);
+        // Every control without a look of its own goes through this look, set on the
+        // window alone: in a plug-in the process is the host's, and other plug-ins in
+        // it keep their default look. The Standalone app owns its process, and its own
+        // dialogs, which are not inside this window, take its variant as the default.
         setLookAndFeel (&kiruneLook);
+        if (standaloneAppLook != nullptr)
+            juce::LookAndFeel::setDefaultLookAndFeel (standaloneAppLook.get());
 
         addChildComponent (presetManager);
 
@@ -112,7 +114,7 @@ namespace ORB
         edits.getHistory().addChangeListener (this);
         refreshUndoButtons();
 
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < Sequencer::numTracks; ++v)
         {
             auto& voice = *voices[(size_t) v];
             voice.onKnobRightClick = [this] (VoiceParam parameter) { laneSelector.selectLane (parameter); };
@@ -148,7 +150,7 @@ namespace ORB
         addAndMakeVisible (laneSelector);
 
         // Asynchronous, so the grid is first bound once the message loop runs.
-        laneSelector.setSelectedId (ORB::LaneSelector::gates, juce::sendNotificationAsync);
+        laneSelector.selectLane (Lane::gates, juce::sendNotificationAsync);
 
         std::vector<juce::Button*> patternChoices;
         for (auto& button : patternButtons)
@@ -187,7 +189,7 @@ namespace ORB
             button->setLookAndFeel (nullptr);
 
         setLookAndFeel (nullptr);
-        if (const auto* current = &juce::LookAndFeel::getDefaultLookAndFeel(); current == &kiruneLook || current == standaloneAppLook.get())
+        if (standaloneAppLook != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == standaloneAppLook.get())
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
@@ -239,7 +241,7 @@ namespace ORB
         const auto corner = space.toPaintLength (LayoutTable::panelCorner);
 
         g.setColour (Palette::offWhite);
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < Sequencer::numTracks; ++v)
             if (const auto panel = space.toPaintArea (LayoutTable::voicePanel (v)); needsPainting (g, panel))
                 g.fillRoundedRectangle (panel, corner);
 
@@ -266,7 +268,7 @@ namespace ORB
         g.setColour (Palette::nearBlack);
         g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::numberFontHeight)));
 
-        for (int i = 0; i < numVoices; ++i)
+        for (int i = 0; i < Sequencer::numTracks; ++i)
         {
             const juce::String number (i + 1);
             for (const auto area : { space.toPaintArea (LayoutTable::voiceNumber (i)), space.toPaintArea (LayoutTable::trackNumber (i)) })
@@ -298,7 +300,7 @@ namespace ORB
         g.setColour (Palette::nearBlack);
         g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
 
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < Sequencer::numTracks; ++v)
             for (const auto p : captioned)
                 if (const auto area = space.toPaintArea (LayoutTable::knobCaption (v, p)); needsPainting (g, area))
                     g.drawText (VoiceParams::info (p).name, area, juce::Justification::centredTop, false);
@@ -318,7 +320,7 @@ namespace ORB
         redoButton.setBounds (space.toPixels (LayoutTable::redoButton()));
         laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
 
-        for (int t = 0; t < numVoices; ++t)
+        for (int t = 0; t < Sequencer::numTracks; ++t)
             layoutTrackRow (t);
 
         for (int i = 0; i < numPatterns; ++i)
@@ -518,7 +520,7 @@ namespace ORB
 
         fillButton.refresh();
 
-        for (int t = 0; t < numVoices; ++t)
+        for (int t = 0; t < Sequencer::numTracks; ++t)
         {
             const auto step = feed.currentSteps[(size_t) t].load();
 
@@ -549,17 +551,19 @@ namespace ORB
 
     void ORBDrumAudioProcessorEditor::refreshLanes()
     {
-        laneItem = laneSelector.getSelectedId();
+        // The box holds its first lane from the start (only its notification waits for
+        // the message loop), so it always names one.
+        boundLane = laneSelector.getSelectedLane().value_or (Lane::gates);
         lanePattern = edits.getModel().getSelectedPattern();
         HandOverPoints::reached ("window: binding lanes");
 
-        for (int t = 0; t < numVoices; ++t)
-            showLane (t, ORB::LaneSelector::laneNumber (laneItem));
+        for (int t = 0; t < Sequencer::numTracks; ++t)
+            showLane (t, *boundLane);
 
         swingSlider.bind (edits, juce::jlimit (0, numPatterns - 1, lanePattern));
     }
 
-    void ORBDrumAudioProcessorEditor::showLane (int track, int lane)
+    void ORBDrumAudioProcessorEditor::showLane (int track, Lane lane)
     {
         // The step values belong to one pattern: the one selected at this moment.
         const auto p = edits.getModel().getSelectedPattern();

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace ORB
 {
@@ -41,6 +42,10 @@ namespace ORB
         state-restore flags; the window only ever reads what the audio thread publishes.
         Every edit made here goes through the processor's edits, which keep the undo
         history; the arrows in the sequencer panel and the usual keys undo and redo.
+
+        The public interface is what a host and the Standalone app use. The screenshot
+        tool sets the window up through WindowScenes, and the tests look inside through
+        their EditorInspector; both are friends, so the window's parts stay private.
     */
     class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public juce::Timer,
@@ -53,15 +58,11 @@ namespace ORB
                                               const juce::File& presetFolder = UserPresetFolder::location());
         ~ORBDrumAudioProcessorEditor() override;
 
-        static constexpr int numVoices = Sequencer::numTracks;
         static constexpr int numPatterns = Sequencer::numPatterns;
         static constexpr int timerIntervalMs = 40;
         static constexpr int initialWidth = 1069, initialHeight = 802;
         static constexpr int minimumWidth = 821, minimumHeight = 616;
         static constexpr int maximumWidth = 1706, maximumHeight = 1279;
-
-        /** The height of the window's design: taller in the Standalone app, by the strip. */
-        int getDesignHeight() const noexcept { return designHeight; }
 
         void paint (juce::Graphics&) override;
         void resized() override;
@@ -79,12 +80,18 @@ namespace ORB
             pattern switch or a state restore. */
         void timerCallback() override;
 
+        /** The Standalone app's transport strip; nullptr in a plug-in window. */
+        ORB::TransportStrip* getTransportStrip() noexcept { return transportStrip.get(); }
+
+    private:
+        friend class WindowScenes;
+        friend class EditorInspector;
+
         /** Binds the step grid to the selected lane of the selected pattern. */
         void refreshLanes();
 
-        /** Binds one track row to a lane (-3 gates, -2 delays, -1 skips, 0..9 a
-            voice parameter's modulation) of the selected pattern and lays it out. */
-        void showLane (int track, int lane);
+        /** Binds one track row to a lane of the selected pattern and lays it out. */
+        void showLane (int track, Lane);
 
         /** Places a track row, showing its buttons or its bars and dimming the steps
             beyond the track's length. */
@@ -92,28 +99,6 @@ namespace ORB
 
         /** Marks step `step` (-1: none) of a track as the one playing. */
         void setPlayingStep (int track, int step);
-
-        //==============================================================================
-        int getHorizontalOffset() const noexcept { return horizontalOffset; }
-        int getPlayingStep (int track) const noexcept { return playingSteps[(size_t) track]; }
-
-        /** The pattern and lane item the step grid was last bound to. */
-        int getLanePattern() const noexcept { return lanePattern; }
-        int getLaneItem() const noexcept { return laneItem; }
-
-        ORB::VoiceControls& getVoiceControls (int voice) noexcept { return *voices[(size_t) voice]; }
-        ORB::PopupButton& getPatternButton (int pattern) noexcept { return *patternButtons[(size_t) pattern]; }
-        ORB::LaneSelector& getLaneSelector() noexcept { return laneSelector; }
-        ORB::TrackControls& getTrackControls (int track) noexcept { return *tracks[(size_t) track]; }
-        PresetManagerComponent& getPresetManager() noexcept { return presetManager; }
-        ORB::LogoButton& getLogoButton() noexcept { return logoButton; }
-        ORB::SwingSlider& getSwingSlider() noexcept { return swingSlider; }
-        ORB::SettingsButton& getSettingsButton() noexcept { return settingsButton; }
-        ORB::UndoButton& getUndoButton() noexcept { return undoButton; }
-        ORB::FillButton& getFillButton() noexcept { return fillButton; }
-
-        /** The Standalone app's transport strip; nullptr in a plug-in window. */
-        ORB::TransportStrip* getTransportStrip() noexcept { return transportStrip.get(); }
 
         /** The sequencer's settings as the gear's menu shows them. */
         juce::PopupMenu createSettingsMenu();
@@ -125,12 +110,10 @@ namespace ORB
         /** Writes one hit of a voice (0-based) as a WAV file in the temporary folder, at
             the host's sample rate; dragging a voice's number out of the window drags it. */
         juce::File writeVoiceFile (int voice);
-        ORB::UndoButton& getRedoButton() noexcept { return redoButton; }
 
         /** Shows on the arrows what undo and redo would do now. */
         void refreshUndoButtons();
 
-    private:
         static bool needsPainting (const juce::Graphics&, juce::Rectangle<float> area);
         void paintPanels (juce::Graphics&, const ORB::DesignSpace&);
         void paintNumbers (juce::Graphics&, const ORB::DesignSpace&);
@@ -175,8 +158,8 @@ namespace ORB
         // may not let a plug-in open windows of its own.
         juce::TooltipWindow tooltipWindow { this };
 
-        std::array<std::unique_ptr<ORB::VoiceControls>, numVoices> voices;
-        std::array<std::unique_ptr<ORB::TrackControls>, numVoices> tracks;
+        std::array<std::unique_ptr<ORB::VoiceControls>, Sequencer::numTracks> voices;
+        std::array<std::unique_ptr<ORB::TrackControls>, Sequencer::numTracks> tracks;
         std::array<std::unique_ptr<ORB::PopupButton>, numPatterns> patternButtons;
         ORB::EditMenus voiceMenus, patternMenus;
         ORB::LaneSelector laneSelector;
@@ -187,10 +170,10 @@ namespace ORB
         // controls has the focus (the Standalone app's window).
         juce::Component::SafePointer<juce::Component> keyWindow;
 
-        std::array<int, numVoices> cachedSteps;
-        std::array<int, numVoices> playingSteps;
-        int lanePattern = -1;
-        int laneItem = 0;
+        std::array<int, Sequencer::numTracks> cachedSteps;
+        std::array<int, Sequencer::numTracks> playingSteps;
+        int lanePattern = -1;          // the pattern the step grid was last bound to
+        std::optional<Lane> boundLane; // the lane it was last bound to; none before the first
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ORBDrumAudioProcessorEditor)
     };

@@ -1,4 +1,5 @@
 #include "editor/PopupButton.h"
+#include "editor/OwnLookMenu.h"
 
 namespace ORB
 {
@@ -54,7 +55,7 @@ namespace ORB
 
     void PopupButton::showMenu()
     {
-        menuToShow().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+        OwnLookMenu::show (*this, menuToShow(), juce::PopupMenu::Options().withTargetComponent (this));
     }
 
     void PopupButton::mouseDown (const juce::MouseEvent& e)
@@ -62,7 +63,7 @@ namespace ORB
         if (e.mods.isRightButtonDown())
         {
             // At the mouse, and without pressing the button: a right click selects nothing.
-            menuToShow().showMenuAsync (juce::PopupMenu::Options());
+            OwnLookMenu::show (*this, menuToShow(), juce::PopupMenu::Options());
             return;
         }
 

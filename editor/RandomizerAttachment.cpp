@@ -2,12 +2,12 @@
 
 namespace ORB
 {
-    RandomizerAttachment::RandomizerAttachment (EditOperations& e, int patternIndex, int trackIndex, int laneNumber,
+    RandomizerAttachment::RandomizerAttachment (EditOperations& e, int patternIndex, int trackIndex, Lane laneToEdit,
                                                 juce::Button& diceButton, const juce::String& name)
         : edits (e),
           pattern (patternIndex),
           track (trackIndex),
-          lane (laneNumber),
+          lane (laneToEdit),
           button (&diceButton)
     {
         diceButton.setClickingTogglesState (false);

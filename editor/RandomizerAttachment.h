@@ -12,18 +12,19 @@ namespace ORB
     {
     public:
         /** name becomes the button's component identifier. */
-        RandomizerAttachment (EditOperations&, int pattern, int track, int lane, juce::Button&, const juce::String& name);
+        RandomizerAttachment (EditOperations&, int pattern, int track, Lane, juce::Button&, const juce::String& name);
         ~RandomizerAttachment() override;
 
         /** Whether it throws per-step values rather than a mask. */
-        bool isStepValue() const noexcept { return Lane::isStepLane (lane); }
+        bool isStepValue() const noexcept { return Lanes::isStepLane (lane); }
 
     private:
         void buttonClicked (juce::Button*) override;
         void buttonStateChanged (juce::Button*) override {}
 
         EditOperations& edits;
-        const int pattern, track, lane;
+        const int pattern, track;
+        const Lane lane;
         juce::Component::SafePointer<juce::Button> button;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RandomizerAttachment)

@@ -1,4 +1,5 @@
 #include "editor/SettingsButton.h"
+#include "editor/OwnLookMenu.h"
 #include "look/Palette.h"
 
 namespace ORB
@@ -21,7 +22,7 @@ namespace ORB
     void SettingsButton::showMenu()
     {
         if (createMenu != nullptr)
-            createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+            OwnLookMenu::show (*this, createMenu(), juce::PopupMenu::Options().withTargetComponent (this));
     }
 
     void SettingsButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

@@ -1,4 +1,5 @@
 #include "editor/SwingSlider.h"
+#include "look/EmbeddedTypeface.h"
 #include "look/Palette.h"
 
 namespace ORB
@@ -34,7 +35,7 @@ namespace ORB
         juce::Slider::paint (g);
 
         g.setColour (Palette::nearBlack);
-        g.setFont (juce::Font ((float) getHeight() * 0.6f));
+        g.setFont (EmbeddedTypeface::font ((float) getHeight() * 0.6f));
         g.drawText (getText(), getLocalBounds().reduced (4, 0), juce::Justification::centred, false);
     }
 

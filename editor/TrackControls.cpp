@@ -103,10 +103,10 @@ namespace ORB
             parent.addAndMakeVisible (component);
     }
 
-    void TrackControls::showLane (int lane, int pattern)
+    void TrackControls::showLane (Lane lane, int pattern)
     {
         const auto number = juce::String (track + 1);
-        const auto suffix = isStepLane (lane) ? " MOD" : "";
+        const auto suffix = Lanes::isStepLane (lane) ? " MOD" : "";
 
         clearer.reset();
         randomiser.reset();
@@ -114,17 +114,17 @@ namespace ORB
         clearer = std::make_unique<ClearTrackAttachment> (edits, pattern, track, lane, clear, "TRACK " + number + " CLEAR" + suffix);
 
         // Rolls and conditions are placed by hand; the dice has nothing to throw there.
-        dice.setEnabled (lane != Lane::repeats && lane != Lane::condition);
+        dice.setEnabled (Lanes::canRandomise (lane));
 
         // The bars and condition buttons keep their values in the gates lane; they are
         // hidden until a step lane binds them again.
-        view = lane == Lane::condition ? View::conditions : (isStepLane (lane) ? View::bars : View::gates);
+        view = lane == Lane::condition ? View::conditions : (Lanes::isBarLane (lane) ? View::bars : View::gates);
         if (view == View::gates)
             return;
 
         for (int k = 0; k < numSteps; ++k)
         {
-            const auto value = ModelValue::stepValue (pattern, track, k, Lane::fieldOf (lane));
+            const auto value = ModelValue::stepValue (pattern, track, k, Lanes::fieldOf (lane));
 
             if (view == View::conditions)
             {
@@ -151,7 +151,7 @@ namespace ORB
         }
     }
 
-    juce::String TrackControls::barTooltip (int lane, int step) const
+    juce::String TrackControls::barTooltip (Lane lane, int step) const
     {
         const auto amount = (float) stepSliders[(size_t) step].getValue();
         const auto prefix = "Step " + juce::String (step + 1) + ": ";
@@ -162,11 +162,11 @@ namespace ORB
             return prefix + juce::String (hits) + (hits == 1 ? " hit" : " hits");
         }
 
-        if (! isStepLane (lane) || lane < 0)
+        if (! Lanes::isModulation (lane))
             return prefix + TooltipText::readout (VoiceParams::Readout::percent, amount);
 
         // What the step plays: the voice's knob moved by the step's amount.
-        const auto parameter = static_cast<VoiceParam> (lane);
+        const auto parameter = Lanes::parameterOf (lane);
         const auto* knob = processor.getValueTreeState().getRawParameterValue (ParameterIds::voice (track + 1, parameter));
         const auto played = VoiceParams::modulated (parameter, knob != nullptr ? knob->load() : 0.0f, amount);
         return prefix + TooltipText::readout (VoiceParams::info (parameter).readout, played);

@@ -22,10 +22,9 @@ namespace ORB
         other lanes, the length buttons, the speed box, the dice and the clear button,
         with everything that binds them.
 
-        A lane is a number (see Lane): -5 the conditions, -4 the repeats, -3 the gates,
-        -2 the step delays, -1 the skip probabilities, 0..9 the modulation of the voice
-        parameter of that index. The dice throws nothing in the repeats and conditions
-        lanes, so it is greyed there.
+        The gates lane shows the step buttons, the conditions lane a button per step
+        with its condition, every other lane (see Lane) a bar per step. The dice
+        throws nothing in the repeats and conditions lanes, so it is greyed there.
         The step bars, dice and clear buttons act on the values of the pattern the
         lane was bound for, so the window binds the lane again whenever the
         selected pattern changes. Every edit goes through the processor's edits.
@@ -34,10 +33,6 @@ namespace ORB
     {
     public:
         static constexpr int numSteps = Sequencer::numSteps;
-        static constexpr int gatesLane = Lane::gates;
-        static constexpr int delayLane = Lane::delay;
-        static constexpr int skipLane = Lane::skip;
-        static constexpr int numModulationLanes = Lane::numModulationLanes;
 
         /** The looks of the row's controls; they must outlive the row. */
         struct Looks
@@ -58,7 +53,7 @@ namespace ORB
 
         /** Binds the row to a lane of a pattern (0..15). The window lays the row out
             afterwards, which shows the buttons or the bars. */
-        void showLane (int lane, int pattern);
+        void showLane (Lane, int pattern);
 
         /** Places the row and shows the buttons or the bars of its lane, dimming the
             steps beyond the track's length. */
@@ -66,8 +61,6 @@ namespace ORB
 
         /** Marks one step (-1: none) as the one playing. */
         void setPlayingStep (int step);
-
-        static bool isStepLane (int lane) noexcept { return Lane::isStepLane (lane); }
 
         bool showsBars() const noexcept { return view == View::bars; }
         bool showsConditions() const noexcept { return view == View::conditions; }
@@ -83,7 +76,7 @@ namespace ORB
     private:
         void dimBeyondLength();
         void showGatesOnBars (int mask);
-        juce::String barTooltip (int lane, int step) const;
+        juce::String barTooltip (Lane, int step) const;
 
         const int track;
         ORBDrumAudioProcessor& processor;

@@ -10,8 +10,8 @@ namespace ORB
 
     EditLookAndFeel::~EditLookAndFeel() = default;
 
-    void EditLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+    void EditLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
     {
-        drawIcon (g, button, icon);
+        drawIcon (g, button, icon, isDown);
     }
 }

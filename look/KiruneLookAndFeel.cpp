@@ -142,7 +142,7 @@ namespace ORB
 
     juce::Font KiruneLookAndFeel::getLabelFont (juce::Label& label)
     {
-        return label.getFont().withHeight ((float) label.getHeight() * textScale);
+        return withEmbeddedTypeface (label.getFont()).withHeight ((float) label.getHeight() * textScale);
     }
 
     void KiruneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,

@@ -10,8 +10,8 @@ namespace ORB
 
     LoadLookAndFeel::~LoadLookAndFeel() = default;
 
-    void LoadLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+    void LoadLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
     {
-        drawIcon (g, button, icon);
+        drawIcon (g, button, icon, isDown);
     }
 }

@@ -1,14 +1,14 @@
 #include "look/ORBLookAndFeel.h"
+#include "look/IconSquare.h"
 #include "look/LookResources.h"
 #include "look/Palette.h"
 
 namespace ORB
 {
     ORBLookAndFeel::ORBLookAndFeel()
-        : typeface (LookResources::createTypeface()),
-          tickShape (LookResources::iconOutline (LookResources::Icon::checkMark))
+        : tickShape (LookResources::iconOutline (LookResources::Icon::checkMark))
     {
-        setDefaultSansSerifTypeface (typeface);
+        setDefaultSansSerifTypeface (embeddedTypeface->typeface);
 
         using namespace juce;
         const auto popupBackground = Palette::black;
@@ -58,7 +58,55 @@ namespace ORB
 
     juce::Font ORBLookAndFeel::makeFont (float height) const
     {
-        return juce::Font (typeface).withHeight (height);
+        return juce::Font (embeddedTypeface->typeface).withHeight (height);
+    }
+
+    juce::Font ORBLookAndFeel::withEmbeddedTypeface (const juce::Font& font) const
+    {
+        if (font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+            return font;
+
+        return makeFont (font.getHeight())
+            .withHorizontalScale (font.getHorizontalScale())
+            .withExtraKerningFactor (font.getExtraKerningFactor());
+    }
+
+    juce::TextLayout ORBLookAndFeel::layoutTooltip (const juce::String& text, juce::Colour colour) const
+    {
+        // The framework's tooltip: 13 pixels, centred, lines balanced within 400 pixels.
+        juce::AttributedString s;
+        s.setJustification (juce::Justification::centred);
+        s.append (text, makeFont (13.0f), colour);
+
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (s, 400.0f);
+        return layout;
+    }
+
+    juce::Rectangle<int> ORBLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                           juce::Rectangle<int> parentArea)
+    {
+        const auto layout = layoutTooltip (tipText, juce::Colours::black);
+        const auto w = (int) (layout.getWidth() + 14.0f);
+        const auto h = (int) (layout.getHeight() + 6.0f);
+
+        return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                     screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6,
+                                     w, h)
+            .constrainedWithin (parentArea);
+    }
+
+    void ORBLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+    {
+        const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+        constexpr auto cornerSize = 5.0f;
+
+        g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+        g.fillRoundedRectangle (bounds, cornerSize);
+        g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+        g.drawRoundedRectangle (bounds.reduced (0.5f, 0.5f), cornerSize, 1.0f);
+
+        layoutTooltip (text, findColour (juce::TooltipWindow::textColourId)).draw (g, bounds);
     }
 
     juce::Path ORBLookAndFeel::getTickShape (float)
@@ -70,11 +118,26 @@ namespace ORB
     juce::Colour ORBLookAndFeel::buttonTextColour (const juce::TextButton& button, bool isDown)
     {
         const auto on = button.getToggleState() || isDown;
-        auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+        return dimmedWhenDisabled (button, button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+    }
 
-        const auto* parent = button.getParentComponent();
-        const auto enabled = button.isEnabled() && (parent == nullptr || parent->isEnabled());
+    juce::Colour ORBLookAndFeel::dimmedWhenDisabled (const juce::Component& component, juce::Colour colour)
+    {
+        const auto* parent = component.getParentComponent();
+        const auto enabled = component.isEnabled() && (parent == nullptr || parent->isEnabled());
         return enabled ? colour : colour.withMultipliedAlpha (0.5f);
+    }
+
+    void ORBLookAndFeel::drawIconButton (juce::Graphics& g, juce::TextButton& button, const juce::Path& icon,
+                                         IconPlacement placement, IconColour colour, bool isDown)
+    {
+        const auto font = getTextButtonFont (button, button.getHeight());
+        const auto area = placement == IconPlacement::centred ? IconSquare::centredIn (button, font)
+                                                              : IconSquare::atRightOf (button, font);
+        const auto fill = colour == IconColour::buttonText
+                              ? buttonTextColour (button, isDown)
+                              : dimmedWhenDisabled (button, button.findColour (juce::ComboBox::textColourId));
+        LookResources::fillIcon (g, icon, area, fill);
     }
 
     void ORBLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)

@@ -1,5 +1,4 @@
 #include "look/PlusMinusLookAndFeel.h"
-#include "look/IconSquare.h"
 #include "look/LookResources.h"
 
 namespace ORB
@@ -19,7 +18,6 @@ namespace ORB
                                                              : nullptr;
 
         if (icon != nullptr)
-            LookResources::fillIcon (g, *icon, IconSquare::centredIn (button, getTextButtonFont (button, button.getHeight())),
-                                     button.findColour (isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+            drawIconButton (g, button, *icon, IconPlacement::centred, IconColour::buttonText, isDown);
     }
 }

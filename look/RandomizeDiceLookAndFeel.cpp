@@ -32,7 +32,7 @@ namespace ORB
         const auto h = (float) button.getHeight();
         const auto diameter = (float) (int) (w * 5.0f / 24.0f);
 
-        g.setColour (button.findColour (isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+        g.setColour (buttonTextColour (button, isDown));
 
         for (const auto centre : pipCentres (button.getButtonText().getIntValue()))
             g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre ({ centre.x * w, centre.y * h }));

@@ -1,5 +1,4 @@
 #include "look/SaveLookAndFeel.h"
-#include "look/IconSquare.h"
 #include "look/LookResources.h"
 
 namespace ORB
@@ -15,15 +14,14 @@ namespace ORB
     {
     }
 
-    void SaveLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+    void SaveLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
     {
-        drawIcon (g, button, arrow);
+        drawIcon (g, button, arrow, isDown);
     }
 
-    void SaveLookAndFeel::drawIcon (juce::Graphics& g, juce::TextButton& button, const juce::Path& icon)
+    void SaveLookAndFeel::drawIcon (juce::Graphics& g, juce::TextButton& button, const juce::Path& icon, bool isDown)
     {
         // These sit beside combo-box-like fields, so they take the field's text colour.
-        LookResources::fillIcon (g, icon, IconSquare::atRightOf (button, getTextButtonFont (button, button.getHeight())),
-                                 button.findColour (juce::ComboBox::textColourId));
+        drawIconButton (g, button, icon, IconPlacement::atRightEnd, IconColour::boxText, isDown);
     }
 }

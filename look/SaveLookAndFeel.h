@@ -18,7 +18,7 @@ namespace ORB
 
     protected:
         /** Fills the icon at the button's right-hand end in the button's box text colour. */
-        void drawIcon (juce::Graphics&, juce::TextButton&, const juce::Path& icon);
+        void drawIcon (juce::Graphics&, juce::TextButton&, const juce::Path& icon, bool isDown);
 
     private:
         juce::Path arrow;

@@ -1,5 +1,4 @@
 #include "look/XLookAndFeel.h"
-#include "look/IconSquare.h"
 #include "look/LookResources.h"
 
 namespace ORB
@@ -13,7 +12,6 @@ namespace ORB
 
     void XLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
     {
-        LookResources::fillIcon (g, cross, IconSquare::centredIn (button, getTextButtonFont (button, button.getHeight())),
-                                 button.findColour (isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+        drawIconButton (g, button, cross, IconPlacement::centred, IconColour::buttonText, isDown);
     }
 }

@@ -14,21 +14,6 @@ namespace ORB
             return "Track " + juce::String (track + 1);
         }
 
-        juce::String laneName (int lane)
-        {
-            if (lane == Lane::gates)
-                return "Gates";
-            if (lane == Lane::delay)
-                return "Delays";
-            if (lane == Lane::skip)
-                return "Skips";
-            if (lane == Lane::repeats)
-                return "Repeats";
-            if (lane == Lane::condition)
-                return "Conditions";
-            return VoiceParams::table[(size_t) lane].name;
-        }
-
         juce::String fieldName (int field)
         {
             if (field == ModelValue::delayField)
@@ -81,14 +66,14 @@ namespace ORB
         model.write (value, model.objectFor (value).convertTo0to1 (plainValue));
     }
 
-    std::vector<ModelValue> EditOperations::laneValues (int pattern, int track, int lane) const
+    std::vector<ModelValue> EditOperations::laneValues (int pattern, int track, Lane lane) const
     {
-        if (! Lane::isStepLane (lane))
+        if (! Lanes::isStepLane (lane))
             return { ModelValue::trackSetting (pattern, track, ModelValue::TrackValue::mask) };
 
         std::vector<ModelValue> values;
         for (int s = 0; s < Sequencer::numSteps; ++s)
-            values.push_back (ModelValue::stepValue (pattern, track, s, Lane::fieldOf (lane)));
+            values.push_back (ModelValue::stepValue (pattern, track, s, Lanes::fieldOf (lane)));
         return values;
     }
 
@@ -121,17 +106,17 @@ namespace ORB
                         [&] { setPlain (value, (float) Sequencer::length.clamp (length + delta)); });
     }
 
-    void EditOperations::randomise (int pattern, int track, int lane)
+    void EditOperations::randomise (int pattern, int track, Lane lane)
     {
         // Rolls and conditions are placed by hand: a random one would change what a
         // pattern is, not vary it.
-        if (lane == Lane::repeats || lane == Lane::condition)
+        if (! Lanes::canRandomise (lane))
             return;
 
         const auto values = laneValues (pattern, track, lane);
 
-        history.record ("Dice on " + trackName (track) + " " + laneName (lane), values, [&] {
-            if (! Lane::isStepLane (lane))
+        history.record ("Dice on " + trackName (track) + " " + Lanes::valuesName (lane), values, [&] {
+            if (! Lanes::isStepLane (lane))
             {
                 setPlain (values.front(), (float) random.nextMask());
                 return;
@@ -144,11 +129,11 @@ namespace ORB
         });
     }
 
-    void EditOperations::clear (int pattern, int track, int lane)
+    void EditOperations::clear (int pattern, int track, Lane lane)
     {
         const auto values = laneValues (pattern, track, lane);
 
-        history.record ("Clear " + trackName (track) + " " + laneName (lane), values, [&] {
+        history.record ("Clear " + trackName (track) + " " + Lanes::valuesName (lane), values, [&] {
             for (const auto& value : values)
                 model.write (value, 0.0f);
         });

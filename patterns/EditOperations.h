@@ -3,6 +3,7 @@
 #include "patterns/Clipboards.h"
 #include "patterns/EditHistory.h"
 #include "patterns/EditRandom.h"
+#include "patterns/Lane.h"
 #include "patterns/PatternModel.h"
 #include "patterns/ProgramList.h"
 #include "patterns/StateStore.h"
@@ -16,7 +17,8 @@ namespace ORB
         step (see EditHistory). Host automation and the host's own pattern changes and
         restores do not come through here and are not recorded.
 
-        Lanes are numbered as in Lane: gates, delay, skip, or a voice parameter.
+        A lane is a Lane: the gates, the steps' delays, skips, repeats or conditions, or
+        the modulation of a voice parameter.
         Message thread only.
     */
     class EditOperations
@@ -36,11 +38,11 @@ namespace ORB
 
         /** The dice: a random mask (gates lane) or sixteen random step values of a
             pattern's track; nothing in the repeats and conditions lanes. */
-        void randomise (int pattern, int track, int lane);
+        void randomise (int pattern, int track, Lane);
 
         /** The clear button: the mask or the sixteen step values to 0 (one hit,
             always, in the repeats and conditions lanes). */
-        void clear (int pattern, int track, int lane);
+        void clear (int pattern, int track, Lane);
 
         /** The pattern buttons. */
         void selectPattern (int pattern);
@@ -91,7 +93,7 @@ namespace ORB
         bool redo() { return history.redo(); }
 
     private:
-        std::vector<ModelValue> laneValues (int pattern, int track, int lane) const;
+        std::vector<ModelValue> laneValues (int pattern, int track, Lane) const;
         std::vector<ModelValue> soundValues (int voice) const;
         void setPlain (const ModelValue&, float plainValue);
         void recordStateChange (const juce::String& name, const std::function<bool()>& change);

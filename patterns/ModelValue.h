@@ -106,37 +106,4 @@ namespace ORB
 
         bool operator!= (const ModelValue& other) const noexcept { return ! operator== (other); }
     };
-
-    /** The lanes of the step grid: what a track row edits. */
-    namespace Lane
-    {
-        constexpr int condition = -5; // the steps' conditions
-        constexpr int repeats = -4;   // how often the steps' hits repeat
-        constexpr int gates = -3;     // the track's mask
-        constexpr int delay = -2;     // the steps' delays
-        constexpr int skip = -1;      // the steps' skip probabilities
-        // 0..9: the modulation of the voice parameter of that index (all but the algorithm)
-        constexpr int numModulationLanes = VoiceParams::numKnobs;
-
-        constexpr bool isStepLane (int lane) noexcept
-        {
-            return lane == condition || lane == repeats || (lane >= delay && lane < numModulationLanes);
-        }
-
-        /** The lanes whose steps are bars to drag (all step lanes but the conditions). */
-        constexpr bool isBarLane (int lane) noexcept { return isStepLane (lane) && lane != condition; }
-
-        /** The step field a step lane edits. */
-        constexpr int fieldOf (int lane) noexcept
-        {
-            switch (lane)
-            {
-                case condition: return ModelValue::conditionField;
-                case repeats: return ModelValue::repeatsField;
-                case delay: return ModelValue::delayField;
-                case skip: return ModelValue::skipField;
-                default: return lane;
-            }
-        }
-    }
 }

@@ -14,8 +14,8 @@ namespace ORB
 
         Every value is a parameter object of its own (see ValueHolders.h), kept in
         flat arrays. The per-step objects also write their values into flat
-        arrays of plain atomic floats, in the same order, which is what the step clocks
-        and the voices read (see StepValues.h): the step clock of a track holds the 176
+        arrays of plain atomic floats, in the same order, which is what the TrackSequencers
+        and the voices read (see StepValues.h): the TrackSequencer of a track holds the 176
         modulation amounts, 16 step times and 16 step skips of one (pattern, track), and
         a step's modulation starts at entry step x 11.
 
@@ -62,14 +62,14 @@ namespace ORB
         /** A pattern's swing, 0.5 (straight) .. 0.75 as its plain value. */
         juce::RangedAudioParameter& swing (int pattern) const noexcept;
 
-        /** The per-step values of one (pattern, track), as the step clock reads them. */
+        /** The per-step values of one (pattern, track), as the TrackSequencer reads them. */
         TrackStepValues slices (int pattern, int track) const noexcept;
 
         /** Number of holder objects the bank owns. */
         int size() const noexcept;
 
     private:
-        // What the step clocks read; written by the per-step objects below.
+        // What the TrackSequencers read; written by the per-step objects below.
         std::unique_ptr<std::atomic<float>[]> plainStepTimes, plainStepSkips, plainModulation, plainSwing, plainRepeats, plainConditions;
 
         std::vector<IntHolder> masks;            // pattern * 6 + track

@@ -13,7 +13,7 @@ namespace ORB
     /** A pattern as a Standard MIDI File (format 1, 480 ticks per quarter note), for
         dragging onto a track of the host or writing from the command line.
 
-        Every track's sounding steps become notes at the times the step clock triggers
+        Every track's sounding steps become notes at the times the TrackSequencer triggers
         them: the step's start, its delay and the pattern's swing, and a step with
         repeats as that many notes. The file covers as many 4/4 bars as the longest
         track needs to come back to its start (at most 16), every track repeating its

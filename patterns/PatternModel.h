@@ -13,7 +13,7 @@ namespace ORB
     /** The pattern bank and the one rule that ties it to the host.
 
         The masks, speeds and lengths of one pattern, the mirrored one, live twice: in
-        the bank and in the live "ACTIVE TRACK" parameters, which the step clocks play
+        the bank and in the live "ACTIVE TRACK" parameters, which the TrackSequencers play
         and the host can automate. This class is the only place that knows which copy
         is which:
         - the audio thread switches patterns when "PATTERN" changes (followSelection):

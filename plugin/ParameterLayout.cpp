@@ -104,7 +104,7 @@ namespace ORB
                 return std::make_unique<juce::AudioParameterFloat> (identifier, name, knobRange (r), info.defaultValue);
             }
 
-            // The parameters the step clocks read publish their plain values (see PlainValueParameter).
+            // The parameters the TrackSequencers read publish their plain values (see PlainValueParameter).
             std::unique_ptr<juce::RangedAudioParameter> voiceSwitch (int n, const Sequencer::Switch& s)
             {
                 return std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (nullptr, id (ParameterIds::voice (n, s.idSuffix)),

@@ -13,7 +13,7 @@ namespace ORB
     {
         auto buses = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 
-        for (int n = 1; n <= numVoices; ++n)
+        for (int n = 1; n <= Sequencer::numTracks; ++n)
             buses = buses.withOutput ("Aux " + juce::String (n), juce::AudioChannelSet::stereo(), true);
 
         return buses;
@@ -56,7 +56,7 @@ namespace ORB
             return value;
         };
 
-        for (int n = 1; n <= numVoices; ++n)
+        for (int n = 1; n <= Sequencer::numTracks; ++n)
         {
             FMVoice::ParameterSources voiceSources {};
             for (int k = 0; k < VoiceParams::count; ++k)
@@ -106,7 +106,7 @@ namespace ORB
             return getChannelIndexInProcessBlockBuffer (false, bus, channelInBus);
         };
 
-        for (int bus = 0; bus <= numVoices; ++bus)
+        for (int bus = 0; bus <= Sequencer::numTracks; ++bus)
             for (int c = 0; c < 2; ++c)
                 outputChannels[(size_t) (2 * bus + c)].store (channel (bus, c), std::memory_order_relaxed);
     }
@@ -135,7 +135,7 @@ namespace ORB
         if (outputs.mainRight != nullptr)
             outputs.mainLeft = channel (0);
 
-        for (int b = 0; b < numVoices; ++b)
+        for (int b = 0; b < Sequencer::numTracks; ++b)
         {
             outputs.auxLeft[(size_t) b] = channel (2 + 2 * b);
             outputs.auxRight[(size_t) b] = channel (3 + 2 * b);
@@ -222,7 +222,7 @@ namespace ORB
             if (layouts.outputBuses.getReference (bus) == juce::AudioChannelSet::stereo())
                 ++stereoAuxBuses;
 
-        return stereoAuxBuses == numVoices;
+        return stereoAuxBuses == Sequencer::numTracks;
     }
 
 } // namespace ORB

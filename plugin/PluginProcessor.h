@@ -32,7 +32,7 @@ namespace ORB
         - state: saving and restoring the whole state (StateStore);
         - programs: the factory presets offered to the host (ProgramList);
         - clipboards and edits: the window's edits, each one undoable (EditOperations);
-        - engine: the audio path, voices, step clocks and mix (DrumEngine); the
+        - engine: the audio path, voices, TrackSequencers and mix (DrumEngine); the
           processor reads the host's transport and hands each block to it;
         - standaloneTransport: the Standalone app's own play, stop and tempo, or a MIDI
           clock, used there while no host gives a song position;
@@ -41,8 +41,7 @@ namespace ORB
     class ORBDrumAudioProcessor : public juce::AudioProcessor
     {
     public:
-        static constexpr int numVoices = Sequencer::numTracks;
-        static constexpr int numOutputBuses = 1 + numVoices;
+        static constexpr int numOutputBuses = 1 + Sequencer::numTracks;
 
         /** Uses the microtuning library of the standard installation, if any. */
         ORBDrumAudioProcessor();
@@ -130,7 +129,7 @@ namespace ORB
         // same map), read by each block on the audio thread. Each entry is atomic, and
         // a block bounds-checks every index and clears each channel it does not
         // write, so even a block that met a change halfway leaves no channel unwritten.
-        static constexpr int numOutputChannels = 2 + 2 * numVoices;
+        static constexpr int numOutputChannels = 2 + 2 * Sequencer::numTracks;
         static_assert (numOutputChannels <= 32, "the output channels are told apart by a 32-bit mask");
         std::array<std::atomic<int>, numOutputChannels> outputChannels {};
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SequencerParameters.h"
 #include "voice/VoiceBatchRenderer.h"
 #include "voice/VoiceBatchState.h" // SABRO_VOICE_SLOTS: the compiler has vector extensions
 
@@ -22,7 +23,9 @@ namespace ORB
     */
     struct RunMix
     {
-        static constexpr int numVoices = 6;
+        // Named here for the register arrays below and for the engine's check that
+        // its voices fit them.
+        static constexpr int numVoices = Sequencer::numTracks;
 
         const VoiceFrame* left = nullptr;
         const VoiceFrame* right = nullptr;

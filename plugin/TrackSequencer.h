@@ -23,7 +23,7 @@ namespace ORB
         condition holds and the skip draw allows, triggering the voice with that step's
         modulation. A step with repeats opens as many windows, evenly over what is left
         of the step after the first; the first window decides for all of them (the
-        timing rules are StepTiming's). The README calls it the step clock.
+        timing rules are StepTiming's).
 
         Audio thread only, except currentStep, which the editor may read.
     */
@@ -73,7 +73,7 @@ namespace ORB
         /** Attaches the per-step values of the pattern being played. */
         void bindPattern (const TrackStepValues& slices) noexcept;
 
-        /** The step clock's work for one sample (step index, trigger window, trigger),
+        /** The TrackSequencer's work for one sample (step index, trigger window, trigger),
             without the fade or the voice. Returns how many samples from this one on,
             at most up to endIndex, the clock is sure to leave everything as it is:
             the caller may render that many before asking again. Positions move by

@@ -7,7 +7,7 @@ namespace ORB
         : processor (p),
           row (rowIndex)
     {
-        label.setFont (juce::Font (28.0f));
+        label.setFont (loadLook.makeFont (28.0f));
         label.setJustificationType (juce::Justification::centredLeft);
         label.setEditable (false, false, false);
         addAndMakeVisible (label);

@@ -129,7 +129,7 @@ namespace ORB
         g.fillRoundedRectangle (getPanelBounds(), 10.0f);
 
         g.setColour (ink);
-        g.setFont (juce::Font (56.0f));
+        g.setFont (headerLook.makeFont (56.0f));
         g.drawText ("Presets", juce::Rectangle<int> ((int) x + 20, 40, 472, 70), juce::Justification::centredTop, true);
 
         const juce::PathStrokeType stroke (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);

@@ -28,6 +28,8 @@
 #include "ProgramOptions.h"
 #include "base/StepCondition.h"
 #include "editor/PluginEditor.h"
+#include "editor/WindowScenes.h"
+#include "patterns/Lane.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -339,33 +341,27 @@ namespace
 
         if (command.browser.isNotEmpty())
         {
-            auto& browser = editor->getPresetManager();
-            browser.show();
-
-            if (command.browser == "user")
-                browser.getUserButton().triggerClick();
+            WindowScenes::showPresetBrowser (*editor, command.browser == "user" ? WindowScenes::BrowserTab::user
+                                                                                : WindowScenes::BrowserTab::factory);
         }
 
         dispatchQueuedMessages();
 
         if (command.lane.isNotEmpty())
         {
-            auto& lanes = editor->getLaneSelector();
-            int laneId = 0;
-            juce::StringArray laneNames;
+            const auto lane = Lanes::fromBoxName (command.lane);
 
-            for (int i = 0; i < lanes.getNumItems(); ++i)
+            if (! lane.has_value())
             {
-                laneNames.add (lanes.getItemText (i));
-                if (lanes.getItemText (i).equalsIgnoreCase (command.lane.trim()))
-                    laneId = lanes.getItemId (i);
-            }
+                juce::StringArray laneNames;
+                for (const auto each : Lanes::all)
+                    laneNames.add (Lanes::boxName (each));
 
-            if (laneId == 0)
                 return CommandLine::refuse (toolName, "--lane \"" + command.lane + "\" names no lane; the lanes are "
                                                           + laneNames.joinIntoString (", "));
+            }
 
-            lanes.setSelectedId (laneId, juce::sendNotificationSync);
+            WindowScenes::showLane (*editor, *lane);
         }
 
         auto& edits = processor.getEdits();
@@ -385,7 +381,7 @@ namespace
         if (command.fill)
         {
             processor.getEngine().getFillSwitch().setLatched (true);
-            editor->getFillButton().refresh();
+            WindowScenes::showFillSwitch (*editor);
         }
 
         if (command.toggledStep.has_value())

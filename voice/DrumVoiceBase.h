@@ -6,7 +6,7 @@
 
 namespace ORB
 {
-    /** The interface the step clocks and the MIDI handling see of a voice.
+    /** The interface the TrackSequencers and the MIDI handling see of a voice.
 
         Everything runs on the audio thread. A voice's latest stereo sample is in
         outputLeft/outputRight; renderers skip a voice while it is finished. The

@@ -28,7 +28,7 @@ namespace
     constexpr double bars = 4.0;
 
     // Ardour gives the song position in ticks of 1/1920 quarter note (12.5 samples here),
-    // so a step clock can start a hit up to half a tick early or late; with a sample of
+    // so a TrackSequencer can start a hit up to half a tick early or late; with a sample of
     // the onset detector's own on either side, anything further is a timing fault.
     constexpr int hitTolerance = 8;
     constexpr double levelToleranceDb = 1.0;

@@ -53,7 +53,7 @@ namespace
         FMVoice voice;
     };
 
-    /** Renders like a step clock does: every voice retriggers on every step and
+    /** Renders like a TrackSequencer does: every voice retriggers on every step and
         the voices render in runs between the steps, on the path given as the
         benchmark's argument; the reference renders sample by sample. */
     template <size_t N>

@@ -44,8 +44,8 @@ namespace
         ORB::PopupButton& (*button) (ORBDrumAudioProcessorEditor&, int);
     };
 
-    const MenuKind voiceMenus { "voice", 6, [] (ORBDrumAudioProcessorEditor& e, int i) -> ORB::PopupButton& { return e.getVoiceControls (i).getMenuButton(); } };
-    const MenuKind patternMenus { "pattern", 16, [] (ORBDrumAudioProcessorEditor& e, int i) -> ORB::PopupButton& { return e.getPatternButton (i); } };
+    const MenuKind voiceMenus { "voice", 6, [] (ORBDrumAudioProcessorEditor& e, int i) -> ORB::PopupButton& { return EditorInspector (e).getVoiceControls (i).getMenuButton(); } };
+    const MenuKind patternMenus { "pattern", 16, [] (ORBDrumAudioProcessorEditor& e, int i) -> ORB::PopupButton& { return EditorInspector (e).getPatternButton (i); } };
 
     void expectMenus (ORBDrumAudioProcessorEditor& editor, const MenuKind& kind, bool pasteEnabled, int tickedIndex)
     {
@@ -99,8 +99,8 @@ TEST_F (EditMenusInTheWindow, ACopyEnablesPasteInEveryMenuOfItsKindAndTicksTheSo
 
 TEST_F (EditMenusInTheWindow, AReopenedEditorKeepsPasteEnabledWithoutATick)
 {
-    choose (editor->getVoiceControls (1).getMenuButton(), "Copy");
-    choose (editor->getPatternButton (2), "Copy");
+    choose (EditorInspector (*editor).getVoiceControls (1).getMenuButton(), "Copy");
+    choose (EditorInspector (*editor).getPatternButton (2), "Copy");
 
     editor.reset();
     openEditor();
@@ -121,8 +121,8 @@ TEST_F (EditMenusInTheWindow, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
     TestHost::setPlain (processor, voiceId (2, "TOGGLE"), 1.0f);
     TestHost::setPlain (processor, voiceId (2, "SOLO"), 0.0f);
 
-    choose (editor->getVoiceControls (1).getMenuButton(), "Copy");
-    choose (editor->getVoiceControls (4).getMenuButton(), "Paste");
+    choose (EditorInspector (*editor).getVoiceControls (1).getMenuButton(), "Copy");
+    choose (EditorInspector (*editor).getVoiceControls (4).getMenuButton(), "Paste");
 
     for (const auto& info : VoiceParams::table)
         EXPECT_NEAR (TestHost::plain (processor, voiceId (5, info.parameter)), TestHost::plain (processor, voiceId (2, info.parameter)), 1.0e-3f) << info.name;
@@ -131,7 +131,7 @@ TEST_F (EditMenusInTheWindow, VoiceCopyAndPasteMovesTheSoundButNotMuteOrSolo)
     EXPECT_EQ (TestHost::plain (processor, voiceId (5, "SOLO")), 1.0f);
 
     // The knobs follow the pasted values.
-    EXPECT_NEAR (editor->getVoiceControls (4).getKnob (VoiceParam::level).getValue(), 0.8, 1.0e-6);
+    EXPECT_NEAR (EditorInspector (*editor).getVoiceControls (4).getKnob (VoiceParam::level).getValue(), 0.8, 1.0e-6);
 }
 
 TEST_F (EditMenusInTheWindow, VoiceClearResetsTheSoundToItsDefaults)
@@ -139,7 +139,7 @@ TEST_F (EditMenusInTheWindow, VoiceClearResetsTheSoundToItsDefaults)
     TestHost::setPlain (processor, voiceId (3, "LEVEL"), 0.9f);
     TestHost::setPlain (processor, voiceId (3, "RELEASE1"), 0.5f);
 
-    choose (editor->getVoiceControls (2).getMenuButton(), "Clear");
+    choose (EditorInspector (*editor).getVoiceControls (2).getMenuButton(), "Clear");
 
     EXPECT_FLOAT_EQ (TestHost::plain (processor, voiceId (3, "LEVEL")), 0.5f);
     EXPECT_NEAR (TestHost::plain (processor, voiceId (3, "RELEASE1")), 0.1f, 1.0e-5f);
@@ -165,8 +165,8 @@ TEST_F (EditMenusInTheWindow, PasteOrClearOnTheSelectedPatternReloadsItAtTheNext
         TestHost::setPlain (processor, "ACTIVE TRACK 1 SPEED", 10);
         ASSERT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
 
-        choose (editor->getPatternButton (3), "Copy");
-        choose (editor->getPatternButton (0), c.item);
+        choose (EditorInspector (*editor).getPatternButton (3), "Copy");
+        choose (EditorInspector (*editor).getPatternButton (0), c.item);
 
         EXPECT_EQ (TestHost::plain (processor, "ACTIVE TRACK 1 MASK"), (float) 0x00ff) << c.item << ": nothing before the next block";
         EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), -1) << c.item;
@@ -191,7 +191,7 @@ TEST_F (EditMenusInTheWindow, ClearOnAnotherPatternChangesNothingUntilItIsSelect
     TestHost::setPlain (processor, "ACTIVE TRACK 2 MASK", 0x0f0f);
     processor.getPatternModel().getBank().mask (6, 1).setValueNotifyingHost ((float) 0x1234 / 65535.0f);
 
-    choose (editor->getPatternButton (6), "Clear");
+    choose (EditorInspector (*editor).getPatternButton (6), "Clear");
     EXPECT_EQ (processor.getPatternModel().getMirroredPattern(), 0);
 
     TestHost::runBlock (processor);
@@ -205,7 +205,7 @@ TEST_F (EditMenusInTheWindow, ClearOnAnotherPatternChangesNothingUntilItIsSelect
 TEST_F (EditMenusInTheWindow, ALeftClickOnAVoiceButtonDoesNothingAndARightClickOpensItsMenu)
 {
     const auto before = TestHost::saveState (processor);
-    auto& button = editor->getVoiceControls (0).getMenuButton();
+    auto& button = EditorInspector (*editor).getVoiceControls (0).getMenuButton();
 
     button.triggerClick();
     GuiTest::dispatchQueuedMessages();

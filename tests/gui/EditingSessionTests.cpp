@@ -24,9 +24,9 @@ namespace
 
             // Pattern D is selected.
             EXPECT_EQ (TestHost::plain (*active, "PATTERN"), 3.0f);
-            EXPECT_TRUE (editor->getPatternButton (3).getToggleState());
+            EXPECT_TRUE (EditorInspector (*editor).getPatternButton (3).getToggleState());
 
-            selectLane (GuiTest::gates);
+            selectLane (Lane::gates);
             for (int k = 0; k < 16; ++k)
             {
                 EXPECT_EQ (stepButton (0, k).getToggleState(), ((e.maskD1 >> k) & 1) != 0) << "D track 1 step " << k + 1;
@@ -37,17 +37,17 @@ namespace
             EXPECT_EQ (length (1), e.lengthD2);
             EXPECT_EQ (row (2).getSpeedBox().getText(), "x12");
 
-            selectLane (GuiTest::delay);
+            selectLane (Lane::delay);
             EXPECT_FLOAT_EQ ((float) bar (0, 0).getValue(), (float) e.delayD1);
             EXPECT_FLOAT_EQ ((float) bar (1, 2).getValue(), (float) e.delayD2);
 
-            selectLane (GuiTest::pan);
+            selectLane (Lanes::modulationOf (VoiceParam::pan));
             EXPECT_FLOAT_EQ ((float) bar (5, 6).getValue(), (float) e.panD6);
 
             // Pattern A kept its own edits.
             choosePattern (0);
             EXPECT_FLOAT_EQ ((float) bar (0, 0).getValue(), (float) e.panA1);
-            selectLane (GuiTest::gates);
+            selectLane (Lane::gates);
             for (int k = 0; k < 16; ++k)
                 EXPECT_EQ (stepButton (0, k).getToggleState(), ((e.maskA1 >> k) & 1) != 0) << "A track 1 step " << k + 1;
 
@@ -84,7 +84,7 @@ TEST_F (EditingSession, EveryEditMadeThroughTheControlsSurvivesARestoreIntoANewI
     row (2).getSpeedBox().setSelectedId (10, juce::sendNotificationSync);
 
     // Delays and a modulation lane of D, by dragging bars.
-    selectLane (GuiTest::delay);
+    selectLane (Lane::delay);
     processor.getPatternModel().getBank().stepTime (3, 0, 0).setValueNotifyingHost (0.0f);
     processor.getPatternModel().getBank().stepTime (3, 1, 2).setValueNotifyingHost (0.0f);
     GuiTest::pressAndDrag (bar (0, 0), 4.0f);
@@ -96,7 +96,7 @@ TEST_F (EditingSession, EveryEditMadeThroughTheControlsSurvivesARestoreIntoANewI
     ASSERT_TRUE (e.delayD1 > 0.0 && e.delayD1 < 1.0) << e.delayD1;
     ASSERT_TRUE (e.delayD2 > 0.0 && e.delayD2 < 1.0 && e.delayD2 != e.delayD1) << e.delayD2;
 
-    selectLane (GuiTest::pan);
+    selectLane (Lanes::modulationOf (VoiceParam::pan));
     processor.getPatternModel().getBank().modulation (3, 5, 6, 1).setValueNotifyingHost (0.0f);
     GuiTest::pressAndDrag (bar (5, 6), 6.0f);
     GuiTest::dragFurtherAndRelease (bar (5, 6), 11.0f);
@@ -112,7 +112,7 @@ TEST_F (EditingSession, EveryEditMadeThroughTheControlsSurvivesARestoreIntoANewI
     ASSERT_TRUE (e.panA1 > 0.0 && e.panA1 < 1.0) << e.panA1;
     ASSERT_NE (e.panA1, e.panD6);
 
-    selectLane (GuiTest::gates);
+    selectLane (Lane::gates);
     e.maskA1 = mask (0) ^ (1 << 1);
     click (stepButton (0, 1));
 

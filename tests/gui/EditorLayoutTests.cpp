@@ -112,7 +112,7 @@ TEST_P (EditorLayout, EveryControlSitsAtItsScaledDesignRectangle)
     const auto width = GetParam();
     const auto height = width * 3 / 4;
     editor->setSize (width, height);
-    ASSERT_EQ (editor->getHorizontalOffset(), 0);
+    ASSERT_EQ (EditorInspector (*editor).getHorizontalOffset(), 0);
 
     for (const auto& r : designTable())
         EXPECT_EQ (control (r.title).getBounds(), scaled (r, width)) << r.title << " at " << width << " x " << height;
@@ -150,7 +150,7 @@ TEST_F (EditorWindow, OpensAtItsSizeWithResizeLimitsAndACornerResizer)
 
 TEST_F (EditorWindow, HoldsThePresetBrowserHiddenOverTheWholeWindow)
 {
-    auto& browser = editor->getPresetManager();
+    auto& browser = EditorInspector (*editor).getPresetManager();
     EXPECT_EQ (browser.getParentComponent(), editor.get());
     EXPECT_FALSE (browser.isVisible());
     EXPECT_TRUE (browser.isAlwaysOnTop());
@@ -184,7 +184,7 @@ TEST_F (EditorWindow, AnImposedWiderOrNarrowerShapeKeepsTheHeightAndCentresTheDe
     for (const auto c : { Case { 1400, 948, 68 }, Case { 1200, 948, -32 } })
     {
         editor->setSize (c.width, c.height);
-        EXPECT_EQ (editor->getHorizontalOffset(), c.offset);
+        EXPECT_EQ (EditorInspector (*editor).getHorizontalOffset(), c.offset);
         EXPECT_EQ (control ("Step lane").getBounds(), juce::Rectangle<int> (54 + c.offset, 532, 206, 32)) << c.width;
     }
 }

@@ -84,7 +84,7 @@ namespace
 
         // Every lane in turn binds and releases the step grid's attachments.
         if (auto* window = dynamic_cast<ORBDrumAudioProcessorEditor*> (editor.get()))
-            window->getLaneSelector().setSelectedId (i % 13 + 1, juce::sendNotificationSync);
+            EditorInspector (*window).getLaneSelector().selectLane (Lanes::all[(size_t) (i % Lanes::count)], juce::sendNotificationSync);
 
         if (auto* timer = dynamic_cast<juce::Timer*> (editor.get()))
             timer->timerCallback();
@@ -103,7 +103,7 @@ TEST (EditorLifetime, OpeningAndClosingAHundredTimesWhileAudioRunsNeitherLeaksNo
 
     // Two rounds through every lane first, so caches that fill once (typefaces,
     // glyphs of every lane's labels) are full.
-    for (int i = 0; i < 26; ++i)
+    for (int i = 0; i < 2 * Lanes::count; ++i)
         openAndClose (processor, i);
 
     const auto before = heapInUse();

@@ -21,8 +21,8 @@ namespace
             ASSERT_NE (editor->getPeer(), nullptr);
         }
 
-        PresetManagerComponent& browser() { return editor->getPresetManager(); }
-        ORB::LogoButton& logo() { return editor->getLogoButton(); }
+        PresetManagerComponent& browser() { return EditorInspector (*editor).getPresetManager(); }
+        ORB::LogoButton& logo() { return EditorInspector (*editor).getLogoButton(); }
 
         /** A left click at a point of the window. */
         void clickAt (juce::Point<float> position)

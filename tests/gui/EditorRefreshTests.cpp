@@ -79,22 +79,22 @@ TEST_F (EditorRefresh, TimerRepaintsOnlyWhenAStepChangesOrStateIsRestored)
 TEST_F (EditorRefresh, AStepChangeRepaintsOnlyTheStepsWhoseOutlineMoves)
 {
     const auto stepArea = [this] (int track, int step) {
-        const auto& button = editor->getTrackControls (track).getStepButton (step);
+        const auto& button = EditorInspector (*editor).getTrackControls (track).getStepButton (step);
         return editor->getLocalArea (&button, button.getLocalBounds());
     };
 
     processor.getWindowFeed().currentSteps[0].store (3);
     tick();
-    EXPECT_EQ (editor->getPlayingStep (0), 3);
+    EXPECT_EQ (EditorInspector (*editor).getPlayingStep (0), 3);
 
     const auto wholeBefore = counter->wholeRepaints;
     counter->areas.clear();
     processor.getWindowFeed().currentSteps[0].store (4);
     tick();
 
-    EXPECT_EQ (editor->getPlayingStep (0), 4);
-    EXPECT_TRUE (editor->getTrackControls (0).getStepButton (4).isPlaying());
-    EXPECT_FALSE (editor->getTrackControls (0).getStepButton (3).isPlaying());
+    EXPECT_EQ (EditorInspector (*editor).getPlayingStep (0), 4);
+    EXPECT_TRUE (EditorInspector (*editor).getTrackControls (0).getStepButton (4).isPlaying());
+    EXPECT_FALSE (EditorInspector (*editor).getTrackControls (0).getStepButton (3).isPlaying());
     EXPECT_EQ (counter->wholeRepaints, wholeBefore) << "the window is not repainted whole";
 
     // What was invalidated is the two buttons, nothing else.
@@ -107,8 +107,8 @@ TEST_F (EditorRefresh, AStepChangeRepaintsOnlyTheStepsWhoseOutlineMoves)
 
     processor.getWindowFeed().currentSteps[0].store (-1);
     tick();
-    EXPECT_EQ (editor->getPlayingStep (0), -1) << "-1 leaves the track without a marked step";
-    EXPECT_FALSE (editor->getTrackControls (0).getStepButton (4).isPlaying());
+    EXPECT_EQ (EditorInspector (*editor).getPlayingStep (0), -1) << "-1 leaves the track without a marked step";
+    EXPECT_FALSE (EditorInspector (*editor).getTrackControls (0).getStepButton (4).isPlaying());
 }
 
 TEST_F (EditorRefresh, ARestoreRebindsTheLanesToTheRestoredPatternAndLaysOutAgain)
@@ -118,8 +118,8 @@ TEST_F (EditorRefresh, ARestoreRebindsTheLanesToTheRestoredPatternAndLaysOutAgai
     TestHost::setPlain (processor, "PATTERN", 0.0f);
     tick();
 
-    editor->getLaneSelector().setSelectedId (5, juce::dontSendNotification);
-    editor->getLaneSelector().setBounds (0, 0, 10, 10);
+    EditorInspector (*editor).getLaneSelector().selectLane (Lanes::modulationOf (VoiceParam::pan), juce::dontSendNotification);
+    EditorInspector (*editor).getLaneSelector().setBounds (0, 0, 10, 10);
     const auto expected = juce::Rectangle<int> ((int) (54 * 1069 / 1264.0), (int) (532 * 1069 / 1264.0),
                                                 (int) (206 * 1069 / 1264.0), (int) (32 * 1069 / 1264.0));
 
@@ -127,9 +127,9 @@ TEST_F (EditorRefresh, ARestoreRebindsTheLanesToTheRestoredPatternAndLaysOutAgai
     ASSERT_TRUE (processor.getWindowFeed().stateRestored.load());
     tick();
 
-    EXPECT_EQ (editor->getLanePattern(), 4);
-    EXPECT_EQ (editor->getLaneItem(), 5);
-    EXPECT_EQ (editor->getLaneSelector().getBounds(), expected);
+    EXPECT_EQ (EditorInspector (*editor).getLanePattern(), 4);
+    EXPECT_EQ (EditorInspector (*editor).getBoundLane(), Lanes::modulationOf (VoiceParam::pan));
+    EXPECT_EQ (EditorInspector (*editor).getLaneSelector().getBounds(), expected);
 }
 
 TEST_F (EditorRefresh, APatternSwitchOnTheAudioThreadRebindsTheLanes)
@@ -139,7 +139,7 @@ TEST_F (EditorRefresh, APatternSwitchOnTheAudioThreadRebindsTheLanes)
     ASSERT_TRUE (processor.getWindowFeed().patternSwitched.load());
 
     tick();
-    EXPECT_EQ (editor->getLanePattern(), 7);
+    EXPECT_EQ (EditorInspector (*editor).getLanePattern(), 7);
     EXPECT_FALSE (processor.getWindowFeed().patternSwitched.load());
 }
 
@@ -147,11 +147,11 @@ TEST_F (EditorRefresh, TheLanesAreFirstBoundOnceTheMessageLoopRuns)
 {
     editor.reset();
     openEditor();
-    EXPECT_EQ (editor->getLaneItem(), 0) << "bound only by the asynchronous first selection";
+    EXPECT_EQ (EditorInspector (*editor).getBoundLane(), std::nullopt) << "bound only by the asynchronous first selection";
 
     GuiTest::dispatchQueuedMessages();
-    EXPECT_EQ (editor->getLaneItem(), 1) << "Gates";
-    EXPECT_EQ (editor->getLanePattern(), 0);
+    EXPECT_EQ (EditorInspector (*editor).getBoundLane(), Lane::gates);
+    EXPECT_EQ (EditorInspector (*editor).getLanePattern(), 0);
 }
 
 //==============================================================================
@@ -199,8 +199,8 @@ TEST_F (EditorRefresh, WithoutASongPositionNoStepIsMarkedAsPlaying)
 
     for (int t = 0; t < 6; ++t)
     {
-        EXPECT_EQ (editor->getPlayingStep (t), -1) << "track " << t + 1;
+        EXPECT_EQ (EditorInspector (*editor).getPlayingStep (t), -1) << "track " << t + 1;
         for (int k = 0; k < 16; ++k)
-            EXPECT_FALSE (editor->getTrackControls (t).getStepButton (k).isPlaying()) << "track " << t + 1 << " step " << k + 1;
+            EXPECT_FALSE (EditorInspector (*editor).getTrackControls (t).getStepButton (k).isPlaying()) << "track " << t + 1 << " step " << k + 1;
     }
 }

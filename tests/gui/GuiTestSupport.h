@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "support/EditorInspector.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,12 @@ namespace juce
 
 namespace ORB
 {
+    /** A lane in a failure message, by its name in the lane box. */
+    inline std::ostream& operator<< (std::ostream& out, Lane lane)
+    {
+        return out << Lanes::boxName (lane);
+    }
+
     namespace GuiTest
     {
         /** Delivers every message already queued (asynchronous updates, async clicks). */

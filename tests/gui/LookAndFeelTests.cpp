@@ -1,10 +1,17 @@
 #include "GuiTestSupport.h"
 #include "editor/PanParameterSlider.h"
+#include "look/EditLookAndFeel.h"
 #include "look/HeaderLookAndFeel.h"
 #include "look/KiruneLookAndFeel.h"
+#include "look/LoadLookAndFeel.h"
 #include "look/Palette.h"
 #include "look/PlusMinusLookAndFeel.h"
 #include "look/RandomizeDiceLookAndFeel.h"
+#include "look/SaveLookAndFeel.h"
+#include "look/XLookAndFeel.h"
+
+#include <functional>
+#include <memory>
 
 using namespace ORB;
 
@@ -163,6 +170,56 @@ TEST (IconButtons, PlusAndMinusDrawTheirIconAndOtherTextsNothing)
     button.setLookAndFeel (nullptr);
 }
 
+TEST (IconButtons, EveryIconButtonDimsWhileDisabled)
+{
+    // Each look of the family that draws its button text as an icon, with a text
+    // that makes it draw one.
+    struct Case
+    {
+        const char* look;
+        std::function<std::unique_ptr<juce::LookAndFeel>()> make;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { "cross", [] { return std::make_unique<XLookAndFeel>(); }, "" },
+        { "plus", [] { return std::make_unique<PlusMinusLookAndFeel>(); }, "+" },
+        { "minus", [] { return std::make_unique<PlusMinusLookAndFeel>(); }, "-" },
+        { "die", [] { return std::make_unique<RandomizeDiceLookAndFeel>(); }, "5" },
+        { "save", [] { return std::make_unique<SaveLookAndFeel>(); }, "" },
+        { "load", [] { return std::make_unique<LoadLookAndFeel>(); }, "" },
+        { "rename", [] { return std::make_unique<EditLookAndFeel>(); }, "" },
+    };
+
+    // The most opaque pixel of the button drawn without its background: the icon's.
+    const auto iconAlpha = [] (juce::TextButton& button) {
+        const auto image = render (button);
+        int alpha = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                alpha = juce::jmax (alpha, (int) image.getPixelAt (x, y).getAlpha());
+        return alpha;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto look = c.make();
+        juce::TextButton button (c.text);
+        button.setLookAndFeel (look.get());
+        button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        button.setSize (48, 48); // square, so the pips of the die stay apart
+
+        const auto enabled = iconAlpha (button);
+        button.setEnabled (false);
+        const auto disabled = iconAlpha (button);
+
+        EXPECT_GT (enabled, 240) << c.look;
+        EXPECT_NEAR (disabled, enabled / 2, 2) << c.look;
+
+        button.setLookAndFeel (nullptr);
+    }
+}
+
 TEST (HeaderLook, KeepsItsFontHeightAtAnyButtonSize)
 {
     HeaderLookAndFeel look;
@@ -189,4 +246,45 @@ TEST (Typeface, TheLooksDrawWithTheEmbeddedTypeface)
     box.setSize (100, 30);
     EXPECT_TRUE (isManrope (look.getComboBoxFont (box))) << look.getComboBoxFont (box).getTypefacePtr()->getName();
     EXPECT_FLOAT_EQ (look.getComboBoxFont (box).getHeight(), 0.77f * 30.0f);
+}
+
+TEST (Typeface, TextInTheDefaultFaceDrawsInTheEmbeddedTypefaceWhateverTheProcessDefault)
+{
+    // The process default here is the framework's own look; the window's looks must
+    // not lean on it for their typeface.
+    ASSERT_EQ (dynamic_cast<ORBLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+
+    KiruneLookAndFeel look;
+    juce::Label label ({}, "Level");
+    label.setSize (100, 30);
+    EXPECT_EQ (look.getLabelFont (label).getTypefacePtr().get(), look.makeFont (10.0f).getTypefacePtr().get());
+    EXPECT_FLOAT_EQ (look.getLabelFont (label).getHeight(), 0.77f * 30.0f);
+
+    // A font that names a face of its own keeps it.
+    const juce::Font mono (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain);
+    EXPECT_EQ (look.withEmbeddedTypeface (mono).getTypefaceName(), mono.getTypefaceName());
+
+    EXPECT_EQ (EmbeddedTypeface::font (18.0f).getTypefacePtr().get(), look.makeFont (10.0f).getTypefacePtr().get());
+    EXPECT_FLOAT_EQ (EmbeddedTypeface::font (18.0f).getHeight(), 18.0f);
+}
+
+TEST (WindowLook, ThePlugInWindowSetsItsLookOnItselfAndLeavesTheProcessDefaultAlone)
+{
+    auto& processDefault = juce::LookAndFeel::getDefaultLookAndFeel();
+    ORBDrumAudioProcessor processor;
+    {
+        ORBDrumAudioProcessorEditor editor (processor);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &processDefault);
+        EXPECT_NE (dynamic_cast<KiruneLookAndFeel*> (&editor.getLookAndFeel()), nullptr);
+    }
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &processDefault);
+}
+
+TEST (Typeface, EveryLookSharesTheOneTypefaceLoadedOnce)
+{
+    // A preset list makes a look per row; none of them may parse the font again.
+    KiruneLookAndFeel first;
+    SaveLookAndFeel second;
+    const auto shared = first.makeFont (20.0f).getTypefacePtr();
+    EXPECT_EQ (second.makeFont (12.0f).getTypefacePtr().get(), shared.get());
 }

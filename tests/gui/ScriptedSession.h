@@ -89,12 +89,12 @@ namespace ORB
             }
 
         private:
-            ORB::TrackControls& row (int track) { return editor->getTrackControls (track); }
-            ORB::VoiceControls& voice (int v) { return editor->getVoiceControls (v); }
+            ORB::TrackControls& row (int track) { return EditorInspector (*editor).getTrackControls (track); }
+            ORB::VoiceControls& voice (int v) { return EditorInspector (*editor).getVoiceControls (v); }
 
-            void lane (int item)
+            void lane (Lane which)
             {
-                editor->getLaneSelector().setSelectedId (item, juce::sendNotificationSync);
+                EditorInspector (*editor).getLaneSelector().selectLane (which, juce::sendNotificationSync);
             }
 
             static void choose (ORB::PopupButton& button, const juce::String& text)
@@ -110,7 +110,7 @@ namespace ORB
                 dragFurtherAndRelease (target, to);
             }
 
-            PresetManagerComponent& browser() { return editor->getPresetManager(); }
+            PresetManagerComponent& browser() { return EditorInspector (*editor).getPresetManager(); }
 
             void showBrowserTab (bool user)
             {
@@ -141,32 +141,32 @@ namespace ORB
                     { "shorten track 3 again", [this] { click (row (2).getMinusButton()); } },
                     { "lengthen track 3", [this] { click (row (2).getPlusButton()); } },
                     { "track 2 to x8", [this] { row (1).getSpeedBox().setSelectedId (9, juce::sendNotificationSync); } },
-                    { "drag the delay of track 1 step 5", [this] { lane (delay); drag (row (0).getStepSlider (4), 5.0f, 12.0f); } },
-                    { "throw the dice on track 2's delays", [this] { lane (delay); click (row (1).getDiceButton()); } },
-                    { "throw the dice on track 3's delays", [this] { lane (delay); click (row (2).getDiceButton()); } },
-                    { "clear track 2's delays", [this] { lane (delay); click (row (1).getClearButton()); } },
-                    { "drag the level of track 2 step 2", [this] { lane (level); drag (row (1).getStepSlider (1), 3.0f, 9.0f); } },
-                    { "throw the dice on track 5's levels", [this] { lane (level); click (row (4).getDiceButton()); } },
-                    { "throw the dice on track 6's gates", [this] { lane (gates); click (row (5).getDiceButton()); } },
-                    { "clear track 1's gates", [this] { lane (gates); click (row (0).getClearButton()); } },
-                    { "copy pattern A, select pattern C", [this] { choose (editor->getPatternButton (0), "Copy"); click (editor->getPatternButton (2)); } },
-                    { "paste into pattern C", [this] { choose (editor->getPatternButton (2), "Paste"); } },
-                    { "click step 1 of track 4", [this] { lane (gates); click (row (3).getStepButton (0)); } },
+                    { "drag the delay of track 1 step 5", [this] { lane (Lane::delay); drag (row (0).getStepSlider (4), 5.0f, 12.0f); } },
+                    { "throw the dice on track 2's delays", [this] { lane (Lane::delay); click (row (1).getDiceButton()); } },
+                    { "throw the dice on track 3's delays", [this] { lane (Lane::delay); click (row (2).getDiceButton()); } },
+                    { "clear track 2's delays", [this] { lane (Lane::delay); click (row (1).getClearButton()); } },
+                    { "drag the level of track 2 step 2", [this] { lane (Lanes::modulationOf (VoiceParam::level)); drag (row (1).getStepSlider (1), 3.0f, 9.0f); } },
+                    { "throw the dice on track 5's levels", [this] { lane (Lanes::modulationOf (VoiceParam::level)); click (row (4).getDiceButton()); } },
+                    { "throw the dice on track 6's gates", [this] { lane (Lane::gates); click (row (5).getDiceButton()); } },
+                    { "clear track 1's gates", [this] { lane (Lane::gates); click (row (0).getClearButton()); } },
+                    { "copy pattern A, select pattern C", [this] { choose (EditorInspector (*editor).getPatternButton (0), "Copy"); click (EditorInspector (*editor).getPatternButton (2)); } },
+                    { "paste into pattern C", [this] { choose (EditorInspector (*editor).getPatternButton (2), "Paste"); } },
+                    { "click step 1 of track 4", [this] { lane (Lane::gates); click (row (3).getStepButton (0)); } },
                     { "copy voice 1, paste it on voice 4", [this] { choose (voice (0).getMenuButton(), "Copy"); choose (voice (3).getMenuButton(), "Paste"); } },
                     { "clear voice 2", [this] { choose (voice (1).getMenuButton(), "Clear"); } },
-                    { "clear pattern B", [this] { choose (editor->getPatternButton (1), "Clear"); } },
-                    { "paste into pattern P", [this] { choose (editor->getPatternButton (15), "Paste"); } },
-                    { "drag the pan of track 4 step 9", [this] { lane (pan); drag (row (3).getStepSlider (8), 4.0f, 15.0f); } },
+                    { "clear pattern B", [this] { choose (EditorInspector (*editor).getPatternButton (1), "Clear"); } },
+                    { "paste into pattern P", [this] { choose (EditorInspector (*editor).getPatternButton (15), "Paste"); } },
+                    { "drag the pan of track 4 step 9", [this] { lane (Lanes::modulationOf (VoiceParam::pan)); drag (row (3).getStepSlider (8), 4.0f, 15.0f); } },
                     { "save into user slot 1", [this] { showBrowserTab (true); saveButton (0).triggerClick(); dispatchQueuedMessages(); browser().hide(); } },
                     { "load the factory preset FMHouse", [this] { showBrowserTab (false); presetRow (8).getLoadButton().triggerClick(); dispatchQueuedMessages(); browser().hide(); } },
-                    { "click step 2 of track 1", [this] { lane (gates); click (row (0).getStepButton (1)); } },
-                    { "select pattern D", [this] { click (editor->getPatternButton (3)); } },
-                    { "drag the skip of track 1 step 1", [this] { lane (skip); drag (row (0).getStepSlider (0), 6.0f, 10.0f); } },
+                    { "click step 2 of track 1", [this] { lane (Lane::gates); click (row (0).getStepButton (1)); } },
+                    { "select pattern D", [this] { click (EditorInspector (*editor).getPatternButton (3)); } },
+                    { "drag the skip of track 1 step 1", [this] { lane (Lane::skip); drag (row (0).getStepSlider (0), 6.0f, 10.0f); } },
                     { "turn voice 1's pan", [this] { dragUp (voice (0).getKnob (VoiceParam::pan), leftButton); } },
                     { "load user slot 1", [this] { showBrowserTab (true); presetRow (0).getLoadButton().triggerClick(); dispatchQueuedMessages(); browser().hide(); } },
-                    { "select pattern B", [this] { click (editor->getPatternButton (1)); } },
-                    { "click step 5 of track 5", [this] { lane (gates); click (row (4).getStepButton (4)); } },
-                    { "throw the dice on track 4's gates", [this] { lane (gates); click (row (3).getDiceButton()); } },
+                    { "select pattern B", [this] { click (EditorInspector (*editor).getPatternButton (1)); } },
+                    { "click step 5 of track 5", [this] { lane (Lane::gates); click (row (4).getStepButton (4)); } },
+                    { "throw the dice on track 4's gates", [this] { lane (Lane::gates); click (row (3).getDiceButton()); } },
                 };
             }
 

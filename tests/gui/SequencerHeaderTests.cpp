@@ -20,7 +20,7 @@ namespace
 TEST_F (SequencerHeader, TheSwingBarEditsTheSelectedPatternsSwing)
 {
     editor->setSize (1264, 948);
-    auto& swing = editor->getSwingSlider();
+    auto& swing = EditorInspector (*editor).getSwingSlider();
     EXPECT_EQ (swing.getBounds(), juce::Rectangle<int> (922, 532, 136, 32));
     EXPECT_EQ (swing.getText(), "Swing 50 %");
 
@@ -47,7 +47,7 @@ TEST_F (SequencerHeader, TheSettingsMenuSetsAndShowsTheSettings)
 {
     const auto& settings = processor.getSettings();
 
-    auto menu = editor->createSettingsMenu();
+    auto menu = EditorInspector (*editor).createSettingsMenu();
     EXPECT_TRUE (isTicked (menu, "Off"));
     EXPECT_TRUE (isTicked (menu, "At the next bar"));
     EXPECT_TRUE (isTicked (menu, "Channels 1-6, note 60"));
@@ -59,7 +59,7 @@ TEST_F (SequencerHeader, TheSettingsMenuSetsAndShowsTheSettings)
     EXPECT_TRUE (settings.changesAtOnce());
     EXPECT_TRUE (settings.exportsGeneralMidiDrums());
 
-    menu = editor->createSettingsMenu();
+    menu = EditorInspector (*editor).createSettingsMenu();
     EXPECT_TRUE (isTicked (menu, "Channel 11"));
     EXPECT_FALSE (isTicked (menu, "Off"));
     EXPECT_TRUE (isTicked (menu, "At once"));
@@ -76,16 +76,16 @@ TEST_F (SequencerHeader, TheDrumsExportAndPatternChangesNeverShareChannel10)
 {
     // Played back into the instrument, drums on the pattern channel would select
     // patterns: whichever of the two is chosen first keeps channel 10.
-    auto menu = editor->createSettingsMenu();
+    auto menu = EditorInspector (*editor).createSettingsMenu();
     ASSERT_TRUE (choose (menu, "General MIDI drums on channel 10"));
-    menu = editor->createSettingsMenu();
+    menu = EditorInspector (*editor).createSettingsMenu();
     EXPECT_FALSE (isEnabled (menu, "Channel 10 (the General MIDI drums' channel)"));
     EXPECT_TRUE (isEnabled (menu, "Channel 9"));
 
     ASSERT_TRUE (choose (menu, "Channels 1-6, note 60"));
-    menu = editor->createSettingsMenu();
+    menu = EditorInspector (*editor).createSettingsMenu();
     ASSERT_TRUE (choose (menu, "Channel 10"));
-    menu = editor->createSettingsMenu();
+    menu = EditorInspector (*editor).createSettingsMenu();
     EXPECT_TRUE (isTicked (menu, "Channel 10"));
     EXPECT_FALSE (isEnabled (menu, "General MIDI drums on channel 10 (channel 10 selects patterns)"));
 
@@ -93,13 +93,13 @@ TEST_F (SequencerHeader, TheDrumsExportAndPatternChangesNeverShareChannel10)
     EXPECT_TRUE (isTicked (menu, "Tune the voice to the note"));
     ASSERT_TRUE (choose (menu, "Keep the voice's own tuning"));
     EXPECT_TRUE (processor.getSettings().notesKeepOwnTuning());
-    EXPECT_TRUE (editor->getPatternButton (0).getTooltip().contains ("Keep the voice's own tuning"));
+    EXPECT_TRUE (EditorInspector (*editor).getPatternButton (0).getTooltip().contains ("Keep the voice's own tuning"));
 }
 
 TEST_F (SequencerHeader, DraggingAPatternLetterOutWritesItAsAMidiFile)
 {
     editor->setSize (1264, 948);
-    auto& letter = editor->getPatternButton (0);
+    auto& letter = EditorInspector (*editor).getPatternButton (0);
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getChildFile ("Sabro Kirune MIDI")
                           .getChildFile ("Sabro Kirune pattern A.mid");

@@ -16,13 +16,13 @@ namespace
     /** Whatever opens on a right click of a voice's number, submenus included. */
     juce::PopupMenu voiceMenu (ORBDrumAudioProcessorEditor& editor, int voice)
     {
-        return editor.getVoiceControls (voice).getMenuButton().menuToShow();
+        return EditorInspector (editor).getVoiceControls (voice).getMenuButton().menuToShow();
     }
 }
 
 TEST_F (SequencingControls, AVoicesChokeGroupIsChosenInItsMenuAndShownUnderItsNumber)
 {
-    auto& badge = editor->getVoiceControls (3).getChokeGroupBadge();
+    auto& badge = EditorInspector (*editor).getVoiceControls (3).getChokeGroupBadge();
     EXPECT_EQ (badge.getGroup(), 0);
     EXPECT_TRUE (isTicked (voiceMenu (*editor, 3), "None"));
 
@@ -50,7 +50,7 @@ TEST_F (SequencingControls, AVoicesChokeGroupIsChosenInItsMenuAndShownUnderItsNu
 
 TEST_F (SequencingControls, TheFillButtonHoldsFillWhilePressedAndAModifierClickLatchesIt)
 {
-    auto& fill = editor->getFillButton();
+    auto& fill = EditorInspector (*editor).getFillButton();
     const auto& fillSwitch = processor.getEngine().getFillSwitch();
     const auto centre = fill.getLocalBounds().getCentre().toFloat();
     const auto press = [&] (juce::ModifierKeys mods) {
@@ -90,12 +90,12 @@ TEST_F (SequencingControls, TheFillButtonHoldsFillWhilePressedAndAModifierClickL
 
 TEST_F (SequencingControls, TheRepeatsLaneHasBarsOfWholeCountsAndNoDice)
 {
-    auto& lanes = editor->getLaneSelector();
+    auto& lanes = EditorInspector (*editor).getLaneSelector();
     const juce::StringArray expectedFirst { "Gates", "Delay", "Random Skip", "Repeats", "Condition", "Level" };
     for (int i = 0; i < expectedFirst.size(); ++i)
         EXPECT_EQ (lanes.getItemText (i), expectedFirst[i]);
 
-    selectLane (GuiTest::repeats);
+    selectLane (Lane::repeats);
     ASSERT_TRUE (row (0).showsBars());
     EXPECT_FALSE (row (0).getDiceButton().isEnabled());
 
@@ -103,21 +103,21 @@ TEST_F (SequencingControls, TheRepeatsLaneHasBarsOfWholeCountsAndNoDice)
     EXPECT_EQ (repeatsBar.getTooltip(), "Step 5: 1 hit");
     repeatsBar.setValue (2.7, juce::sendNotificationSync);
     EXPECT_EQ (repeatsBar.getValue(), 3.0) << "the bar snaps to whole counts";
-    EXPECT_EQ (TestHost::integer (laneObject (GuiTest::repeats, 0, 0, 4)), 3);
+    EXPECT_EQ (TestHost::integer (laneObject (Lane::repeats, 0, 0, 4)), 3);
     EXPECT_EQ (repeatsBar.getTooltip(), "Step 5: 3 hits");
     EXPECT_EQ (processor.getEdits().getHistory().getUndoName(), "Track 1 Step 5 Repeats");
 
     click (row (0).getClearButton());
-    EXPECT_EQ (TestHost::integer (laneObject (GuiTest::repeats, 0, 0, 4)), 1);
+    EXPECT_EQ (TestHost::integer (laneObject (Lane::repeats, 0, 0, 4)), 1);
 
     // Back in a lane of amounts, the dice throws again.
-    selectLane (GuiTest::delay);
+    selectLane (Lane::delay);
     EXPECT_TRUE (row (0).getDiceButton().isEnabled());
 }
 
 TEST_F (SequencingControls, TheConditionLaneShowsEachStepsConditionAndAClickChoosesOne)
 {
-    selectLane (GuiTest::condition);
+    selectLane (Lane::condition);
     ASSERT_TRUE (row (1).showsConditions());
     EXPECT_FALSE (row (1).showsBars());
     EXPECT_FALSE (row (1).getDiceButton().isEnabled());
@@ -128,7 +128,7 @@ TEST_F (SequencingControls, TheConditionLaneShowsEachStepsConditionAndAClickChoo
     EXPECT_EQ (step.getTooltip(), "Step 7: always");
 
     ASSERT_TRUE (choose (step.createMenu(), "3:4"));
-    EXPECT_EQ (TestHost::integer (laneObject (GuiTest::condition, 0, 1, 6)), StepCondition::cycle (3, 4));
+    EXPECT_EQ (TestHost::integer (laneObject (Lane::condition, 0, 1, 6)), StepCondition::cycle (3, 4));
     EXPECT_EQ (step.getTooltip(), "Step 7: on the 3rd of every 4 passes");
     EXPECT_EQ (ConditionButton::shortText (step.getCondition()), "3:4");
     EXPECT_TRUE (isTicked (step.createMenu(), "3:4"));
@@ -144,7 +144,7 @@ TEST_F (SequencingControls, TheConditionLaneShowsEachStepsConditionAndAClickChoo
     EXPECT_EQ (row (1).getConditionButton (6).getCondition(), StepCondition::always);
 
     // Back in the gates lane the step buttons return.
-    selectLane (GuiTest::gates);
+    selectLane (Lane::gates);
     EXPECT_TRUE (row (1).getStepButton (6).isVisible());
     EXPECT_FALSE (step.isVisible());
 }
@@ -153,7 +153,7 @@ TEST_F (SequencingControls, AVoiceDraggedOutIsOneHitAsAWavFileAtTheHostsRate)
 {
     processor.setRateAndBufferSizeDetails (44100.0, 512);
     processor.prepareToPlay (44100.0, 512);
-    const auto file = editor->writeVoiceFile (2);
+    const auto file = EditorInspector (*editor).writeVoiceFile (2);
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (file.getFileName(), "Sabro Kirune voice 3.wav");
 
@@ -163,5 +163,5 @@ TEST_F (SequencingControls, AVoiceDraggedOutIsOneHitAsAWavFileAtTheHostsRate)
     EXPECT_EQ (reader->sampleRate, 44100.0);
     EXPECT_EQ (reader->bitsPerSample, 24u);
     EXPECT_EQ (reader->lengthInSamples, (juce::int64) OneShot::render (processor, 2, 44100.0).getNumSamples());
-    EXPECT_TRUE (editor->getVoiceControls (2).getMenuButton().getTooltip().contains ("WAV"));
+    EXPECT_TRUE (EditorInspector (*editor).getVoiceControls (2).getMenuButton().getTooltip().contains ("WAV"));
 }

@@ -91,19 +91,6 @@ namespace ORB
             return false;
         }
 
-        /** Lane items of the lane box. */
-        enum Lane
-        {
-            gates = 1,
-            delay = 2,
-            skip = 3,
-            level = 4,
-            pan = 5,
-            release2 = 13,
-            repeats = 20,
-            condition = 21
-        };
-
         /** The step grid of an open editor, driven like a user with a host that plays. */
         class StepGridTest : public EditorTest
         {
@@ -114,19 +101,19 @@ namespace ORB
                 dispatchQueuedMessages();
             }
 
-            ORB::TrackControls& row (int track) { return editor->getTrackControls (track); }
+            ORB::TrackControls& row (int track) { return EditorInspector (*editor).getTrackControls (track); }
             juce::Slider& bar (int track, int step) { return row (track).getStepSlider (step); }
             juce::Button& stepButton (int track, int step) { return row (track).getStepButton (step); }
 
-            void selectLane (int item)
+            void selectLane (Lane lane)
             {
-                editor->getLaneSelector().setSelectedId (item, juce::sendNotificationSync);
+                EditorInspector (*editor).getLaneSelector().selectLane (lane, juce::sendNotificationSync);
             }
 
             /** Clicks a pattern button; the host's next block switches, the timer rebinds. */
             void choosePattern (int pattern)
             {
-                click (editor->getPatternButton (pattern));
+                click (EditorInspector (*editor).getPatternButton (pattern));
                 TestHost::runBlock (*active);
                 editor->timerCallback();
             }
@@ -139,22 +126,23 @@ namespace ORB
             int mask (int track) { return (int) TestHost::plain (*active, trackId (track, " MASK")); }
             int length (int track) { return (int) TestHost::plain (*active, trackId (track, " LENGTH")); }
 
-            /** The object a lane item edits for (pattern, track, step). */
-            juce::RangedAudioParameter& laneObject (int item, int pattern, int track, int step)
+            /** The object a step lane edits for (pattern, track, step), found apart from
+                the lane's own step field. */
+            juce::RangedAudioParameter& laneObject (Lane lane, int pattern, int track, int step)
             {
-                if (item == delay)
+                if (lane == Lane::delay)
                     return active->getPatternModel().getBank().stepTime (pattern, track, step);
 
-                if (item == skip)
+                if (lane == Lane::skip)
                     return active->getPatternModel().getBank().stepSkip (pattern, track, step);
 
-                if (item == repeats)
+                if (lane == Lane::repeats)
                     return active->getPatternModel().getBank().stepRepeats (pattern, track, step);
 
-                if (item == condition)
+                if (lane == Lane::condition)
                     return active->getPatternModel().getBank().stepCondition (pattern, track, step);
 
-                return active->getPatternModel().getBank().modulation (pattern, track, step, item - level);
+                return active->getPatternModel().getBank().modulation (pattern, track, step, VoiceParams::index (Lanes::parameterOf (lane)));
             }
 
             /** The processor the editor shows (the fixture's, unless a test opens another). */

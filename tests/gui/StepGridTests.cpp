@@ -95,8 +95,11 @@ TEST_F (StepGrid, EveryStepLaneShowsBarsThatEditTheSelectedPatternsValues)
     editor->setSize (1264, 948);
     choosePattern (6);
 
-    for (int item = GuiTest::delay; item <= GuiTest::release2; ++item)
+    for (const auto item : Lanes::all)
     {
+        if (item == Lane::gates || item == Lane::repeats || item == Lane::condition)
+            continue; // the lanes of values a bar shows in hundredths
+
         // Distinct values in the selected pattern, and others in pattern 0.
         for (int t = 0; t < 6; ++t)
             for (int k = 0; k < 16; ++k)
@@ -125,7 +128,7 @@ TEST_F (StepGrid, EveryStepLaneShowsBarsThatEditTheSelectedPatternsValues)
         EXPECT_FLOAT_EQ (laneObject (item, 0, 3, 9).getValue(), 0.99f) << "lane " << item;
     }
 
-    selectLane (GuiTest::gates);
+    selectLane (Lane::gates);
     EXPECT_FALSE (row (0).showsBars());
     EXPECT_TRUE (stepButton (0, 0).isVisible());
     EXPECT_FALSE (bar (0, 0).isVisible());
@@ -134,16 +137,16 @@ TEST_F (StepGrid, EveryStepLaneShowsBarsThatEditTheSelectedPatternsValues)
 
 TEST_F (StepGrid, DelayBarsAreBoundAgainAfterAPatternSwitch)
 {
-    auto& time0 = laneObject (GuiTest::delay, 0, 2, 4);
-    auto& time3 = laneObject (GuiTest::delay, 3, 2, 4);
+    auto& time0 = laneObject (Lane::delay, 0, 2, 4);
+    auto& time3 = laneObject (Lane::delay, 3, 2, 4);
     time0.setValueNotifyingHost (0.25f);
     time3.setValueNotifyingHost (0.75f);
 
-    selectLane (GuiTest::delay);
+    selectLane (Lane::delay);
     EXPECT_FLOAT_EQ ((float) bar (2, 4).getValue(), 0.25f);
 
     choosePattern (3);
-    EXPECT_EQ (editor->getLanePattern(), 3);
+    EXPECT_EQ (EditorInspector (*editor).getLanePattern(), 3);
     EXPECT_FLOAT_EQ ((float) bar (2, 4).getValue(), 0.75f);
 
     GuiTest::dragUp (bar (2, 4), GuiTest::leftButton);
@@ -157,9 +160,9 @@ TEST_F (StepGrid, DelayBarsAreBoundAgainAfterAPatternSwitch)
 
 TEST_F (StepGrid, ALaneChangeDuringADragLetsTheDragFinishOnItsOwnValue)
 {
-    selectLane (GuiTest::delay);
-    auto& before = laneObject (GuiTest::delay, 0, 0, 0);
-    auto& after = laneObject (GuiTest::delay, 5, 0, 0);
+    selectLane (Lane::delay);
+    auto& before = laneObject (Lane::delay, 0, 0, 0);
+    auto& after = laneObject (Lane::delay, 5, 0, 0);
     before.setValueNotifyingHost (0.5f);
     after.setValueNotifyingHost (0.125f);
 
@@ -191,9 +194,9 @@ TEST_F (StepGrid, ALaneChangeDuringADragLetsTheDragFinishOnItsOwnValue)
     // Into the gates lane in the middle of a drag: the bar is hidden, its drag still ends as a step.
     juce::RangedAudioParameter& level = processor.getPatternModel().getBank().modulation (5, 1, 3, 0);
     const auto levelBefore = level.getValue();
-    selectLane (GuiTest::level);
+    selectLane (Lanes::modulationOf (VoiceParam::level));
     GuiTest::pressAndDrag (bar (1, 3), 5.0f);
-    selectLane (GuiTest::gates);
+    selectLane (Lane::gates);
     GuiTest::dragFurtherAndRelease (bar (1, 3), 10.0f);
     EXPECT_FALSE (bar (1, 3).isVisible());
     EXPECT_GT (level.getValue(), levelBefore);
@@ -203,8 +206,8 @@ TEST_F (StepGrid, ALaneChangeDuringADragLetsTheDragFinishOnItsOwnValue)
 
 TEST_F (StepGrid, ClosingTheWindowDuringADragRecordsTheDrag)
 {
-    selectLane (GuiTest::skip);
-    auto& dragged = laneObject (GuiTest::skip, 0, 4, 11);
+    selectLane (Lane::skip);
+    auto& dragged = laneObject (Lane::skip, 0, 4, 11);
     dragged.setValueNotifyingHost (0.25f);
     auto& history = processor.getEdits().getHistory();
     history.clear();
@@ -225,7 +228,7 @@ TEST_F (StepGrid, StepsPaintTheirGateLengthAndPlayingMark)
     TestHost::setPlain (processor, trackId (0, " MASK"), (float) 0b01);
     TestHost::setPlain (processor, trackId (0, " LENGTH"), 8.0f);
     editor->resized();
-    editor->setPlayingStep (0, 2);
+    EditorInspector (*editor).setPlayingStep (0, 2);
 
     // Width 44: outlines of 44 * 5 / 32 = 6 pixels; a step that is on is filled.
     struct Case
@@ -254,7 +257,7 @@ TEST_F (StepGrid, BarsOfStepsWhoseGateIsOffHaveAThinnerOutline)
     for (int k = 0; k < 2; ++k)
         processor.getPatternModel().getBank().stepTime (0, 0, k).setValueNotifyingHost (0.0f);
 
-    selectLane (GuiTest::delay);
+    selectLane (Lane::delay);
 
     // Width 44: 44 * 5 / 32 = 6 pixels with the gate on, 44 * 3 / 32 = 4 without.
     EXPECT_EQ (outlineWidth (snapshot (bar (0, 0)), nearBlack), 6);
@@ -266,14 +269,14 @@ TEST_F (StepGrid, BarsOfStepsWhoseGateIsOffHaveAThinnerOutline)
     EXPECT_EQ (pixel (half, 22, 21), juce::Colour());
     EXPECT_EQ (pixel (half, 22, 23), nearBlack);
 
-    editor->setPlayingStep (0, 1);
+    EditorInspector (*editor).setPlayingStep (0, 1);
     EXPECT_EQ (outlineWidth (snapshot (bar (0, 1)), offWhite), 4) << "the playing mark keeps the outline's width";
 }
 
 //==============================================================================
 TEST_F (StepGrid, TheDiceInAStepLaneGivesAllSixteenStepsOfItsRowANewValue)
 {
-    for (const auto item : { GuiTest::delay, GuiTest::skip, GuiTest::pan })
+    for (const auto item : { Lane::delay, Lane::skip, Lanes::modulationOf (VoiceParam::pan) })
     {
         // Not a value the dice can throw (a multiple of 1/32767).
         for (int t = 0; t < 6; ++t)
@@ -338,7 +341,7 @@ TEST_F (StepGrid, LengthButtonsStopAtSixteenAndOneAndDimTheStepsAtOnce)
         int expected;
     };
 
-    for (const auto lane : { GuiTest::gates, GuiTest::level })
+    for (const auto lane : { Lane::gates, Lanes::modulationOf (VoiceParam::level) })
     {
         selectLane (lane);
 
@@ -346,21 +349,21 @@ TEST_F (StepGrid, LengthButtonsStopAtSixteenAndOneAndDimTheStepsAtOnce)
                               Case { 1, true, 2 }, Case { 5, false, 4 }, Case { 8, true, 9 } })
         {
             TestHost::setPlain (processor, trackId (3, " LENGTH"), (float) c.start);
-            editor->layoutTrackRow (3);
+            EditorInspector (*editor).layoutTrackRow (3);
 
             GuiTest::HostRecorder host (processor);
             const auto index = processor.getPatternModel().liveParameter (3, ModelValue::TrackValue::length).getParameterIndex();
             click (c.plus ? row (3).getPlusButton() : row (3).getMinusButton());
 
-            const auto label = juce::String (c.start) + (c.plus ? " +" : " -") + " in lane " + juce::String (lane);
+            const auto label = juce::String (c.start) + (c.plus ? " +" : " -") + " in lane " + juce::String (Lanes::boxName (lane));
             EXPECT_EQ (length (3), c.expected) << label;
             EXPECT_EQ (host.begins[index], c.start == c.expected ? 0 : 1) << label;
             EXPECT_EQ (host.ends[index], c.start == c.expected ? 0 : 1) << label;
 
             for (int k = 0; k < 16; ++k)
             {
-                const auto beyond = lane == GuiTest::gates ? row (3).getStepButton (k).isBeyondLength()
-                                                           : row (3).getStepSlider (k).isBeyondLength();
+                const auto beyond = lane == Lane::gates ? row (3).getStepButton (k).isBeyondLength()
+                                                        : row (3).getStepSlider (k).isBeyondLength();
                 EXPECT_EQ (beyond, k >= c.expected) << label << ", step " << k + 1;
             }
         }
@@ -385,7 +388,7 @@ TEST_F (StepGrid, ClearEmptiesTheGatesAndAlternatesItsStateOnlyInTheGatesLane)
         EXPECT_NE (clear.getToggleState(), wasOn) << "click " << i + 1;
     }
 
-    selectLane (GuiTest::skip);
+    selectLane (Lane::skip);
     for (int k = 0; k < 16; ++k)
     {
         processor.getPatternModel().getBank().stepSkip (1, 0, k).setValueNotifyingHost (0.5f);
@@ -401,8 +404,8 @@ TEST_F (StepGrid, ClearEmptiesTheGatesAndAlternatesItsStateOnlyInTheGatesLane)
 
     for (int k = 0; k < 16; ++k)
     {
-        EXPECT_EQ (laneObject (GuiTest::skip, 1, 0, k).getValue(), 0.0f) << "step " << k + 1;
-        EXPECT_EQ (laneObject (GuiTest::skip, 1, 1, k).getValue(), 0.5f) << "track 2 is not touched";
+        EXPECT_EQ (laneObject (Lane::skip, 1, 0, k).getValue(), 0.0f) << "step " << k + 1;
+        EXPECT_EQ (laneObject (Lane::skip, 1, 1, k).getValue(), 0.5f) << "track 2 is not touched";
         EXPECT_EQ (bar (0, k).getValue(), 0.0);
     }
 }
@@ -414,7 +417,7 @@ TEST_F (StepGrid, ClickingTheSelectedPatternsButtonChangesNothing)
     GuiTest::HostRecorder host (processor);
     const auto index = processor.getPatternModel().getSelectedPatternParameter().getParameterIndex();
 
-    click (editor->getPatternButton (4));
+    click (EditorInspector (*editor).getPatternButton (4));
     TestHost::runBlock (processor);
 
     EXPECT_EQ (TestHost::plain (processor, "PATTERN"), 4.0f);
@@ -422,10 +425,10 @@ TEST_F (StepGrid, ClickingTheSelectedPatternsButtonChangesNothing)
     EXPECT_FALSE (processor.getWindowFeed().patternSwitched.exchange (false));
 
     for (int p = 0; p < 16; ++p)
-        EXPECT_EQ (editor->getPatternButton (p).getToggleState(), p == 4) << "pattern " << p;
+        EXPECT_EQ (EditorInspector (*editor).getPatternButton (p).getToggleState(), p == 4) << "pattern " << p;
 
     // Another pattern's button: one gesture and a switch.
-    click (editor->getPatternButton (9));
+    click (EditorInspector (*editor).getPatternButton (9));
     TestHost::runBlock (processor);
     EXPECT_EQ (TestHost::plain (processor, "PATTERN"), 9.0f);
     EXPECT_EQ (host.begins[index], 1);
@@ -433,7 +436,7 @@ TEST_F (StepGrid, ClickingTheSelectedPatternsButtonChangesNothing)
     EXPECT_TRUE (processor.getWindowFeed().patternSwitched.load());
 
     for (int p = 0; p < 16; ++p)
-        EXPECT_EQ (editor->getPatternButton (p).getToggleState(), p == 9) << "pattern " << p;
+        EXPECT_EQ (EditorInspector (*editor).getPatternButton (p).getToggleState(), p == 9) << "pattern " << p;
 }
 
 TEST_F (StepGrid, PatternButtonsFollowThePatternParameter)
@@ -441,9 +444,9 @@ TEST_F (StepGrid, PatternButtonsFollowThePatternParameter)
     TestHost::setPlain (processor, "PATTERN", 12.0f);
 
     for (int p = 0; p < 16; ++p)
-        EXPECT_EQ (editor->getPatternButton (p).getToggleState(), p == 12) << "pattern " << p;
+        EXPECT_EQ (EditorInspector (*editor).getPatternButton (p).getToggleState(), p == 12) << "pattern " << p;
 
-    EXPECT_EQ (editor->getPatternButton (12).getComponentID(), "PATTERN_LOAD");
+    EXPECT_EQ (EditorInspector (*editor).getPatternButton (12).getComponentID(), "PATTERN_LOAD");
 }
 
 TEST_F (StepGrid, TheSpeedBoxNamesEverySpeed)
@@ -468,11 +471,11 @@ TEST_F (StepGrid, AfterASwitchTheBarsShowTheNewPatternsGatesAtOnce)
     TestHost::setPlain (processor, trackId (0, " MASK"), (float) maskOfA);
     auto& storedD = processor.getPatternModel().getBank().mask (3, 0);
     storedD.setValue (storedD.convertTo0to1 ((float) maskOfD));
-    selectLane (GuiTest::delay);
+    selectLane (Lane::delay);
 
     // The host's next block switches; the live mask's listeners hear of it only from
     // the message thread's own timer, which has not run yet when the window's does.
-    click (editor->getPatternButton (3));
+    click (EditorInspector (*editor).getPatternButton (3));
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 64);
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
@@ -492,11 +495,11 @@ TEST_F (StepGrid, AfterASwitchTheBarsShowTheNewPatternsGatesAtOnce)
 
 TEST_F (StepGrid, ADoubleClickResetsNeitherAKnobNorABar)
 {
-    selectLane (GuiTest::delay);
-    laneObject (GuiTest::delay, 0, 2, 6).setValueNotifyingHost (0.375f);
+    selectLane (Lane::delay);
+    laneObject (Lane::delay, 0, 2, 6).setValueNotifyingHost (0.375f);
     TestHost::setPlain (processor, "VOICE2 PAN", 0.25f);
 
-    juce::Slider& knob = editor->getVoiceControls (1).getKnob (VoiceParam::pan);
+    juce::Slider& knob = EditorInspector (*editor).getVoiceControls (1).getKnob (VoiceParam::pan);
     for (auto* slider : { &knob, &bar (2, 6) })
     {
         const auto before = slider->getValue();
@@ -508,7 +511,7 @@ TEST_F (StepGrid, ADoubleClickResetsNeitherAKnobNorABar)
     }
 
     EXPECT_EQ (TestHost::plain (processor, "VOICE2 PAN"), 0.25f);
-    EXPECT_EQ (laneObject (GuiTest::delay, 0, 2, 6).getValue(), 0.375f);
+    EXPECT_EQ (laneObject (Lane::delay, 0, 2, 6).getValue(), 0.375f);
 }
 
 TEST_F (StepGrid, BarTooltipsSayWhatTheStepPlays)
@@ -519,21 +522,21 @@ TEST_F (StepGrid, BarTooltipsSayWhatTheStepPlays)
 
     struct Case
     {
-        int item;
+        Lane item;
         float amount;
         const char* text;
     };
-    for (const auto& c : { Case { GuiTest::delay, 0.43f, "Step 5: 43 %" },
-                           Case { GuiTest::skip, 0.25f, "Step 5: 25 %" },
-                           Case { GuiTest::level, 0.5f, "Step 5: 75 %" },
-                           Case { GuiTest::pan, 0.5f, "Step 5: 50 % right" },
-                           Case { GuiTest::pan, 0.0f, "Step 5: centre" },
-                           Case { 6, 0.5f, "Step 5: 548 Hz" }, // 100 Hz towards 3000 Hz, half way in the logarithm
-                           Case { 8, 0.12f, "Step 5: C:M 2:2" },
-                           Case { 9, 0.75f, "Step 5: glide 500 ms" },
-                           Case { 9, 0.0f, "Step 5: no glide" },
-                           Case { 10, 1.0f, "Step 5: ramp" },
-                           Case { GuiTest::release2, 0.5f, "Step 5: 550 ms" } })
+    for (const auto& c : { Case { Lane::delay, 0.43f, "Step 5: 43 %" },
+                           Case { Lane::skip, 0.25f, "Step 5: 25 %" },
+                           Case { Lanes::modulationOf (VoiceParam::level), 0.5f, "Step 5: 75 %" },
+                           Case { Lanes::modulationOf (VoiceParam::pan), 0.5f, "Step 5: 50 % right" },
+                           Case { Lanes::modulationOf (VoiceParam::pan), 0.0f, "Step 5: centre" },
+                           Case { Lanes::modulationOf (VoiceParam::frequencyStart), 0.5f, "Step 5: 548 Hz" }, // 100 Hz towards 3000 Hz, half way in the logarithm
+                           Case { Lanes::modulationOf (VoiceParam::ratio), 0.12f, "Step 5: C:M 2:2" },
+                           Case { Lanes::modulationOf (VoiceParam::speed), 0.75f, "Step 5: glide 500 ms" },
+                           Case { Lanes::modulationOf (VoiceParam::speed), 0.0f, "Step 5: no glide" },
+                           Case { Lanes::modulationOf (VoiceParam::wave), 1.0f, "Step 5: ramp" },
+                           Case { Lanes::modulationOf (VoiceParam::release2), 0.5f, "Step 5: 550 ms" } })
     {
         laneObject (c.item, 0, 0, 4).setValueNotifyingHost (c.amount);
         selectLane (c.item);

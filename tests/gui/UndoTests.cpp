@@ -49,7 +49,7 @@ namespace
         int clicks = 0;
         for (;;)
         {
-            auto& button = undo ? session.window().getUndoButton() : session.window().getRedoButton();
+            auto& button = undo ? EditorInspector (session.window()).getUndoButton() : EditorInspector (session.window()).getRedoButton();
             if (! button.isEnabled() || clicks > 1000)
                 return clicks;
 
@@ -97,18 +97,18 @@ TEST (Undo, TheArrowsNameTheStepAndTheKeysWorkToo)
     session.play();
 
     auto& window = session.window();
-    EXPECT_FALSE (window.getUndoButton().isEnabled());
-    EXPECT_FALSE (window.getRedoButton().isEnabled());
-    EXPECT_EQ (window.getUndoButton().getTooltip(), "Nothing to undo");
+    EXPECT_FALSE (EditorInspector (window).getUndoButton().isEnabled());
+    EXPECT_FALSE (EditorInspector (window).getRedoButton().isEnabled());
+    EXPECT_EQ (EditorInspector (window).getUndoButton().getTooltip(), "Nothing to undo");
 
     const auto before = TestHost::plain (processor, "ACTIVE TRACK 1 MASK");
-    GuiTest::click (window.getTrackControls (0).getStepButton (2));
+    GuiTest::click (EditorInspector (window).getTrackControls (0).getStepButton (2));
     GuiTest::dispatchQueuedMessages();
     const auto after = TestHost::plain (processor, "ACTIVE TRACK 1 MASK");
     ASSERT_NE (before, after);
 
-    EXPECT_TRUE (window.getUndoButton().isEnabled());
-    EXPECT_EQ (window.getUndoButton().getTooltip(), "Undo Step 3 of Track 1");
+    EXPECT_TRUE (EditorInspector (window).getUndoButton().isEnabled());
+    EXPECT_EQ (EditorInspector (window).getUndoButton().getTooltip(), "Undo Step 3 of Track 1");
 
     const auto command = juce::ModifierKeys::commandModifier;
     struct Key
@@ -126,7 +126,7 @@ TEST (Undo, TheArrowsNameTheStepAndTheKeysWorkToo)
     }
 
     GuiTest::dispatchQueuedMessages();
-    EXPECT_EQ (window.getRedoButton().getTooltip(), "Nothing to redo");
+    EXPECT_EQ (EditorInspector (window).getRedoButton().getTooltip(), "Nothing to redo");
     EXPECT_FALSE (window.keyPressed (juce::KeyPress ('z'))) << "keys without the command key stay with the host";
     EXPECT_FALSE (window.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
 }
@@ -146,12 +146,12 @@ TEST (Undo, TheHostsOwnChangesAreNotRecordedAndItsRestoresEmptyTheHistory)
     session.play();
     EXPECT_EQ (history.getNumSteps(), 0);
 
-    GuiTest::click (session.window().getTrackControls (0).getStepButton (0));
+    GuiTest::click (EditorInspector (session.window()).getTrackControls (0).getStepButton (0));
     EXPECT_EQ (history.getNumSteps(), 1);
 
     // The host's own undo (or a project it loads) replaces the state.
     TestHost::restoreState (processor, TestHost::saveState (processor));
     session.play();
     EXPECT_FALSE (history.canUndo());
-    EXPECT_FALSE (session.window().getUndoButton().isEnabled());
+    EXPECT_FALSE (EditorInspector (session.window()).getUndoButton().isEnabled());
 }

@@ -20,21 +20,21 @@ namespace
     {
         const char* knobName;  // after "Voice n "
         const char* parameter; // after "VOICEn "
-        int laneItem;
+        Lane lane;
         const char* laneText;
     };
 
     const LaneCase laneCases[] {
-        { "Level", "LEVEL", 4, "Level" },
-        { "Pan", "PAN", 5, "Pan" },
-        { "Start Frequency", "FREQUENCY START", 6, "Frequency Start" },
-        { "End Frequency", "FREQUENCY END", 7, "Frequency End" },
-        { "Ratio", "RATIO", 8, "Ratio" },
-        { "Speed", "SPEED", 9, "Speed" },
-        { "Wave", "WAVE", 10, "Wave" },
-        { "Feedback", "FEEDBACK", 11, "Feedback" },
-        { "Release 1", "RELEASE1", 12, "Release 1" },
-        { "Release 2", "RELEASE2", 13, "Release 2" },
+        { "Level", "LEVEL", Lanes::modulationOf (VoiceParam::level), "Level" },
+        { "Pan", "PAN", Lanes::modulationOf (VoiceParam::pan), "Pan" },
+        { "Start Frequency", "FREQUENCY START", Lanes::modulationOf (VoiceParam::frequencyStart), "Frequency Start" },
+        { "End Frequency", "FREQUENCY END", Lanes::modulationOf (VoiceParam::frequencyEnd), "Frequency End" },
+        { "Ratio", "RATIO", Lanes::modulationOf (VoiceParam::ratio), "Ratio" },
+        { "Speed", "SPEED", Lanes::modulationOf (VoiceParam::speed), "Speed" },
+        { "Wave", "WAVE", Lanes::modulationOf (VoiceParam::wave), "Wave" },
+        { "Feedback", "FEEDBACK", Lanes::modulationOf (VoiceParam::feedback), "Feedback" },
+        { "Release 1", "RELEASE1", Lanes::modulationOf (VoiceParam::release1), "Release 1" },
+        { "Release 2", "RELEASE2", Lanes::modulationOf (VoiceParam::release2), "Release 2" },
     };
 }
 
@@ -52,13 +52,13 @@ TEST_F (VoiceControlsInTheWindow, RightClickingAKnobSelectsItsLaneWithoutMovingI
 
             GuiTest::dragUp (slider, GuiTest::rightButton);
 
-            auto& lanes = editor->getLaneSelector();
-            EXPECT_EQ (lanes.getSelectedId(), c.laneItem) << id;
+            auto& lanes = EditorInspector (*editor).getLaneSelector();
+            EXPECT_EQ (lanes.getSelectedLane(), c.lane) << id;
             EXPECT_EQ (lanes.getText(), juce::String (c.laneText)) << id;
             EXPECT_EQ (TestHost::plain (processor, id), before) << id;
 
             GuiTest::dispatchQueuedMessages();
-            EXPECT_EQ (editor->getLaneItem(), c.laneItem) << "the grid follows the lane box";
+            EXPECT_EQ (EditorInspector (*editor).getBoundLane(), c.lane) << "the grid follows the lane box";
         }
     }
 }
@@ -72,7 +72,7 @@ TEST_F (VoiceControlsInTheWindow, ALeftDragTurnsAKnobAndLeavesTheLaneAlone)
     GuiTest::dragUp (level, GuiTest::leftButton);
 
     EXPECT_GT (TestHost::plain (processor, "VOICE2 LEVEL"), before);
-    EXPECT_EQ (editor->getLaneSelector().getSelectedId(), 1);
+    EXPECT_EQ (EditorInspector (*editor).getLaneSelector().getSelectedLane(), Lane::gates);
 }
 
 TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueInItsUnit)

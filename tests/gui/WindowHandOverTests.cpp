@@ -28,7 +28,7 @@ namespace
 
 TEST_F (WindowHandOver, ASwitchWhileTheLanesAreBeingBoundIsNotLost)
 {
-    selectLane (GuiTest::delay);
+    selectLane (Lane::delay);
     editor->timerCallback();
 
     // The host switches to C; while the window binds its lanes to C, a MIDI note
@@ -51,12 +51,12 @@ TEST_F (WindowHandOver, ASwitchWhileTheLanesAreBeingBoundIsNotLost)
     }
 
     editor->timerCallback();
-    EXPECT_EQ (editor->getLanePattern(), 7);
-    EXPECT_EQ (editor->getSwingSlider().getPattern(), 7);
+    EXPECT_EQ (EditorInspector (*editor).getLanePattern(), 7);
+    EXPECT_EQ (EditorInspector (*editor).getSwingSlider().getPattern(), 7);
 
     // And the bars edit H's values, not C's.
-    auto& onH = laneObject (GuiTest::delay, 7, 0, 0);
-    auto& onC = laneObject (GuiTest::delay, 2, 0, 0);
+    auto& onH = laneObject (Lane::delay, 7, 0, 0);
+    auto& onC = laneObject (Lane::delay, 2, 0, 0);
     const auto cBefore = onC.getValue();
     GuiTest::dragUp (bar (0, 0), GuiTest::leftButton);
     EXPECT_GT (onH.getValue(), 0.0f);
@@ -66,7 +66,7 @@ TEST_F (WindowHandOver, ASwitchWhileTheLanesAreBeingBoundIsNotLost)
 TEST_F (WindowHandOver, ADragIsOneStepOnThePatternItStartedOnWhateverSwitchesUnderIt)
 {
     auto& history = processor.getEdits().getHistory();
-    auto& swing = editor->getSwingSlider();
+    auto& swing = EditorInspector (*editor).getSwingSlider();
     const auto& bank = processor.getPatternModel().getBank();
     const auto swingA = bank.swing (0).getValue();
     const auto swingD = bank.swing (3).getValue();
@@ -93,7 +93,7 @@ TEST_F (WindowHandOver, ADragIsOneStepOnThePatternItStartedOnWhateverSwitchesUnd
     EXPECT_EQ (bank.swing (0).getValue(), swingA);
 
     // Every kind of dragged control: a drag in many moves is one step.
-    selectLane (GuiTest::skip);
+    selectLane (Lane::skip);
     struct Case
     {
         const char* name;
@@ -178,7 +178,7 @@ TEST (WindowBeforeAudio, ClicksShowAndTheSpeedBoxFollowsTheLiveValuesBeforeAnyAu
 
         const auto& bank = processor.getPatternModel().getBank();
         const auto pattern = integerOf (processor.getPatternModel().getSelectedPatternParameter());
-        auto& row = editor.getTrackControls (0);
+        auto& row = EditorInspector (editor).getTrackControls (0);
 
         // A step click stays on the button, and lands in the bank the reload copies.
         auto& step = row.getStepButton (6);
@@ -190,7 +190,7 @@ TEST (WindowBeforeAudio, ClicksShowAndTheSpeedBoxFollowsTheLiveValuesBeforeAnyAu
 
         // So does a length click.
         const auto length = integerOf (bank.length (pattern, 1));
-        GuiTest::click (editor.getTrackControls (1).getMinusButton());
+        GuiTest::click (EditorInspector (editor).getTrackControls (1).getMinusButton());
         GuiTest::dispatchQueuedMessages();
         EXPECT_EQ (integerOf (bank.length (pattern, 1)), length - 1);
         EXPECT_EQ (integerOf (processor.getPatternModel().liveParameter (1, ModelValue::TrackValue::length)), length - 1);

@@ -93,7 +93,7 @@ namespace
         return text.joinIntoString (", ").toStdString();
     }
 
-    // A hit may be found a few samples after its trigger: the step clock fires on the first
+    // A hit may be found a few samples after its trigger: the TrackSequencer fires on the first
     // sample at or after the step, and a hit's first samples can be quieter than what is
     // left of the previous hit, or start near zero with the wave table, before they rise
     // clear of it. A hit is never found before its trigger.

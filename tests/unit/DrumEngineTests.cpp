@@ -21,7 +21,7 @@ TEST (DrumEngine, PlaysItsTracksOnTheSongsGridWithoutAProcessor)
 
         const auto hits = rig.play (2 * 96000, blockSize);
 
-        // Each hit within the first samples of its step (the step clock's window).
+        // Each hit within the first samples of its step (the TrackSequencer's window).
         const auto onGrid = [] (const std::vector<int>& found, int spacing, size_t count) {
             if (found.size() != count)
                 return false;

@@ -109,7 +109,7 @@ TEST (EditHistory, NamesItsSteps)
     };
     for (const auto& c : { Case { [&] { edits.copyPattern (0); edits.pastePattern (2); }, "Paste Pattern C" },
                            Case { [&] { edits.clearVoice (1); }, "Clear Voice 2" },
-                           Case { [&] { edits.randomise (0, 3, 4); }, "Dice on Track 4 Ratio" },
+                           Case { [&] { edits.randomise (0, 3, Lanes::modulationOf (VoiceParam::ratio)); }, "Dice on Track 4 Ratio" },
                            Case { [&] { edits.loadProgram (24); }, "Load Trance lead" },
                            Case { [&] { edits.setValue (ModelValue::host (*p.getValueTreeState().getParameter ("VOICE2 LEVEL")), 0.125f); },
                                   "Voice 2 Level" },

@@ -1,4 +1,4 @@
-// Patterns as MIDI files: the notes at the ticks the step clock plays them, read back
+// Patterns as MIDI files: the notes at the ticks the TrackSequencer plays them, read back
 // with the framework's MIDI file reader, and the file played back into the plug-in.
 
 #include "host/OnsetDetector.h"
@@ -41,7 +41,7 @@ namespace
     }
 }
 
-TEST (PatternMidiFile, NotesSitAtTheTicksTheStepClockPlaysThem)
+TEST (PatternMidiFile, NotesSitAtTheTicksTheTrackSequencerPlaysThem)
 {
     struct Case
     {

@@ -3,7 +3,7 @@
 
 #include "host/OnsetDetector.h"
 #include "support/ProcessorRunner.h"
-#include "support/StepClockRig.h"
+#include "support/TrackSequencerRig.h"
 
 #include <gtest/gtest.h>
 
@@ -391,7 +391,7 @@ TEST (StandaloneTransport, AJitteredMidiClockNeitherDoublesNorDropsAHit)
         transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
         transport.prepare (sampleRate);
 
-        StepClockRigs::ClockRig rig;
+        TrackSequencerRigs::ClockRig rig;
         double lastPosition = 0.0;
         bool wentBack = false;
 
@@ -468,7 +468,7 @@ TEST (StandaloneTransport, AFollowedClockKeepsItsTimeThroughSkippedCycles)
     transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
     transport.prepare (sampleRate);
 
-    StepClockRigs::ClockRig rig;
+    TrackSequencerRigs::ClockRig rig;
     const juce::uint8 start[] { 0xfa }, clock[] { 0xf8 };
     int lostClocks = 0, pendingSkip = 0;
     const auto end = firstClock + (juce::int64) (numClocks * spacing);
@@ -559,7 +559,7 @@ TEST (StandaloneTransport, TheOwnTransportKeepsTheDevicesTimeThroughSkippedCycle
     transport.prepare (sampleRate);
     transport.play();
 
-    StepClockRigs::ClockRig rig;
+    TrackSequencerRigs::ClockRig rig;
     int pendingSkip = 0;
     for (int b = 0; b < 400; ++b)
     {

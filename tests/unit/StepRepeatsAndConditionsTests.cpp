@@ -1,10 +1,10 @@
-// Repeats (rolls) and conditions of steps, as the step clock plays them: a step's hit
+// Repeats (rolls) and conditions of steps, as the TrackSequencer plays them: a step's hit
 // played several times evenly in what is left of the step after its delay and swing,
 // and steps that play only on some passes of their track, on the first pass, or with
 // fill on or off.
 
 #include "support/EngineRig.h"
-#include "support/StepClockRig.h"
+#include "support/TrackSequencerRig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <set>
 
 using namespace ORB;
-using namespace StepClockRigs;
+using namespace TrackSequencerRigs;
 
 namespace
 {

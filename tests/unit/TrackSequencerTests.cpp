@@ -1,4 +1,4 @@
-#include "support/StepClockRig.h"
+#include "support/TrackSequencerRig.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 
 using namespace ORB;
 
-using namespace StepClockRigs;
+using namespace TrackSequencerRigs;
 
-TEST (StepClock, RateTable)
+TEST (TrackSequencer, RateTable)
 {
     const float expected[] = { 2.0f, 4.0f / 3.0f, 1.0f, 2.0f / 3.0f, 0.5f, 1.0f / 3.0f, 0.25f, 1.0f / 6.0f, 0.125f, 1.0f / 12.0f };
     for (int speed = 1; speed <= 10; ++speed)
         EXPECT_FLOAT_EQ (StepTiming::stepLength (speed), expected[speed - 1]) << speed;
 }
 
-TEST (StepClock, SixteenthsAt120BpmFireEvery6000Samples)
+TEST (TrackSequencer, SixteenthsAt120BpmFireEvery6000Samples)
 {
     ClockRig rig;
     rig.run (6000 * 17, 0.0);
@@ -31,7 +31,7 @@ TEST (StepClock, SixteenthsAt120BpmFireEvery6000Samples)
     }
 }
 
-TEST (StepClock, StepTimeDelaysTheHit)
+TEST (TrackSequencer, StepTimeDelaysTheHit)
 {
     ClockRig rig;
     rig.setMask (1.0f);
@@ -55,7 +55,7 @@ TEST (StepClock, StepTimeDelaysTheHit)
     EXPECT_NEAR ((double) late.voice.triggers[0].sample, 5940.0, 1.0);
 }
 
-TEST (StepClock, SwingDelaysEverySecondStepOfTheTrack)
+TEST (TrackSequencer, SwingDelaysEverySecondStepOfTheTrack)
 {
     // Two bars at 120 BPM; every step on, every step with the same delay.
     struct Case
@@ -106,7 +106,7 @@ TEST (StepClock, SwingDelaysEverySecondStepOfTheTrack)
     }
 }
 
-TEST (StepClock, SwingCountsFromTheTracksOwnFirstStep)
+TEST (TrackSequencer, SwingCountsFromTheTracksOwnFirstStep)
 {
     // Length 3: the track's steps go 1 2 3 1 2 3 ..., and step 2 is always the late one.
     ClockRig rig;
@@ -123,7 +123,7 @@ TEST (StepClock, SwingCountsFromTheTracksOwnFirstStep)
     }
 }
 
-TEST (StepClock, TracksOfDifferentLengthsRealign)
+TEST (TrackSequencer, TracksOfDifferentLengthsRealign)
 {
     ClockRig three, sixteen;
     three.setLength (3.0f);
@@ -143,7 +143,7 @@ TEST (StepClock, TracksOfDifferentLengthsRealign)
     EXPECT_EQ (three.voice.triggers.back().sample, sixteen.voice.triggers.back().sample);
 }
 
-TEST (StepClock, MaskAndSkipDecideWhatSounds)
+TEST (TrackSequencer, MaskAndSkipDecideWhatSounds)
 {
     struct Case
     {
@@ -173,7 +173,7 @@ TEST (StepClock, MaskAndSkipDecideWhatSounds)
     EXPECT_NEAR ((double) rig.voice.triggers.size() / 1600.0, 0.75, 0.04);
 }
 
-TEST (StepClock, StoppedTransportFollowsThePositionWithoutFiring)
+TEST (TrackSequencer, StoppedTransportFollowsThePositionWithoutFiring)
 {
     ClockRig rig;
     rig.run (1, 2.0, false);
@@ -189,7 +189,7 @@ TEST (StepClock, StoppedTransportFollowsThePositionWithoutFiring)
     EXPECT_EQ (rig.triggeredSteps()[0], 13);
 }
 
-TEST (StepClock, JumpsAreFollowedAtOnce)
+TEST (TrackSequencer, JumpsAreFollowedAtOnce)
 {
     ClockRig rig;
     rig.run (6000 * 4 + 100, 0.0); // steps 0..4
@@ -202,7 +202,7 @@ TEST (StepClock, JumpsAreFollowedAtOnce)
     EXPECT_EQ (rig.track.getCurrentStep(), 2);
 }
 
-TEST (StepClock, NegativePositionsStayInsideTheTrack)
+TEST (TrackSequencer, NegativePositionsStayInsideTheTrack)
 {
     ClockRig rig;
     rig.setLength (5.0f);
@@ -218,7 +218,7 @@ TEST (StepClock, NegativePositionsStayInsideTheTrack)
     EXPECT_EQ ((int) rig.voice.triggers.size(), 12);
 }
 
-TEST (StepClock, SpeedAndLengthChangesTakeEffectAtTheNextSample)
+TEST (TrackSequencer, SpeedAndLengthChangesTakeEffectAtTheNextSample)
 {
     ClockRig rig;
     rig.run (1, 3.0, false);
@@ -233,7 +233,7 @@ TEST (StepClock, SpeedAndLengthChangesTakeEffectAtTheNextSample)
     EXPECT_EQ (rig.track.getCurrentStep(), 2);
 }
 
-TEST (StepClock, ToggleFadesTheGainButKeepsPlaying)
+TEST (TrackSequencer, ToggleFadesTheGainButKeepsPlaying)
 {
     ClockRig rig;
     rig.setToggle (false);
@@ -250,7 +250,7 @@ TEST (StepClock, ToggleFadesTheGainButKeepsPlaying)
     EXPECT_NEAR (rig.track.getOnOffGain(), 1.0f, 1.0e-5f);
 }
 
-TEST (StepClock, UnboundClockDoesNothing)
+TEST (TrackSequencer, UnboundClockDoesNothing)
 {
     std::atomic<float> value { 1.0f }, on { 1.0f };
     TrackSequencer track;
@@ -343,7 +343,7 @@ namespace
     }
 }
 
-TEST (StepClock, MatchesTheLiteralFormulasSampleForSample)
+TEST (TrackSequencer, MatchesTheLiteralFormulasSampleForSample)
 {
     std::mt19937 random (5);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
@@ -379,7 +379,7 @@ TEST (StepClock, MatchesTheLiteralFormulasSampleForSample)
     }
 }
 
-TEST (StepClock, ClockedInRunsMatchesTheLiteralFormulas)
+TEST (TrackSequencer, ClockedInRunsMatchesTheLiteralFormulas)
 {
     // The processor asks the clock how many samples it may skip; the triggers
     // and the current step must come out as if every sample had been clocked.

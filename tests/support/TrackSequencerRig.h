@@ -9,8 +9,8 @@
 
 namespace ORB
 {
-    /** A step clock on its own, with a voice that only records its triggers. */
-    namespace StepClockRigs
+    /** A TrackSequencer on its own, with a voice that only records its triggers. */
+    namespace TrackSequencerRigs
     {
         /** A voice that records when it is triggered and with which step. */
         class RecordingVoice : public DrumVoiceBase
@@ -58,7 +58,7 @@ namespace ORB
                 }
             }
 
-            /** A sample as the processor once played it, one at a time: the step clock,
+            /** A sample as the processor once played it, one at a time: the TrackSequencer,
                 the on/off fade, and the voice rendered while it sounds. */
             void clockOneSample (TrackSequencer::Transport state) noexcept
             {

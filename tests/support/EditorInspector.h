@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editor/PluginEditor.h"
+
+#include <optional>
+
+namespace ORB
+{
+    /** What the tests see inside a window: its parts and what it last bound. The
+        window befriends this class, so its own interface stays what a host uses.
+
+        Made on the spot around a window (EditorInspector (window).getLaneSelector());
+        it holds a reference only.
+    */
+    class EditorInspector
+    {
+    public:
+        explicit EditorInspector (ORBDrumAudioProcessorEditor& w) noexcept : window (w) {}
+
+        int getHorizontalOffset() const noexcept { return window.horizontalOffset; }
+        int getPlayingStep (int track) const noexcept { return window.playingSteps[(size_t) track]; }
+
+        /** The pattern and lane the step grid was last bound to (no lane before the first binding). */
+        int getLanePattern() const noexcept { return window.lanePattern; }
+        std::optional<Lane> getBoundLane() const noexcept { return window.boundLane; }
+
+        VoiceControls& getVoiceControls (int voice) noexcept { return *window.voices[(size_t) voice]; }
+        PopupButton& getPatternButton (int pattern) noexcept { return *window.patternButtons[(size_t) pattern]; }
+        LaneSelector& getLaneSelector() noexcept { return window.laneSelector; }
+        TrackControls& getTrackControls (int track) noexcept { return *window.tracks[(size_t) track]; }
+        PresetManagerComponent& getPresetManager() noexcept { return window.presetManager; }
+        LogoButton& getLogoButton() noexcept { return window.logoButton; }
+        SwingSlider& getSwingSlider() noexcept { return window.swingSlider; }
+        UndoButton& getUndoButton() noexcept { return window.undoButton; }
+        UndoButton& getRedoButton() noexcept { return window.redoButton; }
+        FillButton& getFillButton() noexcept { return window.fillButton; }
+
+        void layoutTrackRow (int track) { window.layoutTrackRow (track); }
+        void setPlayingStep (int track, int step) { window.setPlayingStep (track, step); }
+        juce::PopupMenu createSettingsMenu() { return window.createSettingsMenu(); }
+        juce::File writeVoiceFile (int voice) { return window.writeVoiceFile (voice); }
+
+    private:
+        ORBDrumAudioProcessorEditor& window;
+    };
+}
