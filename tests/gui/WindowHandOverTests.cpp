@@ -122,15 +122,15 @@ TEST_F (WindowHandOver, WithoutAudioAClickedLetterShowsItsPatternAndTakesTheEdit
     const auto maskOfA = integerOf (bank.mask (0, 0));
     const auto maskOfB = maskOfA ^ 0x0f0f;
     bank.mask (1, 0).setValue (bank.mask (1, 0).convertTo0to1 ((float) maskOfB));
-    auto& delayOfA = laneObject (GuiTest::delay, 0, 0, 2);
-    auto& delayOfB = laneObject (GuiTest::delay, 1, 0, 2);
+    auto& delayOfA = laneObject (Lane::delay, 0, 0, 2);
+    auto& delayOfB = laneObject (Lane::delay, 1, 0, 2);
     delayOfB.setValueNotifyingHost (0.75f);
     delayOfA.setValueNotifyingHost (0.25f);
     const auto delayA = delayOfA.getValue();
 
     // The letter B, and no block, no timer tick: the grid shows B at once.
-    GuiTest::click (editor->getPatternButton (1));
-    EXPECT_TRUE (editor->getPatternButton (1).getToggleState());
+    GuiTest::click (EditorInspector (*editor).getPatternButton (1));
+    EXPECT_TRUE (EditorInspector (*editor).getPatternButton (1).getToggleState());
     for (int s = 0; s < 16; ++s)
         EXPECT_EQ (stepButton (0, s).getToggleState(), ((maskOfB >> s) & 1) != 0) << "step " << s + 1;
 
@@ -141,17 +141,17 @@ TEST_F (WindowHandOver, WithoutAudioAClickedLetterShowsItsPatternAndTakesTheEdit
 
     // Back to A in a step lane, again without audio: the bars show A's values at
     // once, and a drag lands in A.
-    selectLane (GuiTest::delay);
+    selectLane (Lane::delay);
     EXPECT_FLOAT_EQ ((float) bar (0, 2).getValue(), 0.75f);
-    GuiTest::click (editor->getPatternButton (0));
-    EXPECT_EQ (editor->getLanePattern(), 0);
+    GuiTest::click (EditorInspector (*editor).getPatternButton (0));
+    EXPECT_EQ (EditorInspector (*editor).getLanePattern(), 0);
     EXPECT_FLOAT_EQ ((float) bar (0, 2).getValue(), delayA);
     GuiTest::dragUp (bar (0, 2), GuiTest::leftButton);
     EXPECT_NE (delayOfA.getValue(), delayA);
     EXPECT_EQ (delayOfB.getValue(), 0.75f);
 
     // And the gates are A's, where a click lands.
-    selectLane (GuiTest::gates);
+    selectLane (Lane::gates);
     for (int s = 0; s < 16; ++s)
         EXPECT_EQ (stepButton (0, s).getToggleState(), ((maskOfA >> s) & 1) != 0) << "step " << s + 1;
     GuiTest::click (stepButton (0, 9));
