@@ -1,12 +1,12 @@
 #pragma once
 
-#include "base/AudioPatternSource.h"
+#include "engine/PatternSource.h"
 #include "base/FillSwitch.h"
 #include "base/SequencerSettingValues.h"
 #include "base/WindowFeed.h"
-#include "plugin/StandaloneTransport.h"
-#include "plugin/TrackSequencer.h"
-#include "plugin/TransportReader.h"
+#include "engine/SongPosition.h"
+#include "engine/TrackSequencer.h"
+#include "engine/TransportReader.h"
 #include "voice/FMVoice.h"
 #include "voice/VoiceBatchRenderer.h"
 #include "voice/MtsClient.h"
@@ -27,7 +27,7 @@ namespace ORB
         Threads: prepare and the set-up calls run while audio is stopped (the host's
         prepareToPlay); process runs on the audio thread and neither allocates nor
         waits. What the window reads goes through the WindowFeed; what the engine reads
-        of the patterns and settings goes through AudioPatternSource and
+        of the patterns and settings goes through PatternSource and
         SequencerSettingValues, both made for the audio thread.
     */
     class DrumEngine
@@ -49,7 +49,7 @@ namespace ORB
             std::array<float*, numVoices> auxLeft {}, auxRight {};
         };
 
-        DrumEngine (AudioPatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&);
+        DrumEngine (PatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&);
 
         //==============================================================================
         // Set-up, while audio is stopped.
@@ -72,11 +72,9 @@ namespace ORB
 
         //==============================================================================
         /** Audio thread: one block, written to every sample of every channel of the
-            outputs (silence where nothing plays). With ownTransport
-            (the Standalone app without a host's song position) its clock messages move
-            it and it gives the block's song position in place of the host's. */
-        void process (const Outputs&, int numSamples, TransportReader::Block, const juce::MidiBuffer&,
-                      StandaloneTransport* ownTransport) noexcept;
+            outputs (silence where nothing plays). The song position gives the block's
+            transport and sees each MIDI message first (a MIDI clock moves it). */
+        void process (const Outputs&, int numSamples, SongPosition&, const juce::MidiBuffer&) noexcept;
 
         bool canPlay() const noexcept { return secondsPerSample > 0.0 && ! blockPpq.empty(); }
 
@@ -116,7 +114,7 @@ namespace ORB
         void chokeOthers (unsigned int voicesHit) noexcept;
         void fadeChokedVoices (size_t local, int numSamples) noexcept;
 
-        AudioPatternSource& patterns;
+        PatternSource& patterns;
         const SequencerSettingValues& settings;
         const MtsClient& tuning;
         WindowFeed& feed;

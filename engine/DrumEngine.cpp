@@ -1,12 +1,12 @@
-#include "plugin/DrumEngine.h"
-#include "plugin/RunMix.h"
+#include "engine/DrumEngine.h"
+#include "engine/RunMix.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ORB
 {
-    DrumEngine::DrumEngine (AudioPatternSource& patternSource, const SequencerSettingValues& settingValues,
+    DrumEngine::DrumEngine (PatternSource& patternSource, const SequencerSettingValues& settingValues,
                             const MtsClient& tuningClient, WindowFeed& windowFeed)
         : patterns (patternSource),
           settings (settingValues),
@@ -59,13 +59,12 @@ namespace ORB
     }
 
     //==============================================================================
-    void DrumEngine::process (const Outputs& outputs, int numSamples, TransportReader::Block block,
-                              const juce::MidiBuffer& midi, StandaloneTransport* ownTransport) noexcept
+    void DrumEngine::process (const Outputs& outputs, int numSamples, SongPosition& songPosition,
+                              const juce::MidiBuffer& midi) noexcept
     {
         followPatterns();
 
-        if (ownTransport != nullptr)
-            block = ownTransport->beginBlock (numSamples);
+        auto block = songPosition.beginBlock (numSamples);
 
         // Where playback starts, the pattern starts: its first pass begins there.
         if (block.state == TrackSequencer::Transport::running && lastTransport != TrackSequencer::Transport::running)
@@ -74,10 +73,10 @@ namespace ORB
         lastTransport = block.state;
         playContext.fill = fill.isOn();
 
-        // A MIDI clock moves the own transport from its own sample on; every other
+        // A MIDI clock moves the song position from its own sample on; every other
         // message goes to the voices or the pattern changes.
         const auto handle = [&] (const juce::MidiMessageMetadata& event, int sample) {
-            if (! (ownTransport != nullptr && ownTransport->handleMidi (event.data, event.numBytes, sample, block)))
+            if (! songPosition.handleMidi (event.data, event.numBytes, sample, block))
                 handleMidiEvent (event.data, event.numBytes);
         };
 
@@ -114,8 +113,7 @@ namespace ORB
         if (notesHit != 0)
             chokeOthers (std::exchange (notesHit, 0u));
 
-        if (ownTransport != nullptr)
-            ownTransport->endBlock (numSamples);
+        songPosition.endBlock (numSamples);
     }
 
     void DrumEngine::silence (const Outputs& outputs, int numSamples) noexcept

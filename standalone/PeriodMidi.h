@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "plugin/DeviceMidi.h"
 
 #include <array>
 #include <utility>
@@ -10,15 +10,16 @@ namespace ORB
     /** MIDI that an audio device delivers together with its audio, each event at its
         own frame of the device's period: the Standalone app's JACK MIDI port.
 
-        The device collects a period's events and, while it calls the app's audio
-        callback, makes them current on its thread (Scope). The processor, called from
-        inside that callback, takes the events of each block it renders with takeBlock:
+        The device collects a period's events and hands them to the processor for as
+        long as it calls the app's audio callback (ORBDrumAudioProcessor::setDeviceMidi,
+        all on the device's thread). The processor, called from inside that callback,
+        takes the events of each block it renders with takeBlock:
         the app's player may split a period into several blocks, and each block gets
         the events of its own frames, at their frames. The device also tells how many
         frames went by without a period before this one. Nothing here allocates or locks
         once constructed; events beyond the fixed capacity are dropped and counted.
     */
-    class PeriodMidi
+    class PeriodMidi final : public DeviceMidi
     {
     public:
         static constexpr int maxEvents = 1024;
@@ -29,7 +30,7 @@ namespace ORB
         void begin (int periodLength, int framesSkipped = 0) noexcept;
 
         /** The frames skipped before this period, once: the first block asking gets them. */
-        int takeSkippedFrames() noexcept { return std::exchange (skipped, 0); }
+        int takeSkippedFrames() noexcept override { return std::exchange (skipped, 0); }
 
         /** Adds an event at a frame of the period (events in time order); false when it
             did not fit. */
@@ -38,26 +39,7 @@ namespace ORB
         int getNumEvents() const noexcept { return numEvents; }
         int getNumDropped() const noexcept { return numDropped; }
 
-        /** The events of the next numSamples frames of the period, merged after (or
-            between) the events the block already has. Returns the block's own buffer
-            when the period has none for it, else `merged`, refilled (give it room
-            beforehand with ensureSize so that the audio thread does not allocate). */
-        const juce::MidiBuffer& takeBlock (int numSamples, const juce::MidiBuffer& block, juce::MidiBuffer& merged) noexcept;
-
-        /** The period current on this thread, or nullptr. */
-        static PeriodMidi* current() noexcept;
-
-        /** Makes a period current on this thread for the scope's lifetime. */
-        class Scope
-        {
-        public:
-            explicit Scope (PeriodMidi&) noexcept;
-            ~Scope() noexcept;
-
-        private:
-            PeriodMidi* previous;
-            JUCE_DECLARE_NON_COPYABLE (Scope)
-        };
+        const juce::MidiBuffer& takeBlock (int numSamples, const juce::MidiBuffer& block, juce::MidiBuffer& merged) noexcept override;
 
     private:
         struct Event
