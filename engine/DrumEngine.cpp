@@ -7,16 +7,20 @@
 namespace ORB
 {
     DrumEngine::DrumEngine (PatternSource& patternSource, const SequencerSettingValues& settingValues,
-                            const MtsClient& tuningClient, WindowFeed& windowFeed)
+                            const MtsClient& tuningClient, WindowFeed& windowFeed, const Options& options)
         : patterns (patternSource),
           settings (settingValues),
           tuning (tuningClient),
           feed (windowFeed)
     {
+        batchRenderer.setPath (options.renderingPath);
+
         for (size_t k = 0; k < (size_t) numVoices; ++k)
         {
             voicePointers[k] = &voices[k];
             tracks[k].setContext (&playContext);
+            if (options.skipDrawSeed.has_value())
+                tracks[k].setRandomSeed (*options.skipDrawSeed + (juce::int64) k);
         }
     }
 
@@ -28,12 +32,6 @@ namespace ORB
     void DrumEngine::setTrackSources (int track, const TrackSequencer::Sources& sources) noexcept
     {
         tracks[(size_t) track].setSources (sources);
-    }
-
-    void DrumEngine::seedSkipDraws (juce::int64 seed) noexcept
-    {
-        for (size_t k = 0; k < tracks.size(); ++k)
-            tracks[k].setRandomSeed (seed + (juce::int64) k);
     }
 
     void DrumEngine::prepare (double sampleRate, int maximumBlockSize)

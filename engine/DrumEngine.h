@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineOptions.h"
 #include "engine/PatternSource.h"
 #include "base/FillSwitch.h"
 #include "base/SequencerSettingValues.h"
@@ -49,7 +50,10 @@ namespace ORB
             std::array<float*, numVoices> auxLeft {}, auxRight {};
         };
 
-        DrumEngine (PatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&);
+        /** What the code that makes the engine chooses for it (see EngineOptions). */
+        using Options = EngineOptions;
+
+        DrumEngine (PatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&, const Options& = {});
 
         //==============================================================================
         // Set-up, while audio is stopped.
@@ -61,15 +65,6 @@ namespace ORB
         /** A rate that is not a positive finite number leaves the voices silent. */
         void prepare (double sampleRate, int maximumBlockSize);
 
-        /** How the voices are rendered: six side by side in vector slots (with AVX2 or
-            AVX-512 where the processor has them) or one after the other; every path
-            sounds the same bit for bit. Starts on the fastest available. */
-        void setRenderingPath (VoiceBatchRenderer::Path path) noexcept { batchRenderer.setPath (path); }
-        VoiceBatchRenderer::Path getRenderingPath() const noexcept { return batchRenderer.getPath(); }
-
-        /** Makes the step clocks' skip draws repeatable: track k draws from seed + k. */
-        void seedSkipDraws (juce::int64 seed) noexcept;
-
         //==============================================================================
         /** Audio thread: one block, written to every sample of every channel of the
             outputs (silence where nothing plays). The song position gives the block's
@@ -78,17 +73,14 @@ namespace ORB
 
         bool canPlay() const noexcept { return secondsPerSample > 0.0 && ! blockPpq.empty(); }
 
-        const FMVoice& getVoice (int index) const noexcept { return voices[(size_t) index]; }
-        const TrackSequencer& getTrack (int index) const noexcept { return tracks[(size_t) index]; }
-
         /** Fill, which the window and the pattern channel's fill note turn on. */
         FillSwitch& getFillSwitch() noexcept { return fill; }
         const FillSwitch& getFillSwitch() const noexcept { return fill; }
 
-        /** The length of a choke fade in samples at the prepared rate (at least 1). */
-        int getChokeFadeSamples() const noexcept { return chokeFadeSamples; }
-
     private:
+        // Tests look inside through a probe of their own.
+        friend struct DrumEngineProbe;
+
         /** What a block's runs share, worked out once per block. */
         struct BlockPlan
         {

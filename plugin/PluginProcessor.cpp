@@ -24,7 +24,12 @@ namespace ORB
     {
     }
 
-    ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary)
+    ORBDrumAudioProcessor::ORBDrumAudioProcessor (const DrumEngine::Options& engineOptions)
+        : ORBDrumAudioProcessor (MtsLibrary::standardInstallation(), engineOptions)
+    {
+    }
+
+    ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary, const DrumEngine::Options& engineOptions)
         : AudioProcessor (createBusesProperties()),
           parameters (*this, nullptr, StateIds::parameters, ParameterLayout::create()),
           mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary))),
@@ -32,7 +37,7 @@ namespace ORB
           state (parameters, model, settings, feed.stateRestored),
           clipboards (parameters, model),
           edits (model, clipboards, state, programs, static_cast<std::uint32_t> (std::time (nullptr))),
-          engine (model, settings.getValues(), *mtsClient, feed)
+          engine (model, settings.getValues(), *mtsClient, feed, engineOptions)
     {
         bindParameters();
         mapOutputChannels();

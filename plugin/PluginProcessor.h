@@ -53,8 +53,13 @@ namespace ORB
         /** Uses the microtuning library of the standard installation, if any. */
         ORBDrumAudioProcessor();
 
-        /** Uses the given microtuning library; lets tests stand in for the real one. */
-        explicit ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary);
+        /** Uses the given microtuning library, and plays with the given engine options:
+            lets tests stand in for the real library, and tests and benchmarks choose the
+            rendering path and seed the skip draws. */
+        explicit ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary, const DrumEngine::Options& = {});
+
+        /** Uses the microtuning library of the standard installation, with the given engine options. */
+        explicit ORBDrumAudioProcessor (const DrumEngine::Options&);
 
         ~ORBDrumAudioProcessor() override;
 

@@ -1,6 +1,7 @@
 // The voices' rendering paths (scalar, vector batches, batches with AVX2 or AVX-512) must sound
 // the same bit for bit through the whole processor.
 
+#include "support/DrumEngineProbe.h"
 #include "plugin/PluginProcessor.h"
 #include "support/ProcessorRunner.h"
 
@@ -64,11 +65,9 @@ TEST (RenderingPaths, EveryFactoryProgramSoundsTheSameOnEveryPath)
 
         for (auto path : paths)
         {
-            ORBDrumAudioProcessor p;
-            p.getEngine().setRenderingPath (path);
-            ASSERT_EQ (p.getEngine().getRenderingPath(), path);
+            ORBDrumAudioProcessor p (DrumEngine::Options { path, 7 + program });
+            ASSERT_EQ (DrumEngineProbe::renderingPath (p.getEngine()), path);
             p.setCurrentProgram (program);
-            p.getEngine().seedSkipDraws (7 + program);
 
             ProcessorRunner run (p, 48000.0, 480);
             run.play (400); // four bars
@@ -89,9 +88,7 @@ TEST (RenderingPaths, StressSceneSoundsTheSameOnEveryPath)
 
     for (auto path : paths)
     {
-        ORBDrumAudioProcessor p;
-        p.getEngine().setRenderingPath (path);
-        p.getEngine().seedSkipDraws (99);
+        ORBDrumAudioProcessor p (DrumEngine::Options { path, 99 });
 
         std::mt19937 random (3);
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
