@@ -126,8 +126,8 @@ namespace ORB
 
     DrumEngine::Outputs ORBDrumAudioProcessor::findOutputs (juce::AudioBuffer<float>& buffer, juce::uint32& channelMask) const noexcept
     {
-        // The buffer may hold fewer channels than the buses add up to: the Standalone
-        // app's player passes only its sound card's outputs. Only channels that are
+        // The buffer may hold fewer channels than the buses add up to: an application's
+        // own player passes only its sound card's outputs. Only channels that are
         // there get written.
         const auto numChannels = juce::jmin (buffer.getNumChannels(), numOutputChannels);
         channelMask = 0;
