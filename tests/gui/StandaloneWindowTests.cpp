@@ -234,6 +234,25 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     EXPECT_FALSE (transport.isPlaying());
 }
 
+TEST (StandaloneWindow, ItsNewProcessorAfterAResetPlaysAtTheAppsTransportAndHasTheStrip)
+{
+    // Resetting to the default state makes a new processor and a new plug-in window;
+    // the app's transport is handed to the new processor and drives it.
+    juce::PropertySet settings;
+    StandaloneApp app (settings);
+    app.window.resetToDefaultState();
+    app.holder().player.audioDeviceAboutToStart (&app.device);
+
+    auto* strip = app.strip();
+    ASSERT_NE (strip, nullptr);
+    EXPECT_EQ (app.play (20), 0.0f) << "nothing plays before play";
+
+    strip->getPlayButton().triggerClick();
+    GuiTest::dispatchQueuedMessages();
+    EXPECT_GT (app.play (50), 0.01f);
+    EXPECT_GE (app.processor().getWindowFeed().currentSteps[0].load(), 0);
+}
+
 TEST (StandaloneWindow, TempoAndClockSourceLiveInTheAppSettingsNotInTheState)
 {
     juce::PropertySet settings;
