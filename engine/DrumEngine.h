@@ -22,14 +22,16 @@ namespace ORB
         (with the on/off fades or the solo rule) and each on a bus of its own, and the
         MIDI that triggers and tunes the voices or changes patterns.
 
-        The processor reads the host's transport and parameters and hands each block
-        here; a test or a benchmark may drive it the same way without a processor.
+        The processor reads the host's parameters and hands each block here with the
+        block's song position (SongPosition: the host's transport, or an application's
+        own); a test or a benchmark may drive it the same way without a processor.
 
-        Threads: prepare and the set-up calls run while audio is stopped (the host's
-        prepareToPlay); process runs on the audio thread and neither allocates nor
-        waits. What the window reads goes through the WindowFeed; what the engine reads
-        of the patterns and settings goes through PatternSource and
-        SequencerSettingValues, both made for the audio thread.
+        Threads: the constructor, prepare and the set-up calls run while audio is
+        stopped (the host's prepareToPlay); process runs on the audio thread and
+        neither allocates nor waits. What the window reads goes through the WindowFeed;
+        what the engine reads of the patterns and settings goes through PatternSource
+        and SequencerSettingValues, both made for the audio thread; the song position
+        is called on the audio thread alone.
     */
     class DrumEngine
     {
