@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -52,6 +53,37 @@ namespace
             peak = std::max (peak, std::abs (x));
         return peak;
     }
+}
+
+TEST (RenderingPaths, TheCodeThatMakesTheProcessorChoosesThePathNotTheUsersEnvironment)
+{
+    // A variable in the environment of a user's host once chose the path; now only
+    // the engine's options do, and a path this processor lacks falls back to the fastest.
+    constexpr const char* variable = "SABRO_RENDERING_PATH";
+    const auto setVariable = [variable] (const char* value) {
+#if defined(_WIN32)
+        _putenv_s (variable, value);
+#else
+        if (*value != 0)
+            setenv (variable, value, 1);
+        else
+            unsetenv (variable);
+#endif
+    };
+    const auto previous = juce::SystemStats::getEnvironmentVariable (variable, {});
+    setVariable ("scalar");
+
+    EXPECT_EQ (VoiceBatchRenderer().getPath(), VoiceBatchRenderer::fastestAvailable());
+    EXPECT_EQ (DrumEngineProbe::renderingPath (ORBDrumAudioProcessor().getEngine()), VoiceBatchRenderer::fastestAvailable());
+
+    for (const auto path : VoiceBatchRenderer::allPaths)
+    {
+        ORBDrumAudioProcessor p (DrumEngine::Options { path, std::nullopt });
+        const auto expected = VoiceBatchRenderer::isAvailable (path) ? path : VoiceBatchRenderer::fastestAvailable();
+        EXPECT_EQ (DrumEngineProbe::renderingPath (p.getEngine()), expected) << "path " << (int) path;
+    }
+
+    setVariable (previous.toRawUTF8());
 }
 
 TEST (RenderingPaths, EveryFactoryProgramSoundsTheSameOnEveryPath)
