@@ -41,7 +41,7 @@ sabro_add_layer(base SOURCES
     base/WavFile.cpp
     base/WindowsKnownFolders.cpp)
 
-sabro_add_layer(voice DEPENDS base SOURCES
+sabro_add_layer(voice DEPENDS base MODULES juce_core juce_audio_basics SOURCES
     voice/FMOperator.cpp
     voice/FMVoice.cpp
     voice/VoiceBatchRenderer.cpp
@@ -52,7 +52,14 @@ sabro_add_layer(voice DEPENDS base SOURCES
     voice/VoiceBatchKernelAvx512.cpp
     voice/WaveTables.cpp)
 
-sabro_add_layer(patterns DEPENDS base SOURCES
+# The audio path holds no window or plug-in-framework header: a test or a benchmark
+# drives it without a processor.
+sabro_add_layer(engine DEPENDS voice base MODULES juce_core juce_audio_basics SOURCES
+    engine/DrumEngine.cpp
+    engine/TrackSequencer.cpp
+    engine/TransportReader.cpp)
+
+sabro_add_layer(patterns DEPENDS engine base SOURCES
     patterns/Clipboards.cpp
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
@@ -68,32 +75,10 @@ sabro_add_layer(patterns DEPENDS base SOURCES
     patterns/StateStore.cpp
     patterns/StateStreamReader.cpp)
 
-# JACK for the Standalone app, on Linux: an audio device type of the app's own
-# (JUCE's carries no MIDI and names its ports by number). Only the headers are
-# needed to build; the app loads libjack when it looks for a server.
-set(sabro_jack_sources)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    find_path(SABRO_JACK_INCLUDE_DIR jack/jack.h)
-    if(NOT SABRO_JACK_INCLUDE_DIR)
-        message(FATAL_ERROR "JACK's headers are missing (Debian: libjack-jackd2-dev, see tools/setup-debian.sh)")
-    endif()
-    set(sabro_jack_sources plugin/StandaloneJack.cpp)
-    set(SABRO_JACK ON)
-endif()
-
-sabro_add_layer(plugin DEPENDS patterns voice base SOURCES
-    plugin/DrumEngine.cpp
+sabro_add_layer(plugin DEPENDS patterns engine voice base SOURCES
     plugin/OneShot.cpp
     plugin/ParameterLayout.cpp
-    plugin/PeriodMidi.cpp
-    plugin/PluginProcessor.cpp
-    plugin/SkippedFrames.cpp
-    plugin/StandaloneSettings.cpp
-    plugin/StandaloneTransport.cpp
-    plugin/StandaloneWindow.cpp
-    ${sabro_jack_sources}
-    plugin/TrackSequencer.cpp
-    plugin/TransportReader.cpp)
+    plugin/PluginProcessor.cpp)
 
 sabro_add_layer(look DEPENDS base SOURCES
     look/EditLookAndFeel.cpp
@@ -134,6 +119,7 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/DrumTrackButton.cpp
     editor/EditAttachment.cpp
     editor/EditMenus.cpp
+    editor/EditorFooter.cpp
     editor/FillButton.cpp
     editor/FrequencyLabel.cpp
     editor/LaneSelector.cpp
@@ -154,10 +140,32 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/SwingSlider.cpp
     editor/TooltipText.cpp
     editor/TrackControls.cpp
-    editor/TransportStrip.cpp
     editor/UndoButton.cpp
     editor/VoiceControls.cpp
     editor/WindowScenes.cpp)
+
+# JACK for the Standalone app, on Linux: an audio device type of the app's own
+# (JUCE's carries no MIDI and names its ports by number). Only the headers are
+# needed to build; the app loads libjack when it looks for a server.
+set(sabro_jack_sources)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_path(SABRO_JACK_INCLUDE_DIR jack/jack.h)
+    if(NOT SABRO_JACK_INCLUDE_DIR)
+        message(FATAL_ERROR "JACK's headers are missing (Debian: libjack-jackd2-dev, see tools/setup-debian.sh)")
+    endif()
+    set(sabro_jack_sources standalone/StandaloneJack.cpp)
+    set(SABRO_JACK ON)
+endif()
+
+sabro_add_layer(standalone DEPENDS editor presets plugin look SOURCES
+    standalone/PeriodMidi.cpp
+    standalone/SkippedFrames.cpp
+    ${sabro_jack_sources}
+    standalone/StandaloneSettings.cpp
+    standalone/StandaloneTransport.cpp
+    standalone/StandaloneTransportOwner.cpp
+    standalone/StandaloneWindow.cpp
+    standalone/TransportStrip.cpp)
 
 
 # The voices' arithmetic is never fused into multiply-adds, so that every path
@@ -197,10 +205,10 @@ if(SABRO_JACK)
 endif()
 
 # The Standalone app is the framework's, with a window of the project's own
-# (plugin/StandaloneWindow) made by plugin/StandaloneApp.cpp.
+# (standalone/StandaloneWindow) made by standalone/StandaloneApp.cpp.
 if(TARGET SabroKirune_Standalone)
-    target_sources(SabroKirune_Standalone PRIVATE plugin/StandaloneApp.cpp)
-    sabro_warnings_as_errors(plugin/StandaloneApp.cpp)
+    target_sources(SabroKirune_Standalone PRIVATE standalone/StandaloneApp.cpp)
+    sabro_warnings_as_errors(standalone/StandaloneApp.cpp)
     target_compile_definitions(SabroKirune_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 endif()
 

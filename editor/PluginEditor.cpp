@@ -7,7 +7,6 @@
 #include "base/ParameterIds.h"
 #include "plugin/OneShot.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/StandaloneSettings.h"
 
 namespace ORB
 {
@@ -56,9 +55,10 @@ namespace ORB
           drumProcessor (p),
           edits (p.getEdits()),
           feed (p.getWindowFeed()),
-          designHeight (p.usesOwnTransport() ? LayoutTable::standaloneDesignHeight : ORB::DesignSpace::height),
-          standaloneAppLook (p.usesOwnTransport() ? std::make_unique<StandaloneAppLookAndFeel>() : nullptr),
+          standaloneAppLook (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone ? std::make_unique<StandaloneAppLookAndFeel>() : nullptr),
           logo (LookResources::createLogo (Palette::offWhite)),
+          footer (ORB::EditorFooter::make (p, trackLook)),
+          designHeight (footer != nullptr ? LayoutTable::standaloneDesignHeight : ORB::DesignSpace::height),
           presetManager (p, presetFolder),
           fillButton (p.getEngine().getFillSwitch()),
           voices (makeVoices (p, kiruneLook, hollowLook)),
@@ -69,9 +69,7 @@ namespace ORB
                                             [this] (int v) { edits.clearVoice (v); } }),
           patternMenus (patternMenuButtons(), { [this] (int pattern) { edits.copyPattern (pattern); },
                                                 [this] (int pattern) { edits.pastePattern (pattern); },
-                                                [this] (int pattern) { edits.clearPattern (pattern); } }),
-          transportStrip (p.usesOwnTransport() ? std::make_unique<ORB::TransportStrip> (p.getStandaloneTransport(), StandaloneSettings::find(), trackLook)
-                                               : nullptr)
+                                                [this] (int pattern) { edits.clearPattern (pattern); } })
     {
         cachedSteps.fill (-1);
         playingSteps.fill (-1);
@@ -166,8 +164,8 @@ namespace ORB
                 refreshLanes();
         };
 
-        if (transportStrip != nullptr)
-            transportStrip->addTo (*this);
+        if (footer != nullptr)
+            footer->addTo (*this);
 
         resized();
         startTimer (timerIntervalMs);
@@ -253,14 +251,8 @@ namespace ORB
             logo->drawWithin (g, space.toPaintArea (LayoutTable::logo()),
                               juce::RectanglePlacement::xRight | juce::RectanglePlacement::yMid, 1.0f);
 
-        if (transportStrip != nullptr)
-        {
-            g.setColour (Palette::lavender);
-            g.fillRoundedRectangle (space.toPaintArea (LayoutTable::transportPanel()), corner);
-            g.setColour (Palette::nearBlack);
-            g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
-            g.drawText ("Clock", space.toPaintArea (LayoutTable::clockSourceCaption()), juce::Justification::centred, false);
-        }
+        if (footer != nullptr)
+            footer->paint (g, space, kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
     }
 
     void ORBDrumAudioProcessorEditor::paintNumbers (juce::Graphics& g, const ORB::DesignSpace& space)
@@ -328,8 +320,8 @@ namespace ORB
 
         layoutVoiceColumns (space);
 
-        if (transportStrip != nullptr)
-            transportStrip->layout (space);
+        if (footer != nullptr)
+            footer->layout (space);
     }
 
     void ORBDrumAudioProcessorEditor::layoutTrackRow (int track)
@@ -360,11 +352,8 @@ namespace ORB
             return true;
         }
 
-        if (transportStrip != nullptr && key == juce::KeyPress (juce::KeyPress::spaceKey))
-        {
-            drumProcessor.getStandaloneTransport().togglePlay();
+        if (footer != nullptr && footer->keyPressed (key))
             return true;
-        }
 
         // Every other key belongs to the host (its transport, its shortcuts).
         return false;
@@ -390,8 +379,9 @@ namespace ORB
 
     void ORBDrumAudioProcessorEditor::parentHierarchyChanged()
     {
-        // In the Standalone app the editor is the window's content: its keys are the app's.
-        if (transportStrip != nullptr)
+        // In an application that adds a footer, the editor is the window's content: its
+        // keys are the application's.
+        if (footer != nullptr)
             if (auto* window = getTopLevelComponent(); window != this)
                 listenToWindowKeys (window);
     }
@@ -515,8 +505,8 @@ namespace ORB
     //==============================================================================
     void ORBDrumAudioProcessorEditor::timerCallback()
     {
-        if (transportStrip != nullptr)
-            transportStrip->refresh();
+        if (footer != nullptr)
+            footer->refresh();
 
         fillButton.refresh();
 

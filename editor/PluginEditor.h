@@ -2,6 +2,7 @@
 
 #include "base/WindowFeed.h"
 #include "editor/EditMenus.h"
+#include "editor/EditorFooter.h"
 #include "editor/FillButton.h"
 #include "editor/LaneSelector.h"
 #include "editor/LogoButton.h"
@@ -9,7 +10,6 @@
 #include "editor/PopupButton.h"
 #include "editor/SettingsButton.h"
 #include "editor/SwingSlider.h"
-#include "editor/TransportStrip.h"
 #include "editor/TrackControls.h"
 #include "editor/UndoButton.h"
 #include "editor/VoiceControls.h"
@@ -35,8 +35,9 @@ namespace ORB
     /** The plug-in window: six voice panels above the sequencer panel, one fixed
         design scaled uniformly to the window (see DesignSpace).
 
-        In the Standalone app a transport strip sits below the sequencer panel (the
-        design grows by its height); the plug-in window follows its host and has none.
+        An application that embeds the plug-in may add a footer below the sequencer
+        panel (EditorFooter; the design grows by its height); the plug-in window in a
+        host follows the host's transport and has none.
 
         A 40 ms timer follows the playing steps and the processor's pattern-switch and
         state-restore flags; the window only ever reads what the audio thread publishes.
@@ -79,9 +80,6 @@ namespace ORB
         /** Marks playing steps on a step change, and rebinds the step grid after a
             pattern switch or a state restore. */
         void timerCallback() override;
-
-        /** The Standalone app's transport strip; nullptr in a plug-in window. */
-        ORB::TransportStrip* getTransportStrip() noexcept { return transportStrip.get(); }
 
     private:
         friend class WindowScenes;
@@ -132,7 +130,6 @@ namespace ORB
         ORBDrumAudioProcessor& drumProcessor;
         EditOperations& edits;
         WindowFeed& feed;
-        const int designHeight;
         int horizontalOffset = 0;
 
         // The looks outlive every control below them.
@@ -144,6 +141,10 @@ namespace ORB
         XLookAndFeel clearLook;
         PlusMinusLookAndFeel plusMinusLook;
         std::unique_ptr<juce::Drawable> logo;
+
+        // Made before the design's height, which grows by it.
+        std::unique_ptr<ORB::EditorFooter> footer;
+        const int designHeight;
 
         // Kept hidden over the whole window until the logo opens it.
         PresetManagerComponent presetManager;
@@ -164,7 +165,6 @@ namespace ORB
         ORB::EditMenus voiceMenus, patternMenus;
         ORB::LaneSelector laneSelector;
         std::unique_ptr<ORB::PatternAttachment> patternAttachment;
-        std::unique_ptr<ORB::TransportStrip> transportStrip;
 
         // The top-level window whose keys reach the editor even when none of its
         // controls has the focus (the Standalone app's window).

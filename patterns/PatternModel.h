@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/AudioPatternSource.h"
+#include "engine/PatternSource.h"
 #include "patterns/ModelValue.h"
 #include "patterns/PatternBank.h"
 #include "patterns/PatternMirror.h"
@@ -35,7 +35,7 @@ namespace ORB
         holds the mirror meanwhile (see PatternMirror): the audio thread then leaves the
         bank and the live values alone, and a switch it has begun is finished first.
     */
-    class PatternModel : public AudioPatternSource
+    class PatternModel : public PatternSource
     {
     public:
         using TrackValue = ModelValue::TrackValue;
@@ -67,7 +67,7 @@ namespace ORB
         void requestReload();
 
         //==============================================================================
-        // The audio thread's side (see AudioPatternSource).
+        // The audio thread's side (see PatternSource).
 
         /** First thing in a block: switches to the selected pattern when it is not the
             mirrored one. Returns the pattern switched to, or -1 when it did not switch. */

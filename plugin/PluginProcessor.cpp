@@ -24,7 +24,12 @@ namespace ORB
     {
     }
 
-    ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary)
+    ORBDrumAudioProcessor::ORBDrumAudioProcessor (const DrumEngine::Options& engineOptions)
+        : ORBDrumAudioProcessor (MtsLibrary::standardInstallation(), engineOptions)
+    {
+    }
+
+    ORBDrumAudioProcessor::ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary, const DrumEngine::Options& engineOptions)
         : AudioProcessor (createBusesProperties()),
           parameters (*this, nullptr, StateIds::parameters, ParameterLayout::create()),
           mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary))),
@@ -32,7 +37,7 @@ namespace ORB
           state (parameters, model, settings, feed.stateRestored),
           clipboards (parameters, model),
           edits (model, clipboards, state, programs, static_cast<std::uint32_t> (std::time (nullptr))),
-          engine (model, settings.getValues(), *mtsClient, feed)
+          engine (model, settings.getValues(), *mtsClient, feed, engineOptions)
     {
         bindParameters();
         mapOutputChannels();
@@ -84,12 +89,20 @@ namespace ORB
         // A rate that is not a positive finite number leaves the voices silent rather than NaN.
         const auto validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
         transport.prepare (validRate ? 1.0 / sampleRate : 0.0);
-        standaloneTransport.prepare (validRate ? sampleRate : 0.0);
+        preparedSampleRate = validRate ? sampleRate : 0.0;
+        preparedOwnPosition = ownSongPosition.load();
+        if (preparedOwnPosition != nullptr)
+            preparedOwnPosition->prepare (preparedSampleRate);
         engine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-        periodBlockMidi.ensureSize ((size_t) PeriodMidi::mergedCapacity);
+        periodBlockMidi.ensureSize ((size_t) DeviceMidi::mergedCapacity);
     }
 
     void ORBDrumAudioProcessor::releaseResources() {}
+
+    void ORBDrumAudioProcessor::setOwnSongPosition (SongPosition* position) noexcept
+    {
+        ownSongPosition.store (position);
+    }
 
     void ORBDrumAudioProcessor::processorLayoutsChanged()
     {
@@ -113,8 +126,8 @@ namespace ORB
 
     DrumEngine::Outputs ORBDrumAudioProcessor::findOutputs (juce::AudioBuffer<float>& buffer, juce::uint32& channelMask) const noexcept
     {
-        // The buffer may hold fewer channels than the buses add up to: the Standalone
-        // app's player passes only its sound card's outputs. Only channels that are
+        // The buffer may hold fewer channels than the buses add up to: an application's
+        // own player passes only its sound card's outputs. Only channels that are
         // there get written.
         const auto numChannels = juce::jmin (buffer.getNumChannels(), numOutputChannels);
         channelMask = 0;
@@ -148,18 +161,23 @@ namespace ORB
     {
         juce::ScopedNoDenormals noDenormals;
         const auto numSamples = buffer.getNumSamples();
-        const auto block = transport.read (getPlayHead(), numSamples);
+        hostPosition.set (transport.read (getPlayHead(), numSamples));
 
-        // In the Standalone app an audio device with a MIDI port of its own (JACK) hands
-        // over its events with the period, each at its frame; they join the player's.
-        auto* period = usesOwnTransport() ? PeriodMidi::current() : nullptr;
+        // An audio device with a MIDI port of its own hands over its events with the
+        // period, each at its frame; they join the player's.
+        auto* period = deviceMidi;
         const auto& events = period != nullptr ? period->takeBlock (numSamples, midi, periodBlockMidi) : midi;
 
-        // The Standalone app's player gives no song position: its own transport does,
+        // A player that gives no song position leaves it to the application's own,
         // told of the cycles the device skipped so that the song keeps the device's time.
-        const auto ownTransport = usesOwnTransport() && block.state == TrackSequencer::Transport::unknown;
-        if (const auto skipped = period != nullptr ? period->takeSkippedFrames() : 0; ownTransport && skipped > 0)
-            standaloneTransport.skip (skipped);
+        auto* own = ownSongPosition.load();
+        if (own != nullptr && own != preparedOwnPosition)
+            own->prepare (preparedSampleRate);
+        preparedOwnPosition = own;
+
+        const auto ownPlays = own != nullptr && hostPosition.beginBlock (numSamples).state == TrackSequencer::Transport::unknown;
+        if (const auto skipped = period != nullptr ? period->takeSkippedFrames() : 0; ownPlays && skipped > 0)
+            own->skip (skipped);
 
         // The engine writes every sample of the channels it is given; any other
         // channel the host passes stays silent.
@@ -169,7 +187,7 @@ namespace ORB
             if (c >= numOutputChannels || ((outputChannelMask >> c) & 1u) == 0)
                 buffer.clear (c, 0, numSamples);
 
-        engine.process (outputs, numSamples, block, events, ownTransport ? &standaloneTransport : nullptr);
+        engine.process (outputs, numSamples, ownPlays ? *own : static_cast<SongPosition&> (hostPosition), events);
     }
 
     double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }

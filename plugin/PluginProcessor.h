@@ -9,10 +9,10 @@
 #include "patterns/ProgramList.h"
 #include "patterns/SequencerSettings.h"
 #include "patterns/StateStore.h"
-#include "plugin/DrumEngine.h"
-#include "plugin/PeriodMidi.h"
-#include "plugin/StandaloneTransport.h"
-#include "plugin/TransportReader.h"
+#include "engine/BlockSongPosition.h"
+#include "engine/DrumEngine.h"
+#include "engine/TransportReader.h"
+#include "plugin/DeviceMidi.h"
 #include "voice/MtsClient.h"
 
 #include <array>
@@ -34,9 +34,15 @@ namespace ORB
         - clipboards and edits: the window's edits, each one undoable (EditOperations);
         - engine: the audio path, voices, TrackSequencers and mix (DrumEngine); the
           processor reads the host's transport and hands each block to it;
-        - standaloneTransport: the Standalone app's own play, stop and tempo, or a MIDI
-          clock, used there while no host gives a song position;
         - feed: what the window follows (WindowFeed).
+
+        An application that plays the processor itself (with a player that gives no
+        song position) may hand in a song position of its own and, from its audio
+        device, MIDI at the frames of the device's periods; a plug-in in a host has
+        neither. Threads: the own song position is set from the message thread at any
+        time (an atomic pointer that the audio thread loads once per block, and
+        prepares at the processor's rate when it first meets it); the device MIDI is
+        set and read on the audio thread alone.
     */
     class ORBDrumAudioProcessor : public juce::AudioProcessor
     {
@@ -46,8 +52,13 @@ namespace ORB
         /** Uses the microtuning library of the standard installation, if any. */
         ORBDrumAudioProcessor();
 
-        /** Uses the given microtuning library; lets tests stand in for the real one. */
-        explicit ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary);
+        /** Uses the given microtuning library, and plays with the given engine options:
+            lets tests stand in for the real library, and tests and benchmarks choose the
+            rendering path and seed the skip draws. */
+        explicit ORBDrumAudioProcessor (std::shared_ptr<const MtsLibrary> tuningLibrary, const DrumEngine::Options& = {});
+
+        /** Uses the microtuning library of the standard installation, with the given engine options. */
+        explicit ORBDrumAudioProcessor (const DrumEngine::Options&);
 
         ~ORBDrumAudioProcessor() override;
 
@@ -92,10 +103,15 @@ namespace ORB
         DrumEngine& getEngine() noexcept { return engine; }
         WindowFeed& getWindowFeed() noexcept { return feed; }
 
-        /** The Standalone app's own transport; it drives the sequencer only in the
-            Standalone app (see usesOwnTransport). */
-        StandaloneTransport& getStandaloneTransport() noexcept { return standaloneTransport; }
-        bool usesOwnTransport() const noexcept { return wrapperType == wrapperType_Standalone; }
+        /** A song position for the blocks in which the host's transport gives none (an
+            application's own transport); nullptr for none. Message thread; it must stay
+            alive until the processor is released or another is set and a block has
+            passed, which an application guarantees by outliving its audio device. */
+        void setOwnSongPosition (SongPosition*) noexcept;
+
+        /** Audio thread: the audio device's MIDI for the blocks of its current period,
+            set before it calls the audio callback and reset to nullptr after it. */
+        void setDeviceMidi (DeviceMidi* periodMidi) noexcept { deviceMidi = periodMidi; }
 
     private:
         void bindParameters();
@@ -117,9 +133,16 @@ namespace ORB
         DrumEngine engine;
 
         TransportReader transport;
-        StandaloneTransport standaloneTransport;
+        BlockSongPosition hostPosition;
 
-        // A block's share of the MIDI an audio device delivered with its period (see PeriodMidi).
+        // The application's own song position: set by the message thread, loaded by
+        // each block; the one last prepared at the processor's rate, and that rate.
+        std::atomic<SongPosition*> ownSongPosition { nullptr };
+        SongPosition* preparedOwnPosition = nullptr;
+        double preparedSampleRate = 0.0;
+
+        // The audio device's MIDI of the current period, and a block's share of it.
+        DeviceMidi* deviceMidi = nullptr;
         juce::MidiBuffer periodBlockMidi;
 
         // The buffer channel of each output (main left and right, then each voice's bus,

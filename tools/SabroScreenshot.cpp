@@ -31,6 +31,7 @@
 #include "editor/WindowScenes.h"
 #include "patterns/Lane.h"
 #include "plugin/PluginProcessor.h"
+#include "standalone/StandaloneTransportOwner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -294,8 +295,16 @@ namespace
 
     int run (const Command& command)
     {
+        // The app's transport and its strip, there before the processor and its window
+        // and gone after them, as in the app's own window.
+        std::optional<StandaloneTransportOwner> app;
+        if (command.standalone)
+            app.emplace();
+
         const auto made = makeProcessor (command.standalone);
         auto& processor = *made;
+        if (app.has_value())
+            processor.setOwnSongPosition (&app->getTransport());
         const TemporaryPresetFolder presets;
 
         const auto pick = ProgramChoice (processor).pick (command.programs.number, command.programs.name);
@@ -313,10 +322,11 @@ namespace
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
         juce::MidiBuffer midi;
 
-        if (command.playBeats > 0)
-            processor.getStandaloneTransport().play();
+        if (app.has_value() && command.playBeats > 0)
+            app->getTransport().play();
 
-        const auto secondsToPlay = command.playBeats * 60.0 / processor.getStandaloneTransport().getTempo();
+        const auto tempo = app.has_value() ? app->getTransport().getTempo() : StandaloneTransport::defaultTempo;
+        const auto secondsToPlay = command.playBeats * 60.0 / tempo;
         const auto blocks = 1 + (int) (secondsToPlay * sampleRate / blockSize);
         for (int b = 0; b < blocks; ++b)
             processor.processBlock (buffer, midi);

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t sources < <(git ls-files -- 'base/*' 'voice/*' 'patterns/*' 'plugin/*' 'presets/*' 'editor/*' 'look/*' 'tests/*' 'tools/*' \
+mapfile -t sources < <(git ls-files -- 'base/*' 'voice/*' 'engine/*' 'patterns/*' 'plugin/*' 'standalone/*' 'presets/*' 'editor/*' 'look/*' 'tests/*' 'tools/*' \
                        | grep -E '\.(h|cpp)$')
 
 if [ "${1:-}" = --fix ]; then

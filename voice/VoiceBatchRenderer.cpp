@@ -31,21 +31,7 @@ namespace ORB
 
     VoiceBatchRenderer::VoiceBatchRenderer() noexcept
     {
-        setPath (startingPath());
-    }
-
-    VoiceBatchRenderer::Path VoiceBatchRenderer::startingPath() noexcept
-    {
-        // Measurements of the built module (a host, the benchmarks) may ask for a path
-        // by name; anything else starts on the fastest.
-        const auto asked = juce::SystemStats::getEnvironmentVariable ("SABRO_RENDERING_PATH", {});
-        const std::pair<const char*, Path> names[] { { "scalar", Path::scalar }, { "slots", Path::slots }, { "avx2", Path::batchAvx2 }, { "avx512", Path::batchAvx512 } };
-
-        for (const auto& [name, p] : names)
-            if (asked == name && isAvailable (p))
-                return p;
-
-        return fastestAvailable();
+        setPath (fastestAvailable());
     }
 
     bool VoiceBatchRenderer::isAvailable (Path p) noexcept

@@ -39,16 +39,11 @@ namespace ORB
         static constexpr int maxVoices = 8;
 
         /** Starts on the fastest path this build and processor have: the slots with
-            AVX-512 or AVX2, else the scalar path (see startingPath). */
+            AVX-512 or AVX2, else the scalar path (see fastestAvailable). */
         VoiceBatchRenderer() noexcept;
 
         static bool isAvailable (Path) noexcept;
         static Path fastestAvailable() noexcept;
-
-        /** The fastest available path, unless the environment variable
-            SABRO_RENDERING_PATH names another that is available ("scalar", "slots",
-            "avx2", "avx512"): measurements of the built module choose it so. */
-        static Path startingPath() noexcept;
 
         /** Chooses a path; one that is not available falls back to the fastest that is. */
         void setPath (Path) noexcept;

@@ -1,10 +1,10 @@
 // The whole plug-in as a host calls it: the built VST3 loaded through the host
 // library, its processBlock called with a playing transport, timed in turns with
 // the straightforward rendering of the same pattern (ReferenceKit) in this program.
-// The module's rendering path is chosen before it loads (SABRO_RENDERING_PATH):
-// the default (the fastest the processor has), AVX2 and the scalar one. A block that
-// plays nothing is timed alone: beside the same benchmark calling processBlock
-// directly, it shows what the host library and the plug-in wrapper cost per call.
+// The module renders as it ships, on the fastest path the processor has (the
+// processor benchmarks time each path in this program). A block that plays nothing
+// is timed alone: beside the same benchmark calling processBlock directly, it
+// shows what the host library and the plug-in wrapper cost per call.
 
 #include "BenchmarkScene.h"
 
@@ -17,36 +17,17 @@ using namespace ORB;
 
 namespace
 {
-    const char* const pathNames[] { "", "avx2", "scalar" };
-
-    /** Names the module's rendering path for the next instance (empty: its default). */
-    void chooseRenderingPath (const char* name)
-    {
-        static constexpr const char* variable = "SABRO_RENDERING_PATH";
-#if defined(_WIN32)
-        _putenv_s (variable, name);
-#else
-        if (*name != 0)
-            setenv (variable, name, 1);
-        else
-            unsetenv (variable);
-#endif
-    }
-
-    /** Arguments: block size, path. */
+    /** Argument: block size. */
     void hostedBlock (benchmark::State& state, BenchmarkScene scene)
     {
         constexpr double sampleRate = 48000.0;
         const auto blockSize = (int) state.range (0);
-        const auto* pathName = pathNames[state.range (1)];
 
         const juce::ScopedJuceInitialiser_GUI juce;
         const juce::File module (juce::SystemStats::getEnvironmentVariable ("SABRO_TEST_VST3", SABRO_VST3_PATH));
 
-        chooseRenderingPath (pathName);
         juce::String error;
         auto plugin = HostedPlugin::load (module, sampleRate, blockSize, error);
-        chooseRenderingPath ("");
 
         if (plugin == nullptr)
         {
@@ -93,15 +74,14 @@ namespace
     void BM_HostedAllVoicesBusy (benchmark::State& state) { hostedBlock (state, BenchmarkScene::allVoicesBusy); }
     void BM_HostedStopped (benchmark::State& state) { hostedBlock (state, BenchmarkScene::stopped); }
 
-    void blocksAndPaths (benchmark::internal::Benchmark* b)
+    void blocks (benchmark::internal::Benchmark* b)
     {
-        b->ArgNames ({ "block", "path" })->UseManualTime();
+        b->ArgNames ({ "block" })->UseManualTime();
         for (const auto block : { 512, 32, 2048 })
-            for (const auto path : { 0, 1, 2 })
-                b->Args ({ block, path });
+            b->Args ({ block });
     }
 }
 
-BENCHMARK (BM_HostedDefaultKit)->Apply (blocksAndPaths);
-BENCHMARK (BM_HostedAllVoicesBusy)->Apply (blocksAndPaths);
-BENCHMARK (BM_HostedStopped)->ArgNames ({ "block", "path" })->UseManualTime()->Args ({ 32, 0 })->Args ({ 512, 0 });
+BENCHMARK (BM_HostedDefaultKit)->Apply (blocks);
+BENCHMARK (BM_HostedAllVoicesBusy)->Apply (blocks);
+BENCHMARK (BM_HostedStopped)->ArgNames ({ "block" })->UseManualTime()->Args ({ 32 })->Args ({ 512 });

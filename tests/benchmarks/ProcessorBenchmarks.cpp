@@ -21,8 +21,9 @@ namespace
         const auto blockSize = (int) state.range (1);
 
         const juce::ScopedJuceInitialiser_GUI juce;
-        ORBDrumAudioProcessor processor;
-        processor.getEngine().setRenderingPath ((VoiceBatchRenderer::Path) state.range (2));
+        DrumEngine::Options options;
+        options.renderingPath = (VoiceBatchRenderer::Path) state.range (2);
+        ORBDrumAudioProcessor processor (options);
 
         TestPlayHead head; // 120 BPM, and playing unless the scene is stopped
         head.playing = scene != BenchmarkScene::stopped;

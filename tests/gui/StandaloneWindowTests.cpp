@@ -2,8 +2,9 @@
 // played through the app's own audio player, and the settings the app keeps.
 
 #include "GuiTestSupport.h"
-#include "plugin/StandaloneSettings.h"
-#include "plugin/StandaloneWindow.h"
+#include "standalone/StandaloneSettings.h"
+#include "standalone/StandaloneWindow.h"
+#include "standalone/TransportStrip.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -68,7 +69,7 @@ namespace
     {
     public:
         explicit StandaloneApp (juce::PropertySet& settings)
-            : window ("Sabro Kirune", juce::Colours::black, &settings, false)
+            : window ("Sabro Kirune", &settings)
         {
             window.setVisible (true);
             holder().deviceManager.closeAudioDevice();
@@ -105,7 +106,11 @@ namespace
             return peak;
         }
 
-        juce::StandaloneFilterWindow window;
+        /** The app's transport strip in its plug-in window. */
+        TransportStrip* strip() { return dynamic_cast<TransportStrip*> (EditorInspector (editor()).getFooter()); }
+        StandaloneTransport& transport() { return window.getTransport(); }
+
+        SabroStandaloneWindow window;
         TestDevice device;
     };
 
@@ -187,7 +192,7 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     juce::PropertySet settings;
     StandaloneApp app (settings);
     auto& editor = app.editor();
-    auto* strip = editor.getTransportStrip();
+    auto* strip = app.strip();
     ASSERT_NE (strip, nullptr);
 
     EXPECT_EQ (editor.getWidth(), ORBDrumAudioProcessorEditor::initialWidth);
@@ -196,7 +201,7 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
                            (juce::Component*) &strip->getTempoSlider(), (juce::Component*) &strip->getClockSourceBox() })
         EXPECT_TRUE (control->isShowing() && editor.getLocalBounds().contains (control->getBounds())) << control->getTitle();
 
-    auto& transport = app.processor().getStandaloneTransport();
+    auto& transport = app.transport();
     EXPECT_EQ (app.play (20), 0.0f) << "nothing plays before play";
 
     strip->getPlayButton().triggerClick();
@@ -229,6 +234,25 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     EXPECT_FALSE (transport.isPlaying());
 }
 
+TEST (StandaloneWindow, ItsNewProcessorAfterAResetPlaysAtTheAppsTransportAndHasTheStrip)
+{
+    // Resetting to the default state makes a new processor and a new plug-in window;
+    // the app's transport is handed to the new processor and drives it.
+    juce::PropertySet settings;
+    StandaloneApp app (settings);
+    app.window.resetToDefaultState();
+    app.holder().player.audioDeviceAboutToStart (&app.device);
+
+    auto* strip = app.strip();
+    ASSERT_NE (strip, nullptr);
+    EXPECT_EQ (app.play (20), 0.0f) << "nothing plays before play";
+
+    strip->getPlayButton().triggerClick();
+    GuiTest::dispatchQueuedMessages();
+    EXPECT_GT (app.play (50), 0.01f);
+    EXPECT_GE (app.processor().getWindowFeed().currentSteps[0].load(), 0);
+}
+
 TEST (StandaloneWindow, TempoAndClockSourceLiveInTheAppSettingsNotInTheState)
 {
     juce::PropertySet settings;
@@ -236,13 +260,13 @@ TEST (StandaloneWindow, TempoAndClockSourceLiveInTheAppSettingsNotInTheState)
 
     {
         StandaloneApp app (settings);
-        auto* strip = app.editor().getTransportStrip();
+        auto* strip = app.strip();
         ASSERT_NE (strip, nullptr);
         EXPECT_EQ (strip->getTempoSlider().getValue(), StandaloneTransport::defaultTempo);
 
         strip->getTempoSlider().setValue (93.5, juce::sendNotificationSync);
         strip->getClockSourceBox().setSelectedId (ORB::TransportStrip::midiClockItem, juce::sendNotificationSync);
-        EXPECT_EQ (app.processor().getStandaloneTransport().getTempo(), 93.5);
+        EXPECT_EQ (app.transport().getTempo(), 93.5);
         EXPECT_FALSE (strip->getTempoSlider().isEnabled()) << "the clock sets the tempo";
 
         app.processor().getStateInformation (state);
@@ -256,10 +280,10 @@ TEST (StandaloneWindow, TempoAndClockSourceLiveInTheAppSettingsNotInTheState)
 
     // The next start of the app comes back with both.
     StandaloneApp again (settings);
-    auto* strip = again.editor().getTransportStrip();
+    auto* strip = again.strip();
     ASSERT_NE (strip, nullptr);
-    EXPECT_EQ (again.processor().getStandaloneTransport().getTempo(), 93.5);
-    EXPECT_EQ (again.processor().getStandaloneTransport().getClockSource(), StandaloneTransport::ClockSource::midiClock);
+    EXPECT_EQ (again.transport().getTempo(), 93.5);
+    EXPECT_EQ (again.transport().getClockSource(), StandaloneTransport::ClockSource::midiClock);
     EXPECT_EQ (strip->getClockSourceBox().getSelectedId(), ORB::TransportStrip::midiClockItem);
 }
 
@@ -272,7 +296,7 @@ TEST (StandaloneWindow, APlugInWindowHasNoStripAndKeepsItsShape)
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
         ORBDrumAudioProcessorEditor editor (processor);
-        EXPECT_EQ (editor.getTransportStrip(), nullptr);
+        EXPECT_EQ (EditorInspector (editor).getFooter(), nullptr);
         EXPECT_EQ (GuiTest::findByTitle (editor, "Play"), nullptr);
         EXPECT_EQ (editor.getWidth(), ORBDrumAudioProcessorEditor::initialWidth);
         EXPECT_EQ (editor.getHeight(), ORBDrumAudioProcessorEditor::initialHeight);
@@ -420,10 +444,10 @@ TEST (StandaloneWindow, TheTempoBoxKeepsItsTempoForAnEntryThatIsNoNumber)
 {
     juce::PropertySet settings;
     StandaloneApp app (settings);
-    auto* strip = app.editor().getTransportStrip();
+    auto* strip = app.strip();
     ASSERT_NE (strip, nullptr);
     auto& slider = strip->getTempoSlider();
-    auto& transport = app.processor().getStandaloneTransport();
+    auto& transport = app.transport();
 
     juce::Label* box = nullptr;
     for (auto* child : slider.getChildren())

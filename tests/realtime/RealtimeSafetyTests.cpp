@@ -3,8 +3,9 @@
 
 #include "RealtimeGuard.h"
 #include "support/ProcessorRunner.h"
+#include "support/StandaloneProcessor.h"
+#include "standalone/PeriodMidi.h"
 #include "base/ParameterIds.h"
-#include "plugin/PeriodMidi.h"
 
 #include <gtest/gtest.h>
 
@@ -176,11 +177,9 @@ TEST (RealtimeSafety, AFullPeriodOfDeviceMidiStaysAllocationFree)
         SCOPED_TRACE (c.what);
 
         // A new app for each case: what one case grew would hide another's growth.
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-        ORBDrumAudioProcessor p;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        p.prepareToPlay (48000.0, periodLength);
-        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), periodLength);
+        auto p = StandaloneProcessor::make();
+        p->prepareToPlay (48000.0, periodLength);
+        juce::AudioBuffer<float> buffer (p->getTotalNumOutputChannels(), periodLength);
 
         // Repeated, so that a buffer grown by one period would show in the next too.
         for (int repeat = 0; repeat < 3; ++repeat)
@@ -189,13 +188,47 @@ TEST (RealtimeSafety, AFullPeriodOfDeviceMidiStaysAllocationFree)
             c.fill (period);
             auto fromPlayer = *c.fromPlayer;
 
-            const PeriodMidi::Scope scope (period);
+            p->setDeviceMidi (&period);
             RealtimeGuard::arm();
-            p.processBlock (buffer, fromPlayer);
+            p->processBlock (buffer, fromPlayer);
             const auto counts = RealtimeGuard::disarm();
+            p->setDeviceMidi (nullptr);
 
             EXPECT_EQ (counts.allocations, 0u);
             EXPECT_EQ (counts.locks, 0u);
         }
     }
+}
+
+TEST (RealtimeSafety, TheAppsOwnTransportAndItsDevicesMidiStayAllocationFree)
+{
+    // The Standalone app on JACK: a player with a clock and no song position, the
+    // app's transport following a MIDI clock, and the device's period MIDI (clocks,
+    // notes) merged into each block.
+    auto p = StandaloneProcessor::make();
+    p->getStandaloneTransport().setClockSource (StandaloneTransport::ClockSource::midiClock);
+    TestPlayHead player;
+    player.hasPpq = player.hasTempo = player.playing = false;
+    p->setPlayHead (&player);
+    p->prepareToPlay (48000.0, 256);
+
+    PeriodMidi period;
+    const juce::uint8 start[] = { 0xfa }, clock[] = { 0xf8 };
+    const auto counts = playGuarded (*p, player, 400, [&] (int block, juce::MidiBuffer& midi) {
+        period.begin (256, block % 50 == 49 ? 256 : 0);
+        if (block == 0)
+            period.add (0, start, 1);
+        for (int frame = 10 * (block % 2); frame < 256; frame += 250)
+            period.add (frame, clock, 1);
+        const juce::uint8 note[] = { (juce::uint8) (0x90 + block % 6), (juce::uint8) (40 + block % 40), 100 };
+        period.add (block % 256, note, 3);
+        midi.addEvent (juce::MidiMessage::noteOn (1 + (block + 2) % 6, 50, (juce::uint8) 90), (block * 5) % 256);
+        p->setDeviceMidi (&period);
+    });
+    p->setDeviceMidi (nullptr);
+
+    EXPECT_TRUE (p->getStandaloneTransport().isPlaying()) << "the clock drove the app's transport";
+    EXPECT_EQ (counts.allocations, 0u);
+    EXPECT_EQ (counts.locks, 0u);
+    p->setPlayHead (nullptr);
 }

@@ -35,6 +35,9 @@ namespace ORB
         UndoButton& getRedoButton() noexcept { return window.redoButton; }
         FillButton& getFillButton() noexcept { return window.fillButton; }
 
+        /** The footer the application added (see EditorFooter); nullptr in a plug-in window. */
+        EditorFooter* getFooter() noexcept { return window.footer.get(); }
+
         void layoutTrackRow (int track) { window.layoutTrackRow (track); }
         void setPlayingStep (int track, int step) { window.setPlayingStep (track, step); }
         juce::PopupMenu createSettingsMenu() { return window.createSettingsMenu(); }

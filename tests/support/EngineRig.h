@@ -5,7 +5,8 @@
 
 #include "host/OnsetDetector.h"
 #include "patterns/PatternBank.h"
-#include "plugin/DrumEngine.h"
+#include "engine/BlockSongPosition.h"
+#include "engine/DrumEngine.h"
 
 #include <utility>
 #include <vector>
@@ -14,7 +15,7 @@ namespace ORB::EngineTest
 {
     /** A pattern bank that always plays pattern 0, as the model would once it has
         mirrored it. */
-    struct FixedPatternSource final : AudioPatternSource
+    struct FixedPatternSource final : PatternSource
     {
         int followSelection() noexcept override { return std::exchange (firstBlock, false) ? 0 : -1; }
         bool selectFromAudioThread (int) noexcept override { return true; }
@@ -91,7 +92,8 @@ namespace ORB::EngineTest
                     if (timed.sample >= start && timed.sample < start + n)
                         events.addEvent (timed.message, timed.sample - start);
 
-                engine.process (outputs, n, block, events, nullptr);
+                position.set (block);
+                engine.process (outputs, n, position, events);
             }
         }
 
@@ -123,6 +125,7 @@ namespace ORB::EngineTest
         MtsClient tuning { std::shared_ptr<const MtsLibrary>() };
         WindowFeed feed;
         DrumEngine engine { patterns, settings, tuning, feed };
+        BlockSongPosition position;
 
         std::array<std::array<std::atomic<float>, VoiceParams::count>, Sequencer::numTracks> knobs;
         std::array<TrackValues, Sequencer::numTracks> tracks;

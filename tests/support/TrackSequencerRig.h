@@ -1,7 +1,7 @@
 #pragma once
 
 #include "patterns/PatternBank.h"
-#include "plugin/TrackSequencer.h"
+#include "engine/TrackSequencer.h"
 
 #include <array>
 #include <atomic>

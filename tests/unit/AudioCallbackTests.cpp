@@ -1,3 +1,4 @@
+#include "support/DrumEngineProbe.h"
 #include "support/ProcessorRunner.h"
 #include "base/ParameterIds.h"
 
@@ -36,7 +37,7 @@ TEST (AudioCallback, MidiTriggersAtItsOwnSampleWithTheTunedFrequency)
 
     run.play (1, noteOn (3, 69, 100, 300));
 
-    EXPECT_DOUBLE_EQ (p.getEngine().getVoice (2).getNoteFrequency(), 440.0);
+    EXPECT_DOUBLE_EQ (DrumEngineProbe::voice (p.getEngine(), 2).getNoteFrequency(), 440.0);
     const auto aux3 = run.channel (2 * 3);
     EXPECT_EQ (ProcessorRunner::firstSoundingSample (aux3), 300);
     EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (0)), 300);
@@ -63,7 +64,7 @@ TEST (AudioCallback, MessagesThatAreNotNotesOnChannelsOneToSixChangeNothing)
     for (int ch = 0; ch < 14; ++ch)
         EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (ch)), -1) << ch;
     for (int v = 0; v < 6; ++v)
-        EXPECT_EQ (p.getEngine().getVoice (v).getNoteFrequency(), -1.0);
+        EXPECT_EQ (DrumEngineProbe::voice (p.getEngine(), v).getNoteFrequency(), -1.0);
 }
 
 TEST (AudioCallback, VelocityZeroClearsTheNoteWithoutTriggering)
@@ -74,13 +75,13 @@ TEST (AudioCallback, VelocityZeroClearsTheNoteWithoutTriggering)
     run.playHead.playing = false;
 
     run.play (1, noteOn (2, 60, 100, 0));
-    EXPECT_GT (p.getEngine().getVoice (1).getNoteFrequency(), 0.0);
+    EXPECT_GT (DrumEngineProbe::voice (p.getEngine(), 1).getNoteFrequency(), 0.0);
 
     run.channels = {};
     run.play (40); // let the hit die away
     run.channels = {};
     run.play (2, noteOn (2, 60, 0, 0));
-    EXPECT_EQ (p.getEngine().getVoice (1).getNoteFrequency(), -1.0);
+    EXPECT_EQ (DrumEngineProbe::voice (p.getEngine(), 1).getNoteFrequency(), -1.0);
     EXPECT_EQ (ProcessorRunner::firstSoundingSample (run.channel (4)), -1);
 }
 
@@ -260,7 +261,7 @@ TEST (AudioCallback, WithoutASongPositionNoStepPlaysButMidiStillSounds)
         for (int t = 0; t < 6; ++t)
         {
             EXPECT_EQ (p.getWindowFeed().currentSteps[(size_t) t].load(), -1) << "track " << t + 1;
-            EXPECT_EQ (p.getEngine().getTrack (t).getCurrentStep(), -1) << "track " << t + 1;
+            EXPECT_EQ (DrumEngineProbe::track (p.getEngine(), t).getCurrentStep(), -1) << "track " << t + 1;
         }
 
         p.setPlayHead (nullptr);
@@ -286,7 +287,7 @@ TEST (AudioCallback, MidiNotesCanLeaveTheVoiceAtItsOwnTuning)
         run.playHead.playing = ! fromNote;
         run.play (8, fromNote ? noteOn (1, 60, 100, 0) : juce::MidiBuffer());
 
-        EXPECT_EQ (p.getEngine().getVoice (0).getNoteFrequency() > 0.0, fromNote && ! ownTuning);
+        EXPECT_EQ (DrumEngineProbe::voice (p.getEngine(), 0).getNoteFrequency() > 0.0, fromNote && ! ownTuning);
         return run.channel (2);
     };
 

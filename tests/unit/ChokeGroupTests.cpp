@@ -1,6 +1,7 @@
 // Choke groups: a hit on a voice of a group fades out every other sounding voice of
 // that group over DrumEngine::chokeFadeSeconds, after which that voice is silent.
 
+#include "support/DrumEngineProbe.h"
 #include "support/EngineRig.h"
 #include "support/ProcessorFixture.h"
 
@@ -58,7 +59,7 @@ TEST (ChokeGroups, AHitFadesTheOtherVoicesOfItsGroupOverFiveMillisecondsThenSile
         choked.settings.chokeGroups[openHat].store (2.0f);
         choked.render (length, c.blockSize, midi, c.sampleRate);
 
-        ASSERT_EQ (choked.engine.getChokeFadeSamples(), c.fadeSamples);
+        ASSERT_EQ (DrumEngineProbe::chokeFadeSamples (choked.engine), c.fadeSamples);
 
         const auto& before = unchoked.voiceBus (openHat);
         const auto& after = choked.voiceBus (openHat);
@@ -77,7 +78,7 @@ TEST (ChokeGroups, AHitFadesTheOtherVoicesOfItsGroupOverFiveMillisecondsThenSile
         }
 
         EXPECT_EQ (silentFrom (after), chokeAt + c.fadeSamples - 1);
-        EXPECT_TRUE (choked.engine.getVoice (openHat).isFinished()) << "the choked voice stops, it is not only muted";
+        EXPECT_TRUE (DrumEngineProbe::voice (choked.engine, openHat).isFinished()) << "the choked voice stops, it is not only muted";
 
         // The closed hat itself is not touched by its own choke.
         EXPECT_EQ (choked.voiceBus (closedHat), unchoked.voiceBus (closedHat));
@@ -137,7 +138,7 @@ TEST (ChokeGroups, StepsChokeLikeNotesAndAChokedVoiceHitAgainPlaysAtFullLevel)
     unchoked.render (60000, 256);
 
     const auto& bus = rig.voiceBus (openHat);
-    const auto fade = rig.engine.getChokeFadeSamples();
+    const auto fade = DrumEngineProbe::chokeFadeSamples (rig.engine);
 
     // Cut within a fade after step 5's window and silent until step 9.
     EXPECT_NE (bus[24000 - 1], 0.0f);

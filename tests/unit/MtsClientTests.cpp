@@ -1,3 +1,4 @@
+#include "support/DrumEngineProbe.h"
 #include "voice/MtsClient.h"
 #include "plugin/PluginProcessor.h"
 
@@ -85,7 +86,7 @@ TEST (MtsClient, RegistrationLastsAsLongAsTheProcessor)
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0);
         processor.processBlock (buffer, midi);
-        EXPECT_NEAR (processor.getEngine().getVoice (0).getNoteFrequency(), 432.0, 1.0e-9);
+        EXPECT_NEAR (DrumEngineProbe::voice (processor.getEngine(), 0).getNoteFrequency(), 432.0, 1.0e-9);
     }
     EXPECT_EQ (registeredClients(), before);
 }

@@ -126,8 +126,9 @@ TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
     constexpr int block = 480;
 
     // The default kit's pattern A, from its sequencer.
-    ORBDrumAudioProcessor sequenced;
-    sequenced.getEngine().seedSkipDraws (3);
+    DrumEngine::Options seeded;
+    seeded.skipDrawSeed = 3;
+    ORBDrumAudioProcessor sequenced (seeded);
     ProcessorRunner fromSequencer (sequenced, sampleRate, block);
     fromSequencer.play (400); // two bars at 120 BPM
 

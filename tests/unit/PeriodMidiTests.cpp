@@ -4,9 +4,10 @@
 // position (jalv's LV2 transport) is followed through relocations.
 
 #include "support/ProcessorRunner.h"
-#include "plugin/PeriodMidi.h"
-#include "plugin/SkippedFrames.h"
-#include "plugin/TransportReader.h"
+#include "support/StandaloneProcessor.h"
+#include "standalone/PeriodMidi.h"
+#include "standalone/SkippedFrames.h"
+#include "engine/TransportReader.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,7 @@ namespace
         return result;
     }
 
-    std::unique_ptr<ORBDrumAudioProcessor> makeStandalone()
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-        auto p = std::make_unique<ORBDrumAudioProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        return p;
-    }
+    std::unique_ptr<StandaloneProcessor> makeStandalone() { return StandaloneProcessor::make(); }
 
     /** The Standalone app's player: a clock, no song position. */
     class ClockOnly : public juce::AudioPlayHead
@@ -156,7 +151,7 @@ TEST (PeriodMidi, AMergedBlockHoldsAWholePeriodAndNeverOutgrowsItsRoom)
     }
 }
 
-TEST (PeriodMidi, TheStandaloneProcessorTakesTheCurrentPeriodsEventsAtTheirFrames)
+TEST (PeriodMidi, TheProcessorTakesTheHandedPeriodsEventsAtTheirFrames)
 {
     auto processor = makeStandalone();
     ClockOnly player;
@@ -172,38 +167,39 @@ TEST (PeriodMidi, TheStandaloneProcessorTakesTheCurrentPeriodsEventsAtTheirFrame
     const juce::uint8 note[] = { 0x90, 60, 100 };
     period.add (356, note, 3);
 
-    {
-        const PeriodMidi::Scope scope (period);
-        EXPECT_EQ (PeriodMidi::current(), &period);
-        processor->processBlock (buffer, none);
-        EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f) << "nothing before the note's frame";
-        processor->processBlock (buffer, none);
-    }
-    EXPECT_EQ (PeriodMidi::current(), nullptr);
+    processor->setDeviceMidi (&period);
+    processor->processBlock (buffer, none);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f) << "nothing before the note's frame";
+    processor->processBlock (buffer, none);
+    processor->setDeviceMidi (nullptr);
 
     EXPECT_EQ (buffer.getMagnitude (0, 100), 0.0f);
     EXPECT_GT (buffer.getMagnitude (0, 100, 156), 0.0f) << "the hit starts at the note's frame";
     processor->setPlayHead (nullptr);
 }
 
-TEST (PeriodMidi, APlugInIgnoresAPeriodCurrentOnItsThread)
+TEST (PeriodMidi, APeriodTakenBackReachesTheProcessorNoMore)
 {
-    ORBDrumAudioProcessor processor;
+    // The device takes its period back after its callback: events it still holds
+    // (and a later period's) do not leak into a block the device did not hand it to.
+    auto processor = makeStandalone();
     ClockOnly player;
-    processor.setPlayHead (&player);
-    processor.prepareToPlay (sampleRate, 256);
+    processor->setPlayHead (&player);
+    processor->prepareToPlay (sampleRate, 256);
 
     PeriodMidi period;
-    period.begin (256);
+    period.begin (512);
     const juce::uint8 note[] = { 0x90, 60, 100 };
-    period.add (0, note, 3);
+    period.add (300, note, 3);
 
-    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
+    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 256);
     juce::MidiBuffer none;
-    const PeriodMidi::Scope scope (period);
-    processor.processBlock (buffer, none);
+    processor->setDeviceMidi (&period);
+    processor->processBlock (buffer, none);
+    processor->setDeviceMidi (nullptr);
+    processor->processBlock (buffer, none);
     EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
-    processor.setPlayHead (nullptr);
+    processor->setPlayHead (nullptr);
 }
 
 TEST (TransportReader, AHostReportingTheBarAndItsTimeButNoBeatIsFollowedThroughRelocations)
@@ -288,8 +284,9 @@ TEST (PeriodMidi, ASteadyMidiClockPlacesEveryHitOnItsClock)
                     midi.add (frame - p * period, clock, 1);
             }
 
-            const PeriodMidi::Scope scope (midi);
+            processor->setDeviceMidi (&midi);
             processor->processBlock (buffer, none);
+            processor->setDeviceMidi (nullptr);
             snare.insert (snare.end(), buffer.getReadPointer (4), buffer.getReadPointer (4) + period);
         }
         processor->setPlayHead (nullptr);

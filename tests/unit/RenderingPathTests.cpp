@@ -1,11 +1,13 @@
 // The voices' rendering paths (scalar, vector batches, batches with AVX2 or AVX-512) must sound
 // the same bit for bit through the whole processor.
 
+#include "support/DrumEngineProbe.h"
 #include "plugin/PluginProcessor.h"
 #include "support/ProcessorRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -53,6 +55,37 @@ namespace
     }
 }
 
+TEST (RenderingPaths, TheCodeThatMakesTheProcessorChoosesThePathNotTheUsersEnvironment)
+{
+    // A variable in the environment of a user's host once chose the path; now only
+    // the engine's options do, and a path this processor lacks falls back to the fastest.
+    constexpr const char* variable = "SABRO_RENDERING_PATH";
+    const auto setVariable = [variable] (const char* value) {
+#if defined(_WIN32)
+        _putenv_s (variable, value);
+#else
+        if (*value != 0)
+            setenv (variable, value, 1);
+        else
+            unsetenv (variable);
+#endif
+    };
+    const auto previous = juce::SystemStats::getEnvironmentVariable (variable, {});
+    setVariable ("scalar");
+
+    EXPECT_EQ (VoiceBatchRenderer().getPath(), VoiceBatchRenderer::fastestAvailable());
+    EXPECT_EQ (DrumEngineProbe::renderingPath (ORBDrumAudioProcessor().getEngine()), VoiceBatchRenderer::fastestAvailable());
+
+    for (const auto path : VoiceBatchRenderer::allPaths)
+    {
+        ORBDrumAudioProcessor p (DrumEngine::Options { path, std::nullopt });
+        const auto expected = VoiceBatchRenderer::isAvailable (path) ? path : VoiceBatchRenderer::fastestAvailable();
+        EXPECT_EQ (DrumEngineProbe::renderingPath (p.getEngine()), expected) << "path " << (int) path;
+    }
+
+    setVariable (previous.toRawUTF8());
+}
+
 TEST (RenderingPaths, EveryFactoryProgramSoundsTheSameOnEveryPath)
 {
     const auto paths = availablePaths();
@@ -64,11 +97,9 @@ TEST (RenderingPaths, EveryFactoryProgramSoundsTheSameOnEveryPath)
 
         for (auto path : paths)
         {
-            ORBDrumAudioProcessor p;
-            p.getEngine().setRenderingPath (path);
-            ASSERT_EQ (p.getEngine().getRenderingPath(), path);
+            ORBDrumAudioProcessor p (DrumEngine::Options { path, 7 + program });
+            ASSERT_EQ (DrumEngineProbe::renderingPath (p.getEngine()), path);
             p.setCurrentProgram (program);
-            p.getEngine().seedSkipDraws (7 + program);
 
             ProcessorRunner run (p, 48000.0, 480);
             run.play (400); // four bars
@@ -89,9 +120,7 @@ TEST (RenderingPaths, StressSceneSoundsTheSameOnEveryPath)
 
     for (auto path : paths)
     {
-        ORBDrumAudioProcessor p;
-        p.getEngine().setRenderingPath (path);
-        p.getEngine().seedSkipDraws (99);
+        ORBDrumAudioProcessor p (DrumEngine::Options { path, 99 });
 
         std::mt19937 random (3);
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);

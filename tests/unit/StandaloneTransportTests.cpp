@@ -3,6 +3,7 @@
 
 #include "host/OnsetDetector.h"
 #include "support/ProcessorRunner.h"
+#include "support/StandaloneProcessor.h"
 #include "support/TrackSequencerRig.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +19,7 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
 
-    /** A processor made as the Standalone app makes it. */
-    std::unique_ptr<ORBDrumAudioProcessor> makeStandalone()
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-        auto p = std::make_unique<ORBDrumAudioProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        return p;
-    }
+    std::unique_ptr<StandaloneProcessor> makeStandalone() { return StandaloneProcessor::make(); }
 
     /** The play head the Standalone app's player gives: a clock, no song position. */
     TestPlayHead appPlayer()
@@ -118,15 +112,22 @@ TEST (StandaloneTransport, TheAppsPlayerMayPassOnlyTheSoundCardsTwoChannels)
     app->setPlayHead (nullptr);
 }
 
-TEST (StandaloneTransport, OnlyTheStandaloneAppUsesIt)
+TEST (StandaloneTransport, OnlyAProcessorItIsHandedToFollowsIt)
 {
+    // A plug-in has none; the app's processor stops following its transport when the
+    // app takes it back.
     ORBDrumAudioProcessor plugin;
-    plugin.getStandaloneTransport().play();
-    const auto silent = play (plugin, 50);
+    auto app = makeStandalone();
+    app->getStandaloneTransport().play();
+    app->setOwnSongPosition (nullptr);
 
-    EXPECT_TRUE (std::all_of (silent[0].begin(), silent[0].end(), [] (float x) { return x == 0.0f; }))
-        << "a plug-in follows its host, which gives no song position here";
-    EXPECT_EQ (plugin.getWindowFeed().currentSteps[0].load(), -1);
+    for (auto* processor : { (ORBDrumAudioProcessor*) &plugin, (ORBDrumAudioProcessor*) app.get() })
+    {
+        const auto silent = play (*processor, 50);
+        EXPECT_TRUE (std::all_of (silent[0].begin(), silent[0].end(), [] (float x) { return x == 0.0f; }))
+            << "the processor follows its host, which gives no song position here";
+        EXPECT_EQ (processor->getWindowFeed().currentSteps[0].load(), -1);
+    }
 }
 
 TEST (StandaloneTransport, StopHoldsThePositionAndPlayStartsAtBarOneAgain)

@@ -86,9 +86,10 @@ TEST (StateFixtures, EveryFactoryProgramPlaysAsItAlwaysHas)
 
     for (int program = 0; program < 27; ++program)
     {
-        ORBDrumAudioProcessor p;
+        DrumEngine::Options seeded;
+        seeded.skipDrawSeed = 1000 + program;
+        ORBDrumAudioProcessor p (seeded);
         p.setCurrentProgram (program);
-        p.getEngine().seedSkipDraws (1000 + program);
 
         ProcessorRunner run (p, 48000.0, 512);
         run.play (750);

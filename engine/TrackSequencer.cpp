@@ -1,4 +1,4 @@
-#include "plugin/TrackSequencer.h"
+#include "engine/TrackSequencer.h"
 
 #include <algorithm>
 #include <cmath>

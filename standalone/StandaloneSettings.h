@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/StandaloneTransport.h"
+#include "standalone/StandaloneTransport.h"
 
 namespace ORB
 {

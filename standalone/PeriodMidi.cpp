@@ -1,12 +1,7 @@
-#include "plugin/PeriodMidi.h"
+#include "standalone/PeriodMidi.h"
 
 namespace ORB
 {
-
-    namespace
-    {
-        thread_local PeriodMidi* currentPeriod = nullptr;
-    }
 
     void PeriodMidi::begin (int, int framesSkipped) noexcept
     {
@@ -69,20 +64,5 @@ namespace ORB
         nextEvent = last;
         taken = end;
         return *result;
-    }
-
-    PeriodMidi* PeriodMidi::current() noexcept
-    {
-        return currentPeriod;
-    }
-
-    PeriodMidi::Scope::Scope (PeriodMidi& period) noexcept : previous (currentPeriod)
-    {
-        currentPeriod = &period;
-    }
-
-    PeriodMidi::Scope::~Scope() noexcept
-    {
-        currentPeriod = previous;
     }
 }

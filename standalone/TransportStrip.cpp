@@ -1,7 +1,7 @@
-#include "editor/TransportStrip.h"
+#include "standalone/TransportStrip.h"
 #include "editor/LayoutTable.h"
 #include "look/Palette.h"
-#include "plugin/StandaloneSettings.h"
+#include "standalone/StandaloneSettings.h"
 
 #include <cmath>
 
@@ -110,6 +110,24 @@ namespace ORB
 
         const auto fontHeight = space.toPaintLength (LayoutTable::captionFontHeight);
         positionDisplay.setFont (juce::Font (fontHeight));
+    }
+
+    void TransportStrip::paint (juce::Graphics& g, const DesignSpace& space, const juce::Font& captionFont)
+    {
+        g.setColour (Palette::lavender);
+        g.fillRoundedRectangle (space.toPaintArea (LayoutTable::transportPanel()), space.toPaintLength (LayoutTable::panelCorner));
+        g.setColour (Palette::nearBlack);
+        g.setFont (captionFont);
+        g.drawText ("Clock", space.toPaintArea (LayoutTable::clockSourceCaption()), juce::Justification::centred, false);
+    }
+
+    bool TransportStrip::keyPressed (const juce::KeyPress& key)
+    {
+        if (key != juce::KeyPress (juce::KeyPress::spaceKey))
+            return false;
+
+        transport.togglePlay();
+        return true;
     }
 
     void TransportStrip::refresh()

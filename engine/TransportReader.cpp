@@ -1,4 +1,4 @@
-#include "plugin/TransportReader.h"
+#include "engine/TransportReader.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ namespace ORB
             running = position->getIsPlaying() || position->getIsRecording();
 
             // A song position, or a host that plays at a tempo, places the blocks in the
-            // song; a clock alone (the Standalone app's player gives only its sample
+            // song; a clock alone (an application's own player gives only its sample
             // count) does not.
             const auto ppq = position->getPpqPosition();
             positionKnown = positionKnown || (ppq.hasValue() && std::isfinite (*ppq)) || (running && lastQuarterNotesPerSample > 0.0);

@@ -1,4 +1,4 @@
-#include "plugin/SkippedFrames.h"
+#include "standalone/SkippedFrames.h"
 
 namespace ORB
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "standalone/StandaloneTransportOwner.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
@@ -9,8 +11,14 @@ namespace ORB
         outputs offered to the sound card (under JACK, one port per bus channel), JACK
         beside ALSA on Linux, and a notice above the plug-in while no audio device
         runs, saying so and where to choose one (nothing plays or moves without one).
+        The plug-in window in it has the app's transport strip, and the processor
+        plays at the app's own transport while the player gives no song position.
+
+        Threads: the window, the transport's controls and the notice are the message
+        thread's; the JACK device hands its MIDI to the processor on its own thread.
     */
-    class SabroStandaloneWindow : public juce::StandaloneFilterWindow,
+    class SabroStandaloneWindow : public StandaloneTransportOwner,
+                                  public juce::StandaloneFilterWindow,
                                   private juce::Timer
     {
     public:

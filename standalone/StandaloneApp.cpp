@@ -2,7 +2,7 @@
 // window (see StandaloneWindow). Built into the Standalone target alone
 // (JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP).
 
-#include "plugin/StandaloneWindow.h"
+#include "standalone/StandaloneWindow.h"
 
 namespace ORB
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/DesignSpace.h"
-#include "plugin/StandaloneTransport.h"
+#include "editor/EditorFooter.h"
+#include "standalone/StandaloneTransport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,22 +13,25 @@ namespace ORB
         panel: play and stop, the tempo (dragged, or typed after a click), the
         song position as bar:beat and the clock the app follows.
 
-        The strip drives the processor's StandaloneTransport and shows what its last
-        block published. When given the app's settings, it takes the tempo and clock
+        The strip drives the app's StandaloneTransport and shows what its last block
+        published; the space bar plays or stops. When given the app's settings, it takes the tempo and clock
         source from them and writes every change back.
     */
-    class TransportStrip
+    class TransportStrip final : public EditorFooter
     {
     public:
         TransportStrip (StandaloneTransport&, juce::PropertySet* appSettings, juce::LookAndFeel& controlLook);
-        ~TransportStrip();
+        ~TransportStrip() override;
 
-        void addTo (juce::Component& parent);
-        void layout (const DesignSpace&);
+        void addTo (juce::Component& parent) override;
+        void layout (const DesignSpace&) override;
+        void paint (juce::Graphics&, const DesignSpace&, const juce::Font& captionFont) override;
 
         /** Follows the transport: the play button's light, the position and, with a
             MIDI clock, the clock's tempo. */
-        void refresh();
+        void refresh() override;
+
+        bool keyPressed (const juce::KeyPress&) override;
 
         /** "3:2" for the second beat of bar 3 (four beats to the bar). */
         static juce::String positionText (double quarterNotes);

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "base/AudioPatternSource.h"
+#include "engine/EngineOptions.h"
+#include "engine/PatternSource.h"
 #include "base/FillSwitch.h"
 #include "base/SequencerSettingValues.h"
 #include "base/WindowFeed.h"
-#include "plugin/StandaloneTransport.h"
-#include "plugin/TrackSequencer.h"
-#include "plugin/TransportReader.h"
+#include "engine/SongPosition.h"
+#include "engine/TrackSequencer.h"
+#include "engine/TransportReader.h"
 #include "voice/FMVoice.h"
 #include "voice/VoiceBatchRenderer.h"
 #include "voice/MtsClient.h"
@@ -21,14 +22,16 @@ namespace ORB
         (with the on/off fades or the solo rule) and each on a bus of its own, and the
         MIDI that triggers and tunes the voices or changes patterns.
 
-        The processor reads the host's transport and parameters and hands each block
-        here; a test or a benchmark may drive it the same way without a processor.
+        The processor reads the host's parameters and hands each block here with the
+        block's song position (SongPosition: the host's transport, or an application's
+        own); a test or a benchmark may drive it the same way without a processor.
 
-        Threads: prepare and the set-up calls run while audio is stopped (the host's
-        prepareToPlay); process runs on the audio thread and neither allocates nor
-        waits. What the window reads goes through the WindowFeed; what the engine reads
-        of the patterns and settings goes through AudioPatternSource and
-        SequencerSettingValues, both made for the audio thread.
+        Threads: the constructor, prepare and the set-up calls run while audio is
+        stopped (the host's prepareToPlay); process runs on the audio thread and
+        neither allocates nor waits. What the window reads goes through the WindowFeed;
+        what the engine reads of the patterns and settings goes through PatternSource
+        and SequencerSettingValues, both made for the audio thread; the song position
+        is called on the audio thread alone.
     */
     class DrumEngine
     {
@@ -49,7 +52,10 @@ namespace ORB
             std::array<float*, numVoices> auxLeft {}, auxRight {};
         };
 
-        DrumEngine (AudioPatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&);
+        /** What the code that makes the engine chooses for it (see EngineOptions). */
+        using Options = EngineOptions;
+
+        DrumEngine (PatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&, const Options& = {});
 
         //==============================================================================
         // Set-up, while audio is stopped.
@@ -61,36 +67,22 @@ namespace ORB
         /** A rate that is not a positive finite number leaves the voices silent. */
         void prepare (double sampleRate, int maximumBlockSize);
 
-        /** How the voices are rendered: six side by side in vector slots (with AVX2 or
-            AVX-512 where the processor has them) or one after the other; every path
-            sounds the same bit for bit. Starts on the fastest available. */
-        void setRenderingPath (VoiceBatchRenderer::Path path) noexcept { batchRenderer.setPath (path); }
-        VoiceBatchRenderer::Path getRenderingPath() const noexcept { return batchRenderer.getPath(); }
-
-        /** Makes the step clocks' skip draws repeatable: track k draws from seed + k. */
-        void seedSkipDraws (juce::int64 seed) noexcept;
-
         //==============================================================================
         /** Audio thread: one block, written to every sample of every channel of the
-            outputs (silence where nothing plays). With ownTransport
-            (the Standalone app without a host's song position) its clock messages move
-            it and it gives the block's song position in place of the host's. */
-        void process (const Outputs&, int numSamples, TransportReader::Block, const juce::MidiBuffer&,
-                      StandaloneTransport* ownTransport) noexcept;
+            outputs (silence where nothing plays). The song position gives the block's
+            transport and sees each MIDI message first (a MIDI clock moves it). */
+        void process (const Outputs&, int numSamples, SongPosition&, const juce::MidiBuffer&) noexcept;
 
         bool canPlay() const noexcept { return secondsPerSample > 0.0 && ! blockPpq.empty(); }
-
-        const FMVoice& getVoice (int index) const noexcept { return voices[(size_t) index]; }
-        const TrackSequencer& getTrack (int index) const noexcept { return tracks[(size_t) index]; }
 
         /** Fill, which the window and the pattern channel's fill note turn on. */
         FillSwitch& getFillSwitch() noexcept { return fill; }
         const FillSwitch& getFillSwitch() const noexcept { return fill; }
 
-        /** The length of a choke fade in samples at the prepared rate (at least 1). */
-        int getChokeFadeSamples() const noexcept { return chokeFadeSamples; }
-
     private:
+        // Tests look inside through a probe of their own.
+        friend struct DrumEngineProbe;
+
         /** What a block's runs share, worked out once per block. */
         struct BlockPlan
         {
@@ -119,7 +111,7 @@ namespace ORB
         void chokeOthers (unsigned int voicesHit) noexcept;
         void fadeChokedVoices (size_t local, int numSamples) noexcept;
 
-        AudioPatternSource& patterns;
+        PatternSource& patterns;
         const SequencerSettingValues& settings;
         const MtsClient& tuning;
         WindowFeed& feed;

@@ -1,22 +1,26 @@
-#include "plugin/DrumEngine.h"
-#include "plugin/RunMix.h"
+#include "engine/DrumEngine.h"
+#include "engine/RunMix.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ORB
 {
-    DrumEngine::DrumEngine (AudioPatternSource& patternSource, const SequencerSettingValues& settingValues,
-                            const MtsClient& tuningClient, WindowFeed& windowFeed)
+    DrumEngine::DrumEngine (PatternSource& patternSource, const SequencerSettingValues& settingValues,
+                            const MtsClient& tuningClient, WindowFeed& windowFeed, const Options& options)
         : patterns (patternSource),
           settings (settingValues),
           tuning (tuningClient),
           feed (windowFeed)
     {
+        batchRenderer.setPath (options.renderingPath);
+
         for (size_t k = 0; k < (size_t) numVoices; ++k)
         {
             voicePointers[k] = &voices[k];
             tracks[k].setContext (&playContext);
+            if (options.skipDrawSeed.has_value())
+                tracks[k].setRandomSeed (*options.skipDrawSeed + (juce::int64) k);
         }
     }
 
@@ -28,12 +32,6 @@ namespace ORB
     void DrumEngine::setTrackSources (int track, const TrackSequencer::Sources& sources) noexcept
     {
         tracks[(size_t) track].setSources (sources);
-    }
-
-    void DrumEngine::seedSkipDraws (juce::int64 seed) noexcept
-    {
-        for (size_t k = 0; k < tracks.size(); ++k)
-            tracks[k].setRandomSeed (seed + (juce::int64) k);
     }
 
     void DrumEngine::prepare (double sampleRate, int maximumBlockSize)
@@ -59,13 +57,12 @@ namespace ORB
     }
 
     //==============================================================================
-    void DrumEngine::process (const Outputs& outputs, int numSamples, TransportReader::Block block,
-                              const juce::MidiBuffer& midi, StandaloneTransport* ownTransport) noexcept
+    void DrumEngine::process (const Outputs& outputs, int numSamples, SongPosition& songPosition,
+                              const juce::MidiBuffer& midi) noexcept
     {
         followPatterns();
 
-        if (ownTransport != nullptr)
-            block = ownTransport->beginBlock (numSamples);
+        auto block = songPosition.beginBlock (numSamples);
 
         // Where playback starts, the pattern starts: its first pass begins there.
         if (block.state == TrackSequencer::Transport::running && lastTransport != TrackSequencer::Transport::running)
@@ -75,10 +72,10 @@ namespace ORB
         lastTransport = block.state;
         playContext.fill = fill.isOn();
 
-        // A MIDI clock moves the own transport from its own sample on; every other
+        // A MIDI clock moves the song position from its own sample on; every other
         // message goes to the voices or the pattern changes.
         const auto handle = [&] (const juce::MidiMessageMetadata& event, int sample) {
-            if (! (ownTransport != nullptr && ownTransport->handleMidi (event.data, event.numBytes, sample, block)))
+            if (! songPosition.handleMidi (event.data, event.numBytes, sample, block))
                 handleMidiEvent (event.data, event.numBytes);
         };
 
@@ -115,8 +112,7 @@ namespace ORB
         if (notesHit != 0)
             chokeOthers (std::exchange (notesHit, 0u));
 
-        if (ownTransport != nullptr)
-            ownTransport->endBlock (numSamples);
+        songPosition.endBlock (numSamples);
     }
 
     void DrumEngine::silence (const Outputs& outputs, int numSamples) noexcept

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "plugin/DeviceMidi.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** The Standalone app on a JACK server (Linux only; PipeWire's JACK interface
@@ -12,7 +15,7 @@
     Its client (named after the app) has one output port per output channel of the
     processor, named after the buses ("Main L", "Main R", "Aux 1 L" .. "Aux 6 R"),
     and a MIDI input port "MIDI in" whose events reach the processor at their
-    frames (see PeriodMidi). The "devices" are the JACK clients that take audio
+    frames (see PeriodMidi), handed over with each period. The "devices" are the JACK clients that take audio
     (usually "system"): the active outputs are connected to that client's inputs in
     order, Main L and R to its first two. "Not connected" leaves the connections to
     a patchbay. The app runs every period whether or not a port is connected.
@@ -26,8 +29,13 @@ namespace ORB::StandaloneJack
         further bus its name and the channel's ("Aux 1 L", ...). */
     juce::StringArray portNamesFor (const juce::AudioProcessor&);
 
+    /** Called on the device's thread with a period's MIDI before the app's audio
+        callback plays the period, and with nullptr after it; it must neither allocate
+        nor wait. */
+    using MidiHandOver = std::function<void (DeviceMidi*)>;
+
     std::unique_ptr<juce::AudioIODeviceType> createDeviceType (const juce::StringArray& outputPortNames,
-                                                               const juce::String& clientName);
+                                                               const juce::String& clientName, MidiHandOver);
 
     inline const juce::String typeName { "JACK" };
     inline const juce::String midiPortName { "MIDI in" };

@@ -1,8 +1,8 @@
-#include "plugin/StandaloneWindow.h"
+#include "standalone/StandaloneWindow.h"
 #include "plugin/PluginProcessor.h"
 
 #if SABRO_JACK
- #include "plugin/StandaloneJack.h"
+ #include "standalone/StandaloneJack.h"
 #endif
 
 namespace ORB
@@ -26,7 +26,14 @@ namespace ORB
 #if SABRO_JACK
         if (auto* processor = getAudioProcessor())
         {
-            auto jack = StandaloneJack::createDeviceType (StandaloneJack::portNamesFor (*processor), getName());
+            // The device's MIDI goes to whichever processor the window holds: the app
+            // makes a new one when it resets its state, with the device stopped.
+            auto handOverMidi = [this] (DeviceMidi* periodMidi) {
+                if (auto* drums = dynamic_cast<ORBDrumAudioProcessor*> (getAudioProcessor()))
+                    drums->setDeviceMidi (periodMidi);
+            };
+
+            auto jack = StandaloneJack::createDeviceType (StandaloneJack::portNamesFor (*processor), getName(), std::move (handOverMidi));
             jack->scanForDevices();
             getDeviceManager().addAudioDeviceType (std::move (jack));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/TransportReader.h"
+#include "engine/SongPosition.h"
 
 #include <atomic>
 #include <limits>
@@ -27,9 +27,11 @@ namespace ORB
         resumes from where it stopped; stop holds it, as MIDI defines them.
 
         The controls (play, stop, tempo, clock source) may be used from any thread; the
-        audio thread takes them at its next block.
+        audio thread takes them at its next block. The app owns it and hands it to the
+        processor as its own song position (setOwnSongPosition); everything below
+        "Audio thread" is then called by the processor and the engine on that thread.
     */
-    class StandaloneTransport
+    class StandaloneTransport final : public SongPosition
     {
     public:
         enum class ClockSource
@@ -67,17 +69,17 @@ namespace ORB
 
         //==============================================================================
         // Audio thread.
-        void prepare (double sampleRate) noexcept;
+        void prepare (double sampleRate) noexcept override;
 
         /** The block's transport from its first sample on. */
-        TransportReader::Block beginBlock (int numSamples) noexcept;
+        TransportReader::Block beginBlock (int numSamples) noexcept override;
 
         /** A MIDI message at a sample of the block; for a clock message, the transport from
             that sample to the end of the block (valid for the samples after it). Returns
             whether it was a clock message that this transport took. */
-        bool handleMidi (const juce::uint8* data, int numBytes, int sampleIndex, TransportReader::Block& block) noexcept;
+        bool handleMidi (const juce::uint8* data, int numBytes, int sampleIndex, TransportReader::Block& block) noexcept override;
 
-        void endBlock (int numSamples) noexcept;
+        void endBlock (int numSamples) noexcept override;
 
         /** Samples that went by without a block: cycles the audio device skipped (a
             JACK xrun), told before the next block. They count as time gone by, so the
@@ -89,7 +91,7 @@ namespace ORB
             them. A clock lost with them is not guessed at: the song then follows a
             clock behind until the master sends a song position (at its next start or
             continue). */
-        void skip (int numSamples) noexcept;
+        void skip (int numSamples) noexcept override;
 
     private:
         /** The transport from the last change on (the block's start, or the last clock message). */

@@ -1,4 +1,4 @@
-#include "plugin/StandaloneSettings.h"
+#include "standalone/StandaloneSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>

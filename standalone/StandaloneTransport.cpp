@@ -1,4 +1,4 @@
-#include "plugin/StandaloneTransport.h"
+#include "standalone/StandaloneTransport.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "plugin/DeviceMidi.h"
 
 #include <array>
 #include <utility>
@@ -10,35 +10,24 @@ namespace ORB
     /** MIDI that an audio device delivers together with its audio, each event at its
         own frame of the device's period: the Standalone app's JACK MIDI port.
 
-        The device collects a period's events and, while it calls the app's audio
-        callback, makes them current on its thread (Scope). The processor, called from
-        inside that callback, takes the events of each block it renders with takeBlock:
+        The device collects a period's events and hands them to the processor for as
+        long as it calls the app's audio callback (ORBDrumAudioProcessor::setDeviceMidi,
+        all on the device's thread). The processor, called from inside that callback,
+        takes the events of each block it renders with takeBlock:
         the app's player may split a period into several blocks, and each block gets
         the events of its own frames, at their frames. The device also tells how many
         frames went by without a period before this one. Nothing here allocates or locks
         once constructed; events beyond the fixed capacity are dropped and counted.
     */
-    class PeriodMidi
+    class PeriodMidi final : public DeviceMidi
     {
     public:
-        static constexpr int maxEvents = 1024;
-        static constexpr int maxBytes = 16384;
-
-        /** What a juce::MidiBuffer stores beside each event's bytes: its sample
-            position and its size. */
-        static constexpr int bytesPerBufferedEvent = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-
-        /** The room a block's merged buffer needs (see takeBlock): a whole period, as
-            many events and bytes as it holds, plus 4 KB for the player's own events of
-            the block (from the ALSA MIDI inputs, a few at a time). */
-        static constexpr int mergedCapacity = maxBytes + maxEvents * bytesPerBufferedEvent + 4096;
-
         /** Starts a period of the given length, empty; framesSkipped are the frames the
             device let pass without a period since the last one (an xrun). */
         void begin (int periodLength, int framesSkipped = 0) noexcept;
 
         /** The frames skipped before this period, once: the first block asking gets them. */
-        int takeSkippedFrames() noexcept { return std::exchange (skipped, 0); }
+        int takeSkippedFrames() noexcept override { return std::exchange (skipped, 0); }
 
         /** Adds an event at a frame of the period (events in time order); false when it
             did not fit. */
@@ -53,22 +42,7 @@ namespace ORB
             room beforehand, off the audio thread (ensureSize with mergedCapacity): it
             is filled to mergedCapacity bytes at most, so it never grows here, and an
             event that finds no room left is dropped and counted with the others. */
-        const juce::MidiBuffer& takeBlock (int numSamples, const juce::MidiBuffer& block, juce::MidiBuffer& merged) noexcept;
-
-        /** The period current on this thread, or nullptr. */
-        static PeriodMidi* current() noexcept;
-
-        /** Makes a period current on this thread for the scope's lifetime. */
-        class Scope
-        {
-        public:
-            explicit Scope (PeriodMidi&) noexcept;
-            ~Scope() noexcept;
-
-        private:
-            PeriodMidi* previous;
-            JUCE_DECLARE_NON_COPYABLE (Scope)
-        };
+        const juce::MidiBuffer& takeBlock (int numSamples, const juce::MidiBuffer& block, juce::MidiBuffer& merged) noexcept override;
 
     private:
         struct Event

@@ -1,6 +1,6 @@
-#include "plugin/StandaloneJack.h"
-#include "plugin/PeriodMidi.h"
-#include "plugin/SkippedFrames.h"
+#include "standalone/StandaloneJack.h"
+#include "standalone/PeriodMidi.h"
+#include "standalone/SkippedFrames.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -125,10 +125,12 @@ namespace ORB::StandaloneJack
         {
         public:
             Device (const juce::String& destinationClient, const juce::StringArray& portNames,
-                    const juce::String& clientNameToUse, const Library& libraryToUse)
+                    const juce::String& clientNameToUse, const ORB::StandaloneJack::MidiHandOver& handOver,
+                    const Library& libraryToUse)
                 : juce::AudioIODevice (destinationClient, ORB::StandaloneJack::typeName),
                   outputNames (portNames),
                   clientName (clientNameToUse),
+                  handOverMidi (handOver),
                   jack (libraryToUse)
             {
                 jack_status_t status {};
@@ -330,7 +332,10 @@ namespace ORB::StandaloneJack
 
                 // The app prepared for the period it was started with; a longer period
                 // (the server's was changed since) is played in parts of that length.
-                const PeriodMidi::Scope scope (period);
+                // The period's MIDI is the processor's for as long as the callback runs.
+                if (handOverMidi)
+                    handOverMidi (&period);
+
                 for (int done = 0; done < numFrames; done += preparedSize)
                 {
                     const auto length = juce::jmin (preparedSize, numFrames - done);
@@ -339,6 +344,9 @@ namespace ORB::StandaloneJack
 
                     callback->audioDeviceIOCallbackWithContext (nullptr, 0, chunkBuffers.data(), numActive, length, {});
                 }
+
+                if (handOverMidi)
+                    handOverMidi (nullptr);
             }
 
             static int processCallback (jack_nframes_t nframes, void* arg)
@@ -370,6 +378,7 @@ namespace ORB::StandaloneJack
 
             juce::StringArray outputNames;
             juce::String clientName;
+            const ORB::StandaloneJack::MidiHandOver handOverMidi;
             const Library& jack;
 
             jack_client_t* client = nullptr;
@@ -397,10 +406,12 @@ namespace ORB::StandaloneJack
         class DeviceType final : public juce::AudioIODeviceType
         {
         public:
-            DeviceType (const juce::StringArray& portNames, const juce::String& clientNameToUse)
+            DeviceType (const juce::StringArray& portNames, const juce::String& clientNameToUse,
+                        ORB::StandaloneJack::MidiHandOver handOver)
                 : juce::AudioIODeviceType (ORB::StandaloneJack::typeName),
                   outputPortNames (portNames),
-                  clientName (clientNameToUse)
+                  clientName (clientNameToUse),
+                  handOverMidi (std::move (handOver))
             {
             }
 
@@ -452,19 +463,20 @@ namespace ORB::StandaloneJack
                 if (jack == nullptr || ! destinations.contains (outputDeviceName))
                     return nullptr;
 
-                return new Device (outputDeviceName, outputPortNames, clientName, *jack);
+                return new Device (outputDeviceName, outputPortNames, clientName, handOverMidi, *jack);
             }
 
         private:
             juce::StringArray outputPortNames, destinations;
             juce::String clientName;
+            ORB::StandaloneJack::MidiHandOver handOverMidi;
             bool scanned = false;
         };
     }
 
     std::unique_ptr<juce::AudioIODeviceType> createDeviceType (const juce::StringArray& outputPortNames,
-                                                               const juce::String& clientName)
+                                                               const juce::String& clientName, MidiHandOver handOverMidi)
     {
-        return std::make_unique<DeviceType> (outputPortNames, clientName);
+        return std::make_unique<DeviceType> (outputPortNames, clientName, std::move (handOverMidi));
     }
 }

@@ -4,15 +4,16 @@
 
 namespace ORB
 {
-    /** What the audio thread asks of the pattern model, without knowing it: the sound
-        engine sits beside the model, not above it, and holds only this.
+    /** What the engine asks of the patterns, without knowing who keeps them: the
+        pattern model provides it (it sits above the engine and hands itself in), and
+        a test or a benchmark may give a fixed bank instead.
 
         Every call is made on the audio thread and returns without waiting.
     */
-    class AudioPatternSource
+    class PatternSource
     {
     public:
-        virtual ~AudioPatternSource() = default;
+        virtual ~PatternSource() = default;
 
         /** First thing in a block: switches the live values to the selected pattern when
             they hold another. Returns the pattern switched to, or -1. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/TrackSequencer.h"
+#include "engine/TrackSequencer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -17,8 +17,8 @@ namespace ORB
         last said it was playing; a block without a tempo keeps the last tempo. Until
         some block has reported a song position, or a tempo while playing, the position
         is unknown (always without a play head, and with a play head that reports only
-        a clock, as the Standalone app's player does): no step is current and nothing
-        triggers.
+        a clock, as an application's own audio player does): no step is current and
+        nothing triggers.
 
         LV2 hosts on a JACK server such as jalv report the bar and the beat within it
         but no beat count from the song's start, and the framework's LV2 wrapper passes

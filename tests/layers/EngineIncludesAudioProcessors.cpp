@@ -1,0 +1,3 @@
+// The engine is declared without the plug-in framework.
+
+#include <juce_audio_processors/juce_audio_processors.h>

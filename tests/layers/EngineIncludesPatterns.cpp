@@ -1,0 +1,3 @@
+// The pattern model lies above the engine.
+
+#include "patterns/PatternModel.h"

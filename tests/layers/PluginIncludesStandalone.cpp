@@ -1,0 +1,3 @@
+// The Standalone app lies above the processor.
+
+#include "standalone/StandaloneTransport.h"

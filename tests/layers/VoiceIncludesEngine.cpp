@@ -1,0 +1,3 @@
+// The engine lies above the voices.
+
+#include "engine/DrumEngine.h"
