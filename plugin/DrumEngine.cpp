@@ -67,11 +67,6 @@ namespace ORB
         if (ownTransport != nullptr)
             block = ownTransport->beginBlock (numSamples);
 
-        // Where playback starts, the pattern starts: its first pass begins there.
-        if (block.state == TrackSequencer::Transport::running && lastTransport != TrackSequencer::Transport::running)
-            patternStartPending = true;
-
-        lastTransport = block.state;
         playContext.fill = fill.isOn();
 
         // A MIDI clock moves the own transport from its own sample on; every other
@@ -79,6 +74,8 @@ namespace ORB
         const auto handle = [&] (const juce::MidiMessageMetadata& event, int sample) {
             if (! (ownTransport != nullptr && ownTransport->handleMidi (event.data, event.numBytes, sample, block)))
                 handleMidiEvent (event.data, event.numBytes);
+            else if (block.state != TrackSequencer::Transport::running)
+                lastTransport = block.state; // a stop counts even when a start follows on the same sample
         };
 
         if (outputs.mainLeft == nullptr || ! canPlay())
@@ -293,11 +290,17 @@ namespace ORB
         if (pendingPattern >= 0 && block.startsBar (sample))
             changePatternFromMidi (std::exchange (pendingPattern, -1));
 
-        if (patternStartPending && block.state == TrackSequencer::Transport::running)
+        // Where playback starts, the pattern starts: its first pass begins there. The
+        // transport is looked at per run, as a MIDI clock's start and first clock
+        // arrive in the middle of a block and move it from their own sample on.
+        const auto running = block.state == TrackSequencer::Transport::running;
+        if (running && (patternStartPending || lastTransport != TrackSequencer::Transport::running))
         {
             playContext.patternStart = block.positionAt (sample);
             patternStartPending = false;
         }
+
+        lastTransport = block.state;
 
         const auto local = sample - chunkStart;
         auto run = chunkEnd - sample;

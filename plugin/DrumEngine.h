@@ -145,6 +145,7 @@ namespace ORB
         // What the steps' conditions read, and the switch that sets its fill.
         FillSwitch fill;
         TrackSequencer::Context playContext;
+        // The transport of the last sample the clocks worked out (or of a clock message that stopped it).
         TrackSequencer::Transport lastTransport = TrackSequencer::Transport::unknown;
         bool patternStartPending = true; // the next running sample is where the pattern starts
 

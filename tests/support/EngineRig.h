@@ -66,6 +66,8 @@ namespace ORB::EngineTest
         void render (int numSamples, int blockSize, const std::vector<TimedMessage>& midi = {}, double sampleRate = 48000.0)
         {
             engine.prepare (sampleRate, blockSize);
+            if (ownTransport != nullptr)
+                ownTransport->prepare (sampleRate);
             channels.assign (14, std::vector<float> ((size_t) numSamples, 0.0f));
 
             for (int start = 0; start < numSamples; start += blockSize)
@@ -91,7 +93,7 @@ namespace ORB::EngineTest
                     if (timed.sample >= start && timed.sample < start + n)
                         events.addEvent (timed.message, timed.sample - start);
 
-                engine.process (outputs, n, block, events, nullptr);
+                engine.process (outputs, n, block, events, ownTransport);
             }
         }
 
@@ -117,6 +119,10 @@ namespace ORB::EngineTest
 
         /** Blocks that start before this sample are played with the transport stopped. */
         int runningFrom = 0;
+
+        /** The Standalone app's own transport, which then moves the engine in place of
+            the steady one (its MIDI clock messages come with the MIDI). */
+        StandaloneTransport* ownTransport = nullptr;
 
         FixedPatternSource patterns;
         SequencerSettingValues settings;

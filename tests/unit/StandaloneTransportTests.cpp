@@ -2,6 +2,7 @@
 // exactly as a host's transport does, and a MIDI clock drives it.
 
 #include "host/OnsetDetector.h"
+#include "support/EngineRig.h"
 #include "support/ProcessorRunner.h"
 #include "support/StepClockRig.h"
 
@@ -594,5 +595,57 @@ TEST (StandaloneTransport, TheOwnTransportKeepsTheDevicesTimeThroughSkippedCycle
     {
         EXPECT_EQ (steps[h], dueSteps[h] % 16);
         EXPECT_NEAR ((double) rig.voice.triggers[h].sample, dueSteps[h] * 6000.0, 1.0) << "step " << dueSteps[h] % 16 + 1;
+    }
+}
+
+TEST (StandaloneTransport, EveryStartOfAFollowedClockStartsTheFirstPassWhereItsFirstClockComes)
+{
+    // Track 1 on step 1 alone, on "First pass": a song position pointer to bar 3 and
+    // continue, two quarter notes of clocks, stop; then start from bar 1. Each run
+    // begins a first pass, so each plays step 1 on its first clock, inside a block.
+    struct Case
+    {
+        const char* name;
+        int stop, start, firstClock;
+    };
+
+    const Case cases[] = {
+        { "a stop, and a start a while later", 47800, 60250, 60350 },
+        { "stop, start and its first clock on one sample", 47800, 47800, 47800 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandaloneTransport transport;
+        transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
+
+        EngineTest::EngineRig rig;
+        rig.ownTransport = &transport;
+        rig.setKnob (0, VoiceParam::release1, 0.005f);
+        rig.setKnob (0, VoiceParam::release2, 0.005f);
+        rig.tracks[0].mask.store (1.0f);
+        StepClockRigs::setInteger (rig.patterns.bank.stepCondition (0, 0, 0), StepCondition::first);
+
+        std::vector<EngineTest::EngineRig::TimedMessage> midi {
+            { 100, juce::MidiMessage::songPositionPointer (32) },
+            { 200, juce::MidiMessage::midiContinue() },
+        };
+        for (int k = 0; k < 48; ++k)
+            midi.push_back ({ 300 + 1000 * k, juce::MidiMessage::midiClock() });
+        midi.push_back ({ c.stop, juce::MidiMessage::midiStop() });
+        midi.push_back ({ c.start, juce::MidiMessage::midiStart() });
+        for (int k = 0; k < 48; ++k)
+            midi.push_back ({ c.firstClock + 1000 * k, juce::MidiMessage::midiClock() });
+
+        const auto numSamples = c.firstClock + 48000;
+        rig.render (numSamples, 480, midi);
+
+        juce::AudioBuffer<float> bus (1, numSamples);
+        bus.copyFrom (0, 0, rig.voiceBus (0).data(), numSamples);
+        const auto hits = OnsetDetector().detect (bus, sampleRate);
+        ASSERT_EQ (hits.size(), 2u);
+        EXPECT_NEAR (hits[0], 300, 24) << "bar 3, on the first clock after continue";
+        EXPECT_NEAR (hits[1], c.firstClock, 24) << "bar 1, on the first clock after start";
     }
 }
