@@ -463,7 +463,7 @@ TEST (StepConditions, EachStepsFirstPassIsTheFirstTimeItsWindowComesAfterThePatt
                                         expectedOthers.push_back (hit);
                                 }
 
-                                ASSERT_EQ (expectedFirst.size(), (size_t) length);
+                                EXPECT_EQ (expectedFirst.size(), (size_t) length) << "every step plays within two passes";
                                 EXPECT_EQ (scene.hits (StepCondition::first, playStart, patternStart, until), expectedFirst);
                                 EXPECT_EQ (scene.hits (StepCondition::notFirst, playStart, patternStart, until), expectedOthers);
                             }
