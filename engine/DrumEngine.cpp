@@ -64,12 +64,8 @@ namespace ORB
 
         auto block = songPosition.beginBlock (numSamples);
 
-        // Where playback starts, the pattern starts: its first pass begins there.
-        if (block.state == TrackSequencer::Transport::running && lastTransport != TrackSequencer::Transport::running)
-            patternStartPending = true;
-
-        endFillNoteWhereItCannotLast (block.state);
-        lastTransport = block.state;
+        endFillNoteWhereItCannotLast();
+        followTransport (block, 0);
         playContext.fill = fill.isOn();
 
         // A MIDI clock moves the song position from its own sample on; every other
@@ -77,6 +73,11 @@ namespace ORB
         const auto handle = [&] (const juce::MidiMessageMetadata& event, int sample) {
             if (! songPosition.handleMidi (event.data, event.numBytes, sample, block))
                 handleMidiEvent (event.data, event.numBytes);
+
+            // A clock's start or stop, or a pattern change at once, counts from its
+            // own sample, whether or not the block is rendered: a stop followed by a
+            // start on the same sample still starts the pattern anew.
+            followTransport (block, sample);
         };
 
         if (outputs.mainLeft == nullptr || ! canPlay())
@@ -275,16 +276,35 @@ namespace ORB
         }
     }
 
-    void DrumEngine::endFillNoteWhereItCannotLast (TrackSequencer::Transport now) noexcept
+    void DrumEngine::endFillNoteWhereItCannotLast() noexcept
     {
-        // A restore or a program change asked for it; or the transport stopped; or the
-        // note came on a channel that is no longer the pattern channel, whose note-off
-        // would now be ignored.
+        // A restore or a program change asked for it; or the note came on a channel
+        // that is no longer the pattern channel, whose note-off would now be ignored.
+        // (A transport stop ends it too: see followTransport.)
         const auto requested = fill.takeNoteReleaseRequest();
-        const auto stopped = lastTransport == TrackSequencer::Transport::running && now != TrackSequencer::Transport::running;
 
-        if (fill.isOnFromMidi() && (requested || stopped || fillNoteChannel != settings.patternChannel()))
+        if (fill.isOnFromMidi() && (requested || fillNoteChannel != settings.patternChannel()))
             releaseFillNote();
+    }
+
+    void DrumEngine::followTransport (const TransportReader::Block& block, int sample) noexcept
+    {
+        const auto running = block.state == TrackSequencer::Transport::running;
+        const auto wasRunning = lastTransport == TrackSequencer::Transport::running;
+
+        // Where playback starts, the pattern starts: its first pass begins there.
+        if (running && (patternStartPending || ! wasRunning))
+        {
+            playContext.patternStart = block.positionAt (sample);
+            patternStartPending = false;
+        }
+
+        // A fill the note holds ends with the transport: hosts stop without the
+        // note-off of a key still held, and the next play must not start filled.
+        if (wasRunning && ! running && fill.isOnFromMidi())
+            releaseFillNote();
+
+        lastTransport = block.state;
     }
 
     void DrumEngine::releaseFillNote() noexcept
@@ -328,11 +348,8 @@ namespace ORB
         if (pendingPattern >= 0 && block.startsBar (sample))
             changePatternFromMidi (std::exchange (pendingPattern, -1));
 
-        if (patternStartPending && block.state == TrackSequencer::Transport::running)
-        {
-            playContext.patternStart = block.positionAt (sample);
-            patternStartPending = false;
-        }
+        // A pattern switched to at a bar line starts there.
+        followTransport (block, sample);
 
         const auto local = sample - chunkStart;
         auto run = chunkEnd - sample;

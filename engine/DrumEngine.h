@@ -99,7 +99,13 @@ namespace ORB
         void bindTracksToPattern (int pattern) noexcept;
         void handleMidiEvent (const juce::uint8* data, int numBytes) noexcept;
         void handlePatternChannelEvent (int kind, int number, int value) noexcept;
-        void endFillNoteWhereItCannotLast (TrackSequencer::Transport now) noexcept;
+        void endFillNoteWhereItCannotLast() noexcept;
+
+        /** Notes where the transport starts (the pattern's first pass begins there),
+            where a pending pattern start falls, and where the transport stops (a fill
+            the note holds ends). Called at a block's start, after each MIDI event and
+            at each run, so a clock's start or stop counts from its own sample. */
+        void followTransport (const TransportReader::Block&, int sample) noexcept;
         void releaseFillNote() noexcept;
         void requestPatternFromMidi (int pattern) noexcept;
         void changePatternFromMidi (int pattern) noexcept;
@@ -141,6 +147,7 @@ namespace ORB
         FillSwitch fill;
         int fillNoteChannel = 0; // the pattern channel (1..16) on which the fill note came
         TrackSequencer::Context playContext;
+        // The transport of the last sample the clocks worked out (or of a clock message that stopped it).
         TrackSequencer::Transport lastTransport = TrackSequencer::Transport::unknown;
         bool patternStartPending = true; // the next running sample is where the pattern starts
 

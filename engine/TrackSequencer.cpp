@@ -13,6 +13,22 @@ namespace ORB
             recomputed exactly; far above the fast path's rounding error, far below a sample. */
         constexpr double edgeTolerance = 1.0e-9;
 
+        /** fmod (p, L) as a non-negative remainder: exact, whatever the size of p. */
+        double exactPhase (double position, double stepLength) noexcept
+        {
+            const auto phase = std::fmod (position, stepLength);
+            return phase < 0.0 ? phase + stepLength : phase;
+        }
+
+        /** Passes of a track since the song's start as a count. A count too large for a
+            long long keeps its remainder by every cycle a condition has (840 is a multiple
+            of 2..8), which is all a condition reads of it. */
+        long long passCount (double passes) noexcept
+        {
+            constexpr double largestExact = 0x1p62;
+            return (long long) (std::abs (passes) < largestExact ? passes : std::fmod (passes, 840.0));
+        }
+
         template <size_t count, typename Function>
         constexpr std::array<double, count> tableOf (Function f)
         {
@@ -23,7 +39,6 @@ namespace ORB
         }
 
         const auto inverseStepLengths = tableOf<10> ([] (size_t i) { return 1.0 / (double) (4.0f / rateTable[i]); });
-        const auto inverseLengths = tableOf<17> ([] (size_t i) { return i == 0 ? 0.0 : 1.0 / (double) i; });
     }
 
     TrackSequencer::TrackSequencer() : skipRandom (juce::Random::getSystemRandom().nextInt64()) {}
@@ -39,9 +54,14 @@ namespace ORB
     void TrackSequencer::bindPattern (const TrackStepValues& newSlices) noexcept
     {
         slices = newSlices;
+
+        // A roll's play or skip was decided by the pattern it began in: the new
+        // pattern's step decides its remaining hits afresh, by its own gate,
+        // condition and skip.
+        decided = {};
     }
 
-    void TrackSequencer::locateStep (double position, int speedIndex, int length) noexcept
+    bool TrackSequencer::locateStep (double position, int speedIndex, int length) noexcept
     {
         const auto stepLength = (double) (4.0f / rateTable[(size_t) speedIndex]);
 
@@ -52,15 +72,24 @@ namespace ORB
         if (quotient - wholeSteps < edgeTolerance || wholeSteps + 1.0 - quotient < edgeTolerance)
             wholeSteps = std::floor (position / stepLength);
 
+        // Not a number, an infinity, or a position so far out that its step count
+        // overflows: there is no step to find.
+        if (! std::isfinite (wholeSteps))
+        {
+            located = {};
+            return false;
+        }
+
         // Wrapped to the track length with a non-negative remainder, so count-ins and
-        // pre-rolls stay inside the track.
-        auto wrapped = wholeSteps - length * std::floor (wholeSteps * inverseLengths[(size_t) length]);
-        if (wrapped >= length)
-            wrapped -= length;
+        // pre-rolls stay inside the track. The remainder of a whole number by a small
+        // one is exact however large the whole number, so the step stays in range even
+        // where a song position far out holds only every second or fourth step count.
+        auto wrapped = std::fmod (wholeSteps, (double) length);
         if (wrapped < 0.0)
             wrapped += length;
 
         located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength, wholeSteps };
+        return true;
     }
 
     bool TrackSequencer::isBound() const noexcept
@@ -95,8 +124,20 @@ namespace ORB
         if (! located.valid || located.speedIndex != speedIndex || located.length != length
             || ! (phase >= edgeTolerance && phase <= located.stepLength - edgeTolerance))
         {
-            locateStep (position, speedIndex, length);
+            if (! locateStep (position, speedIndex, length))
+            {
+                // A position that places nothing counts as the transport stopped there:
+                // no trigger, and the step shown stays as it was.
+                latchedRepeat = noRepeat;
+                return 1;
+            }
+
             phase = position - located.stepStart;
+
+            // Far out the step's start is rounded by more than the step is long; the
+            // exact remainder keeps the phase inside the step.
+            if (! (phase >= -edgeTolerance && phase <= located.stepLength + edgeTolerance))
+                phase = exactPhase (position, located.stepLength);
         }
 
         const auto step = located.step;
@@ -130,9 +171,7 @@ namespace ORB
                 || std::abs (phase - (windowOpens + StepTiming::windowWidth)) < edgeTolerance
                 || std::abs (phase - nextOpens) < edgeTolerance)
             {
-                phase = std::fmod (position, stepLength);
-                if (phase < 0.0)
-                    phase += stepLength;
+                phase = exactPhase (position, stepLength);
 
                 repeat = repeatAt (phase);
                 windowOpens = StepTiming::repeatStart (firstOpens, stepLength, repeats, repeat);
@@ -148,7 +187,7 @@ namespace ORB
                     // The step's first window decides for all its repeats (a skip skips
                     // the whole roll); a roll entered in its middle decides there.
                     if (repeat == 0 || ! decided.valid || decided.stepStart != located.stepStart)
-                        decided = { true, located.stepStart, stepPlays (step) };
+                        decided = { true, located.stepStart, stepPlays (step, firstOpens) };
 
                     if (decided.plays)
                     {
@@ -168,32 +207,41 @@ namespace ORB
         return quietSamplesAfter (phase, windowOpens, nextEdge, stepLength, transport, quarterNotesPerSample, untilEnd);
     }
 
-    bool TrackSequencer::stepPlays (int step) noexcept
+    bool TrackSequencer::stepPlays (int step, double firstOpens) noexcept
     {
         const auto mask = (int) sources.mask->load (std::memory_order_relaxed) & Sequencer::mask.maximum;
         if (((mask >> step) & 1) == 0)
             return false;
 
         const auto condition = slices.conditions != nullptr ? (int) slices.conditions[step].load (std::memory_order_relaxed) : StepCondition::always;
-        if (condition != StepCondition::always && ! StepCondition::plays (condition, passOfLocatedStep()))
+        if (condition != StepCondition::always && ! StepCondition::plays (condition, passOfLocatedStep (firstOpens)))
             return false;
 
         return skipRandom.nextFloat() >= slices.stepSkips[step].load (std::memory_order_relaxed);
     }
 
-    StepCondition::Pass TrackSequencer::passOfLocatedStep() const noexcept
+    StepCondition::Pass TrackSequencer::passOfLocatedStep (double firstOpens) const noexcept
     {
         // Passes count from the song's start by the track's own length, so any place
         // of the song plays the same however playback got there.
         const auto length = (double) located.length;
         StepCondition::Pass pass;
-        pass.number = (long long) std::floor (located.wholeSteps / length);
+        pass.number = passCount (std::floor (located.wholeSteps / length));
 
         if (context != nullptr)
         {
-            // The first pass: each step once, from the step the pattern started in.
-            const auto startStep = std::floor ((context->patternStart + edgeTolerance) / located.stepLength);
-            pass.first = located.wholeSteps >= startStep && located.wholeSteps < startStep + length;
+            // The first pass of a step is the first time its first window comes at or
+            // after the moment the pattern started playing; a window that had gone by
+            // then (playback started later in the step, or in the middle of its roll)
+            // waits for the step's next time round. A start inside the window still
+            // hears it; a window that reaches past the step's end (a late delay with
+            // swing at a fast speed) ends there, as the clock leaves the step.
+            const auto start = context->patternStart;
+            const auto windowComesAfterStart = [&] (double stepStart) {
+                return start <= stepStart + firstOpens + StepTiming::windowWidth && start + edgeTolerance < stepStart + located.stepLength;
+            };
+
+            pass.first = windowComesAfterStart (located.stepStart) && ! windowComesAfterStart (located.stepStart - length * located.stepLength);
             pass.fill = context->fill;
         }
 

@@ -104,12 +104,14 @@ namespace ORB
         int quietSamplesAfter (double phase, double windowOpens, double nextEdge, double stepLength, Transport,
                                double quarterNotesPerSample, int untilEnd) noexcept;
 
-        /** Whether the located step plays this time: its gate, its condition, its skip draw. */
-        bool stepPlays (int step) noexcept;
-        StepCondition::Pass passOfLocatedStep() const noexcept;
+        /** Whether the located step plays this time: its gate, its condition, its skip
+            draw. firstOpens is where its first window opens, from the step's start. */
+        bool stepPlays (int step, double firstOpens) noexcept;
+        StepCondition::Pass passOfLocatedStep (double firstOpens) const noexcept;
 
-        /** Finds the step a position lies in, for the given speed (0-based) and length. */
-        void locateStep (double position, int speedIndex, int length) noexcept;
+        /** Finds the step a position lies in, for the given speed (0-based) and length;
+            false (and nothing located) for a position that lies in no step. */
+        bool locateStep (double position, int speedIndex, int length) noexcept;
 
         /** The step the last position was found in, with what finding it depended on. */
         struct LocatedStep

@@ -653,3 +653,29 @@ TEST (OfflineRender, APresetFileThatIsNoSavedStateFailsTheRender)
     settings.preset = file.getFile();
     EXPECT_TRUE (renderModule (settings).status.wasOk()) << "the whole preset still renders";
 }
+
+TEST (OfflineRender, SongPositionsFarOutPlayOrStaySilentWithoutHarm)
+{
+    // Positions no song reaches, as a broken host or bridge might report them, with
+    // track 1 at a length that is no power of two (13) from the first sample on: the
+    // render completes and every sample is a number.
+    const double positions[] = { 1.0e300, -1.0e300, 7.0e16, 7.3e16 + 8.0, -7.0e16, std::numeric_limits<double>::max(),
+                                 -std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min() };
+
+    for (const auto position : positions)
+    {
+        SCOPED_TRACE (testing::Message() << "start " << position);
+        OfflineRender::Settings settings;
+        settings.program = defaultKitProgram;
+        settings.bars = 1.0;
+        settings.tailSeconds = 0.1;
+        settings.startPpq = position;
+        settings.parameterChanges.push_back ({ "Track 1 Length", position, (13.0f - 1.0f) / 15.0f });
+
+        const auto result = renderModule (settings);
+        ASSERT_TRUE (result.status.wasOk()) << result.status.getErrorMessage();
+        EXPECT_EQ (OfflineRender::measure (result.main).nonFiniteSamples, 0);
+        for (const auto& aux : result.aux)
+            EXPECT_EQ (OfflineRender::measure (aux).nonFiniteSamples, 0);
+    }
+}

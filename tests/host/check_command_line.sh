@@ -199,6 +199,11 @@ expect 0 "program.mid (pattern A" "$host" export-midi --program-name House --pat
 cmp -s preset.mid program.mid || fail "the preset file does not export what its program does"
 expect 0 "Program:     house" "$host" render --preset house.bin --bars 1 --out preset.wav
 
+# Song positions no song reaches play or stay silent; they never take the tool down.
+for far in 1e300 -1e300 7e16 1.7976931348623157e308; do
+    expect 0 "Program:" "$host" render --start-ppq "$far" --bars 1 --out far.wav
+done
+
 # A voice's hit as a WAV file, through sabro-host render --one-shot.
 oneShot=(sabro-host render --one-shot)
 expect 2 "${oneShot[*]}: --voice needs a voice 1..6, not \"7\"" "$host" render --one-shot --voice 7 --out x.wav

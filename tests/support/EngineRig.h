@@ -7,6 +7,7 @@
 #include "patterns/PatternBank.h"
 #include "engine/BlockSongPosition.h"
 #include "engine/DrumEngine.h"
+#include "standalone/StandaloneTransport.h"
 
 #include <utility>
 #include <vector>
@@ -67,6 +68,8 @@ namespace ORB::EngineTest
         void render (int numSamples, int blockSize, const std::vector<TimedMessage>& midi = {}, double sampleRate = 48000.0)
         {
             engine.prepare (sampleRate, blockSize);
+            if (ownTransport != nullptr)
+                ownTransport->prepare (sampleRate);
             channels.assign (14, std::vector<float> ((size_t) numSamples, 0.0f));
 
             for (int start = 0; start < numSamples; start += blockSize)
@@ -92,8 +95,9 @@ namespace ORB::EngineTest
                     if (timed.sample >= start && timed.sample < start + n)
                         events.addEvent (timed.message, timed.sample - start);
 
+                // The app's own transport, when one is given, makes the song position.
                 position.set (block);
-                engine.process (outputs, n, position, events);
+                engine.process (outputs, n, ownTransport != nullptr ? static_cast<SongPosition&> (*ownTransport) : position, events);
             }
         }
 
@@ -119,6 +123,10 @@ namespace ORB::EngineTest
 
         /** Blocks that start before this sample are played with the transport stopped. */
         int runningFrom = 0;
+
+        /** The Standalone app's own transport, which then moves the engine in place of
+            the steady one (its MIDI clock messages come with the MIDI). */
+        StandaloneTransport* ownTransport = nullptr;
 
         FixedPatternSource patterns;
         SequencerSettingValues settings;

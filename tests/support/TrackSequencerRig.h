@@ -12,6 +12,12 @@ namespace ORB
     /** A TrackSequencer on its own, with a voice that only records its triggers. */
     namespace TrackSequencerRigs
     {
+        /** Sets a whole-numbered parameter (repeats, a condition) to a value. */
+        inline void setInteger (juce::RangedAudioParameter& holder, int value)
+        {
+            holder.setValue (holder.convertTo0to1 ((float) value));
+        }
+
         /** A voice that records when it is triggered and with which step. */
         class RecordingVoice : public DrumVoiceBase
         {

@@ -2,6 +2,7 @@
 // exactly as a host's transport does, and a MIDI clock drives it.
 
 #include "host/OnsetDetector.h"
+#include "support/EngineRig.h"
 #include "support/ProcessorRunner.h"
 #include "support/StandaloneProcessor.h"
 #include "support/TrackSequencerRig.h"
@@ -595,5 +596,68 @@ TEST (StandaloneTransport, TheOwnTransportKeepsTheDevicesTimeThroughSkippedCycle
     {
         EXPECT_EQ (steps[h], dueSteps[h] % 16);
         EXPECT_NEAR ((double) rig.voice.triggers[h].sample, dueSteps[h] * 6000.0, 1.0) << "step " << dueSteps[h] % 16 + 1;
+    }
+}
+
+TEST (StandaloneTransport, EveryStartOfAFollowedClockStartsTheFirstPassWhereItsFirstClockComes)
+{
+    // Track 1 on step 1 alone (a bar long), on "First pass": a song position pointer
+    // to bar 3 and continue, clocks, stop; then start from bar 1, or continue from
+    // where the song stopped. Each run begins a first pass, so each plays the first
+    // step 1 it comes to (and the first run no other), inside the block of its first
+    // clock: on start, on that clock; on continue, stopped a fiftieth of a quarter
+    // note before bar 5, a third of a clock's spacing after it (the song glides to
+    // the next clock's position).
+    struct Case
+    {
+        const char* name;
+        int clocksOfFirstRun;
+        juce::MidiMessage resume;
+        int stop, resumeAt, firstClock, secondHit;
+    };
+
+    const Case cases[] = {
+        { "a stop, and a start a while later", 48, juce::MidiMessage::midiStart(), 47800, 60250, 60350, 60350 },
+        { "stop, start and its first clock on one sample", 48, juce::MidiMessage::midiStart(), 47800, 47800, 47800, 47800 },
+        { "a stop, and a continue a while later", 192, juce::MidiMessage::midiContinue(), 191800, 200180, 200200, 200200 + 334 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StandaloneTransport transport;
+        transport.setClockSource (StandaloneTransport::ClockSource::midiClock);
+
+        EngineTest::EngineRig rig;
+        rig.ownTransport = &transport;
+        rig.setKnob (0, VoiceParam::release1, 0.005f);
+        rig.setKnob (0, VoiceParam::release2, 0.005f);
+        rig.tracks[0].mask.store (1.0f);
+        TrackSequencerRigs::setInteger (rig.patterns.bank.stepCondition (0, 0, 0), StepCondition::first);
+
+        std::vector<EngineTest::EngineRig::TimedMessage> midi {
+            { 100, juce::MidiMessage::songPositionPointer (32) },
+            { 200, juce::MidiMessage::midiContinue() },
+        };
+        for (int k = 0; k < c.clocksOfFirstRun; ++k)
+            midi.push_back ({ 300 + 1000 * k, juce::MidiMessage::midiClock() });
+        midi.push_back ({ c.stop, juce::MidiMessage::midiStop() });
+        midi.push_back ({ c.resumeAt, c.resume });
+
+        const auto numSamples = c.secondHit + 6000;
+        for (int at = c.firstClock; at < numSamples; at += 1000)
+            midi.push_back ({ at, juce::MidiMessage::midiClock() });
+
+        rig.render (numSamples, 480, midi);
+
+        juce::AudioBuffer<float> bus (1, numSamples);
+        bus.copyFrom (0, 0, rig.voiceBus (0).data(), numSamples);
+        const auto hits = OnsetDetector().detect (bus, sampleRate);
+        EXPECT_EQ (hits.size(), 2u);
+        if (hits.size() == 2)
+        {
+            EXPECT_NEAR (hits[0], 300, 24) << "bar 3, on the first clock after continue";
+            EXPECT_NEAR (hits[1], c.secondHit, 24) << "the first step 1 of the second run";
+        }
     }
 }

@@ -17,11 +17,6 @@ using namespace TrackSequencerRigs;
 
 namespace
 {
-    void setInteger (juce::RangedAudioParameter& holder, int value)
-    {
-        holder.setValue (holder.convertTo0to1 ((float) value));
-    }
-
     /** The first sample at or after a position, at 24000 samples per quarter note. */
     juce::int64 firstSampleAtOrAfter (double quarterNotes)
     {
@@ -367,4 +362,246 @@ TEST (StepConditions, TheFirstPassBeginsWherePlaybackStarts)
     // Sixteenths 6..9 are the first pass: of them only 8, the track's step 1, plays;
     // after it only the not-first steps do.
     EXPECT_EQ (heard, (std::vector<int> { 8, 10, 11, 13, 14, 15 }));
+}
+
+namespace
+{
+    /** One track at 2400 samples a quarter note with every step on the same condition;
+        playback from playStart, the pattern started at patternStart. Returns the hits
+        as the steps (counted from the song's start) they played in, and where. */
+    struct FirstPassScene
+    {
+        FirstPassScene (int speedToPlay, int lengthToPlay, float delay, float swing) : speed (speedToPlay),
+                                                                                       length (lengthToPlay)
+        {
+            rig.track.setContext (&context);
+            rig.setSpeed ((float) speed);
+            rig.setLength ((float) length);
+            rig.bank.swing (0).setValue (rig.bank.swing (0).convertTo0to1 (swing));
+            for (int s = 0; s < 16; ++s)
+                rig.bank.stepTime (0, 0, s).setValue (delay);
+        }
+
+        struct Hit
+        {
+            long long step;
+            double position;
+
+            bool operator== (const Hit& other) const { return step == other.step && position == other.position; }
+            friend void PrintTo (const Hit& hit, std::ostream* stream) { *stream << "step " << hit.step << " at " << hit.position; }
+        };
+
+        std::vector<Hit> hits (int condition, double playStart, double patternStart, double until)
+        {
+            for (int s = 0; s < 16; ++s)
+                setInteger (rig.bank.stepCondition (0, 0, s), condition);
+            context.patternStart = patternStart;
+
+            // A sample between all windows first, so that nothing of the last run is latched.
+            rig.run (1, 0.3 * stepLength());
+            rig.voice.triggers.clear();
+            rig.sample = 0;
+
+            constexpr double quarterNotesPerSample = 1.0 / 2400.0;
+            rig.run ((juce::int64) std::ceil ((until - playStart) / quarterNotesPerSample), playStart, true, quarterNotesPerSample);
+
+            std::vector<Hit> found;
+            for (const auto& hit : rig.voice.triggers)
+            {
+                const auto position = playStart + (double) hit.sample * quarterNotesPerSample;
+                found.push_back ({ (long long) std::floor (position / stepLength() + 1.0e-6), position });
+            }
+            return found;
+        }
+
+        const int speed, length;
+        ClockRig rig;
+        TrackSequencer::Context context;
+
+        double stepLength() const { return (double) StepTiming::stepLength (speed); }
+    };
+}
+
+TEST (StepConditions, EachStepsFirstPassIsTheFirstTimeItsWindowComesAfterThePatternStarted)
+{
+    // Whatever the speed, length, delay and swing, and wherever in a step the pattern
+    // starts (by playback starting there, or by a switch while playing): with every
+    // step on "First pass", each step plays once, on the first of its hits that
+    // "Always" plays from the pattern's start on; on "Not the first pass" the others.
+    for (const auto speed : { 2, 4, 6, 7, 10 }) // "/1.5", "x1.5", "x3", "x4", "x12"
+        for (const auto length : { 4, 13 })
+            for (const auto delay : { 0.0f, 0.6f })
+                for (const auto swing : { 0.5f, 0.7f })
+                {
+                    // The slowest speed at one length, so that the test stays quick.
+                    if (speed == 2 && length != 4)
+                        continue;
+
+                    FirstPassScene scene (speed, length, delay, swing);
+
+                    for (const auto startStep : { 8, -5 })
+                        for (const auto intoStep : { 0.0, 0.1, 0.8 }) // on the step's start, before a delayed window, after every window
+                            for (const auto switched : { false, true })
+                            {
+                                if (switched && intoStep == 0.0)
+                                    continue;
+
+                                const auto patternStart = (startStep + intoStep) * scene.stepLength();
+                                const auto playStart = switched ? patternStart - 1.3 * scene.stepLength() : patternStart;
+                                const auto until = patternStart + (2 * length + 1) * scene.stepLength();
+                                SCOPED_TRACE (testing::Message() << "speed " << speed << ", length " << length << ", delay " << delay << ", swing "
+                                                                 << swing << ", pattern from " << patternStart << (switched ? " while playing" : ""));
+
+                                std::vector<FirstPassScene::Hit> expectedFirst, expectedOthers;
+                                std::set<long long> stepsSeen;
+                                for (const auto& hit : scene.hits (StepCondition::always, playStart, patternStart, until))
+                                {
+                                    const auto index = ((hit.step % length) + length) % length;
+                                    if (hit.position >= patternStart && stepsSeen.insert (index).second)
+                                        expectedFirst.push_back (hit);
+                                    else
+                                        expectedOthers.push_back (hit);
+                                }
+
+                                EXPECT_EQ (expectedFirst.size(), (size_t) length) << "every step plays within two passes";
+                                EXPECT_EQ (scene.hits (StepCondition::first, playStart, patternStart, until), expectedFirst);
+                                EXPECT_EQ (scene.hits (StepCondition::notFirst, playStart, patternStart, until), expectedOthers);
+                            }
+                }
+}
+
+TEST (StepConditions, ARollEnteredInItsMiddleIsNotTheStepsFirstPass)
+{
+    // Length 4 at "x4" (a pass is a beat), step 1 a roll of four, playback started
+    // halfway through it: the roll's first window went by before the start, so its
+    // remaining hits are not the first pass, and the step's first pass is its whole
+    // roll a beat later.
+    struct Case
+    {
+        int condition;
+        std::vector<int> beatsOfHits;
+    };
+
+    const Case cases[] = {
+        { StepCondition::always, { 0, 0, 1, 1, 1, 1, 2, 2, 2, 2 } },
+        { StepCondition::first, { 1, 1, 1, 1 } },
+        { StepCondition::notFirst, { 0, 0, 2, 2, 2, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (StepCondition::name (c.condition));
+        ClockRig rig;
+        TrackSequencer::Context context;
+        context.patternStart = 0.125;
+        rig.track.setContext (&context);
+        rig.setLength (4.0f);
+        rig.setMask (1.0f);
+        setInteger (rig.bank.stepRepeats (0, 0, 0), 4);
+        setInteger (rig.bank.stepCondition (0, 0, 0), c.condition);
+        rig.run (24000 * 3 - 3000, 0.125);
+
+        std::vector<int> beats;
+        for (const auto& hit : rig.voice.triggers)
+            beats.push_back ((int) std::floor (0.125 + (double) hit.sample / 24000.0));
+        EXPECT_EQ (beats, c.beatsOfHits);
+    }
+}
+
+TEST (StepRepeats, APatternSwitchedToInTheMiddleOfARollDecidesItsRemainingHitsAfresh)
+{
+    // Step 1 a roll of four in both patterns, hits every 1500 samples; the switch
+    // comes after the second. Whether the rest plays is the new pattern's to say.
+    struct Case
+    {
+        const char* name;
+        float oldSkip, newSkip;
+        int newCondition;
+        size_t hitsBefore, hitsAfter;
+    };
+
+    const Case cases[] = {
+        { "both play", 0.0f, 0.0f, StepCondition::always, 2, 2 },
+        { "the new step is skipped", 0.0f, 1.0f, StepCondition::always, 2, 0 },
+        { "the new step waits for fill", 0.0f, 0.0f, StepCondition::fill, 2, 0 },
+        { "the old roll was skipped, the new step plays", 1.0f, 0.0f, StepCondition::always, 0, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ClockRig rig;
+        rig.setMask (1.0f);
+        for (const auto pattern : { 0, 1 })
+            setInteger (rig.bank.stepRepeats (pattern, 0, 0), 4);
+        rig.bank.stepSkip (0, 0, 0).setValue (c.oldSkip);
+        rig.bank.stepSkip (1, 0, 0).setValue (c.newSkip);
+        setInteger (rig.bank.stepCondition (1, 0, 0), c.newCondition);
+
+        rig.run (2400, 0.0);
+        EXPECT_EQ (rig.voice.triggers.size(), c.hitsBefore);
+
+        rig.track.bindPattern (rig.bank.slices (1, 0));
+        rig.run (6000 - 2400, 0.1);
+        EXPECT_EQ (rig.voice.triggers.size(), c.hitsBefore + c.hitsAfter);
+    }
+}
+
+TEST (StepConditions, APatternStartedInsideAStepLeavesThatStepsFirstPassForItsNextTimeRound)
+{
+    // Length 4, step 1 on "first", the rest on "not first", in pattern B as well; the
+    // pattern starts 0.1 quarter note into sixteenth 8 (0-based), after its window:
+    // by the transport starting there, or by pattern B chosen on the pattern channel
+    // at once while pattern A plays every step.
+    const auto firstThenOthers = [] (EngineTest::EngineRig& rig, int pattern) {
+        rig.tracks[0].length.store (4.0f);
+        for (int s = 0; s < 4; ++s)
+            setInteger (rig.patterns.bank.stepCondition (pattern, 0, s), s == 0 ? StepCondition::first : StepCondition::notFirst);
+    };
+
+    constexpr int startSample = 6000 * 8 + 2400;
+    const auto started = stepsHeard ([&] (auto& rig) {
+        firstThenOthers (rig, 0);
+        rig.runningFrom = startSample;
+    });
+    EXPECT_EQ (started, (std::vector<int> { 12, 13, 14, 15 })) << "sixteenth 8's first pass is sixteenth 12";
+
+    const auto switched = stepsHeard (
+        [&] (auto& rig) {
+            firstThenOthers (rig, 1);
+            rig.settings.patternChannelChoice.store (1.0f); // channel 7
+            rig.settings.changeAtOnce.store (1.0f);
+        },
+        { { startSample + 50, juce::MidiMessage::noteOn (7, SequencerSettingValues::firstPatternNote + 1, (juce::uint8) 100) } });
+    EXPECT_EQ (switched, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15 }));
+}
+
+TEST (StepRepeats, ARollCutByAPatternChangeFromMidiPlaysOnlyWhatTheNewPatternSays)
+{
+    // Track 1 at "/2" (a step lasts two quarter notes), step 1 a roll of four: hits
+    // every 12000 samples. Pattern B's step 1 is skipped; it is chosen on the pattern
+    // channel at once after the second hit, so the last two are pattern B's and do
+    // not play.
+    EngineTest::EngineRig rig;
+    rig.setKnob (0, VoiceParam::release1, 0.005f);
+    rig.setKnob (0, VoiceParam::release2, 0.005f);
+    rig.tracks[0].mask.store (1.0f);
+    rig.tracks[0].speed.store (1.0f);
+    for (const auto pattern : { 0, 1 })
+        setInteger (rig.patterns.bank.stepRepeats (pattern, 0, 0), 4);
+    rig.patterns.bank.stepSkip (1, 0, 0).setValue (1.0f);
+    rig.settings.patternChannelChoice.store (1.0f); // channel 7
+    rig.settings.changeAtOnce.store (1.0f);
+
+    const std::vector<EngineTest::EngineRig::TimedMessage> change {
+        { 18000, juce::MidiMessage::noteOn (7, SequencerSettingValues::firstPatternNote + 1, (juce::uint8) 100) }
+    };
+    rig.render (48000, 480, change);
+
+    juce::AudioBuffer<float> bus (1, 48000);
+    bus.copyFrom (0, 0, rig.voiceBus (0).data(), bus.getNumSamples());
+    const auto hits = OnsetDetector().detect (bus, 48000.0);
+    ASSERT_EQ (hits.size(), 2u);
+    EXPECT_LT (hits[0], 24);
+    EXPECT_NEAR (hits[1], 12000, 24);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <tuple>
 
@@ -437,4 +438,87 @@ TEST (TrackSequencer, ClockedInRunsMatchesTheLiteralFormulas)
         // The point of it: far fewer clock calls than samples.
         EXPECT_LT (clockCalls * 4, rig.sample) << "run " << run;
     }
+}
+
+TEST (StepClock, PositionsFarOutPlayOrStaySilentButNeverLeaveTheTrack)
+{
+    // Garbage a host or a bridge might report: positions no song reaches, at which a
+    // double holds only every second (or 2^900th) step count, the largest and the
+    // smallest numbers there are, and positions that are no number at all.
+    const auto largest = std::numeric_limits<double>::max();
+    const auto tiniest = std::numeric_limits<double>::denorm_min();
+    const auto infinity = std::numeric_limits<double>::infinity();
+    const double positions[] = { 1.0e300, -1.0e300, 7.0e16, -7.0e16, 7.3e16 + 8.0, 9.0e18, 3.0 * 0x1p62, largest, -largest,
+                                 tiniest, -tiniest, infinity, -infinity, std::numeric_limits<double>::quiet_NaN() };
+
+    for (const auto position : positions)
+        for (const auto length : { 13, 7, 16, 1 })
+            for (const auto speed : { 1, 2, 6, 7, 10 })
+            {
+                SCOPED_TRACE (testing::Message() << "position " << position << ", length " << length << ", speed " << speed);
+                ClockRig rig;
+                rig.setLength ((float) length);
+                rig.setSpeed ((float) speed);
+                for (int s = 0; s < 16; ++s)
+                {
+                    // Every kind of condition and a roll, so passes and repeats are worked out too.
+                    setInteger (rig.bank.stepCondition (0, 0, s), (s * 7) % StepCondition::count);
+                    setInteger (rig.bank.stepRepeats (0, 0, s), 1 + s % 4);
+                }
+
+                rig.run (200, position);
+                rig.run (50, position, false);
+
+                const auto current = rig.track.getCurrentStep();
+                EXPECT_TRUE (current >= -1 && current < length) << current;
+                for (const auto step : rig.triggeredSteps())
+                    EXPECT_TRUE (step >= 0 && step < length) << step;
+
+                // The position moves by less than a step (far out, not at all): at
+                // most one roll of four plays, and a position that is no number counts
+                // as stopped.
+                EXPECT_LE (rig.voice.triggers.size(), 4u);
+                EXPECT_TRUE (std::isfinite (position) || rig.voice.triggers.empty());
+
+                // Back on ordinary positions the track plays on: step 1 at the song's start.
+                rig.run (1, 0.125);
+                rig.voice.triggers.clear();
+                rig.run (10, 0.0);
+                EXPECT_EQ (rig.triggeredSteps(), std::vector<int> { 0 });
+            }
+}
+
+TEST (StepClock, PassesFarOutKeepEveryCycleOfTheConditions)
+{
+    // Length 4 at "x4": a pass is one quarter note, so the song position counts the
+    // passes. Step 1 plays on one pass of every two or three; far out, beyond what a
+    // 64-bit count holds, the pass still decides by its remainder.
+    struct Case
+    {
+        double position;
+        int passModTwo, passModThree;
+    };
+
+    const Case cases[] = {
+        { 0x1p52 + 5.0, 1, 0 },          // 2^52 = 1 (mod 3): 6 = 0
+        { 3.0 * 0x1p62, 0, 0 },          // beyond a long long's range once the pass is counted
+        { 0x1p70, 0, 1 },                // 2^70 = 1 (mod 3)
+        { 1.0e300, 0, 0 },               // the whole number the double 1e300 holds = 120 (mod 840)
+        { -3.0 * 0x1p62 - 0x1p12, 0, 2 } // -(3 * 2^62 + 2^12): 2^12 = 1 (mod 3), so -1 = 2
+    };
+
+    for (const auto& c : cases)
+        for (int b = 2; b <= 3; ++b)
+            for (int a = 1; a <= b; ++a)
+            {
+                SCOPED_TRACE (testing::Message() << "position " << c.position << ", condition " << a << ":" << b);
+                ClockRig rig;
+                rig.setLength (4.0f);
+                rig.setMask (1.0f);
+                setInteger (rig.bank.stepCondition (0, 0, 0), StepCondition::cycle (a, b));
+                rig.run (10, c.position);
+
+                const auto pass = b == 2 ? c.passModTwo : c.passModThree;
+                EXPECT_EQ (rig.voice.triggers.size(), pass == a - 1 ? 1u : 0u);
+            }
 }
