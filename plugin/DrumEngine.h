@@ -5,6 +5,7 @@
 #include "base/SequencerSettingValues.h"
 #include "base/WindowFeed.h"
 #include "plugin/StandaloneTransport.h"
+#include "plugin/StepHitListener.h"
 #include "plugin/TrackSequencer.h"
 #include "plugin/TransportReader.h"
 #include "voice/FMVoice.h"
@@ -70,6 +71,10 @@ namespace ORB
         /** Makes the step clocks' skip draws repeatable: track k draws from seed + k. */
         void seedSkipDraws (juce::int64 seed) noexcept;
 
+        /** Who hears the hits the step clocks play, on the audio thread (null: no one).
+            Set while audio is stopped; the listener must outlive its use here. */
+        void setStepHitListener (StepHitListener* listenerToUse) noexcept { hitListener = listenerToUse; }
+
         //==============================================================================
         /** Audio thread: one block, written to every sample of every channel of the
             outputs (silence where nothing plays). With ownTransport
@@ -114,6 +119,7 @@ namespace ORB
         void holdQuietVoices (size_t local, int numSamples) noexcept;
         void mixRun (int start, size_t local, int numSamples) noexcept;
         void chokeOthers (unsigned int voicesHit) noexcept;
+        void reportHit (int track, int sample) const noexcept;
         void fadeChokedVoices (size_t local, int numSamples) noexcept;
 
         AudioPatternSource& patterns;
@@ -147,6 +153,8 @@ namespace ORB
         TrackSequencer::Context playContext;
         TrackSequencer::Transport lastTransport = TrackSequencer::Transport::unknown;
         bool patternStartPending = true; // the next running sample is where the pattern starts
+
+        StepHitListener* hitListener = nullptr;
 
         // Per voice, the samples left of the choke fade it is in (0: none).
         std::array<int, numVoices> chokeSamplesLeft {};
