@@ -14,10 +14,10 @@ namespace ORB
     */
     struct StepHit
     {
-        int track = 0;  // 0-based, the voice it hit
-        int sample = 0; // within the block
-        int step = 0;   // 0-based
-        int repeat = 0; // within the step's roll, 0 for its first hit
+        int track = 0;                                       // 0-based, the voice it hit
+        int sample = 0;                                      // within the block
+        int step = 0;                                        // 0-based
+        int repeat = 0;                                      // within the step's roll, 0 for its first hit
         std::array<float, VoiceParams::count> modulation {}; // normalised, in VoiceParam order
     };
 

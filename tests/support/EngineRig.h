@@ -7,28 +7,51 @@
 #include "patterns/PatternBank.h"
 #include "plugin/DrumEngine.h"
 
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace ORB::EngineTest
 {
-    /** A pattern bank that always plays pattern 0, as the model would once it has
-        mirrored it. */
+    /** A pattern bank that plays pattern 0, as the model would once it has mirrored it,
+        until a pattern change from MIDI selects another; onSelect then loads that
+        pattern's live track values, as the model's mirror does. */
     struct FixedPatternSource final : AudioPatternSource
     {
-        int followSelection() noexcept override { return std::exchange (firstBlock, false) ? 0 : -1; }
-        bool selectFromAudioThread (int) noexcept override { return true; }
-        int playingPattern() const noexcept override { return 0; }
+        explicit FixedPatternSource (PatternBank& bankToPlay) : bank (bankToPlay) {}
+
+        int followSelection() noexcept override { return std::exchange (firstBlock, false) ? playing : -1; }
+
+        bool selectFromAudioThread (int pattern) noexcept override
+        {
+            playing = pattern;
+            if (onSelect)
+                onSelect (pattern);
+            return true;
+        }
+
+        int playingPattern() const noexcept override { return playing; }
         TrackStepValues stepValues (int pattern, int track) const noexcept override { return bank.slices (pattern, track); }
 
-        PatternBank bank;
+        PatternBank& bank;
         bool firstBlock = true;
+        int playing = 0;
+        std::function<void (int)> onSelect;
     };
 
     /** Six voices at their default sounds and six tracks, from plain values. */
     struct EngineRig
     {
-        EngineRig()
+        EngineRig() : ownBank (std::make_unique<PatternBank>()),
+                      patterns (*ownBank) { connect(); }
+
+        /** Plays a bank that outlives the rig: building a bank's twenty thousand value
+            objects costs far more than a short rendering. */
+        explicit EngineRig (PatternBank& sharedBank) : patterns (sharedBank) { connect(); }
+
+    private:
+        void connect()
         {
             for (int v = 0; v < Sequencer::numTracks; ++v)
             {
@@ -46,6 +69,9 @@ namespace ORB::EngineTest
             }
         }
 
+        std::unique_ptr<PatternBank> ownBank;
+
+    public:
         struct TrackValues
         {
             std::atomic<float> mask { 0.0f }, length { 16.0f }, speed { 7.0f }, toggle { 1.0f }, solo { 0.0f };

@@ -1,0 +1,251 @@
+#include "support/ScenarioRunner.h"
+
+#include "support/EngineRig.h"
+
+#include <sstream>
+
+namespace ORB::Scenario
+{
+    namespace
+    {
+        /** A play head that reports one HostBlock. */
+        struct HostPlayHead final : juce::AudioPlayHead
+        {
+            juce::Optional<PositionInfo> getPosition() const override
+            {
+                PositionInfo info;
+                info.setBpm (block->bpm);
+                info.setPpqPosition (block->ppq);
+                info.setIsPlaying (block->playing);
+                info.setTimeSignature (TimeSignature { block->numerator, block->denominator });
+                info.setPpqPositionOfLastBarStart (block->barStart);
+                return info;
+            }
+
+            const HostBlock* block = nullptr;
+        };
+
+        struct HitRecorder final : StepHitListener
+        {
+            void stepHit (const StepHit& hit) noexcept override
+            {
+                hits.push_back ({ blockStart + hit.sample, hit.track, hit.step, hit.repeat, hit.modulation });
+            }
+
+            juce::int64 blockStart = 0;
+            std::vector<Hit> hits;
+        };
+
+        /** Writes the patterns into the bank and reads back the values as the engine
+            reads them (the holders keep their own plain floats). */
+        std::vector<PatternValues> loadPatterns (PatternBank& bank, const std::vector<PatternValues>& patterns)
+        {
+            const auto set = [] (juce::RangedAudioParameter& holder, float plain) { holder.setValue (holder.convertTo0to1 (plain)); };
+            auto loaded = patterns;
+
+            for (int p = 0; p < (int) patterns.size(); ++p)
+            {
+                set (bank.swing (p), patterns[(size_t) p].swing);
+
+                for (int t = 0; t < Sequencer::numTracks; ++t)
+                {
+                    const auto& track = patterns[(size_t) p].tracks[(size_t) t];
+                    for (int s = 0; s < Sequencer::numSteps; ++s)
+                    {
+                        set (bank.stepTime (p, t, s), track.delay[(size_t) s]);
+                        set (bank.stepSkip (p, t, s), track.skip[(size_t) s]);
+                        set (bank.stepRepeats (p, t, s), (float) track.repeats[(size_t) s]);
+                        set (bank.stepCondition (p, t, s), (float) track.conditions[(size_t) s]);
+                        for (int k = 0; k < VoiceParams::count; ++k)
+                            set (bank.modulation (p, t, s, k), track.modulation[(size_t) s][(size_t) k]);
+                    }
+
+                    const auto slices = bank.slices (p, t);
+                    auto& read = loaded[(size_t) p].tracks[(size_t) t];
+                    for (size_t s = 0; s < (size_t) Sequencer::numSteps; ++s)
+                    {
+                        read.delay[s] = slices.stepTimes[s].load();
+                        read.skip[s] = slices.stepSkips[s].load();
+                        read.repeats[s] = (int) slices.repeats[s].load();
+                        read.conditions[s] = (int) slices.conditions[s].load();
+                        for (size_t k = 0; k < (size_t) VoiceParams::count; ++k)
+                            read.modulation[s][k] = slices.modulation[s * VoiceParams::count + k].load();
+                    }
+                }
+
+                loaded[(size_t) p].swing = bank.slices (p, 0).swing->load();
+            }
+
+            return loaded;
+        }
+
+        /** What a MIDI message tells the model, as the README gives the pattern channel. */
+        void tellModel (SequencerModel& model, const HostScenario& scenario, const TimedMidi& m)
+        {
+            const auto kind = m.bytes[0] & 0xf0;
+            if ((m.bytes[0] & 0x0f) + 1 != scenario.patternChannel)
+                return;
+
+            const auto note = (int) m.bytes[1];
+            const auto noteOn = kind == 0x90 && m.bytes[2] > 0;
+
+            if (kind == 0xb0 && (note == 120 || note == 123))
+                model.setFillNote (false);
+            else if (note == FillSwitch::midiNote && (kind == 0x80 || kind == 0x90))
+                model.setFillNote (noteOn);
+            else if (noteOn && note >= 36 && note < 36 + Sequencer::numPatterns)
+                scenario.changesAtOnce ? model.selectPattern (note - 36) : model.requestPatternAtNextBar (note - 36);
+        }
+    }
+
+    Outcome playHostScenario (const HostScenario& scenario, std::optional<VoiceBatchRenderer::Path> path, bool keepAudio)
+    {
+        // Every value a scenario plays is written anew, so one bank serves them all.
+        static thread_local PatternBank bank;
+        auto rig = std::make_unique<EngineTest::EngineRig> (bank);
+        rig->settings.patternChannelChoice.store ((float) (scenario.patternChannel - SequencerSettingValues::firstPatternChannel + 1));
+        rig->settings.changeAtOnce.store (scenario.changesAtOnce ? 1.0f : 0.0f);
+        for (size_t k = 0; k < scenario.chokeGroups.size(); ++k)
+            rig->settings.chokeGroups[k].store ((float) scenario.chokeGroups[k]);
+
+        const auto patterns = loadPatterns (rig->patterns.bank, scenario.patterns);
+
+        // A pattern's live track values, as the mirror loads them at a switch.
+        const auto loadTrackValues = [&rig, &patterns] (int pattern) {
+            for (size_t t = 0; t < (size_t) Sequencer::numTracks; ++t)
+            {
+                const auto& track = patterns[(size_t) pattern].tracks[t];
+                rig->tracks[t].mask.store ((float) track.mask);
+                rig->tracks[t].length.store ((float) track.length);
+                rig->tracks[t].speed.store ((float) track.speed);
+            }
+        };
+
+        rig->patterns.playing = scenario.firstPattern;
+        rig->patterns.onSelect = loadTrackValues;
+        loadTrackValues (scenario.firstPattern);
+
+        HitRecorder recorder;
+        auto& engine = rig->engine;
+        engine.seedSkipDraws (scenario.skipSeed);
+        engine.setStepHitListener (&recorder);
+        if (path.has_value())
+            engine.setRenderingPath (*path);
+
+        const auto blockSize = scenario.maximumBlockSize();
+        engine.prepare (scenario.sampleRate, blockSize);
+
+        TransportReader reader;
+        reader.prepare (1.0 / scenario.sampleRate);
+        HostPlayHead playHead;
+
+        SequencerModel model (patterns, scenario.firstPattern, scenario.skipSeed);
+
+        std::vector<std::vector<float>> channels (14, std::vector<float> ((size_t) blockSize));
+        DrumEngine::Outputs outputs;
+        outputs.mainLeft = channels[0].data();
+        outputs.mainRight = channels[1].data();
+        for (size_t v = 0; v < (size_t) Sequencer::numTracks; ++v)
+        {
+            outputs.auxLeft[v] = channels[2 + 2 * v].data();
+            outputs.auxRight[v] = channels[3 + 2 * v].data();
+        }
+
+        Outcome outcome;
+        if (keepAudio)
+            outcome.audio.resize (14);
+
+        juce::int64 start = 0;
+        for (const auto& block : scenario.blocks)
+        {
+            playHead.block = &block;
+            const auto transport = reader.read (&playHead, block.numSamples);
+            rig->engine.getFillSwitch().setHeld (block.fillButton);
+
+            juce::MidiBuffer midi;
+            for (const auto& m : block.midi)
+                midi.addEvent (m.bytes.data(), 3, m.offset);
+
+            recorder.blockStart = start;
+            engine.process (outputs, block.numSamples, transport, midi, nullptr);
+
+            // The model: the host's position at the block's start, moving on at its tempo.
+            const auto quarterNotesPerSample = block.bpm / 60.0 * (1.0 / scenario.sampleRate);
+            const auto state = block.playing ? SequencerModel::Transport::running : SequencerModel::Transport::stopped;
+            model.setFillButton (block.fillButton);
+            model.setBars (block.barStart, block.numerator * 4.0 / block.denominator);
+
+            auto next = block.midi.begin();
+            for (int i = 0; i < block.numSamples; ++i)
+            {
+                for (; next != block.midi.end() && next->offset <= i; ++next)
+                    tellModel (model, scenario, *next);
+
+                model.sample (start + i, state, block.ppq + i * quarterNotesPerSample, quarterNotesPerSample);
+            }
+
+            if (keepAudio)
+                for (size_t ch = 0; ch < channels.size(); ++ch)
+                    outcome.audio[ch].insert (outcome.audio[ch].end(), channels[ch].begin(), channels[ch].begin() + block.numSamples);
+
+            start += block.numSamples;
+        }
+
+        outcome.engineHits = std::move (recorder.hits);
+        outcome.modelHits = model.getHits();
+        outcome.decisions = model.getDecisions();
+        return outcome;
+    }
+
+    namespace
+    {
+        std::string describe (const Hit& hit)
+        {
+            std::ostringstream text;
+            text << "sample " << hit.sample << ", track " << hit.track + 1 << ", step " << hit.step + 1 << ", hit " << hit.repeat + 1
+                 << " of the roll, modulation";
+            for (const auto amount : hit.modulation)
+                text << " " << amount;
+            return text.str();
+        }
+    }
+
+    std::string firstDifference (const HostScenario& scenario, const Outcome& outcome)
+    {
+        const auto& engine = outcome.engineHits;
+        const auto& model = outcome.modelHits;
+
+        size_t n = 0;
+        while (n < engine.size() && n < model.size() && engine[n] == model[n])
+            ++n;
+
+        if (n == engine.size() && n == model.size())
+            return {};
+
+        std::ostringstream text;
+        text << "seed " << scenario.seed << " (re-run alone with SABRO_SCENARIO_SEED=" << scenario.seed << "): hit " << n << " of "
+             << engine.size() << " (engine) and " << model.size() << " (model) differs\n";
+        text << "  engine: " << (n < engine.size() ? describe (engine[n]) : "no more hits") << "\n";
+        text << "  model:  " << (n < model.size() ? describe (model[n]) : "no more hits") << "\n";
+
+        // What the model weighed on the tracks concerned, up to and around the first difference.
+        const auto sample = std::min (n < engine.size() ? engine[n].sample : model[n].sample, n < model.size() ? model[n].sample : engine[n].sample);
+        for (const auto* hit : { n < engine.size() ? &engine[n] : nullptr, n < model.size() ? &model[n] : nullptr })
+        {
+            if (hit == nullptr)
+                continue;
+
+            text << "  the model on track " << hit->track + 1 << ":\n";
+            std::vector<const Decision*> near;
+            for (const auto& d : outcome.decisions)
+                if (d.track == hit->track && d.sample <= hit->sample + 1)
+                    near.push_back (&d);
+
+            for (size_t k = near.size() > 4 ? near.size() - 4 : 0; k < near.size(); ++k)
+                text << "    " << near[k]->describe() << "\n";
+        }
+
+        text << "  " << scenario.describeBlockAt (sample) << "\n";
+        return text.str();
+    }
+}

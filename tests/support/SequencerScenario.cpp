@@ -1,0 +1,217 @@
+#include "support/SequencerScenario.h"
+
+#include "base/StepCondition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace ORB::Scenario
+{
+    Features Features::without (const std::string& names)
+    {
+        Features features;
+        const auto has = [&names] (const char* name) { return names.find (name) != std::string::npos; };
+        features.firstPassConditions = ! has ("first");
+        features.patternSwitches = ! has ("switches");
+        features.fillNotes = ! has ("fillnotes");
+        features.fastestSpeed = ! has ("x12");
+        return features;
+    }
+
+    int HostScenario::maximumBlockSize() const
+    {
+        int largest = 1;
+        for (const auto& block : blocks)
+            largest = std::max (largest, block.numSamples);
+        return largest;
+    }
+
+    juce::int64 HostScenario::totalSamples() const
+    {
+        juce::int64 total = 0;
+        for (const auto& block : blocks)
+            total += block.numSamples;
+        return total;
+    }
+
+    std::string HostScenario::describeBlockAt (juce::int64 sample) const
+    {
+        juce::int64 start = 0;
+        for (size_t b = 0; b < blocks.size(); ++b)
+        {
+            const auto& block = blocks[b];
+            if (sample < start + block.numSamples)
+            {
+                std::ostringstream text;
+                text.precision (12);
+                text << "block " << b << " from sample " << start << " (" << block.numSamples << " samples at " << sampleRate
+                     << " Hz): " << (block.playing ? "playing" : "stopped") << " from " << block.ppq << " at " << block.bpm << " BPM, "
+                     << block.numerator << "/" << block.denominator << " from " << block.barStart << ", fill button "
+                     << (block.fillButton ? "on" : "off") << ", " << block.midi.size() << " MIDI messages";
+                for (const auto& m : block.midi)
+                    text << juce::String::formatted (" [%d: %02x %02x %02x]", m.offset, m.bytes[0], m.bytes[1], m.bytes[2]);
+                return text.str();
+            }
+
+            start += block.numSamples;
+        }
+
+        return "after the last block";
+    }
+
+    namespace
+    {
+        float delayOf (juce::Random& random)
+        {
+            const auto choice = random.nextInt (10);
+            return choice < 5 ? 0.0f : (choice < 6 ? 1.0f : random.nextFloat());
+        }
+
+        int conditionOf (juce::Random& random, const Features& features)
+        {
+            if (random.nextBool())
+                return StepCondition::always;
+
+            for (;;)
+            {
+                const auto condition = random.nextInt (StepCondition::count);
+                if (features.firstPassConditions || (condition != StepCondition::first && condition != StepCondition::notFirst))
+                    return condition;
+            }
+        }
+    }
+
+    std::vector<PatternValues> makePatterns (juce::Random& random, int count, const Features& features)
+    {
+        std::vector<PatternValues> patterns ((size_t) count);
+
+        for (auto& pattern : patterns)
+        {
+            pattern.swing = random.nextInt (3) == 0 ? 0.5f : 0.5f + 0.25f * random.nextFloat();
+
+            for (auto& track : pattern.tracks)
+            {
+                track.mask = random.nextInt (1 << Sequencer::numSteps);
+                track.length = 1 + random.nextInt (Sequencer::numSteps);
+                track.speed = 1 + random.nextInt (Sequencer::speed.maximum - (features.fastestSpeed ? 0 : 1));
+
+                for (size_t s = 0; s < (size_t) Sequencer::numSteps; ++s)
+                {
+                    track.delay[s] = delayOf (random);
+                    track.skip[s] = random.nextInt (3) == 0 ? random.nextFloat() : 0.0f;
+                    track.repeats[s] = random.nextInt (3) == 0 ? 2 + random.nextInt (7) : 1;
+                    track.conditions[s] = conditionOf (random, features);
+                    for (auto& amount : track.modulation[s])
+                        amount = random.nextFloat();
+                }
+            }
+        }
+
+        return patterns;
+    }
+
+    HostScenario makeHostScenario (juce::int64 seed, const Features& features)
+    {
+        juce::Random random (seed);
+        HostScenario scenario;
+        scenario.seed = seed;
+
+        constexpr double rates[] = { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+        scenario.sampleRate = rates[random.nextInt ((int) std::size (rates))];
+        scenario.skipSeed = random.nextInt64();
+        scenario.patternChannel = 7 + random.nextInt (10);
+        scenario.changesAtOnce = random.nextBool();
+        for (auto& group : scenario.chokeGroups)
+            group = random.nextInt (4);
+
+        const auto numPatterns = 1 + random.nextInt (3);
+        scenario.patterns = makePatterns (random, numPatterns, features);
+        scenario.firstPattern = random.nextInt (numPatterns);
+
+        // A few seconds of song at most, so thousands of scenarios stay cheap.
+        const auto seconds = 0.2 + 0.8 * random.nextDouble();
+        const auto total = (juce::int64) (seconds * scenario.sampleRate);
+
+        HostBlock host;
+        host.playing = random.nextInt (5) != 0;
+        host.bpm = 40.0 + 260.0 * random.nextDouble();
+        host.ppq = random.nextInt (3) == 0 ? 0.0 : -2.0 + 18.0 * random.nextDouble();
+
+        // A loop the host may play: start and end anywhere, often on bar lines.
+        auto loopStart = random.nextBool() ? (double) random.nextInt (4) * 4.0 : 8.0 * random.nextDouble();
+        auto loopEnd = loopStart + (random.nextBool() ? 4.0 : 0.1 + 4.0 * random.nextDouble());
+        const auto loops = random.nextBool();
+
+        bool noteFillOn = false;
+
+        for (juce::int64 done = 0; done < total;)
+        {
+            const auto kind = random.nextInt (10);
+            host.numSamples = kind < 5 ? 1 + random.nextInt (4096) : (kind < 8 ? 1 + random.nextInt (64) : 32 << random.nextInt (7));
+            host.numSamples = (int) std::min<juce::int64> (host.numSamples, total - done);
+
+            if (random.nextInt (16) == 0)
+            {
+                host.playing = ! host.playing;
+                if (host.playing && random.nextInt (3) == 0)
+                    host.ppq = -1.0 + 17.0 * random.nextDouble();
+            }
+            else if (host.playing && random.nextInt (24) == 0)
+            {
+                host.ppq = random.nextBool() ? -1.0 + 17.0 * random.nextDouble() : std::floor (random.nextDouble() * 16.0) * 0.25;
+            }
+
+            if (loops && host.playing && host.ppq >= loopEnd)
+                host.ppq = loopStart + std::fmod (host.ppq - loopEnd, loopEnd - loopStart);
+
+            if (random.nextInt (25) == 0)
+                host.bpm = 40.0 + 260.0 * random.nextDouble();
+
+            if (random.nextInt (30) == 0)
+            {
+                constexpr int denominators[] = { 2, 4, 8, 16 };
+                host.numerator = 1 + random.nextInt (12);
+                host.denominator = denominators[random.nextInt (4)];
+                host.barStart = host.ppq;
+            }
+
+            if (random.nextInt (20) == 0)
+                host.fillButton = ! host.fillButton;
+
+            host.midi.clear();
+            const auto at = [&] { return random.nextInt (host.numSamples); };
+            const auto channel = (juce::uint8) (scenario.patternChannel - 1);
+
+            if (features.patternSwitches && random.nextInt (8) == 0)
+                host.midi.push_back ({ at(), { (juce::uint8) (0x90 | channel), (juce::uint8) (36 + random.nextInt (numPatterns)), 100 } });
+
+            if (features.fillNotes && random.nextInt (12) == 0)
+            {
+                noteFillOn = ! noteFillOn;
+                const auto off = random.nextBool() ? juce::uint8 (0x80) : juce::uint8 (0x90);
+                host.midi.push_back ({ at(), { (juce::uint8) ((noteFillOn ? 0x90 : off) | channel), 52, (juce::uint8) (noteFillOn ? 100 : 0) } });
+            }
+
+            if (features.fillNotes && random.nextInt (30) == 0)
+            {
+                host.midi.push_back ({ at(), { (juce::uint8) (0xb0 | channel), (juce::uint8) (random.nextBool() ? 123 : 120), 0 } });
+                noteFillOn = false;
+            }
+
+            // Notes on the voices' own channels hit voices, not steps.
+            if (random.nextInt (10) == 0)
+                host.midi.push_back ({ at(), { (juce::uint8) (0x90 | random.nextInt (6)), (juce::uint8) (30 + random.nextInt (60)), 90 } });
+
+            std::stable_sort (host.midi.begin(), host.midi.end(), [] (const TimedMidi& a, const TimedMidi& b) { return a.offset < b.offset; });
+
+            scenario.blocks.push_back (host);
+            done += host.numSamples;
+
+            if (host.playing)
+                host.ppq += host.numSamples * (host.bpm / 60.0 * (1.0 / scenario.sampleRate));
+        }
+
+        return scenario;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Random, reproducible scenarios for the sequencer: patterns with every step feature
+// and the transport a host sends, block by block, with the MIDI among it.
+
+#include "support/SequencerModel.h"
+
+#include <string>
+#include <vector>
+
+namespace ORB::Scenario
+{
+    /** What a scenario may hold; each can be left out to look at the others alone. */
+    struct Features
+    {
+        bool firstPassConditions = true; // "first" and "not first" among the conditions
+        bool patternSwitches = true;     // pattern changes from MIDI
+        bool fillNotes = true;           // the fill note, with All Notes Off and All Sound Off
+        bool fastestSpeed = true;        // "x12", whose latest windows reach into the next step
+
+        /** Reads "name,name" of the features to leave out (SABRO_SCENARIO_WITHOUT). */
+        static Features without (const std::string& names);
+    };
+
+    struct TimedMidi
+    {
+        int offset = 0; // within the block
+        std::array<juce::uint8, 3> bytes {};
+    };
+
+    /** One block as the host's play head reports it. */
+    struct HostBlock
+    {
+        int numSamples = 0;
+        bool playing = false;
+        double ppq = 0.0, bpm = 120.0;
+        int numerator = 4, denominator = 4;
+        double barStart = 0.0;
+        bool fillButton = false;
+        std::vector<TimedMidi> midi;
+    };
+
+    struct HostScenario
+    {
+        juce::int64 seed = 0;
+        double sampleRate = 48000.0;
+        juce::int64 skipSeed = 0;
+        int firstPattern = 0;
+        int patternChannel = 7; // 7..16
+        bool changesAtOnce = false;
+        std::array<int, Sequencer::numTracks> chokeGroups {}; // 0 none, 1..3
+        std::vector<PatternValues> patterns;
+        std::vector<HostBlock> blocks;
+
+        int maximumBlockSize() const;
+        juce::int64 totalSamples() const;
+
+        /** The block a sample lies in, as the play head reported it. */
+        std::string describeBlockAt (juce::int64 sample) const;
+    };
+
+    HostScenario makeHostScenario (juce::int64 seed, const Features&);
+
+    /** Random patterns with every step feature. */
+    std::vector<PatternValues> makePatterns (juce::Random&, int count, const Features&);
+}

@@ -1,0 +1,110 @@
+// The sequencer played through random transports, block sizes, sample rates,
+// patterns and MIDI, against a plain model of when each step plays.
+//
+// SABRO_SCENARIO_SEED=n plays scenario n alone; SABRO_SCENARIO_COUNT sets how many
+// are played (from SABRO_SCENARIO_FIRST_SEED on, 1 by default) for a long run;
+// SABRO_SCENARIO_WITHOUT=first,switches,fillnotes,x12 leaves features out of them.
+
+#include "support/ScenarioRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace ORB;
+using namespace ORB::Scenario;
+
+namespace
+{
+    juce::int64 setting (const char* name, juce::int64 fallback)
+    {
+        const auto* text = std::getenv (name);
+        return text != nullptr && *text != 0 ? std::strtoll (text, nullptr, 10) : fallback;
+    }
+
+    std::vector<juce::int64> seedsToPlay (juce::int64 defaultCount)
+    {
+        if (const auto only = setting ("SABRO_SCENARIO_SEED", -1); only >= 0)
+            return { only };
+
+        const auto first = setting ("SABRO_SCENARIO_FIRST_SEED", 1);
+        const auto count = setting ("SABRO_SCENARIO_COUNT", defaultCount);
+
+        std::vector<juce::int64> seeds;
+        for (juce::int64 s = first; s < first + count; ++s)
+            seeds.push_back (s);
+        return seeds;
+    }
+
+    Features featuresToPlay()
+    {
+        const auto* names = std::getenv ("SABRO_SCENARIO_WITHOUT");
+        return Features::without (names != nullptr ? names : "");
+    }
+
+    std::vector<VoiceBatchRenderer::Path> availablePaths()
+    {
+        std::vector<VoiceBatchRenderer::Path> paths;
+        for (auto p : VoiceBatchRenderer::allPaths)
+            if (VoiceBatchRenderer::isAvailable (p))
+                paths.push_back (p);
+        return paths;
+    }
+}
+
+TEST (SequencerScenarios, EngineHitsEqualTheModelOnHostTransports)
+{
+    const auto features = featuresToPlay();
+    const auto seeds = seedsToPlay (2000);
+
+    size_t hits = 0, failures = 0;
+    for (const auto seed : seeds)
+    {
+        const auto scenario = makeHostScenario (seed, features);
+        const auto outcome = playHostScenario (scenario);
+        hits += outcome.modelHits.size();
+
+        if (const auto difference = firstDifference (scenario, outcome); ! difference.empty())
+        {
+            ADD_FAILURE() << difference;
+            if (++failures == 5)
+                break;
+        }
+    }
+
+    // Scenarios that played next to nothing would prove nothing.
+    EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
+}
+
+TEST (SequencerScenarios, EveryRenderingPathSoundsTheSameThroughRandomTransports)
+{
+    const auto paths = availablePaths();
+    ASSERT_GE (paths.size(), 1u);
+
+    // The first few scenarios that play anything at all.
+    int compared = 0;
+    for (juce::int64 seed = setting ("SABRO_SCENARIO_FIRST_SEED", 1); compared < 6 && seed < 1000; ++seed)
+    {
+        const auto scenario = makeHostScenario (seed, featuresToPlay());
+        const auto reference = playHostScenario (scenario, paths.front(), true);
+        if (reference.engineHits.empty())
+            continue;
+
+        ++compared;
+        for (size_t p = 1; p < paths.size(); ++p)
+        {
+            const auto other = playHostScenario (scenario, paths[p], true);
+            for (size_t ch = 0; ch < reference.audio.size(); ++ch)
+            {
+                const auto& a = reference.audio[ch];
+                const auto& b = other.audio[ch];
+                ASSERT_EQ (a.size(), b.size());
+                EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0)
+                    << "seed " << seed << ", path " << (int) paths[p] << " against " << (int) paths.front() << ", channel " << ch;
+            }
+        }
+    }
+
+    EXPECT_EQ (compared, 6);
+}
