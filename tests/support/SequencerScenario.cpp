@@ -111,9 +111,19 @@ namespace ORB::Scenario
         return patterns;
     }
 
+    juce::Random randomFor (juce::int64 seed)
+    {
+        // Neighbouring seeds start a linear congruential generator on neighbouring
+        // numbers, whose first draws hardly differ: mixed first (SplitMix64).
+        auto z = (juce::uint64) seed + 0x9e3779b97f4a7c15ull;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return juce::Random ((juce::int64) (z ^ (z >> 31)));
+    }
+
     HostScenario makeHostScenario (juce::int64 seed, const Features& features)
     {
-        juce::Random random (seed);
+        auto random = randomFor (seed);
         HostScenario scenario;
         scenario.seed = seed;
 

@@ -61,6 +61,9 @@ namespace ORB::Scenario
 
     HostScenario makeHostScenario (juce::int64 seed, const Features&);
 
+    /** A generator whose draws differ from the first for neighbouring seeds. */
+    juce::Random randomFor (juce::int64 seed);
+
     /** Random patterns with every step feature. */
     std::vector<PatternValues> makePatterns (juce::Random&, int count, const Features&);
 }
