@@ -80,10 +80,10 @@ namespace ORB::Scenario
         }
 
         /** What a MIDI message tells the model, as the README gives the pattern channel. */
-        void tellModel (SequencerModel& model, const HostScenario& scenario, const TimedMidi& m)
+        void tellModel (SequencerModel& model, const SongScenario& scenario, const TimedMidi& m)
         {
             const auto kind = m.bytes[0] & 0xf0;
-            if ((m.bytes[0] & 0x0f) + 1 != scenario.patternChannel)
+            if (m.bytes[0] >= 0xf0 || (m.bytes[0] & 0x0f) + 1 != scenario.patternChannel)
                 return;
 
             const auto note = (int) m.bytes[1];
@@ -98,7 +98,7 @@ namespace ORB::Scenario
         }
     }
 
-    Outcome playHostScenario (const HostScenario& scenario, std::optional<VoiceBatchRenderer::Path> path, bool keepAudio)
+    Outcome playScenario (const SongScenario& scenario, std::optional<VoiceBatchRenderer::Path> path, bool keepAudio)
     {
         // Every value a scenario plays is written anew, so one bank serves them all.
         static thread_local PatternBank bank;
@@ -139,6 +139,17 @@ namespace ORB::Scenario
         reader.prepare (1.0 / scenario.sampleRate);
         HostPlayHead playHead;
 
+        // The Standalone app's transport, and a twin fed the same controls and clock
+        // messages, whose positions the model takes as given.
+        StandaloneTransport own, twin;
+        const auto ownClock = scenario.clock != Clock::host;
+        for (auto* transport : { &own, &twin })
+        {
+            transport->prepare (scenario.sampleRate);
+            if (scenario.clock == Clock::midiClock)
+                transport->setClockSource (StandaloneTransport::ClockSource::midiClock);
+        }
+
         SequencerModel model (patterns, scenario.firstPattern, scenario.skipSeed);
 
         std::vector<std::vector<float>> channels (14, std::vector<float> ((size_t) blockSize));
@@ -155,34 +166,64 @@ namespace ORB::Scenario
         if (keepAudio)
             outcome.audio.resize (14);
 
+        bool playPressed = false;
         juce::int64 start = 0;
         for (const auto& block : scenario.blocks)
         {
+            if (scenario.clock == Clock::ownTransport)
+            {
+                for (auto* transport : { &own, &twin })
+                {
+                    transport->setTempo (block.bpm);
+                    if (block.playing != playPressed)
+                        block.playing ? transport->play() : transport->stop();
+                }
+
+                playPressed = block.playing;
+            }
+
             playHead.block = &block;
-            const auto transport = reader.read (&playHead, block.numSamples);
+            const auto transport = ownClock ? TransportReader::Block() : reader.read (&playHead, block.numSamples);
             rig->engine.getFillSwitch().setHeld (block.fillButton);
 
             juce::MidiBuffer midi;
             for (const auto& m : block.midi)
-                midi.addEvent (m.bytes.data(), 3, m.offset);
+                midi.addEvent (m.bytes.data(), m.size, m.offset);
 
             recorder.blockStart = start;
-            engine.process (outputs, block.numSamples, transport, midi, nullptr);
+            engine.process (outputs, block.numSamples, transport, midi, ownClock ? &own : nullptr);
 
-            // The model: the host's position at the block's start, moving on at its tempo.
-            const auto quarterNotesPerSample = block.bpm / 60.0 * (1.0 / scenario.sampleRate);
-            const auto state = block.playing ? SequencerModel::Transport::running : SequencerModel::Transport::stopped;
+            // The model: the host's position at the block's start, moving on at its
+            // tempo; or the positions the app's transport gave, clock message by message.
+            auto song = ownClock ? twin.beginBlock (block.numSamples) : TransportReader::Block();
+            if (! ownClock)
+            {
+                song.state = block.playing ? TrackSequencer::Transport::running : TrackSequencer::Transport::stopped;
+                song.startPosition = block.ppq;
+                song.quarterNotesPerSample = block.bpm / 60.0 * (1.0 / scenario.sampleRate);
+                song.barOrigin = block.barStart;
+                song.barLength = block.numerator * 4.0 / block.denominator;
+            }
+
             model.setFillButton (block.fillButton);
-            model.setBars (block.barStart, block.numerator * 4.0 / block.denominator);
 
             auto next = block.midi.begin();
             for (int i = 0; i < block.numSamples; ++i)
             {
                 for (; next != block.midi.end() && next->offset <= i; ++next)
-                    tellModel (model, scenario, *next);
+                    if (! (ownClock && twin.handleMidi (next->bytes.data(), next->size, next->offset, song)))
+                        tellModel (model, scenario, *next);
 
-                model.sample (start + i, state, block.ppq + i * quarterNotesPerSample, quarterNotesPerSample);
+                const auto state = song.state == TrackSequencer::Transport::running   ? SequencerModel::Transport::running
+                                   : song.state == TrackSequencer::Transport::stopped ? SequencerModel::Transport::stopped
+                                                                                      : SequencerModel::Transport::unknown;
+                const auto position = ownClock ? song.positionAt (i) : block.ppq + i * song.quarterNotesPerSample;
+                model.setBars (song.barOrigin, song.barLength);
+                model.sample (start + i, state, position, song.quarterNotesPerSample);
             }
+
+            if (ownClock)
+                twin.endBlock (block.numSamples);
 
             if (keepAudio)
                 for (size_t ch = 0; ch < channels.size(); ++ch)
@@ -210,7 +251,7 @@ namespace ORB::Scenario
         }
     }
 
-    std::string firstDifference (const HostScenario& scenario, const Outcome& outcome)
+    std::string firstDifference (const SongScenario& scenario, const Outcome& outcome)
     {
         const auto& engine = outcome.engineHits;
         const auto& model = outcome.modelHits;

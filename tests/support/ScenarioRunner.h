@@ -20,9 +20,9 @@ namespace ORB::Scenario
     };
 
     /** The engine on a rendering path (its fastest without one), and the model. */
-    Outcome playHostScenario (const HostScenario&, std::optional<VoiceBatchRenderer::Path> = {}, bool keepAudio = false);
+    Outcome playScenario (const SongScenario&, std::optional<VoiceBatchRenderer::Path> = {}, bool keepAudio = false);
 
     /** Empty when the hits agree; otherwise the first hit that differs, with what the
         model weighed around it and the block it fell in. */
-    std::string firstDifference (const HostScenario&, const Outcome&);
+    std::string firstDifference (const SongScenario&, const Outcome&);
 }

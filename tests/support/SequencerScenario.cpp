@@ -19,7 +19,7 @@ namespace ORB::Scenario
         return features;
     }
 
-    int HostScenario::maximumBlockSize() const
+    int SongScenario::maximumBlockSize() const
     {
         int largest = 1;
         for (const auto& block : blocks)
@@ -27,7 +27,7 @@ namespace ORB::Scenario
         return largest;
     }
 
-    juce::int64 HostScenario::totalSamples() const
+    juce::int64 SongScenario::totalSamples() const
     {
         juce::int64 total = 0;
         for (const auto& block : blocks)
@@ -35,7 +35,7 @@ namespace ORB::Scenario
         return total;
     }
 
-    std::string HostScenario::describeBlockAt (juce::int64 sample) const
+    std::string SongScenario::describeBlockAt (juce::int64 sample) const
     {
         juce::int64 start = 0;
         for (size_t b = 0; b < blocks.size(); ++b)
@@ -45,12 +45,14 @@ namespace ORB::Scenario
             {
                 std::ostringstream text;
                 text.precision (12);
-                text << "block " << b << " from sample " << start << " (" << block.numSamples << " samples at " << sampleRate
+                text << (clock == Clock::host ? "" : clock == Clock::ownTransport ? "own transport, "
+                                                                                  : "MIDI clock, ")
+                     << "block " << b << " from sample " << start << " (" << block.numSamples << " samples at " << sampleRate
                      << " Hz): " << (block.playing ? "playing" : "stopped") << " from " << block.ppq << " at " << block.bpm << " BPM, "
                      << block.numerator << "/" << block.denominator << " from " << block.barStart << ", fill button "
                      << (block.fillButton ? "on" : "off") << ", " << block.midi.size() << " MIDI messages";
                 for (const auto& m : block.midi)
-                    text << juce::String::formatted (" [%d: %02x %02x %02x]", m.offset, m.bytes[0], m.bytes[1], m.bytes[2]);
+                    text << juce::String::formatted (m.size == 1 ? " [%d: %02x]" : " [%d: %02x %02x %02x]", m.offset, m.bytes[0], m.bytes[1], m.bytes[2]);
                 return text.str();
             }
 
@@ -121,11 +123,86 @@ namespace ORB::Scenario
         return juce::Random ((juce::int64) (z ^ (z >> 31)));
     }
 
-    HostScenario makeHostScenario (juce::int64 seed, const Features& features)
+    namespace
+    {
+        /** A MIDI clock master: start, continue, stop, song position pointers while
+            stopped, clocks at its tempo (on through the stops, for some masters), each
+            message early or late by up to the jitter. Sample times from the song's start. */
+        std::vector<std::pair<juce::int64, TimedMidi>> clockMessages (juce::Random& random, double sampleRate, juce::int64 total)
+        {
+            std::vector<std::pair<juce::int64, TimedMidi>> messages;
+            const auto jitter = random.nextBool() ? 0.002 * sampleRate : 0.0;
+            const auto ticksWhileStopped = random.nextBool();
+            auto bpm = 60.0 + 240.0 * random.nextDouble();
+
+            const auto send = [&] (double at, std::initializer_list<int> bytes) {
+                TimedMidi m;
+                m.size = (int) bytes.size();
+                size_t k = 0;
+                for (const auto byte : bytes)
+                    m.bytes[k++] = (juce::uint8) byte;
+                const auto late = jitter > 0.0 ? (2.0 * random.nextDouble() - 1.0) * jitter : 0.0;
+                messages.push_back ({ (juce::int64) std::max (0.0, at + late), m });
+            };
+
+            double now = 0.0;
+            bool running = false;
+            bool everStarted = false;
+
+            while (now < (double) total)
+            {
+                const auto spacing = sampleRate * 60.0 / (bpm * 24.0);
+
+                if (! running)
+                {
+                    // A while stopped, perhaps a song position pointer, then start or continue.
+                    const auto clocks = random.nextInt (30);
+                    if (random.nextBool())
+                    {
+                        const auto sixteenths = random.nextInt (64);
+                        send (now + spacing * 0.5, { 0xf2, sixteenths & 0x7f, sixteenths >> 7 });
+                    }
+
+                    for (int c = 0; c < clocks; ++c)
+                    {
+                        if (ticksWhileStopped)
+                            send (now, { 0xf8 });
+                        now += spacing;
+                    }
+
+                    send (now - spacing * 0.5, { ! everStarted || random.nextBool() ? 0xfa : 0xfb });
+                    running = everStarted = true;
+                }
+                else
+                {
+                    const auto clocks = 12 + random.nextInt (150);
+                    for (int c = 0; c < clocks; ++c)
+                    {
+                        send (now, { 0xf8 });
+                        now += spacing;
+                    }
+
+                    if (random.nextInt (3) == 0)
+                        bpm = 60.0 + 240.0 * random.nextDouble();
+                    else
+                    {
+                        send (now - spacing * 0.5, { 0xfc });
+                        running = false;
+                    }
+                }
+            }
+
+            std::stable_sort (messages.begin(), messages.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+            return messages;
+        }
+    }
+
+    SongScenario makeScenario (juce::int64 seed, const Features& features, Clock clock)
     {
         auto random = randomFor (seed);
-        HostScenario scenario;
+        SongScenario scenario;
         scenario.seed = seed;
+        scenario.clock = clock;
 
         constexpr double rates[] = { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
         scenario.sampleRate = rates[random.nextInt ((int) std::size (rates))];
@@ -140,8 +217,12 @@ namespace ORB::Scenario
         scenario.firstPattern = random.nextInt (numPatterns);
 
         // A few seconds of song at most, so thousands of scenarios stay cheap.
-        const auto seconds = 0.2 + 0.8 * random.nextDouble();
+        const auto seconds = (clock == Clock::midiClock ? 1.0 : 0.2) + 0.8 * random.nextDouble();
         const auto total = (juce::int64) (seconds * scenario.sampleRate);
+
+        const auto clocks = clock == Clock::midiClock ? clockMessages (random, scenario.sampleRate, total)
+                                                      : std::vector<std::pair<juce::int64, TimedMidi>>();
+        auto nextClock = clocks.begin();
 
         HostBlock host;
         host.playing = random.nextInt (5) != 0;
@@ -176,7 +257,7 @@ namespace ORB::Scenario
                 host.ppq = loopStart + std::fmod (host.ppq - loopEnd, loopEnd - loopStart);
 
             if (random.nextInt (25) == 0)
-                host.bpm = 40.0 + 260.0 * random.nextDouble();
+                host.bpm = (clock == Clock::host ? 40.0 : 20.0) + 260.0 * random.nextDouble();
 
             if (random.nextInt (30) == 0)
             {
@@ -212,6 +293,12 @@ namespace ORB::Scenario
             // Notes on the voices' own channels hit voices, not steps.
             if (random.nextInt (10) == 0)
                 host.midi.push_back ({ at(), { (juce::uint8) (0x90 | random.nextInt (6)), (juce::uint8) (30 + random.nextInt (60)), 90 } });
+
+            for (; nextClock != clocks.end() && nextClock->first < done + host.numSamples; ++nextClock)
+            {
+                host.midi.push_back (nextClock->second);
+                host.midi.back().offset = (int) (nextClock->first - done);
+            }
 
             std::stable_sort (host.midi.begin(), host.midi.end(), [] (const TimedMidi& a, const TimedMidi& b) { return a.offset < b.offset; });
 

@@ -26,9 +26,19 @@ namespace ORB::Scenario
     {
         int offset = 0; // within the block
         std::array<juce::uint8, 3> bytes {};
+        int size = 3;
     };
 
-    /** One block as the host's play head reports it. */
+    /** What drives the song position. */
+    enum class Clock
+    {
+        host,         // a host's play head
+        ownTransport, // the Standalone app's play and stop at its own tempo
+        midiClock     // the Standalone app following a MIDI clock among the MIDI
+    };
+
+    /** One block as the host's play head reports it; for the Standalone app's own
+        transport, whether its play button is down and its tempo (the rest unused). */
     struct HostBlock
     {
         int numSamples = 0;
@@ -40,9 +50,10 @@ namespace ORB::Scenario
         std::vector<TimedMidi> midi;
     };
 
-    struct HostScenario
+    struct SongScenario
     {
         juce::int64 seed = 0;
+        Clock clock = Clock::host;
         double sampleRate = 48000.0;
         juce::int64 skipSeed = 0;
         int firstPattern = 0;
@@ -59,7 +70,7 @@ namespace ORB::Scenario
         std::string describeBlockAt (juce::int64 sample) const;
     };
 
-    HostScenario makeHostScenario (juce::int64 seed, const Features&);
+    SongScenario makeScenario (juce::int64 seed, const Features&, Clock = Clock::host);
 
     /** A generator whose draws differ from the first for neighbouring seeds. */
     juce::Random randomFor (juce::int64 seed);

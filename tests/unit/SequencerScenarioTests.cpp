@@ -53,28 +53,46 @@ namespace
     }
 }
 
+namespace
+{
+    void expectEngineHitsEqualTheModel (Clock clock, juce::int64 defaultCount)
+    {
+        const auto features = featuresToPlay();
+        const auto seeds = seedsToPlay (defaultCount);
+
+        size_t hits = 0, failures = 0;
+        for (const auto seed : seeds)
+        {
+            const auto scenario = makeScenario (seed, features, clock);
+            const auto outcome = playScenario (scenario);
+            hits += outcome.modelHits.size();
+
+            if (const auto difference = firstDifference (scenario, outcome); ! difference.empty())
+            {
+                ADD_FAILURE() << difference;
+                if (++failures == 5)
+                    break;
+            }
+        }
+
+        // Scenarios that played next to nothing would prove nothing.
+        EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
+    }
+}
+
 TEST (SequencerScenarios, EngineHitsEqualTheModelOnHostTransports)
 {
-    const auto features = featuresToPlay();
-    const auto seeds = seedsToPlay (2000);
+    expectEngineHitsEqualTheModel (Clock::host, 2000);
+}
 
-    size_t hits = 0, failures = 0;
-    for (const auto seed : seeds)
-    {
-        const auto scenario = makeHostScenario (seed, features);
-        const auto outcome = playHostScenario (scenario);
-        hits += outcome.modelHits.size();
+TEST (SequencerScenarios, EngineHitsEqualTheModelOnTheStandaloneAppsOwnTransport)
+{
+    expectEngineHitsEqualTheModel (Clock::ownTransport, 500);
+}
 
-        if (const auto difference = firstDifference (scenario, outcome); ! difference.empty())
-        {
-            ADD_FAILURE() << difference;
-            if (++failures == 5)
-                break;
-        }
-    }
-
-    // Scenarios that played next to nothing would prove nothing.
-    EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
+TEST (SequencerScenarios, EngineHitsEqualTheModelFollowingAMidiClock)
+{
+    expectEngineHitsEqualTheModel (Clock::midiClock, 500);
 }
 
 TEST (SequencerScenarios, EveryRenderingPathSoundsTheSameThroughRandomTransports)
@@ -86,15 +104,15 @@ TEST (SequencerScenarios, EveryRenderingPathSoundsTheSameThroughRandomTransports
     int compared = 0;
     for (juce::int64 seed = setting ("SABRO_SCENARIO_FIRST_SEED", 1); compared < 6 && seed < 1000; ++seed)
     {
-        const auto scenario = makeHostScenario (seed, featuresToPlay());
-        const auto reference = playHostScenario (scenario, paths.front(), true);
+        const auto scenario = makeScenario (seed, featuresToPlay());
+        const auto reference = playScenario (scenario, paths.front(), true);
         if (reference.engineHits.empty())
             continue;
 
         ++compared;
         for (size_t p = 1; p < paths.size(); ++p)
         {
-            const auto other = playHostScenario (scenario, paths[p], true);
+            const auto other = playScenario (scenario, paths[p], true);
             for (size_t ch = 0; ch < reference.audio.size(); ++ch)
             {
                 const auto& a = reference.audio[ch];
