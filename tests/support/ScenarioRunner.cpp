@@ -1,101 +1,111 @@
 #include "support/ScenarioRunner.h"
 
 #include "support/EngineRig.h"
+#include "support/ScenarioPlayHead.h"
 
 #include <sstream>
 
 namespace ORB::Scenario
 {
-    namespace
+    std::vector<PatternValues> loadPatterns (PatternBank& bank, const std::vector<PatternValues>& patterns, bool withTrackSettings)
     {
-        /** A play head that reports one HostBlock. */
-        struct HostPlayHead final : juce::AudioPlayHead
+        const auto set = [] (juce::RangedAudioParameter& holder, float plain) { holder.setValue (holder.convertTo0to1 (plain)); };
+        auto loaded = patterns;
+
+        for (int p = 0; p < (int) patterns.size(); ++p)
         {
-            juce::Optional<PositionInfo> getPosition() const override
+            set (bank.swing (p), patterns[(size_t) p].swing);
+
+            for (int t = 0; t < Sequencer::numTracks; ++t)
             {
-                PositionInfo info;
-                info.setBpm (block->bpm);
-                info.setPpqPosition (block->ppq);
-                info.setIsPlaying (block->playing);
-                info.setTimeSignature (TimeSignature { block->numerator, block->denominator });
-                info.setPpqPositionOfLastBarStart (block->barStart);
-                return info;
-            }
-
-            const HostBlock* block = nullptr;
-        };
-
-        struct HitRecorder final : StepHitListener
-        {
-            void stepHit (const StepHit& hit) noexcept override
-            {
-                hits.push_back ({ blockStart + hit.sample, hit.track, hit.step, hit.repeat, hit.modulation });
-            }
-
-            juce::int64 blockStart = 0;
-            std::vector<Hit> hits;
-        };
-
-        /** Writes the patterns into the bank and reads back the values as the engine
-            reads them (the holders keep their own plain floats). */
-        std::vector<PatternValues> loadPatterns (PatternBank& bank, const std::vector<PatternValues>& patterns)
-        {
-            const auto set = [] (juce::RangedAudioParameter& holder, float plain) { holder.setValue (holder.convertTo0to1 (plain)); };
-            auto loaded = patterns;
-
-            for (int p = 0; p < (int) patterns.size(); ++p)
-            {
-                set (bank.swing (p), patterns[(size_t) p].swing);
-
-                for (int t = 0; t < Sequencer::numTracks; ++t)
+                const auto& track = patterns[(size_t) p].tracks[(size_t) t];
+                if (withTrackSettings)
                 {
-                    const auto& track = patterns[(size_t) p].tracks[(size_t) t];
-                    for (int s = 0; s < Sequencer::numSteps; ++s)
-                    {
-                        set (bank.stepTime (p, t, s), track.delay[(size_t) s]);
-                        set (bank.stepSkip (p, t, s), track.skip[(size_t) s]);
-                        set (bank.stepRepeats (p, t, s), (float) track.repeats[(size_t) s]);
-                        set (bank.stepCondition (p, t, s), (float) track.conditions[(size_t) s]);
-                        for (int k = 0; k < VoiceParams::count; ++k)
-                            set (bank.modulation (p, t, s, k), track.modulation[(size_t) s][(size_t) k]);
-                    }
-
-                    const auto slices = bank.slices (p, t);
-                    auto& read = loaded[(size_t) p].tracks[(size_t) t];
-                    for (size_t s = 0; s < (size_t) Sequencer::numSteps; ++s)
-                    {
-                        read.delay[s] = slices.stepTimes[s].load();
-                        read.skip[s] = slices.stepSkips[s].load();
-                        read.repeats[s] = (int) slices.repeats[s].load();
-                        read.conditions[s] = (int) slices.conditions[s].load();
-                        for (size_t k = 0; k < (size_t) VoiceParams::count; ++k)
-                            read.modulation[s][k] = slices.modulation[s * VoiceParams::count + k].load();
-                    }
+                    set (bank.mask (p, t), (float) track.mask);
+                    set (bank.length (p, t), (float) track.length);
+                    set (bank.speed (p, t), (float) track.speed);
                 }
 
-                loaded[(size_t) p].swing = bank.slices (p, 0).swing->load();
+                for (int s = 0; s < Sequencer::numSteps; ++s)
+                {
+                    set (bank.stepTime (p, t, s), track.delay[(size_t) s]);
+                    set (bank.stepSkip (p, t, s), track.skip[(size_t) s]);
+                    set (bank.stepRepeats (p, t, s), (float) track.repeats[(size_t) s]);
+                    set (bank.stepCondition (p, t, s), (float) track.conditions[(size_t) s]);
+                    for (int k = 0; k < VoiceParams::count; ++k)
+                        set (bank.modulation (p, t, s, k), track.modulation[(size_t) s][(size_t) k]);
+                }
+
+                const auto slices = bank.slices (p, t);
+                auto& read = loaded[(size_t) p].tracks[(size_t) t];
+                for (size_t s = 0; s < (size_t) Sequencer::numSteps; ++s)
+                {
+                    read.delay[s] = slices.stepTimes[s].load();
+                    read.skip[s] = slices.stepSkips[s].load();
+                    read.repeats[s] = (int) slices.repeats[s].load();
+                    read.conditions[s] = (int) slices.conditions[s].load();
+                    for (size_t k = 0; k < (size_t) VoiceParams::count; ++k)
+                        read.modulation[s][k] = slices.modulation[s * VoiceParams::count + k].load();
+                }
             }
 
-            return loaded;
+            loaded[(size_t) p].swing = bank.slices (p, 0).swing->load();
         }
 
-        /** What a MIDI message tells the model, as the README gives the pattern channel. */
-        void tellModel (SequencerModel& model, const SongScenario& scenario, const TimedMidi& m)
+        return loaded;
+    }
+
+    void tellModel (SequencerModel& model, const SongScenario& scenario, const TimedMidi& m)
+    {
+        const auto kind = m.bytes[0] & 0xf0;
+        if (m.bytes[0] >= 0xf0 || (m.bytes[0] & 0x0f) + 1 != scenario.patternChannel)
+            return;
+
+        const auto note = (int) m.bytes[1];
+        const auto noteOn = kind == 0x90 && m.bytes[2] > 0;
+
+        if (kind == 0xb0 && (note == 120 || note == 123))
+            model.setFillNote (false);
+        else if (note == FillSwitch::midiNote && (kind == 0x80 || kind == 0x90))
+            model.setFillNote (noteOn);
+        else if (noteOn && note >= 36 && note < 36 + Sequencer::numPatterns)
+            scenario.changesAtOnce ? model.selectPattern (note - 36) : model.requestPatternAtNextBar (note - 36);
+    }
+
+    void playBlockOnModel (SequencerModel& model, const SongScenario& scenario, const HostBlock& block, juce::int64 start,
+                           StandaloneTransport* twin)
+    {
+        // The host's position at the block's start, moving on at its tempo; or the
+        // positions the app's transport gave, clock message by message.
+        auto song = twin != nullptr ? twin->beginBlock (block.numSamples) : TransportReader::Block();
+        if (twin == nullptr)
         {
-            const auto kind = m.bytes[0] & 0xf0;
-            if (m.bytes[0] >= 0xf0 || (m.bytes[0] & 0x0f) + 1 != scenario.patternChannel)
-                return;
-
-            const auto note = (int) m.bytes[1];
-            const auto noteOn = kind == 0x90 && m.bytes[2] > 0;
-
-            if (kind == 0xb0 && (note == 120 || note == 123))
-                model.setFillNote (false);
-            else if (note == FillSwitch::midiNote && (kind == 0x80 || kind == 0x90))
-                model.setFillNote (noteOn);
-            else if (noteOn && note >= 36 && note < 36 + Sequencer::numPatterns)
-                scenario.changesAtOnce ? model.selectPattern (note - 36) : model.requestPatternAtNextBar (note - 36);
+            song.state = block.playing ? TrackSequencer::Transport::running : TrackSequencer::Transport::stopped;
+            song.startPosition = block.ppq;
+            song.quarterNotesPerSample = block.bpm / 60.0 * (1.0 / scenario.sampleRate);
+            song.barOrigin = block.barStart;
+            song.barLength = block.numerator * 4.0 / block.denominator;
         }
+
+        model.setFillButton (block.fillButton);
+
+        auto next = block.midi.begin();
+        for (int i = 0; i < block.numSamples; ++i)
+        {
+            for (; next != block.midi.end() && next->offset <= i; ++next)
+                if (! (twin != nullptr && twin->handleMidi (next->bytes.data(), next->size, next->offset, song)))
+                    tellModel (model, scenario, *next);
+
+            const auto state = song.state == TrackSequencer::Transport::running   ? SequencerModel::Transport::running
+                               : song.state == TrackSequencer::Transport::stopped ? SequencerModel::Transport::stopped
+                                                                                  : SequencerModel::Transport::unknown;
+            const auto position = twin != nullptr ? song.positionAt (i) : block.ppq + i * song.quarterNotesPerSample;
+            model.setBars (song.barOrigin, song.barLength);
+            model.sample (start + i, state, position, song.quarterNotesPerSample);
+        }
+
+        if (twin != nullptr)
+            twin->endBlock (block.numSamples);
     }
 
     Outcome playScenario (const SongScenario& scenario, std::optional<VoiceBatchRenderer::Path> path, bool keepAudio)
@@ -137,7 +147,7 @@ namespace ORB::Scenario
 
         TransportReader reader;
         reader.prepare (1.0 / scenario.sampleRate);
-        HostPlayHead playHead;
+        ScenarioPlayHead playHead;
 
         // The Standalone app's transport, and a twin fed the same controls and clock
         // messages, whose positions the model takes as given.
@@ -193,37 +203,7 @@ namespace ORB::Scenario
             recorder.blockStart = start;
             engine.process (outputs, block.numSamples, transport, midi, ownClock ? &own : nullptr);
 
-            // The model: the host's position at the block's start, moving on at its
-            // tempo; or the positions the app's transport gave, clock message by message.
-            auto song = ownClock ? twin.beginBlock (block.numSamples) : TransportReader::Block();
-            if (! ownClock)
-            {
-                song.state = block.playing ? TrackSequencer::Transport::running : TrackSequencer::Transport::stopped;
-                song.startPosition = block.ppq;
-                song.quarterNotesPerSample = block.bpm / 60.0 * (1.0 / scenario.sampleRate);
-                song.barOrigin = block.barStart;
-                song.barLength = block.numerator * 4.0 / block.denominator;
-            }
-
-            model.setFillButton (block.fillButton);
-
-            auto next = block.midi.begin();
-            for (int i = 0; i < block.numSamples; ++i)
-            {
-                for (; next != block.midi.end() && next->offset <= i; ++next)
-                    if (! (ownClock && twin.handleMidi (next->bytes.data(), next->size, next->offset, song)))
-                        tellModel (model, scenario, *next);
-
-                const auto state = song.state == TrackSequencer::Transport::running   ? SequencerModel::Transport::running
-                                   : song.state == TrackSequencer::Transport::stopped ? SequencerModel::Transport::stopped
-                                                                                      : SequencerModel::Transport::unknown;
-                const auto position = ownClock ? song.positionAt (i) : block.ppq + i * song.quarterNotesPerSample;
-                model.setBars (song.barOrigin, song.barLength);
-                model.sample (start + i, state, position, song.quarterNotesPerSample);
-            }
-
-            if (ownClock)
-                twin.endBlock (block.numSamples);
+            playBlockOnModel (model, scenario, block, start, ownClock ? &twin : nullptr);
 
             if (keepAudio)
                 for (size_t ch = 0; ch < channels.size(); ++ch)
