@@ -7,7 +7,7 @@
 
 namespace ORB::Scenario
 {
-    std::vector<PatternValues> loadPatterns (PatternBank& bank, const std::vector<PatternValues>& patterns, bool withTrackSettings)
+    std::vector<PatternValues> loadPatterns (const PatternBank& bank, const std::vector<PatternValues>& patterns, bool withTrackSettings)
     {
         const auto set = [] (juce::RangedAudioParameter& holder, float plain) { holder.setValue (holder.convertTo0to1 (plain)); };
         auto loaded = patterns;

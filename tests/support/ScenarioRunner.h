@@ -37,7 +37,7 @@ namespace ORB::Scenario
     /** Writes the patterns' step values into the bank (and, with withTrackSettings, the
         masks, lengths and speeds) and returns them as the engine reads them back (the
         holders keep their own plain floats). */
-    std::vector<PatternValues> loadPatterns (PatternBank&, const std::vector<PatternValues>&, bool withTrackSettings = false);
+    std::vector<PatternValues> loadPatterns (const PatternBank&, const std::vector<PatternValues>&, bool withTrackSettings = false);
 
     /** What a MIDI message tells the model, as the README gives the pattern channel. */
     void tellModel (SequencerModel&, const SongScenario&, const TimedMidi&);

@@ -5,7 +5,7 @@
 // are played (from SABRO_SCENARIO_FIRST_SEED on, 1 by default) for a long run;
 // SABRO_SCENARIO_WITHOUT=first,switches,fillnotes,x12 leaves features out of them.
 
-#include "support/ScenarioRunner.h"
+#include "support/ProcessorScenario.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,30 @@ TEST (SequencerScenarios, EngineHitsEqualTheModelOnTheStandaloneAppsOwnTransport
 TEST (SequencerScenarios, EngineHitsEqualTheModelFollowingAMidiClock)
 {
     expectEngineHitsEqualTheModel (Clock::midiClock, 500);
+}
+
+TEST (SequencerScenarios, ProcessorHitsEqualTheModelThroughPatternChangesRestoresAndPrograms)
+{
+    const auto seeds = seedsToPlay (60);
+
+    size_t hits = 0, failures = 0, operations = 0;
+    for (const auto seed : seeds)
+    {
+        const auto scenario = makeProcessorScenario (seed, featuresToPlay());
+        const auto outcome = playOnProcessor (scenario);
+        hits += outcome.modelHits.size();
+        operations += scenario.operations.size();
+
+        if (const auto difference = firstDifference (scenario, outcome); ! difference.empty())
+        {
+            ADD_FAILURE() << difference;
+            if (++failures == 5)
+                break;
+        }
+    }
+
+    EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
+    EXPECT_GT (operations, seeds.size()) << "host operations among the blocks";
 }
 
 TEST (SequencerScenarios, EveryRenderingPathSoundsTheSameThroughRandomTransports)
