@@ -3,6 +3,7 @@
 #include "support/EngineRig.h"
 #include "support/ScenarioPlayHead.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace ORB::Scenario
@@ -80,7 +81,8 @@ namespace ORB::Scenario
         auto song = twin != nullptr ? twin->beginBlock (block.numSamples) : TransportReader::Block();
         if (twin == nullptr)
         {
-            song.state = block.playing ? TrackSequencer::Transport::running : TrackSequencer::Transport::stopped;
+            // A song position that is no number places the block nowhere: it counts as stopped.
+            song.state = block.playing && std::isfinite (block.ppq) ? TrackSequencer::Transport::running : TrackSequencer::Transport::stopped;
             song.startPosition = block.ppq;
             song.quarterNotesPerSample = block.bpm / 60.0 * (1.0 / scenario.sampleRate);
             song.barOrigin = block.barStart;

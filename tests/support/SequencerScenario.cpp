@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace ORB::Scenario
@@ -16,6 +17,7 @@ namespace ORB::Scenario
         features.patternSwitches = ! has ("switches");
         features.fillNotes = ! has ("fillnotes");
         features.fastestSpeed = ! has ("x12");
+        features.nonFinitePositions = ! has ("nonfinite");
         return features;
     }
 
@@ -304,6 +306,15 @@ namespace ORB::Scenario
 
             scenario.blocks.push_back (host);
             done += host.numSamples;
+
+            // A host that reports a position it has none for: the block counts as stopped.
+            if (clock == Clock::host && features.nonFinitePositions && random.nextInt (60) == 0)
+            {
+                constexpr double absurd[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                              -std::numeric_limits<double>::infinity() };
+                scenario.blocks.back().ppq = absurd[random.nextInt (3)];
+                continue;
+            }
 
             if (host.playing)
                 host.ppq += host.numSamples * (host.bpm / 60.0 * (1.0 / scenario.sampleRate));

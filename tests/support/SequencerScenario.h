@@ -17,6 +17,7 @@ namespace ORB::Scenario
         bool patternSwitches = true;     // pattern changes from MIDI
         bool fillNotes = true;           // the fill note, with All Notes Off and All Sound Off
         bool fastestSpeed = true;        // "x12", whose latest windows reach into the next step
+        bool nonFinitePositions = true;  // now and then a block whose song position is NaN or infinite
 
         /** Reads "name,name" of the features to leave out (SABRO_SCENARIO_WITHOUT). */
         static Features without (const std::string& names);

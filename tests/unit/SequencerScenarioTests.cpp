@@ -3,7 +3,7 @@
 //
 // SABRO_SCENARIO_SEED=n plays scenario n alone; SABRO_SCENARIO_COUNT sets how many
 // are played (from SABRO_SCENARIO_FIRST_SEED on, 1 by default) for a long run;
-// SABRO_SCENARIO_WITHOUT=first,switches,fillnotes,x12 leaves features out of them.
+// SABRO_SCENARIO_WITHOUT=first,switches,fillnotes,x12,nonfinite leaves features out of them.
 
 #include "support/ProcessorScenario.h"
 
