@@ -268,7 +268,11 @@ namespace ORB::Scenario
                 text << "    " << near[k]->describe() << "\n";
         }
 
-        text << "  " << scenario.describeBlockAt (sample) << "\n";
+        // The block it fell in and the few before, where a transport change or a
+        // message that led to it may lie.
+        for (const auto before : { 3, 2, 1, 0 })
+            if (const auto earlier = scenario.describeBlockAt (sample, before); ! earlier.empty())
+                text << "  " << earlier << "\n";
         return text.str();
     }
 }

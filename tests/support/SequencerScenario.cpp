@@ -37,13 +37,21 @@ namespace ORB::Scenario
         return total;
     }
 
-    std::string SongScenario::describeBlockAt (juce::int64 sample) const
+    std::string SongScenario::describeBlockAt (juce::int64 sample, int blocksBefore) const
     {
+        juce::int64 end = 0;
+        size_t found = 0;
+        while (found < blocks.size() && sample >= end + blocks[found].numSamples)
+            end += blocks[found++].numSamples;
+
+        if (found == blocks.size() || (int) found < blocksBefore)
+            return {};
+
         juce::int64 start = 0;
         for (size_t b = 0; b < blocks.size(); ++b)
         {
             const auto& block = blocks[b];
-            if (sample < start + block.numSamples)
+            if (b + (size_t) blocksBefore == found)
             {
                 std::ostringstream text;
                 text.precision (12);
@@ -61,7 +69,7 @@ namespace ORB::Scenario
             start += block.numSamples;
         }
 
-        return "after the last block";
+        return {};
     }
 
     namespace

@@ -67,8 +67,9 @@ namespace ORB::Scenario
         int maximumBlockSize() const;
         juce::int64 totalSamples() const;
 
-        /** The block a sample lies in, as the play head reported it. */
-        std::string describeBlockAt (juce::int64 sample) const;
+        /** The block a sample lies in (or one that many blocks before it), as the play
+            head reported it; empty when there is none. */
+        std::string describeBlockAt (juce::int64 sample, int blocksBefore = 0) const;
     };
 
     SongScenario makeScenario (juce::int64 seed, const Features&, Clock = Clock::host);

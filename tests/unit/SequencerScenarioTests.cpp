@@ -75,8 +75,9 @@ namespace
             }
         }
 
-        // Scenarios that played next to nothing would prove nothing.
-        EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
+        // Scenarios that played next to nothing would prove nothing (one re-run alone may).
+        if (seeds.size() > 1)
+            EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
     }
 }
 
@@ -115,8 +116,11 @@ TEST (SequencerScenarios, ProcessorHitsEqualTheModelThroughPatternChangesRestore
         }
     }
 
-    EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
-    EXPECT_GT (operations, seeds.size()) << "host operations among the blocks";
+    if (seeds.size() > 1)
+    {
+        EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
+        EXPECT_GT (operations, seeds.size()) << "host operations among the blocks";
+    }
 }
 
 TEST (SequencerScenarios, EveryRenderingPathSoundsTheSameThroughRandomTransports)
