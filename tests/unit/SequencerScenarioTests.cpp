@@ -77,7 +77,9 @@ namespace
 
         // Scenarios that played next to nothing would prove nothing (one re-run alone may).
         if (seeds.size() > 1)
+        {
             EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
+        }
     }
 }
 
