@@ -95,16 +95,7 @@ namespace ORB::Scenario
                     track.length = live (Sequencer::length, bank.length (p, t));
                     track.speed = live (Sequencer::speed, bank.speed (p, t));
 
-                    const auto slices = bank.slices (p, t);
-                    for (size_t s = 0; s < (size_t) Sequencer::numSteps; ++s)
-                    {
-                        track.delay[s] = slices.stepTimes[s].load();
-                        track.skip[s] = slices.stepSkips[s].load();
-                        track.repeats[s] = (int) slices.repeats[s].load();
-                        track.conditions[s] = (int) slices.conditions[s].load();
-                        for (size_t k = 0; k < (size_t) VoiceParams::count; ++k)
-                            track.modulation[s][k] = slices.modulation[s * VoiceParams::count + k].load();
-                    }
+                    readStepValues (bank.slices (p, t), track);
                 }
             }
 

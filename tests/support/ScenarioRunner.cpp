@@ -8,6 +8,19 @@
 
 namespace ORB::Scenario
 {
+    void readStepValues (const TrackStepValues& slices, TrackPattern& track)
+    {
+        for (size_t s = 0; s < (size_t) Sequencer::numSteps; ++s)
+        {
+            track.delay[s] = slices.stepTimes[s].load();
+            track.skip[s] = slices.stepSkips[s].load();
+            track.repeats[s] = (int) slices.repeats[s].load();
+            track.conditions[s] = (int) slices.conditions[s].load();
+            for (size_t k = 0; k < (size_t) VoiceParams::count; ++k)
+                track.modulation[s][k] = slices.modulation[s * VoiceParams::count + k].load();
+        }
+    }
+
     std::vector<PatternValues> loadPatterns (const PatternBank& bank, const std::vector<PatternValues>& patterns, bool withTrackSettings)
     {
         const auto set = [] (juce::RangedAudioParameter& holder, float plain) { holder.setValue (holder.convertTo0to1 (plain)); };
@@ -37,17 +50,7 @@ namespace ORB::Scenario
                         set (bank.modulation (p, t, s, k), track.modulation[(size_t) s][(size_t) k]);
                 }
 
-                const auto slices = bank.slices (p, t);
-                auto& read = loaded[(size_t) p].tracks[(size_t) t];
-                for (size_t s = 0; s < (size_t) Sequencer::numSteps; ++s)
-                {
-                    read.delay[s] = slices.stepTimes[s].load();
-                    read.skip[s] = slices.stepSkips[s].load();
-                    read.repeats[s] = (int) slices.repeats[s].load();
-                    read.conditions[s] = (int) slices.conditions[s].load();
-                    for (size_t k = 0; k < (size_t) VoiceParams::count; ++k)
-                        read.modulation[s][k] = slices.modulation[s * VoiceParams::count + k].load();
-                }
+                readStepValues (bank.slices (p, t), loaded[(size_t) p].tracks[(size_t) t]);
             }
 
             loaded[(size_t) p].swing = bank.slices (p, 0).swing->load();

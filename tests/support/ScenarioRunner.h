@@ -34,6 +34,9 @@ namespace ORB::Scenario
         std::vector<Hit> hits;
     };
 
+    /** A track's step values as the engine reads them. */
+    void readStepValues (const TrackStepValues&, TrackPattern&);
+
     /** Writes the patterns' step values into the bank (and, with withTrackSettings, the
         masks, lengths and speeds) and returns them as the engine reads them back (the
         holders keep their own plain floats). */

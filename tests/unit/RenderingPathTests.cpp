@@ -3,6 +3,7 @@
 
 #include "plugin/PluginProcessor.h"
 #include "support/ProcessorRunner.h"
+#include "support/RenderingPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@ using namespace ORB;
 
 namespace
 {
-    std::vector<VoiceBatchRenderer::Path> availablePaths()
-    {
-        std::vector<VoiceBatchRenderer::Path> paths;
-        for (auto p : VoiceBatchRenderer::allPaths)
-            if (VoiceBatchRenderer::isAvailable (p))
-                paths.push_back (p);
-        return paths;
-    }
-
     struct Recording
     {
         std::array<std::vector<float>, 14> channels;
@@ -55,7 +47,7 @@ namespace
 
 TEST (RenderingPaths, EveryFactoryProgramSoundsTheSameOnEveryPath)
 {
-    const auto paths = availablePaths();
+    const auto paths = availableRenderingPaths();
     ASSERT_GE (paths.size(), 1u);
 
     for (int program = 0; program < 27; ++program)
@@ -84,7 +76,7 @@ TEST (RenderingPaths, StressSceneSoundsTheSameOnEveryPath)
 {
     // Every speed and many lengths, random delays, swing and step modulation,
     // MIDI notes on every voice's channel, ragged blocks, 44.1 kHz at 137 BPM.
-    const auto paths = availablePaths();
+    const auto paths = availableRenderingPaths();
     std::vector<Recording> recordings;
 
     for (auto path : paths)

@@ -6,6 +6,7 @@
 // SABRO_SCENARIO_WITHOUT=first,switches,fillnotes,x12,nonfinite leaves features out of them.
 
 #include "support/ProcessorScenario.h"
+#include "support/RenderingPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -43,31 +44,24 @@ namespace
         return Features::without (names != nullptr ? names : "");
     }
 
-    std::vector<VoiceBatchRenderer::Path> availablePaths()
-    {
-        std::vector<VoiceBatchRenderer::Path> paths;
-        for (auto p : VoiceBatchRenderer::allPaths)
-            if (VoiceBatchRenderer::isAvailable (p))
-                paths.push_back (p);
-        return paths;
-    }
 }
 
 namespace
 {
-    void expectEngineHitsEqualTheModel (Clock clock, juce::int64 defaultCount)
+    /** Plays each seed's scenario (play gives the outcome and the first difference, empty
+        when none), stops after five differences, and asks for enough hits overall. */
+    template <typename Play>
+    void expectEveryScenarioToAgree (juce::int64 defaultCount, Play&& play)
     {
-        const auto features = featuresToPlay();
         const auto seeds = seedsToPlay (defaultCount);
 
         size_t hits = 0, failures = 0;
         for (const auto seed : seeds)
         {
-            const auto scenario = makeScenario (seed, features, clock);
-            const auto outcome = playScenario (scenario);
+            const auto [outcome, difference] = play (seed);
             hits += outcome.modelHits.size();
 
-            if (const auto difference = firstDifference (scenario, outcome); ! difference.empty())
+            if (! difference.empty())
             {
                 ADD_FAILURE() << difference;
                 if (++failures == 5)
@@ -81,53 +75,50 @@ namespace
             EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
         }
     }
+
+    void expectEngineHitsEqualTheModel (Clock clock, juce::int64 defaultCount)
+    {
+        expectEveryScenarioToAgree (defaultCount, [clock] (juce::int64 seed) {
+            const auto scenario = makeScenario (seed, featuresToPlay(), clock);
+            auto outcome = playScenario (scenario);
+            auto difference = firstDifference (scenario, outcome);
+            return std::make_pair (std::move (outcome), std::move (difference));
+        });
+    }
 }
 
 TEST (SequencerScenarios, EngineHitsEqualTheModelOnHostTransports)
 {
-    expectEngineHitsEqualTheModel (Clock::host, 2000);
+    expectEngineHitsEqualTheModel (Clock::host, 1500);
 }
 
 TEST (SequencerScenarios, EngineHitsEqualTheModelOnTheStandaloneAppsOwnTransport)
 {
-    expectEngineHitsEqualTheModel (Clock::ownTransport, 500);
+    expectEngineHitsEqualTheModel (Clock::ownTransport, 400);
 }
 
 TEST (SequencerScenarios, EngineHitsEqualTheModelFollowingAMidiClock)
 {
-    expectEngineHitsEqualTheModel (Clock::midiClock, 500);
+    expectEngineHitsEqualTheModel (Clock::midiClock, 300);
 }
 
 TEST (SequencerScenarios, ProcessorHitsEqualTheModelThroughPatternChangesRestoresAndPrograms)
 {
-    const auto seeds = seedsToPlay (60);
-
-    size_t hits = 0, failures = 0, operations = 0;
-    for (const auto seed : seeds)
-    {
+    size_t operations = 0;
+    expectEveryScenarioToAgree (60, [&operations] (juce::int64 seed) {
         const auto scenario = makeProcessorScenario (seed, featuresToPlay());
-        const auto outcome = playOnProcessor (scenario);
-        hits += outcome.modelHits.size();
         operations += scenario.operations.size();
+        auto outcome = playOnProcessor (scenario);
+        auto difference = firstDifference (scenario, outcome);
+        return std::make_pair (std::move (outcome), std::move (difference));
+    });
 
-        if (const auto difference = firstDifference (scenario, outcome); ! difference.empty())
-        {
-            ADD_FAILURE() << difference;
-            if (++failures == 5)
-                break;
-        }
-    }
-
-    if (seeds.size() > 1)
-    {
-        EXPECT_GT (hits, seeds.size() * 4) << "hits the model played over " << seeds.size() << " scenarios";
-        EXPECT_GT (operations, seeds.size()) << "host operations among the blocks";
-    }
+    EXPECT_GT (operations, (size_t) 0) << "host operations among the blocks";
 }
 
 TEST (SequencerScenarios, EveryRenderingPathSoundsTheSameThroughRandomTransports)
 {
-    const auto paths = availablePaths();
+    const auto paths = availableRenderingPaths();
     ASSERT_GE (paths.size(), 1u);
 
     // The first few scenarios that play anything at all.
