@@ -27,8 +27,9 @@ namespace ORB
 
         Threads: prepare and the set-up calls run while audio is stopped (the host's
         prepareToPlay); process runs on the audio thread and neither allocates nor
-        waits. What the window reads goes through the WindowFeed; what the engine reads
-        of the patterns and settings goes through AudioPatternSource and
+        waits; a StepHitListener, set while audio is stopped, hears each step's hit on
+        the audio thread. What the window reads goes through the WindowFeed; what the
+        engine reads of the patterns and settings goes through AudioPatternSource and
         SequencerSettingValues, both made for the audio thread.
     */
     class DrumEngine

@@ -116,7 +116,7 @@ namespace ORB::Scenario
     Outcome playScenario (const SongScenario& scenario, std::optional<VoiceBatchRenderer::Path> path, bool keepAudio)
     {
         // Every value a scenario plays is written anew, so one bank serves them all.
-        static thread_local PatternBank bank;
+        static PatternBank bank;
         auto rig = std::make_unique<EngineTest::EngineRig> (bank);
         rig->settings.patternChannelChoice.store ((float) (scenario.patternChannel - SequencerSettingValues::firstPatternChannel + 1));
         rig->settings.changeAtOnce.store (scenario.changesAtOnce ? 1.0f : 0.0f);
