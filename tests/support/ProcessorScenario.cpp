@@ -28,6 +28,7 @@ namespace ORB::Scenario
         auto hostFeatures = features;
         hostFeatures.patternSwitches = false;
         hostFeatures.fillNotes = false;
+        hostFeatures.blocksWithoutAudio = false; // the processor's buses are the host's to give
 
         ProcessorScenario scenario;
         scenario.song = makeScenario (seed, hostFeatures);

@@ -106,7 +106,7 @@ namespace ORB::Scenario
                                                                                   : SequencerModel::Transport::unknown;
             const auto position = twin != nullptr ? song.positionAt (i) : block.ppq + i * song.quarterNotesPerSample;
             model.setBars (song.barOrigin, song.barLength);
-            model.sample (start + i, state, position, song.quarterNotesPerSample);
+            model.sample (start + i, state, position, song.quarterNotesPerSample, block.audio);
         }
 
         if (twin != nullptr)
@@ -206,7 +206,9 @@ namespace ORB::Scenario
                 midi.addEvent (m.bytes.data(), m.size, m.offset);
 
             recorder.blockStart = start;
-            engine.process (outputs, block.numSamples, transport, midi, ownClock ? &own : nullptr);
+            auto withoutAudio = outputs;
+            withoutAudio.mainLeft = withoutAudio.mainRight = nullptr;
+            engine.process (block.audio ? outputs : withoutAudio, block.numSamples, transport, midi, ownClock ? &own : nullptr);
 
             playBlockOnModel (model, scenario, block, start, ownClock ? &twin : nullptr);
 

@@ -76,7 +76,7 @@ namespace ORB::Scenario
         return intoBar < quarterNotesPerSample;
     }
 
-    void SequencerModel::sample (juce::int64 sampleIndex, Transport transport, double position, double quarterNotesPerSample)
+    void SequencerModel::sample (juce::int64 sampleIndex, Transport transport, double position, double quarterNotesPerSample, bool audio)
     {
         const auto running = transport == Transport::running;
 
@@ -102,8 +102,9 @@ namespace ORB::Scenario
             patternStartPending = false;
         }
 
-        for (int k = 0; k < Sequencer::numTracks; ++k)
-            decideTrack (sampleIndex, k, position);
+        if (audio)
+            for (int k = 0; k < Sequencer::numTracks; ++k)
+                decideTrack (sampleIndex, k, position);
     }
 
     bool SequencerModel::isFirstPass (const TrackPattern& track, int step, double wholeSteps, double stepLength) const

@@ -90,8 +90,9 @@ namespace ORB::Scenario
         void replacePatterns (std::vector<PatternValues> patterns, int playing);
 
         //==============================================================================
-        /** Decides one sample: the song position there and how far a sample moves it. */
-        void sample (juce::int64 sampleIndex, Transport, double position, double quarterNotesPerSample);
+        /** Decides one sample: the song position there and how far a sample moves it.
+            Without audio nothing plays, but the song and the pattern changes go on. */
+        void sample (juce::int64 sampleIndex, Transport, double position, double quarterNotesPerSample, bool audio = true);
 
         const std::vector<Hit>& getHits() const noexcept { return hits; }
         const std::vector<Decision>& getDecisions() const noexcept { return decisions; }

@@ -18,6 +18,7 @@ namespace ORB::Scenario
         features.fillNotes = ! has ("fillnotes");
         features.fastestSpeed = ! has ("x12");
         features.nonFinitePositions = ! has ("nonfinite");
+        features.blocksWithoutAudio = ! has ("silent");
         return features;
     }
 
@@ -55,12 +56,17 @@ namespace ORB::Scenario
             {
                 std::ostringstream text;
                 text.precision (12);
-                text << (clock == Clock::host ? "" : clock == Clock::ownTransport ? "own transport, "
-                                                                                  : "MIDI clock, ")
-                     << "block " << b << " from sample " << start << " (" << block.numSamples << " samples at " << sampleRate
-                     << " Hz): " << (block.playing ? "playing" : "stopped") << " from " << block.ppq << " at " << block.bpm << " BPM, "
-                     << block.numerator << "/" << block.denominator << " from " << block.barStart << ", fill button "
-                     << (block.fillButton ? "on" : "off") << ", " << block.midi.size() << " MIDI messages";
+                text << "block " << b << " from sample " << start << " (" << block.numSamples << " samples at " << sampleRate << " Hz): ";
+                if (clock == Clock::host)
+                    text << (block.playing ? "playing" : "stopped") << " from " << block.ppq << " at " << block.bpm << " BPM, "
+                         << block.numerator << "/" << block.denominator << " from " << block.barStart;
+                else if (clock == Clock::ownTransport)
+                    text << "own transport, play " << (block.playing ? "pressed" : "not pressed") << ", tempo " << block.bpm;
+                else
+                    text << "MIDI clock";
+
+                text << ", fill button " << (block.fillButton ? "on" : "off") << (block.audio ? ", " : ", no audio, ") << block.midi.size()
+                     << " MIDI messages";
                 for (const auto& m : block.midi)
                     text << juce::String::formatted (m.size == 1 ? " [%d: %02x]" : " [%d: %02x %02x %02x]", m.offset, m.bytes[0], m.bytes[1], m.bytes[2]);
                 return text.str();
@@ -82,15 +88,12 @@ namespace ORB::Scenario
 
         int conditionOf (juce::Random& random, const Features& features)
         {
+            const auto anyCondition = random.nextInt (StepCondition::count);
             if (random.nextBool())
                 return StepCondition::always;
 
-            for (;;)
-            {
-                const auto condition = random.nextInt (StepCondition::count);
-                if (features.firstPassConditions || (condition != StepCondition::first && condition != StepCondition::notFirst))
-                    return condition;
-            }
+            const auto firstPass = anyCondition == StepCondition::first || anyCondition == StepCondition::notFirst;
+            return firstPass && ! features.firstPassConditions ? StepCondition::always : anyCondition;
         }
     }
 
@@ -106,7 +109,9 @@ namespace ORB::Scenario
             {
                 track.mask = random.nextInt (1 << Sequencer::numSteps);
                 track.length = 1 + random.nextInt (Sequencer::numSteps);
-                track.speed = 1 + random.nextInt (Sequencer::speed.maximum - (features.fastestSpeed ? 0 : 1));
+                track.speed = 1 + random.nextInt (Sequencer::speed.maximum);
+                if (track.speed == Sequencer::speed.maximum && ! features.fastestSpeed)
+                    --track.speed;
 
                 for (size_t s = 0; s < (size_t) Sequencer::numSteps; ++s)
                 {
@@ -284,19 +289,31 @@ namespace ORB::Scenario
             const auto at = [&] { return random.nextInt (host.numSamples); };
             const auto channel = (juce::uint8) (scenario.patternChannel - 1);
 
-            if (features.patternSwitches && random.nextInt (8) == 0)
-                host.midi.push_back ({ at(), { (juce::uint8) (0x90 | channel), (juce::uint8) (36 + random.nextInt (numPatterns)), 100 } });
+            // Every draw is made whether or not its feature is played, so a scenario left
+            // without one feature is the same scenario in everything else.
+            const auto addIf = [&host] (bool wanted, const TimedMidi& message) {
+                if (wanted)
+                    host.midi.push_back (message);
+            };
 
-            if (features.fillNotes && random.nextInt (12) == 0)
+            const auto switchAt = at();
+            const auto switchTo = random.nextInt (numPatterns);
+            addIf (features.patternSwitches && random.nextInt (8) == 0,
+                   { switchAt, { (juce::uint8) (0x90 | channel), (juce::uint8) (36 + switchTo), 100 } });
+
+            const auto fillAt = at();
+            const auto off = random.nextBool() ? juce::uint8 (0x80) : juce::uint8 (0x90);
+            if (random.nextInt (12) == 0 && features.fillNotes)
             {
                 noteFillOn = ! noteFillOn;
-                const auto off = random.nextBool() ? juce::uint8 (0x80) : juce::uint8 (0x90);
-                host.midi.push_back ({ at(), { (juce::uint8) ((noteFillOn ? 0x90 : off) | channel), 52, (juce::uint8) (noteFillOn ? 100 : 0) } });
+                host.midi.push_back ({ fillAt, { (juce::uint8) ((noteFillOn ? 0x90 : off) | channel), 52, (juce::uint8) (noteFillOn ? 100 : 0) } });
             }
 
-            if (features.fillNotes && random.nextInt (30) == 0)
+            const auto allOffAt = at();
+            const auto allOff = (juce::uint8) (random.nextBool() ? 123 : 120);
+            if (random.nextInt (30) == 0 && features.fillNotes)
             {
-                host.midi.push_back ({ at(), { (juce::uint8) (0xb0 | channel), (juce::uint8) (random.nextBool() ? 123 : 120), 0 } });
+                host.midi.push_back ({ allOffAt, { (juce::uint8) (0xb0 | channel), allOff, 0 } });
                 noteFillOn = false;
             }
 
@@ -312,15 +329,17 @@ namespace ORB::Scenario
 
             std::stable_sort (host.midi.begin(), host.midi.end(), [] (const TimedMidi& a, const TimedMidi& b) { return a.offset < b.offset; });
 
+            host.audio = ! (random.nextInt (40) == 0 && features.blocksWithoutAudio);
             scenario.blocks.push_back (host);
             done += host.numSamples;
 
             // A host that reports a position it has none for: the block counts as stopped.
-            if (clock == Clock::host && features.nonFinitePositions && random.nextInt (60) == 0)
+            const auto absurdChoice = random.nextInt (3);
+            if (random.nextInt (60) == 0 && clock == Clock::host && features.nonFinitePositions)
             {
                 constexpr double absurd[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                               -std::numeric_limits<double>::infinity() };
-                scenario.blocks.back().ppq = absurd[random.nextInt (3)];
+                scenario.blocks.back().ppq = absurd[absurdChoice];
                 continue;
             }
 

@@ -18,6 +18,7 @@ namespace ORB::Scenario
         bool fillNotes = true;           // the fill note, with All Notes Off and All Sound Off
         bool fastestSpeed = true;        // "x12", whose latest windows reach into the next step
         bool nonFinitePositions = true;  // now and then a block whose song position is NaN or infinite
+        bool blocksWithoutAudio = true;  // now and then a block without main outputs, which plays nothing
 
         /** Reads "name,name" of the features to leave out (SABRO_SCENARIO_WITHOUT). */
         static Features without (const std::string& names);
@@ -48,6 +49,7 @@ namespace ORB::Scenario
         int numerator = 4, denominator = 4;
         double barStart = 0.0;
         bool fillButton = false;
+        bool audio = true; // false: no main outputs (a host that gives none this block)
         std::vector<TimedMidi> midi;
     };
 

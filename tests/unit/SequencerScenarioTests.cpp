@@ -3,7 +3,8 @@
 //
 // SABRO_SCENARIO_SEED=n plays scenario n alone; SABRO_SCENARIO_COUNT sets how many
 // are played (from SABRO_SCENARIO_FIRST_SEED on, 1 by default) for a long run;
-// SABRO_SCENARIO_WITHOUT=first,switches,fillnotes,x12,nonfinite leaves features out of them.
+// SABRO_SCENARIO_MAX_FAILURES (5) how many differences are shown before a test stops;
+// SABRO_SCENARIO_WITHOUT=first,switches,fillnotes,x12,nonfinite,silent leaves features out of them.
 
 #include "support/ProcessorScenario.h"
 #include "support/RenderingPaths.h"
@@ -49,7 +50,7 @@ namespace
 namespace
 {
     /** Plays each seed's scenario (play gives the outcome and the first difference, empty
-        when none), stops after five differences, and asks for enough hits overall. */
+        when none), stops after a few differences, and asks for enough hits overall. */
     template <typename Play>
     void expectEveryScenarioToAgree (juce::int64 defaultCount, Play&& play)
     {
@@ -64,7 +65,7 @@ namespace
             if (! difference.empty())
             {
                 ADD_FAILURE() << difference;
-                if (++failures == 5)
+                if (++failures == (size_t) setting ("SABRO_SCENARIO_MAX_FAILURES", 5))
                     break;
             }
         }
