@@ -360,7 +360,12 @@ namespace ORB
             run = juce::jmin (run, tracks[k].clockSample (local, chunkEnd - chunkStart, block.state, block.quarterNotesPerSample));
 
             if (tracks[k].takeHit())
+            {
                 voicesHit |= 1u << k;
+
+                if (hitListener != nullptr)
+                    reportHit ((int) k, sample);
+            }
         }
 
         if (voicesHit != 0)
@@ -373,6 +378,21 @@ namespace ORB
                     return i - sample;
 
         return run;
+    }
+
+    void DrumEngine::reportHit (int track, int sample) const noexcept
+    {
+        const auto& played = tracks[(size_t) track].getLastHit();
+
+        StepHit hit;
+        hit.track = track;
+        hit.sample = sample;
+        hit.step = played.step;
+        hit.repeat = played.repeat;
+        for (size_t k = 0; k < hit.modulation.size(); ++k)
+            hit.modulation[k] = played.modulation[k].load (std::memory_order_relaxed);
+
+        hitListener->stepHit (hit);
     }
 
     void DrumEngine::chokeOthers (unsigned int voicesHit) noexcept

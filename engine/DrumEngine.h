@@ -6,6 +6,7 @@
 #include "base/SequencerSettingValues.h"
 #include "base/WindowFeed.h"
 #include "engine/SongPosition.h"
+#include "engine/StepHitListener.h"
 #include "engine/TrackSequencer.h"
 #include "engine/TransportReader.h"
 #include "voice/FMVoice.h"
@@ -31,7 +32,8 @@ namespace ORB
         neither allocates nor waits. What the window reads goes through the WindowFeed;
         what the engine reads of the patterns and settings goes through PatternSource
         and SequencerSettingValues, both made for the audio thread; the song position
-        is called on the audio thread alone.
+        is called on the audio thread alone, and so is a StepHitListener, set while
+        audio is stopped, which hears each step's hit.
     */
     class DrumEngine
     {
@@ -66,6 +68,10 @@ namespace ORB
 
         /** A rate that is not a positive finite number leaves the voices silent. */
         void prepare (double sampleRate, int maximumBlockSize);
+
+        /** Who hears the hits the step clocks play, on the audio thread (null: no one).
+            Set while audio is stopped; the listener must outlive its use here. */
+        void setStepHitListener (StepHitListener* listenerToUse) noexcept { hitListener = listenerToUse; }
 
         //==============================================================================
         /** Audio thread: one block, written to every sample of every channel of the
@@ -115,6 +121,7 @@ namespace ORB
         void holdQuietVoices (size_t local, int numSamples) noexcept;
         void mixRun (int start, size_t local, int numSamples) noexcept;
         void chokeOthers (unsigned int voicesHit) noexcept;
+        void reportHit (int track, int sample) const noexcept;
         void fadeChokedVoices (size_t local, int numSamples) noexcept;
 
         PatternSource& patterns;
@@ -150,6 +157,8 @@ namespace ORB
         // The transport of the last sample the clocks worked out (or of a clock message that stopped it).
         TrackSequencer::Transport lastTransport = TrackSequencer::Transport::unknown;
         bool patternStartPending = true; // the next running sample is where the pattern starts
+
+        StepHitListener* hitListener = nullptr;
 
         // Per voice, the samples left of the choke fade it is in (0: none).
         std::array<int, numVoices> chokeSamplesLeft {};

@@ -191,7 +191,8 @@ namespace ORB
 
                     if (decided.plays)
                     {
-                        voice->trigger (slices.modulation + step * VoiceParams::count);
+                        lastHit = { step, repeat, slices.modulation + step * VoiceParams::count };
+                        voice->trigger (lastHit.modulation);
                         hit = true;
                     }
                 }

@@ -93,6 +93,17 @@ namespace ORB
             choke groups ask after each sample the clocks work out). */
         bool takeHit() noexcept { return std::exchange (hit, false); }
 
+        /** What the clock's last hit played: its step, the hit within the step's roll
+            (0 for the first) and the step's modulation (VoiceParams::count amounts). */
+        struct PlayedHit
+        {
+            int step = 0;
+            int repeat = 0;
+            const StepModulation* modulation = nullptr;
+        };
+
+        const PlayedHit& getLastHit() const noexcept { return lastHit; }
+
         int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
         float getOnOffGain() const noexcept { return onOffGain; }
         float getSoloValue() const noexcept { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
@@ -144,6 +155,7 @@ namespace ORB
         Decision decided;
         const Context* context = nullptr;
         bool hit = false;
+        PlayedHit lastHit;
         float onOffGain = 1.0f;
         juce::Random skipRandom;
 

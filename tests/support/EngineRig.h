@@ -9,28 +9,61 @@
 #include "engine/DrumEngine.h"
 #include "standalone/StandaloneTransport.h"
 
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace ORB::EngineTest
 {
-    /** A pattern bank that always plays pattern 0, as the model would once it has
-        mirrored it. */
+    /** A pattern bank that plays pattern 0, as the model would once it has mirrored it,
+        until a pattern change from MIDI selects another; onSelect then loads that
+        pattern's live track values, as the model's mirror does. */
     struct FixedPatternSource final : PatternSource
     {
-        int followSelection() noexcept override { return std::exchange (firstBlock, false) ? 0 : -1; }
-        bool selectFromAudioThread (int) noexcept override { return true; }
-        int playingPattern() const noexcept override { return 0; }
+        explicit FixedPatternSource (PatternBank& bankToPlay) : bank (bankToPlay) {}
+
+        int followSelection() noexcept override { return std::exchange (firstBlock, false) ? playing : -1; }
+
+        bool selectFromAudioThread (int pattern) noexcept override
+        {
+            playing = pattern;
+            if (onSelect)
+                onSelect (pattern);
+            return true;
+        }
+
+        int playingPattern() const noexcept override { return playing; }
         TrackStepValues stepValues (int pattern, int track) const noexcept override { return bank.slices (pattern, track); }
 
-        PatternBank bank;
+        PatternBank& bank;
         bool firstBlock = true;
+        int playing = 0;
+        std::function<void (int)> onSelect;
     };
 
     /** Six voices at their default sounds and six tracks, from plain values. */
     struct EngineRig
     {
-        EngineRig()
+        explicit EngineRig (const DrumEngine::Options& options = {})
+            : ownBank (std::make_unique<PatternBank>()),
+              patterns (*ownBank),
+              engine (patterns, settings, tuning, feed, options)
+        {
+            connect();
+        }
+
+        /** Plays a bank that outlives the rig: building a bank's twenty thousand value
+            objects costs far more than a short rendering. */
+        explicit EngineRig (PatternBank& sharedBank, const DrumEngine::Options& options = {})
+            : patterns (sharedBank),
+              engine (patterns, settings, tuning, feed, options)
+        {
+            connect();
+        }
+
+    private:
+        void connect()
         {
             for (int v = 0; v < Sequencer::numTracks; ++v)
             {
@@ -48,6 +81,9 @@ namespace ORB::EngineTest
             }
         }
 
+        std::unique_ptr<PatternBank> ownBank;
+
+    public:
         struct TrackValues
         {
             std::atomic<float> mask { 0.0f }, length { 16.0f }, speed { 7.0f }, toggle { 1.0f }, solo { 0.0f };
@@ -132,7 +168,7 @@ namespace ORB::EngineTest
         SequencerSettingValues settings;
         MtsClient tuning { std::shared_ptr<const MtsLibrary>() };
         WindowFeed feed;
-        DrumEngine engine { patterns, settings, tuning, feed };
+        DrumEngine engine;
         BlockSongPosition position;
 
         std::array<std::array<std::atomic<float>, VoiceParams::count>, Sequencer::numTracks> knobs;

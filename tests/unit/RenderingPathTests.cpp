@@ -4,6 +4,7 @@
 #include "support/DrumEngineProbe.h"
 #include "plugin/PluginProcessor.h"
 #include "support/ProcessorRunner.h"
+#include "support/RenderingPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@ using namespace ORB;
 
 namespace
 {
-    std::vector<VoiceBatchRenderer::Path> availablePaths()
-    {
-        std::vector<VoiceBatchRenderer::Path> paths;
-        for (auto p : VoiceBatchRenderer::allPaths)
-            if (VoiceBatchRenderer::isAvailable (p))
-                paths.push_back (p);
-        return paths;
-    }
-
     struct Recording
     {
         std::array<std::vector<float>, 14> channels;
@@ -88,7 +80,7 @@ TEST (RenderingPaths, TheCodeThatMakesTheProcessorChoosesThePathNotTheUsersEnvir
 
 TEST (RenderingPaths, EveryFactoryProgramSoundsTheSameOnEveryPath)
 {
-    const auto paths = availablePaths();
+    const auto paths = availableRenderingPaths();
     ASSERT_GE (paths.size(), 1u);
 
     for (int program = 0; program < 27; ++program)
@@ -115,7 +107,7 @@ TEST (RenderingPaths, StressSceneSoundsTheSameOnEveryPath)
 {
     // Every speed and many lengths, random delays, swing and step modulation,
     // MIDI notes on every voice's channel, ragged blocks, 44.1 kHz at 137 BPM.
-    const auto paths = availablePaths();
+    const auto paths = availableRenderingPaths();
     std::vector<Recording> recordings;
 
     for (auto path : paths)
