@@ -37,6 +37,7 @@ namespace ORB
         Area laneSelector() noexcept;
         Area patternButton (int p) noexcept;
         Area swingSlider() noexcept; // right of the pattern buttons
+        Area kitName() noexcept;     // between the swing bar and the gear
         Area settingsButton() noexcept;
         Area undoButton() noexcept; // left of the logo
         Area redoButton() noexcept;

@@ -60,6 +60,7 @@ namespace ORB
           standaloneAppLook (p.usesOwnTransport() ? std::make_unique<StandaloneAppLookAndFeel>() : nullptr),
           logo (LookResources::createLogo (Palette::offWhite)),
           presetManager (p, presetFolder),
+          kitName (p.getEdits().getLoadedKit()),
           fillButton (p.getEngine().getFillSwitch()),
           voices (makeVoices (p, kiruneLook, hollowLook)),
           tracks (makeTracks (p, { trackLook, diceLook, clearLook, plusMinusLook })),
@@ -99,6 +100,9 @@ namespace ORB
 
         logoButton.onClick = [this] { presetManager.show(); };
         addAndMakeVisible (logoButton);
+        kitName.onClick = [this] { presetManager.show(); };
+        addAndMakeVisible (kitName);
+        edits.getLoadedKit().addChangeListener (this);
 
         swingSlider.setLookAndFeel (&trackLook);
         addAndMakeVisible (swingSlider);
@@ -111,6 +115,9 @@ namespace ORB
         redoButton.onClick = [this] { edits.redo(); };
         addAndMakeVisible (undoButton);
         addAndMakeVisible (redoButton);
+        // Before the history is asked: a state the host restored while the window was
+        // closed leaves the kit unknown.
+        edits.followOutsideRestore();
         edits.getHistory().addChangeListener (this);
         refreshUndoButtons();
 
@@ -178,6 +185,7 @@ namespace ORB
         stopTimer();
         listenToWindowKeys (nullptr);
         edits.getHistory().removeChangeListener (this);
+        edits.getLoadedKit().removeChangeListener (this);
 
         // The bindings go before the buttons they listen to.
         patternAttachment.reset();
@@ -314,6 +322,8 @@ namespace ORB
         presetManager.setBounds (getLocalBounds());
         logoButton.setBounds (space.toPixels (LayoutTable::logo()));
         swingSlider.setBounds (space.toPixels (LayoutTable::swingSlider()));
+        kitName.setBounds (space.toPixels (LayoutTable::kitName()));
+        kitName.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
         fillButton.setBounds (space.toPixels (LayoutTable::fillButton()));
         settingsButton.setBounds (space.toPixels (LayoutTable::settingsButton()));
         undoButton.setBounds (space.toPixels (LayoutTable::undoButton()));
@@ -500,9 +510,22 @@ namespace ORB
             juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, &voices[(size_t) voice]->getMenuButton());
     }
 
-    void ORBDrumAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+    void ORBDrumAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
+        if (source == &edits.getLoadedKit())
+            return showLoadedKit();
+
         refreshUndoButtons();
+
+        // Every step recorded, undone or redone may take the kit away from how it was
+        // loaded, or back to it.
+        edits.compareWithLoadedKit();
+    }
+
+    void ORBDrumAudioProcessorEditor::showLoadedKit()
+    {
+        kitName.refresh();
+        presetManager.showLoadedKit();
     }
 
     void ORBDrumAudioProcessorEditor::refreshUndoButtons()
@@ -535,6 +558,7 @@ namespace ORB
         // that lands while the lanes are being bound raises it again for the next tick.
         if (feed.stateRestored.exchange (false))
         {
+            edits.followOutsideRestore();
             refreshLanes();
             resized();
             repaint();

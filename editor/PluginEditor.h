@@ -3,6 +3,7 @@
 #include "base/WindowFeed.h"
 #include "editor/EditMenus.h"
 #include "editor/FillButton.h"
+#include "editor/KitNameButton.h"
 #include "editor/LaneSelector.h"
 #include "editor/LogoButton.h"
 #include "editor/PatternAttachment.h"
@@ -37,6 +38,10 @@ namespace ORB
 
         In the Standalone app a transport strip sits below the sequencer panel (the
         design grows by its height); the plug-in window follows its host and has none.
+
+        The loaded kit's name sits in the sequencer panel's header; it follows the
+        LoadedKit, which the edits keep, and the window has it compared with the state
+        after every change of the history and after every restore it sees.
 
         A 40 ms timer follows the playing steps and the processor's pattern-switch and
         state-restore flags; the window only ever reads what the audio thread publishes.
@@ -121,6 +126,7 @@ namespace ORB
         void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
         void layoutVoiceColumns (const ORB::DesignSpace&);
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        void showLoadedKit();
         bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
         void listenToWindowKeys (juce::Component* window);
         void dragPatternOut (int pattern);
@@ -148,6 +154,7 @@ namespace ORB
         // Kept hidden over the whole window until the logo opens it.
         PresetManagerComponent presetManager;
         ORB::LogoButton logoButton;
+        ORB::KitNameButton kitName;
         ORB::SwingSlider swingSlider;
         ORB::SettingsButton settingsButton;
         ORB::UndoButton undoButton { ORB::UndoButton::Direction::undo };

@@ -20,6 +20,9 @@ namespace ORB
         is pressed beside the panel or Escape is pressed; loading a preset leaves it
         open.
 
+        The loaded kit's row is marked (each row asks the LoadedKit when it paints), and
+        a line above the tabs says what a load or a save did, or why it did nothing.
+
         Opening it takes the keyboard focus, so that Escape reaches it; closing it hands
         the focus back to the control that had it before, or lets it go.
     */
@@ -37,6 +40,13 @@ namespace ORB
 
         /** Makes the overlay invisible; the list keeps its tab and position. */
         void hide();
+
+        /** Repaints the rows' marks after the loaded kit changed. */
+        void showLoadedKit();
+
+        /** Shows a line on what a load or a save did, until the next one or closing. */
+        void showMessage (const juce::String&);
+        juce::String getMessage() const { return message.getText(); }
 
         /** True while the user tab is selected. */
         bool isShowingUserPresets() const noexcept;
@@ -67,6 +77,7 @@ namespace ORB
         UserPresetListModel userModel;
         FactoryPresetListModel factoryModel;
         juce::ListBox list;
+        juce::Label message;
 
         juce::Component::SafePointer<juce::Component> focusBeforeShowing;
 

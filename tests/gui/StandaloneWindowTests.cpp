@@ -312,6 +312,34 @@ namespace
     };
 }
 
+namespace
+{
+    /** Where every component inside the window lies, in the window's coordinates. */
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> placesIn (juce::Component& window)
+    {
+        std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> places;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& parent) {
+            for (auto* child : parent.getChildren())
+            {
+                places.emplace_back (child, window.getLocalArea (child, child->getLocalBounds()));
+                visit (*child);
+            }
+        };
+        visit (window);
+        return places;
+    }
+
+    /** The components among the given ones that are no longer where they were. */
+    juce::StringArray movedSince (juce::Component& window, const std::vector<std::pair<juce::Component*, juce::Rectangle<int>>>& before)
+    {
+        juce::StringArray moved;
+        for (const auto& [component, area] : before)
+            if (const auto now = window.getLocalArea (component, component->getLocalBounds()); now != area)
+                moved.add ("\"" + component->getTitle() + "\" (" + component->getName() + ") " + area.toString() + " -> " + now.toString());
+        return moved;
+    }
+}
+
 TEST (StandaloneWindow, TheAppsWindowSaysWhenNoAudioDeviceRunsAndWhereToChooseOne)
 {
     juce::PropertySet settings;
@@ -326,24 +354,36 @@ TEST (StandaloneWindow, TheAppsWindowSaysWhenNoAudioDeviceRunsAndWhereToChooseOn
     EXPECT_TRUE (notice.contains ("Options > Audio/MIDI Settings")) << notice;
     EXPECT_NE (GuiTest::findByTitle (window, notice), nullptr) << "the notice is on screen";
 
-    const auto withNotice = window.getHeight();
     auto* content = window.getContentComponent();
     ASSERT_NE (content, nullptr);
     EXPECT_EQ (content->getY(), window.juce::StandaloneFilterWindow::getContentComponentBorder().getTop()
                                     + SabroStandaloneWindow::noticeHeight)
         << "the plug-in sits below the notice";
 
-    // A sound card that runs: the notice goes and the window shrinks by it, the plug-in keeps its size.
-    const auto contentHeight = content->getHeight();
+    // A sound card that runs: the notice gives way to the device's name in the same
+    // band, and nothing in the window moves or changes its size; nor when it comes back.
+    const auto windowSize = window.getLocalBounds();
+    const auto places = placesIn (window);
+    ASSERT_GT (places.size(), 200u) << "the plug-in's controls are among them";
+
     devices.addAudioDeviceType (std::make_unique<RunningDeviceType>());
     devices.setCurrentAudioDeviceType ("Test", true);
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
     window.updateAudioNotice();
     EXPECT_TRUE (window.getAudioNotice().isEmpty()) << window.getAudioNotice();
-    EXPECT_EQ (window.getHeight(), withNotice - SabroStandaloneWindow::noticeHeight);
-    EXPECT_EQ (content->getHeight(), contentHeight);
+    EXPECT_EQ (GuiTest::findByTitle (window, notice), nullptr) << "the notice went";
+    EXPECT_NE (GuiTest::findByTitle (window, SabroStandaloneWindow::describeRunningDevice (devices)), nullptr)
+        << SabroStandaloneWindow::describeRunningDevice (devices);
+    EXPECT_TRUE (SabroStandaloneWindow::describeRunningDevice (devices).contains ("Test device"));
+    EXPECT_EQ (window.getLocalBounds(), windowSize);
+    EXPECT_EQ (movedSince (window, places).joinIntoString ("\n"), "") << "when the notice went";
 
     devices.closeAudioDevice();
+    window.updateAudioNotice();
+    EXPECT_NE (GuiTest::findByTitle (window, notice), nullptr) << "the notice is back";
+    EXPECT_EQ (window.getLocalBounds(), windowSize);
+    EXPECT_EQ (movedSince (window, places).joinIntoString ("\n"), "") << "when the notice came back";
+
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
 }
 

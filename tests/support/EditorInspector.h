@@ -30,6 +30,7 @@ namespace ORB
         TrackControls& getTrackControls (int track) noexcept { return *window.tracks[(size_t) track]; }
         PresetManagerComponent& getPresetManager() noexcept { return window.presetManager; }
         LogoButton& getLogoButton() noexcept { return window.logoButton; }
+        KitNameButton& getKitName() noexcept { return window.kitName; }
         SwingSlider& getSwingSlider() noexcept { return window.swingSlider; }
         UndoButton& getUndoButton() noexcept { return window.undoButton; }
         UndoButton& getRedoButton() noexcept { return window.redoButton; }
