@@ -24,7 +24,7 @@ namespace ORB
         Area muteButton (int v) noexcept { return { voiceColumn (v) + 39.0, 22.0, 32.0, 32.0 }; }
         Area soloButton (int v) noexcept { return { voiceColumn (v) + 78.0, 22.0, 32.0, 32.0 }; }
         Area algorithmBox (int v) noexcept { return { voiceColumn (v) + 117.0, 22.0, 70.0, 32.0 }; }
-        Area chokeGroupBadge (int v) noexcept { return { voiceColumn (v) + 2.0, 55.0, 34.0, 6.0 }; }
+        Area chokeGroupBadge (int v) noexcept { return { voiceColumn (v) + 5.0, 58.0, 11.0, 41.0 }; }
 
         Area knob (int v, VoiceParam p) noexcept
         {

@@ -13,7 +13,8 @@ namespace ORB
     PresetManagerComponent::PresetManagerComponent (ORBDrumAudioProcessor& processor, const juce::File& presetFolder)
         : userModel (processor, presetFolder),
           factoryModel (processor),
-          list ("Presets", &factoryModel)
+          list ("Presets", &factoryModel),
+          loadedKit (processor.getEdits().getLoadedKit())
     {
         setAlwaysOnTop (true);
         setWantsKeyboardFocus (true);
@@ -64,6 +65,11 @@ namespace ORB
             const auto inWindow = getParentComponent() != nullptr && getParentComponent()->isParentOf (focused);
             focusBeforeShowing = inWindow && ! isParentOf (focused) ? focused : nullptr;
         }
+
+        const auto& kit = loadedKit.getIdentity();
+        const auto loadedRow = kit.number - (kit.source == LoadedKit::Source::user ? 1 : 0);
+        if ((kit.source == LoadedKit::Source::user) == isShowingUserPresets() && kit.source != LoadedKit::Source::unknown)
+            list.scrollToEnsureRowIsOnscreen (loadedRow);
 
         setVisible (true);
         toFront (false);

@@ -6,6 +6,7 @@
 #include "presets/FactoryPresetListModel.h"
 #include "presets/UserPresetFolder.h"
 #include "presets/UserPresetListModel.h"
+#include "patterns/LoadedKit.h"
 
 namespace ORB
 {
@@ -35,7 +36,8 @@ namespace ORB
         ~PresetManagerComponent() override;
 
         /** Makes the overlay visible over its whole parent, in front of its siblings,
-            and gives it the keyboard focus when it is on the screen. */
+            scrolled to the loaded kit's row, and gives it the keyboard focus when it is
+            on the screen. */
         void show();
 
         /** Makes the overlay invisible; the list keeps its tab and position. */
@@ -79,6 +81,7 @@ namespace ORB
         juce::ListBox list;
         juce::Label message;
 
+        const LoadedKit& loadedKit;
         juce::Component::SafePointer<juce::Component> focusBeforeShowing;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
