@@ -210,6 +210,19 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     EXPECT_EQ (strip->getPositionDisplay().getText(), "1:2");
     EXPECT_TRUE (strip->getPlayButton().getToggleState());
 
+    // Playing, the button is lit as a chosen pattern letter is: dark, where stopped
+    // only its triangle is.
+    const auto darkPixels = [] (juce::Component& button) {
+        const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 200 && c.getBrightness() < 0.15f)
+                    ++count;
+        return count;
+    };
+    const auto lit = darkPixels (strip->getPlayButton());
+
     strip->getStopButton().triggerClick();
     GuiTest::dispatchQueuedMessages();
     app.play (200); // the last hits die away
@@ -217,6 +230,8 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     EXPECT_EQ (app.play (10), 0.0f) << "stopped, the sequencer triggers nothing";
     editor.timerCallback();
     EXPECT_EQ (strip->getPositionDisplay().getText(), "1:2") << "the display holds the stop point";
+    EXPECT_FALSE (strip->getPlayButton().getToggleState());
+    EXPECT_GT (lit, 2 * darkPixels (strip->getPlayButton())) << "lit while playing, not once stopped";
 
     // The space bar, pressed in the window with no control focused, plays and stops.
     auto* peer = app.window.getPeer();

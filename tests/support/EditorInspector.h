@@ -32,6 +32,7 @@ namespace ORB
         LogoButton& getLogoButton() noexcept { return window.logoButton; }
         KitNameButton& getKitName() noexcept { return window.kitName; }
         SwingSlider& getSwingSlider() noexcept { return window.swingSlider; }
+        SettingsButton& getSettingsButton() noexcept { return window.settingsButton; }
         UndoButton& getUndoButton() noexcept { return window.undoButton; }
         UndoButton& getRedoButton() noexcept { return window.redoButton; }
         FillButton& getFillButton() noexcept { return window.fillButton; }
