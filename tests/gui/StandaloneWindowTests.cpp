@@ -210,18 +210,23 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     EXPECT_EQ (strip->getPositionDisplay().getText(), "1:2");
     EXPECT_TRUE (strip->getPlayButton().getToggleState());
 
-    // Playing, the button is lit as a chosen pattern letter is: dark, where stopped
-    // only its triangle is.
-    const auto darkPixels = [] (juce::Component& button) {
+    // Playing, the button is lit as a chosen pattern letter is: a filled square (the
+    // triangle cut out of it), where stopped only its triangle is drawn, which fills
+    // about half the box round it.
+    const auto filledShare = [] (juce::Component& button) {
         const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
+        juce::Rectangle<int> drawn;
         int count = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 200 && c.getBrightness() < 0.15f)
+                if (image.getPixelAt (x, y).getAlpha() > 200)
+                {
                     ++count;
-        return count;
+                    drawn = drawn.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : drawn.getUnion ({ x, y, 1, 1 });
+                }
+        return drawn.isEmpty() ? 0.0 : count / (double) (drawn.getWidth() * drawn.getHeight());
     };
-    const auto lit = darkPixels (strip->getPlayButton());
+    const auto lit = filledShare (strip->getPlayButton());
 
     strip->getStopButton().triggerClick();
     GuiTest::dispatchQueuedMessages();
@@ -231,7 +236,9 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     editor.timerCallback();
     EXPECT_EQ (strip->getPositionDisplay().getText(), "1:2") << "the display holds the stop point";
     EXPECT_FALSE (strip->getPlayButton().getToggleState());
-    EXPECT_GT (lit, 2 * darkPixels (strip->getPlayButton())) << "lit while playing, not once stopped";
+    const auto stopped = filledShare (strip->getPlayButton());
+    EXPECT_GT (lit, 0.7) << "lit while playing";
+    EXPECT_LT (stopped, 0.6) << "not once stopped";
 
     // The space bar, pressed in the window with no control focused, plays and stops.
     auto* peer = app.window.getPeer();
