@@ -49,6 +49,7 @@ namespace ORB
         /** Shows a line on what a load or a save did, until the next one or closing. */
         void showMessage (const juce::String&);
         juce::String getMessage() const { return message.getText(); }
+        const juce::Label& getMessageLine() const noexcept { return message; }
 
         /** True while the user tab is selected. */
         bool isShowingUserPresets() const noexcept;
