@@ -102,7 +102,7 @@ namespace ORB
         addAndMakeVisible (logoButton);
         kitName.onClick = [this] { presetManager.show(); };
         addAndMakeVisible (kitName);
-        edits.getLoadedKit().addChangeListener (this);
+        edits.getLoadedKit().addListener (this);
 
         swingSlider.setLookAndFeel (&trackLook);
         addAndMakeVisible (swingSlider);
@@ -185,7 +185,7 @@ namespace ORB
         stopTimer();
         listenToWindowKeys (nullptr);
         edits.getHistory().removeChangeListener (this);
-        edits.getLoadedKit().removeChangeListener (this);
+        edits.getLoadedKit().removeListener (this);
 
         // The bindings go before the buttons they listen to.
         patternAttachment.reset();
@@ -510,11 +510,8 @@ namespace ORB
             juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, &voices[(size_t) voice]->getMenuButton());
     }
 
-    void ORBDrumAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+    void ORBDrumAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     {
-        if (source == &edits.getLoadedKit())
-            return showLoadedKit();
-
         refreshUndoButtons();
 
         // Every step recorded, undone or redone may take the kit away from how it was
@@ -522,7 +519,7 @@ namespace ORB
         edits.compareWithLoadedKit();
     }
 
-    void ORBDrumAudioProcessorEditor::showLoadedKit()
+    void ORBDrumAudioProcessorEditor::loadedKitChanged()
     {
         kitName.refresh();
         presetManager.showLoadedKit();

@@ -55,6 +55,7 @@ namespace ORB
     class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public juce::Timer,
                                         private juce::ChangeListener,
+                                        private LoadedKit::Listener,
                                         private juce::KeyListener
     {
     public:
@@ -126,7 +127,7 @@ namespace ORB
         void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
         void layoutVoiceColumns (const ORB::DesignSpace&);
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
-        void showLoadedKit();
+        void loadedKitChanged() override;
         bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
         void listenToWindowKeys (juce::Component* window);
         void dragPatternOut (int pattern);

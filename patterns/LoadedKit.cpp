@@ -1,12 +1,14 @@
 #include "patterns/LoadedKit.h"
 
+#include <algorithm>
+
 namespace ORB
 {
     void LoadedKit::set (Identity newIdentity)
     {
         identity = std::move (newIdentity);
         edited = false;
-        sendSynchronousChangeMessage();
+        tellListeners();
     }
 
     void LoadedKit::compareWith (const juce::MemoryBlock& currentState)
@@ -21,7 +23,7 @@ namespace ORB
             return;
 
         identity.name = newName;
-        sendSynchronousChangeMessage();
+        tellListeners();
     }
 
     void LoadedKit::setEdited (bool isNowEdited)
@@ -30,7 +32,28 @@ namespace ORB
             return;
 
         edited = isNowEdited;
-        sendSynchronousChangeMessage();
+        tellListeners();
+    }
+
+    void LoadedKit::addListener (Listener* listener)
+    {
+        if (std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+            listeners.push_back (listener);
+    }
+
+    void LoadedKit::removeListener (Listener* listener)
+    {
+        listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+    }
+
+    void LoadedKit::tellListeners()
+    {
+        // A listener may stop listening (a window closing) while another is told: each
+        // is told only while it still listens.
+        const auto toTell = listeners;
+        for (auto* listener : toTell)
+            if (std::find (listeners.begin(), listeners.end(), listener) != listeners.end())
+                listener->loadedKitChanged();
     }
 
     juce::String LoadedKit::getDisplayText() const

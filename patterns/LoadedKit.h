@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_core/juce_core.h>
+
+#include <vector>
 
 namespace ORB
 {
@@ -15,12 +17,22 @@ namespace ORB
         None of this is saved. A state the host restores says nothing of where it came
         from, so after a restore that is not the loaded kit the kit is unknown (no name).
 
-        Message thread only; listeners are told (synchronously) of every change of what
-        is shown.
+        Message thread only (a processor made on another thread sets its first kit
+        there, before anyone listens); listeners are told, synchronously, of every
+        change of what is shown.
     */
-    class LoadedKit : public juce::ChangeBroadcaster
+    class LoadedKit
     {
     public:
+        struct Listener
+        {
+            virtual ~Listener() = default;
+            virtual void loadedKitChanged() = 0;
+        };
+
+        void addListener (Listener*);
+        void removeListener (Listener*);
+
         enum class Source
         {
             unknown, // a state the host restored
@@ -63,7 +75,9 @@ namespace ORB
 
     private:
         void setEdited (bool);
+        void tellListeners();
 
+        std::vector<Listener*> listeners;
         Identity identity;
         bool edited = false;
 

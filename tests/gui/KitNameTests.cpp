@@ -16,8 +16,7 @@ namespace
         void SetUp() override
         {
             TestHost::runBlock (processor);
-            editor = std::make_unique<ORBDrumAudioProcessorEditor> (processor, documents.presetFolder());
-            editor->stopTimer();
+            openEditor (documents.presetFolder());
             editor->setSize (1264, 948);
             browser().show();
             GuiTest::dispatchQueuedMessages();
@@ -219,8 +218,7 @@ TEST_F (KitName, AStateTheHostRestoresIsUnknownUnlessItIsTheLoadedKit)
     // was open at the restore or opened after it.
     TestHost::restoreState (processor, edited);
     editor.reset();
-    editor = std::make_unique<ORBDrumAudioProcessorEditor> (processor, documents.presetFolder());
-    editor->stopTimer();
+    openEditor (documents.presetFolder());
     EXPECT_EQ (shown(), juce::String (juce::CharPointer_UTF8 (LoadedKit::unknownName)));
     EXPECT_TRUE (EditorInspector (*editor).getKitName().getTooltip().contains ("host restored"));
 
