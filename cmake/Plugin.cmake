@@ -64,6 +64,7 @@ sabro_add_layer(patterns DEPENDS engine base SOURCES
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
     patterns/Lane.cpp
+    patterns/LoadedKit.cpp
     patterns/PatternBank.cpp
     patterns/PatternMidiFile.cpp
     patterns/PatternMirror.cpp
@@ -125,6 +126,7 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/LaneSelector.cpp
     editor/LayoutTable.cpp
     editor/LengthButtonAttachment.cpp
+    editor/KitNameButton.cpp
     editor/LogoButton.cpp
     editor/ModulationSlider.cpp
     editor/PanParameterSlider.cpp

@@ -38,15 +38,16 @@ namespace ORB
         if (group == 0)
             return;
 
-        // As many dots as the group's number, centred, each as tall as the badge.
+        // As many dots as the group's number, one below the other from the top, each
+        // as wide as the badge: the column beside the Level knob leaves room for dots
+        // that still read at the smallest window.
         const auto bounds = getLocalBounds().toFloat();
-        const auto size = bounds.getHeight();
-        const auto gap = size * 0.6f;
-        const auto width = (float) group * size + (float) (group - 1) * gap;
-        auto x = bounds.getCentreX() - width * 0.5f;
+        const auto size = bounds.getWidth();
+        const auto gap = size * 0.4f;
+        auto y = bounds.getY();
 
         g.setColour (Palette::nearBlack);
-        for (int i = 0; i < group; ++i, x += size + gap)
-            g.fillEllipse (x, bounds.getY(), size, size);
+        for (int i = 0; i < group; ++i, y += size + gap)
+            g.fillEllipse (bounds.getX(), y, size, size);
     }
 }

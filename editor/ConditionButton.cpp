@@ -135,8 +135,24 @@ namespace ORB
 
         if (const auto label = shortText (condition); label.isNotEmpty())
         {
-            g.setFont (EmbeddedTypeface::font ((float) getHeight() * 0.4f));
-            g.drawFittedText (label, bounds.reduced (thickness), juce::Justification::centred, 1, 0.6f);
+            // As tall as the step allows: narrowed a little first, then made smaller
+            // only as far as it must be, so "!fill" and "!1st" read at the smallest
+            // window too (squeezing alone made them thin and faint there).
+            // (The typeface's line is about 1.4 times its letters' height: a line as tall
+            // as 0.6 of the step has letters about a third of it.)
+            const auto inside = bounds.reduced (thickness, thickness);
+            auto font = EmbeddedTypeface::font ((float) getHeight() * 0.6f);
+            const auto room = (float) inside.getWidth();
+            if (const auto width = font.getStringWidthFloat (label); width > room)
+            {
+                constexpr float narrowest = 0.72f;
+                font.setHorizontalScale (juce::jmax (narrowest, room / width));
+                if (const auto narrowed = font.getStringWidthFloat (label); narrowed > room)
+                    font = font.withHeight (font.getHeight() * room / narrowed);
+            }
+
+            g.setFont (font);
+            g.drawText (label, inside, juce::Justification::centred, false);
         }
 
         if (playing)

@@ -30,6 +30,14 @@ namespace ORB
             setToggleState (on, juce::dontSendNotification);
     }
 
+    void FillButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+    {
+        // Held down the button would be drawn pressed, latched it would be drawn on:
+        // both are "fill is on", so while it is on it is drawn on, and only that.
+        const auto on = getToggleState();
+        juce::TextButton::paintButton (g, highlighted && ! on, down && ! on);
+    }
+
     void FillButton::mouseDown (const juce::MouseEvent& e)
     {
         juce::TextButton::mouseDown (e);

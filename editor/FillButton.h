@@ -9,7 +9,7 @@ namespace ORB
     /** "Fill" in the sequencer header: fill is on while the button is held down; a
         click with Shift, Ctrl, Alt or Cmd latches it on until the next such click (or
         a plain click). The button is lit while fill is on, from here or from the fill
-        note on the pattern channel.
+        note on the pattern channel, and lit alike whether held or latched.
 
         Fill is played, not programmed: nothing here is saved or undoable, and hosts
         see no parameter.
@@ -27,6 +27,9 @@ namespace ORB
         void mouseUp (const juce::MouseEvent&) override;
         bool keyPressed (const juce::KeyPress&) override;
         bool keyStateChanged (bool keyWentDown) override;
+
+    protected:
+        void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     private:
         static bool latches (const juce::ModifierKeys&) noexcept;

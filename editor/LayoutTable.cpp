@@ -24,7 +24,7 @@ namespace ORB
         Area muteButton (int v) noexcept { return { voiceColumn (v) + 39.0, 22.0, 32.0, 32.0 }; }
         Area soloButton (int v) noexcept { return { voiceColumn (v) + 78.0, 22.0, 32.0, 32.0 }; }
         Area algorithmBox (int v) noexcept { return { voiceColumn (v) + 117.0, 22.0, 70.0, 32.0 }; }
-        Area chokeGroupBadge (int v) noexcept { return { voiceColumn (v) + 2.0, 55.0, 34.0, 6.0 }; }
+        Area chokeGroupBadge (int v) noexcept { return { voiceColumn (v) + 5.0, 58.0, 11.0, 41.0 }; }
 
         Area knob (int v, VoiceParam p) noexcept
         {
@@ -42,9 +42,10 @@ namespace ORB
         Area sequencerPanel() noexcept { return { 10.0, 518.0, 1244.0, 420.0 }; }
         Area logo() noexcept { return { 1187.0, 518.0, 60.0, 60.0 }; }
         Area fillButton() noexcept { return { 12.0, 532.0, 38.0, 32.0 }; }
-        Area laneSelector() noexcept { return { 54.0, 532.0, 206.0, 32.0 }; }
-        Area patternButton (int p) noexcept { return { 275.0 + 40.0 * p, 531.0, 33.0, 33.0 }; }
-        Area swingSlider() noexcept { return { 922.0, 532.0, 136.0, 32.0 }; }
+        Area laneSelector() noexcept { return { 54.0, 532.0, 192.0, 32.0 }; }
+        Area patternButton (int p) noexcept { return { 256.0 + 34.0 * p, 531.0, 29.0, 33.0 }; }
+        Area swingSlider() noexcept { return { 805.0, 532.0, 100.0, 32.0 }; }
+        Area kitName() noexcept { return { 913.0, 532.0, 145.0, 32.0 }; }
         Area settingsButton() noexcept { return { 1066.0, 531.0, 33.0, 33.0 }; }
         Area undoButton() noexcept { return { 1107.0, 531.0, 33.0, 33.0 }; }
         Area redoButton() noexcept { return { 1147.0, 531.0, 33.0, 33.0 }; }

@@ -24,7 +24,7 @@ namespace ORB
         Area muteButton (int v) noexcept;
         Area soloButton (int v) noexcept;
         Area algorithmBox (int v) noexcept;
-        Area chokeGroupBadge (int v) noexcept;  // dots under the voice number
+        Area chokeGroupBadge (int v) noexcept;  // dots down from the voice number, left of the Level knob
         Area knob (int v, VoiceParam) noexcept; // every parameter but the algorithm
         Area knobCaption (int v, VoiceParam) noexcept;
         Area startFrequencyLabel (int v) noexcept;
@@ -37,6 +37,7 @@ namespace ORB
         Area laneSelector() noexcept;
         Area patternButton (int p) noexcept;
         Area swingSlider() noexcept; // right of the pattern buttons
+        Area kitName() noexcept;     // between the swing bar and the gear
         Area settingsButton() noexcept;
         Area undoButton() noexcept; // left of the logo
         Area redoButton() noexcept;

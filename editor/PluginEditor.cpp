@@ -60,6 +60,7 @@ namespace ORB
           footer (ORB::EditorFooter::make (p, trackLook)),
           designHeight (footer != nullptr ? LayoutTable::standaloneDesignHeight : ORB::DesignSpace::height),
           presetManager (p, presetFolder),
+          kitName (p.getEdits().getLoadedKit()),
           fillButton (p.getEngine().getFillSwitch()),
           voices (makeVoices (p, kiruneLook, hollowLook)),
           tracks (makeTracks (p, { trackLook, diceLook, clearLook, plusMinusLook })),
@@ -97,6 +98,9 @@ namespace ORB
 
         logoButton.onClick = [this] { presetManager.show(); };
         addAndMakeVisible (logoButton);
+        kitName.onClick = [this] { presetManager.show(); };
+        addAndMakeVisible (kitName);
+        edits.getLoadedKit().addListener (this);
 
         swingSlider.setLookAndFeel (&trackLook);
         addAndMakeVisible (swingSlider);
@@ -109,6 +113,9 @@ namespace ORB
         redoButton.onClick = [this] { edits.redo(); };
         addAndMakeVisible (undoButton);
         addAndMakeVisible (redoButton);
+        // Before the history is asked: a state the host restored while the window was
+        // closed leaves the kit unknown.
+        edits.followOutsideRestore();
         edits.getHistory().addChangeListener (this);
         refreshUndoButtons();
 
@@ -176,6 +183,7 @@ namespace ORB
         stopTimer();
         listenToWindowKeys (nullptr);
         edits.getHistory().removeChangeListener (this);
+        edits.getLoadedKit().removeListener (this);
 
         // The bindings go before the buttons they listen to.
         patternAttachment.reset();
@@ -306,6 +314,8 @@ namespace ORB
         presetManager.setBounds (getLocalBounds());
         logoButton.setBounds (space.toPixels (LayoutTable::logo()));
         swingSlider.setBounds (space.toPixels (LayoutTable::swingSlider()));
+        kitName.setBounds (space.toPixels (LayoutTable::kitName()));
+        kitName.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
         fillButton.setBounds (space.toPixels (LayoutTable::fillButton()));
         settingsButton.setBounds (space.toPixels (LayoutTable::settingsButton()));
         undoButton.setBounds (space.toPixels (LayoutTable::undoButton()));
@@ -493,6 +503,16 @@ namespace ORB
     void ORBDrumAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     {
         refreshUndoButtons();
+
+        // Every step recorded, undone or redone may take the kit away from how it was
+        // loaded, or back to it.
+        edits.compareWithLoadedKit();
+    }
+
+    void ORBDrumAudioProcessorEditor::loadedKitChanged()
+    {
+        kitName.refresh();
+        presetManager.showLoadedKit();
     }
 
     void ORBDrumAudioProcessorEditor::refreshUndoButtons()
@@ -525,6 +545,7 @@ namespace ORB
         // that lands while the lanes are being bound raises it again for the next tick.
         if (feed.stateRestored.exchange (false))
         {
+            edits.followOutsideRestore();
             refreshLanes();
             resized();
             repaint();

@@ -4,6 +4,7 @@
 #include "editor/EditMenus.h"
 #include "editor/EditorFooter.h"
 #include "editor/FillButton.h"
+#include "editor/KitNameButton.h"
 #include "editor/LaneSelector.h"
 #include "editor/LogoButton.h"
 #include "editor/PatternAttachment.h"
@@ -39,6 +40,10 @@ namespace ORB
         panel (EditorFooter; the design grows by its height); the plug-in window in a
         host follows the host's transport and has none.
 
+        The loaded kit's name sits in the sequencer panel's header; it follows the
+        LoadedKit, which the edits keep, and the window has it compared with the state
+        after every change of the history and after every restore it sees.
+
         A 40 ms timer follows the playing steps and the processor's pattern-switch and
         state-restore flags; the window only ever reads what the audio thread publishes.
         Every edit made here goes through the processor's edits, which keep the undo
@@ -51,6 +56,7 @@ namespace ORB
     class ORBDrumAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public juce::Timer,
                                         private juce::ChangeListener,
+                                        private LoadedKit::Listener,
                                         private juce::KeyListener
     {
     public:
@@ -119,6 +125,7 @@ namespace ORB
         void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
         void layoutVoiceColumns (const ORB::DesignSpace&);
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        void loadedKitChanged() override;
         bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
         void listenToWindowKeys (juce::Component* window);
         void dragPatternOut (int pattern);
@@ -149,6 +156,7 @@ namespace ORB
         // Kept hidden over the whole window until the logo opens it.
         PresetManagerComponent presetManager;
         ORB::LogoButton logoButton;
+        ORB::KitNameButton kitName;
         ORB::SwingSlider swingSlider;
         ORB::SettingsButton settingsButton;
         ORB::UndoButton undoButton { ORB::UndoButton::Direction::undo };

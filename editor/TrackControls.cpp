@@ -52,6 +52,8 @@ namespace ORB
 
         minus.setTitle (trackName + " shorter");
         plus.setTitle (trackName + " longer");
+        minus.setTooltip (trackName + ": one step shorter (1 step at the least)");
+        plus.setTooltip (trackName + ": one step longer (16 steps at the most)");
         for (auto* button : { &minus, &plus })
         {
             button->setLookAndFeel (&looks.plusMinus);
@@ -71,6 +73,8 @@ namespace ORB
         dice.setLookAndFeel (&looks.dice);
         clear.setTitle (trackName + " clear");
         clear.setLookAndFeel (&looks.clear);
+
+        showButtonTooltips (Lane::gates);
 
         // The clear button toggles in the gates lane; being "on" must not look different.
         for (auto* button : { &dice, &clear })
@@ -115,6 +119,7 @@ namespace ORB
 
         // Rolls and conditions are placed by hand; the dice has nothing to throw there.
         dice.setEnabled (Lanes::canRandomise (lane));
+        showButtonTooltips (lane);
 
         // The bars and condition buttons keep their values in the gates lane; they are
         // hidden until a step lane binds them again.
@@ -140,6 +145,21 @@ namespace ORB
         // The live mask, which a pattern switch sets before the buttons hear of it.
         const auto& mask = edits.getModel().liveParameter (track, ModelValue::TrackValue::mask);
         showGatesOnBars (juce::roundToInt (mask.convertFrom0to1 (mask.getValue())));
+    }
+
+    void TrackControls::showButtonTooltips (Lane lane)
+    {
+        const auto trackName = "Track " + juce::String (track + 1);
+        const auto laneName = juce::String (Lanes::boxName (lane));
+        const auto cleared = lane == Lane::gates       ? juce::String ("switches every gate off")
+                             : lane == Lane::repeats   ? juce::String ("sets every step to one hit")
+                             : lane == Lane::condition ? juce::String ("sets every step to \"Always\"")
+                                                       : juce::String ("sets every step's value to 0");
+
+        dice.setTooltip (! Lanes::canRandomise (lane) ? trackName + ": the dice throws nothing in the \"" + laneName + "\" lane, whose steps are set by hand"
+                         : lane == Lane::gates        ? trackName + ": random gates for all 16 steps"
+                                                      : trackName + ": random \"" + laneName + "\" values for all 16 steps");
+        clear.setTooltip (trackName + ": clear, " + cleared);
     }
 
     void TrackControls::showGatesOnBars (int mask)

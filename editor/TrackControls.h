@@ -76,6 +76,8 @@ namespace ORB
     private:
         void dimBeyondLength();
         void showGatesOnBars (int mask);
+        /** The dice's and the clear button's tooltips say what they do in the lane. */
+        void showButtonTooltips (Lane);
         juce::String barTooltip (Lane, int step) const;
 
         const int track;

@@ -32,9 +32,17 @@ namespace ORB
     void UndoButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     {
         const auto size = (float) juce::jmin (getWidth(), getHeight());
-        const auto colour = ! isEnabled()           ? Palette::dusk
-                            : (down || highlighted) ? Palette::offWhite
-                                                    : Palette::nearBlack;
+
+        // Greyed when there is nothing to take back; under the mouse it stays dark and
+        // stands on a light square, pressed it turns light: never the greyed look.
+        const auto colour = ! isEnabled() ? Palette::dusk : down ? Palette::offWhite
+                                                                 : Palette::nearBlack;
+
+        if (isEnabled() && highlighted && ! down)
+        {
+            g.setColour (Palette::offWhite);
+            g.fillRoundedRectangle (getLocalBounds().toFloat().reduced (size * 0.04f), size * 0.15f);
+        }
 
         // A hooked arrow: half a circle over the top, the head at its left end
         // pointing down (undo), or mirrored (redo).

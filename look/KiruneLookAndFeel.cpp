@@ -44,6 +44,7 @@ namespace ORB
 
         setColour (PopupMenu::backgroundColourId, Palette::dusk);
         setColour (PopupMenu::textColourId, Palette::offWhite);
+        setColour (PopupMenu::headerTextColourId, Palette::offWhite); // a header reads, never an empty band
         setColour (PopupMenu::highlightedBackgroundColourId, Palette::offWhite);
         setColour (PopupMenu::highlightedTextColourId, Palette::nearBlack);
 

@@ -68,6 +68,9 @@ namespace ORB
             next call on the message thread. */
         void invalidate() noexcept { invalidated.store (true); }
 
+        /** Whether a replacement from outside is still to be taken into account. */
+        bool isInvalidated() const noexcept { return invalidated.load(); }
+
         /** Told (asynchronously) whenever the history changes. */
         void addChangeListener (juce::ChangeListener*);
         void removeChangeListener (juce::ChangeListener*);

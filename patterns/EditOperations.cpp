@@ -48,11 +48,13 @@ namespace ORB
         }
     }
 
-    EditOperations::EditOperations (PatternModel& m, Clipboards& c, StateStore& s, ProgramList& p, std::uint32_t randomSeed)
+    EditOperations::EditOperations (PatternModel& m, Clipboards& c, StateStore& s, ProgramList& p, LoadedKit& k, std::uint32_t randomSeed)
         : model (m),
           clipboards (c),
           state (s),
           programs (p),
+          loadedKit (k),
+          programOfKit (-1),
           history (m),
           random (randomSeed)
     {
@@ -180,44 +182,108 @@ namespace ORB
     }
 
     //==============================================================================
-    void EditOperations::recordStateChange (const juce::String& name, const std::function<bool()>& change)
+    juce::MemoryBlock EditOperations::currentState()
     {
-        juce::MemoryBlock before;
-        state.save (before);
+        juce::MemoryBlock bytes;
+        state.save (bytes);
+        return bytes;
+    }
+
+    void EditOperations::recordStateChange (const juce::String& name, const std::function<bool()>& change,
+                                            const std::function<LoadedKit::Identity (const juce::MemoryBlock& after)>& kitAfter)
+    {
+        const auto before = currentState();
         const auto programBefore = programs.getCurrent();
+        const auto kitBefore = loadedKit.getIdentity();
 
         if (! change())
             return;
 
-        juce::MemoryBlock after;
-        state.save (after);
+        const auto after = currentState();
         const auto programAfter = programs.getCurrent();
+        const auto kitLoaded = kitAfter (after);
+        loadedKit.set (kitLoaded);
+        programOfKit = programAfter;
 
-        auto restore = [this] (const juce::MemoryBlock& packed, int program) {
-            return [this, packed, program] {
+        // Undo and redo bring back the kit that was loaded with the state, and compare
+        // with it: an undone load shows the kit before it, edited as it was then.
+        auto restore = [this] (const juce::MemoryBlock& packed, int program, const LoadedKit::Identity& kit) {
+            return [this, packed, program, kit] {
                 programs.setCurrent (program);
                 const auto raw = expand (packed);
                 state.restore (raw.getData(), (int) raw.getSize());
+                loadedKit.set (kit);
+                programOfKit = program;
+                compareWithLoadedKit();
             };
         };
 
         const auto packedBefore = compress (before);
         const auto packedAfter = compress (after);
-        history.recordStateChange (name, restore (packedBefore, programBefore), restore (packedAfter, programAfter),
-                                   packedBefore.getSize() + packedAfter.getSize());
+        history.recordStateChange (name, restore (packedBefore, programBefore, kitBefore), restore (packedAfter, programAfter, kitLoaded),
+                                   packedBefore.getSize() + packedAfter.getSize() + kitBefore.stateWhenLoaded.getSize() + after.getSize());
     }
 
     void EditOperations::loadProgram (int index)
     {
         if (programs.contains (index))
-            recordStateChange ("Load " + programs.getName (index), [&] { return programs.select (index, state); });
+            recordStateChange (
+                "Load " + programs.getName (index), [&] { return programs.select (index, state); },
+                [&] (const juce::MemoryBlock& after) {
+                    return LoadedKit::Identity { LoadedKit::Source::factory, index, programs.getName (index), after };
+                });
     }
 
-    bool EditOperations::loadState (const juce::MemoryBlock& newState, const juce::String& presetName)
+    bool EditOperations::loadState (const juce::MemoryBlock& newState, const juce::String& presetName, int userSlot)
     {
         bool loaded = false;
-        recordStateChange ("Load " + presetName, [&] { return loaded = state.restore (newState.getData(), (int) newState.getSize()); });
+        recordStateChange (
+            "Load " + presetName, [&] { return loaded = state.restore (newState.getData(), (int) newState.getSize()); },
+            [&] (const juce::MemoryBlock& after) {
+                return LoadedKit::Identity { userSlot > 0 ? LoadedKit::Source::user : LoadedKit::Source::unknown,
+                                             userSlot, presetName, after };
+            });
         return loaded;
+    }
+
+    void EditOperations::savedAs (int userSlot, const juce::String& presetName)
+    {
+        loadedKit.set ({ LoadedKit::Source::user, userSlot, presetName, currentState() });
+    }
+
+    void EditOperations::compareWithLoadedKit()
+    {
+        loadedKit.compareWith (currentState());
+    }
+
+    void EditOperations::followOutsideRestore()
+    {
+        const auto now = currentState();
+        const auto program = programs.getCurrent();
+
+        if (now == loadedKit.getIdentity().stateWhenLoaded)
+        {
+            // The kit as it was loaded: the window's own load, its undo, or the host
+            // choosing or restoring the same kit again.
+            loadedKit.compareWith (now);
+        }
+        else if (program != programOfKit && programs.contains (program))
+        {
+            // Only the host's program menu changes the program without telling the edits.
+            loadedKit.set ({ LoadedKit::Source::factory, program, programs.getName (program), now });
+        }
+        else if (history.isInvalidated())
+        {
+            // The host replaced the state (a project, its own undo): no name comes with it.
+            loadedKit.set ({});
+        }
+        else
+        {
+            // Host automation, or edits while the window was closed.
+            loadedKit.compareWith (now);
+        }
+
+        programOfKit = program;
     }
 
     //==============================================================================

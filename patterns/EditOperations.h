@@ -4,6 +4,7 @@
 #include "patterns/EditHistory.h"
 #include "patterns/EditRandom.h"
 #include "patterns/Lane.h"
+#include "patterns/LoadedKit.h"
 #include "patterns/PatternModel.h"
 #include "patterns/ProgramList.h"
 #include "patterns/StateStore.h"
@@ -24,7 +25,7 @@ namespace ORB
     class EditOperations
     {
     public:
-        EditOperations (PatternModel&, Clipboards&, StateStore&, ProgramList&, std::uint32_t randomSeed);
+        EditOperations (PatternModel&, Clipboards&, StateStore&, ProgramList&, LoadedKit&, std::uint32_t randomSeed);
         ~EditOperations();
 
         //==============================================================================
@@ -63,12 +64,32 @@ namespace ORB
         //==============================================================================
         // The preset browser
 
-        /** Loads a factory program, as the host's program menu does. */
+        /** Loads a factory program, as the host's program menu does; it becomes the
+            loaded kit. */
         void loadProgram (int index);
 
-        /** Loads a saved state (a user preset); returns false, changing nothing, for
-            bytes that are not a state. */
-        bool loadState (const juce::MemoryBlock& state, const juce::String& presetName);
+        /** Loads a saved state (a user preset, from userSlot 1..32, or 0 for none);
+            returns false, changing nothing, for bytes that are not a state. The preset
+            becomes the loaded kit. */
+        bool loadState (const juce::MemoryBlock& state, const juce::String& presetName, int userSlot = 0);
+
+        /** The current state has just been saved into a user slot under a name: it is
+            the loaded kit from now on, not edited. */
+        void savedAs (int userSlot, const juce::String& presetName);
+
+        /** Marks the loaded kit edited or not, by the state as it is now; the window
+            asks after every change of the history. */
+        void compareWithLoadedKit();
+
+        /** After a restore that may not have come through here, and when the window
+            opens: a program the host chose is the loaded kit, a state the host restored
+            that is not the loaded kit's is an unknown kit, and otherwise the kit is
+            compared with the state. Call it before anything else asks the history, which
+            forgets a replacement from outside once asked. */
+        void followOutsideRestore();
+
+        const LoadedKit& getLoadedKit() const noexcept { return loadedKit; }
+        LoadedKit& getLoadedKit() noexcept { return loadedKit; }
 
         //==============================================================================
         // Controls bound to one value (knobs, bars, switches, boxes); values normalised.
@@ -96,12 +117,16 @@ namespace ORB
         std::vector<ModelValue> laneValues (int pattern, int track, Lane) const;
         std::vector<ModelValue> soundValues (int voice) const;
         void setPlain (const ModelValue&, float plainValue);
-        void recordStateChange (const juce::String& name, const std::function<bool()>& change);
+        void recordStateChange (const juce::String& name, const std::function<bool()>& change,
+                                const std::function<LoadedKit::Identity (const juce::MemoryBlock& after)>& kitAfter);
+        juce::MemoryBlock currentState();
 
         PatternModel& model;
         Clipboards& clipboards;
         StateStore& state;
         ProgramList& programs;
+        LoadedKit& loadedKit;
+        int programOfKit; // the program current when the loaded kit was last set; none at first
         EditHistory history;
         EditRandom random;
 

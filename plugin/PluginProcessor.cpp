@@ -36,7 +36,7 @@ namespace ORB
           model (parameters),
           state (parameters, model, settings, feed.stateRestored),
           clipboards (parameters, model),
-          edits (model, clipboards, state, programs, static_cast<std::uint32_t> (std::time (nullptr))),
+          edits (model, clipboards, state, programs, loadedKit, static_cast<std::uint32_t> (std::time (nullptr))),
           engine (model, settings.getValues(), *mtsClient, feed, engineOptions)
     {
         bindParameters();
@@ -44,6 +44,7 @@ namespace ORB
 
         // A new instance starts with the default program, which it reports as current.
         programs.select (programs.getCurrent(), state);
+        edits.followOutsideRestore();
     }
 
     ORBDrumAudioProcessor::~ORBDrumAudioProcessor()

@@ -32,6 +32,8 @@ namespace ORB
         - state: saving and restoring the whole state (StateStore);
         - programs: the factory presets offered to the host (ProgramList);
         - clipboards and edits: the window's edits, each one undoable (EditOperations);
+        - loadedKit: which kit the window shows as loaded, and whether it was edited
+          since (LoadedKit; message thread, never saved);
         - engine: the audio path, voices, TrackSequencers and mix (DrumEngine); the
           processor reads the host's transport and hands each block to it;
         - feed: what the window follows (WindowFeed).
@@ -128,6 +130,7 @@ namespace ORB
         SequencerSettings settings;
         StateStore state;
         ProgramList programs;
+        LoadedKit loadedKit;
         Clipboards clipboards;
         EditOperations edits;
         DrumEngine engine;

@@ -9,7 +9,7 @@ namespace ORB
     class ORBDrumAudioProcessor;
 
     /** One row of the factory preset list: the preset's name and a load button that
-        makes it the processor's current program.
+        makes it the processor's current program. The row of the loaded kit is marked.
     */
     class FactoryPresetRow : public juce::Component
     {
@@ -23,12 +23,19 @@ namespace ORB
         juce::TextButton& getLoadButton() noexcept { return loadButton; }
 
         void resized() override;
+        void paint (juce::Graphics&) override;
+
+        /** Whether this row holds the loaded kit. */
+        virtual bool isLoaded() const;
 
     protected:
         ORBDrumAudioProcessor& getProcessor() const noexcept { return processor; }
 
         /** What the load button does. */
         virtual void load();
+
+        /** Puts a line on what the row did into the browser it lies in. */
+        void tellBrowser (const juce::String&);
 
     private:
         ORBDrumAudioProcessor& processor;

@@ -13,7 +13,8 @@ namespace ORB
     PresetManagerComponent::PresetManagerComponent (ORBDrumAudioProcessor& processor, const juce::File& presetFolder)
         : userModel (processor, presetFolder),
           factoryModel (processor),
-          list ("Presets", &factoryModel)
+          list ("Presets", &factoryModel),
+          loadedKit (processor.getEdits().getLoadedKit())
     {
         setAlwaysOnTop (true);
         setWantsKeyboardFocus (true);
@@ -34,6 +35,12 @@ namespace ORB
 
         // The factory tab is the one selected at first.
         factoryButton.setToggleState (true, juce::dontSendNotification);
+
+        message.setFont (headerLook.makeFont (22.0f));
+        message.setJustificationType (juce::Justification::centred);
+        message.setColour (juce::Label::textColourId, ink);
+        message.setMinimumHorizontalScale (0.7f);
+        addAndMakeVisible (message);
 
         list.setRowHeight (rowHeight);
         list.getViewport()->setSingleStepSizes (20, rowHeight);
@@ -59,6 +66,11 @@ namespace ORB
             focusBeforeShowing = inWindow && ! isParentOf (focused) ? focused : nullptr;
         }
 
+        const auto& kit = loadedKit.getIdentity();
+        const auto loadedRow = kit.number - (kit.source == LoadedKit::Source::user ? 1 : 0);
+        if ((kit.source == LoadedKit::Source::user) == isShowingUserPresets() && kit.source != LoadedKit::Source::unknown)
+            list.scrollToEnsureRowIsOnscreen (loadedRow);
+
         setVisible (true);
         toFront (false);
 
@@ -80,7 +92,18 @@ namespace ORB
         }
 
         focusBeforeShowing = nullptr;
+        showMessage ({});
         setVisible (false);
+    }
+
+    void PresetManagerComponent::showLoadedKit()
+    {
+        list.repaint();
+    }
+
+    void PresetManagerComponent::showMessage (const juce::String& text)
+    {
+        message.setText (text, juce::dontSendNotification);
     }
 
     bool PresetManagerComponent::isShowingUserPresets() const noexcept
@@ -115,7 +138,8 @@ namespace ORB
 
         factoryButton.setBounds (x, h - 110, panelWidth / 2, 90);
         userButton.setBounds (x + panelWidth / 2, h - 110, panelWidth / 2, 90);
-        list.setBounds (x + 5, 100, panelWidth - 10, h - 230);
+        list.setBounds (x + 5, 100, panelWidth - 10, h - 264);
+        message.setBounds (x + 20, h - 160, panelWidth - 40, 40);
     }
 
     void PresetManagerComponent::paint (juce::Graphics& g)

@@ -6,6 +6,7 @@
 #include "presets/FactoryPresetListModel.h"
 #include "presets/UserPresetFolder.h"
 #include "presets/UserPresetListModel.h"
+#include "patterns/LoadedKit.h"
 
 namespace ORB
 {
@@ -20,6 +21,9 @@ namespace ORB
         is pressed beside the panel or Escape is pressed; loading a preset leaves it
         open.
 
+        The loaded kit's row is marked (each row asks the LoadedKit when it paints), and
+        a line above the tabs says what a load or a save did, or why it did nothing.
+
         Opening it takes the keyboard focus, so that Escape reaches it; closing it hands
         the focus back to the control that had it before, or lets it go.
     */
@@ -32,11 +36,20 @@ namespace ORB
         ~PresetManagerComponent() override;
 
         /** Makes the overlay visible over its whole parent, in front of its siblings,
-            and gives it the keyboard focus when it is on the screen. */
+            scrolled to the loaded kit's row, and gives it the keyboard focus when it is
+            on the screen. */
         void show();
 
         /** Makes the overlay invisible; the list keeps its tab and position. */
         void hide();
+
+        /** Repaints the rows' marks after the loaded kit changed. */
+        void showLoadedKit();
+
+        /** Shows a line on what a load or a save did, until the next one or closing. */
+        void showMessage (const juce::String&);
+        juce::String getMessage() const { return message.getText(); }
+        const juce::Label& getMessageLine() const noexcept { return message; }
 
         /** True while the user tab is selected. */
         bool isShowingUserPresets() const noexcept;
@@ -67,7 +80,9 @@ namespace ORB
         UserPresetListModel userModel;
         FactoryPresetListModel factoryModel;
         juce::ListBox list;
+        juce::Label message;
 
+        const LoadedKit& loadedKit;
         juce::Component::SafePointer<juce::Component> focusBeforeShowing;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)

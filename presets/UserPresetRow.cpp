@@ -28,13 +28,33 @@ namespace ORB
 
     void UserPresetRow::load()
     {
-        if (juce::MemoryBlock state; slot.read (state))
-            getProcessor().getEdits().loadState (state, slot.getDisplayName());
+        const auto number = juce::String (slot.getSlotNumber());
+        const auto name = slot.getDisplayName();
+
+        if (slot.isOpen() && slot.getFile().existsAsFile() && slot.getFile().getSize() == 0)
+            return tellBrowser ("Slot " + number + " (\"" + name + "\") is empty: save a kit into it first.");
+
+        juce::MemoryBlock state;
+        if (slot.read (state) && getProcessor().getEdits().loadState (state, name, slot.getSlotNumber()))
+            return tellBrowser ("Loaded slot " + number + ", \"" + name + "\".");
+
+        tellBrowser ("Slot " + number + " holds no kit that can be loaded.");
     }
 
     void UserPresetRow::save()
     {
-        slot.save (getProcessor());
+        const auto number = juce::String (slot.getSlotNumber());
+
+        if (! slot.save (getProcessor()))
+            return tellBrowser ("Could not save into slot " + number + ".");
+
+        getProcessor().getEdits().savedAs (slot.getSlotNumber(), slot.getDisplayName());
+        tellBrowser ("Saved into slot " + number + " as \"" + slot.getDisplayName() + "\".");
+    }
+
+    bool UserPresetRow::isLoaded() const
+    {
+        return getProcessor().getEdits().getLoadedKit().isUserSlot (slot.getSlotNumber());
     }
 
     void UserPresetRow::showDisplayName()
@@ -57,7 +77,9 @@ namespace ORB
     {
         // Whether the rename went through or was refused, the label shows what the
         // slot's file is now called.
-        slot.rename (getLabel().getText());
+        if (slot.rename (getLabel().getText()))
+            getProcessor().getEdits().getLoadedKit().renameSlot (slot.getSlotNumber(), slot.getDisplayName());
+
         showDisplayName();
     }
 

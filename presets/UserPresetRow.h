@@ -11,7 +11,8 @@ namespace ORB
         load, save and rename it. The slot is opened (its file found or created) when
         the row is made, which the list does only for rows it shows.
 
-        Typing a name that the slot refuses puts the slot's current name back.
+        Typing a name that the slot refuses puts the slot's current name back. Loading
+        and saving say in the browser what they did; an empty slot says it is empty.
     */
     class UserPresetRow : public FactoryPresetRow,
                           private juce::Label::Listener
@@ -26,6 +27,7 @@ namespace ORB
         juce::TextButton& getEditButton() noexcept { return editButton; }
 
         void resized() override;
+        bool isLoaded() const override;
 
         /** Where the enclosing list scrolls when this row's name editor opens: row ×
             1.5 / 32 of the scrollable height, which moves the list along with the row

@@ -46,7 +46,8 @@ namespace ORB
         }
 #endif
 
-        juce::Component::addChildComponent (notice);
+        juce::Component::addAndMakeVisible (notice);
+        setSize (getWidth(), getHeight() + noticeHeight);
         updateAudioNotice();
         startTimer (500);
     }
@@ -73,31 +74,32 @@ namespace ORB
         return {};
     }
 
+    juce::String SabroStandaloneWindow::describeRunningDevice (juce::AudioDeviceManager& deviceManager)
+    {
+        auto* device = deviceManager.getCurrentAudioDevice();
+        if (device == nullptr)
+            return {};
+
+        return "Audio: \"" + device->getName() + "\" at " + juce::String (juce::roundToInt (device->getCurrentSampleRate())) + " Hz";
+    }
+
     void SabroStandaloneWindow::updateAudioNotice()
     {
         const auto text = describeAudioState (getDeviceManager());
-        if (text == noticeText && noticeShown == text.isNotEmpty())
+        const auto band = text.isNotEmpty() ? text : describeRunningDevice (getDeviceManager());
+        if (text == noticeText && band == bandText)
             return;
 
+        // Only the band's words change: the window and the plug-in keep their places.
         noticeText = text;
-        notice.setText (text);
-
-        const auto show = text.isNotEmpty();
-        if (show != noticeShown)
-        {
-            // The plug-in keeps its size: the window grows or shrinks by the notice.
-            noticeShown = show;
-            notice.setVisible (show);
-            setSize (getWidth(), getHeight() + (show ? noticeHeight : -noticeHeight));
-            resized();
-        }
+        bandText = band;
+        notice.setText (band, text.isNotEmpty());
     }
 
     juce::BorderSize<int> SabroStandaloneWindow::getContentComponentBorder()
     {
         auto border = juce::StandaloneFilterWindow::getContentComponentBorder();
-        if (noticeShown)
-            border.setTop (border.getTop() + noticeHeight);
+        border.setTop (border.getTop() + noticeHeight);
         return border;
     }
 
@@ -119,18 +121,23 @@ namespace ORB
         addAndMakeVisible (settingsButton);
     }
 
-    void SabroStandaloneWindow::Notice::setText (const juce::String& newText)
+    void SabroStandaloneWindow::Notice::setText (const juce::String& newText, bool isWarning)
     {
+        warning = isWarning;
         text.setText (newText, juce::dontSendNotification);
+        text.setColour (juce::Label::textColourId, warning ? juce::Colours::black : juce::Colour (0xfff6f6f6));
         setTitle (newText);
+        repaint();
     }
 
     void SabroStandaloneWindow::Notice::paint (juce::Graphics& g)
     {
+        // A warning stands out in yellow; the running device's name sits quietly on the
+        // window's own dark ground.
         auto area = getLocalBounds();
-        g.setColour (juce::Colours::darkgoldenrod);
+        g.setColour (warning ? juce::Colours::darkgoldenrod : juce::Colour (0xff6d6d96));
         g.fillRect (area.removeFromBottom (1));
-        g.setColour (juce::Colours::lightgoldenrodyellow);
+        g.setColour (warning ? juce::Colours::lightgoldenrodyellow : juce::Colour (0xff141414));
         g.fillRect (area);
     }
 

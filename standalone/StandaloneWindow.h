@@ -9,8 +9,10 @@ namespace ORB
 {
     /** The Standalone app's window: the framework's, with all of the processor's
         outputs offered to the sound card (under JACK, one port per bus channel), JACK
-        beside ALSA on Linux, and a notice above the plug-in while no audio device
-        runs, saying so and where to choose one (nothing plays or moves without one).
+        beside ALSA on Linux, and a band above the plug-in that names the running
+        audio device, or, as a notice, says that none runs and where to choose one
+        (nothing plays or moves without one). The band is always there, so the
+        notice's coming and going never moves the plug-in or resizes the window.
         The plug-in window in it has the app's transport strip, and the processor
         plays at the app's own transport while the player gives no song position.
 
@@ -34,6 +36,9 @@ namespace ORB
         /** What the notice says for a device manager's state; empty while a device runs. */
         static juce::String describeAudioState (juce::AudioDeviceManager&);
 
+        /** What the band says while a device runs: its name and sample rate. */
+        static juce::String describeRunningDevice (juce::AudioDeviceManager&);
+
         juce::BorderSize<int> getContentComponentBorder() override;
         void resized() override;
 
@@ -46,17 +51,17 @@ namespace ORB
         {
         public:
             explicit Notice (std::function<void()> openSettings);
-            void setText (const juce::String&);
+            void setText (const juce::String&, bool isWarning);
             void paint (juce::Graphics&) override;
             void resized() override;
 
         private:
             juce::Label text;
             juce::TextButton settingsButton { "Audio/MIDI Settings..." };
+            bool warning = true;
         };
 
         Notice notice;
-        juce::String noticeText;
-        bool noticeShown = false;
+        juce::String noticeText, bandText;
     };
 }

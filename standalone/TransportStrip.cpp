@@ -16,6 +16,17 @@ namespace ORB
             return triangle;
         }
 
+        /** While it plays, the play button is lit as a chosen pattern letter is: a dark
+            square with the triangle cut out of it. */
+        juce::Path playingShape()
+        {
+            juce::Path lit;
+            lit.addRoundedRectangle (-0.45f, -0.3f, 1.8f, 1.6f, 0.25f);
+            lit.addTriangle (0.05f, 0.1f, 0.05f, 0.9f, 0.75f, 0.5f);
+            lit.setUsingNonZeroWinding (false);
+            return lit;
+        }
+
         juce::Path stopShape()
         {
             juce::Path square;
@@ -27,8 +38,7 @@ namespace ORB
         {
             button.setTitle (title);
             button.setTooltip (tooltip);
-            button.setOnColours (Palette::offWhite, Palette::offWhite, Palette::white);
-            button.setBorderSize (juce::BorderSize<int> (7));
+            button.setOnColours (Palette::nearBlack, Palette::dusk, Palette::nearBlack);
             button.setMouseClickGrabsKeyboardFocus (false);
         }
     }
@@ -104,6 +114,10 @@ namespace ORB
     {
         playButton.setBounds (space.toPixels (LayoutTable::playButton()));
         stopButton.setBounds (space.toPixels (LayoutTable::stopButton()));
+
+        // The icons keep their share of the buttons at every size.
+        for (auto* button : { &playButton, &stopButton })
+            button->setBorderSize (juce::BorderSize<int> (juce::roundToInt (button->getHeight() * 0.16)));
         positionDisplay.setBounds (space.toPixels (LayoutTable::positionDisplay()));
         tempoSlider.setBounds (space.toPixels (LayoutTable::tempoSlider()));
         clockSourceBox.setBounds (space.toPixels (LayoutTable::clockSourceBox()));
@@ -132,7 +146,11 @@ namespace ORB
 
     void TransportStrip::refresh()
     {
-        playButton.setToggleState (transport.isPlaying(), juce::dontSendNotification);
+        if (const auto playing = transport.isPlaying(); playing != playButton.getToggleState())
+        {
+            playButton.setShape (playing ? playingShape() : playShape(), false, true, false);
+            playButton.setToggleState (playing, juce::dontSendNotification);
+        }
 
         const auto text = positionText (transport.getDisplayPosition());
         if (positionDisplay.getText() != text)

@@ -42,7 +42,7 @@ namespace
         }
 
         table.push_back ({ "Presets", 1187, 518, 60, 60 });
-        table.push_back ({ "Step lane", 54, 532, 206, 32 });
+        table.push_back ({ "Step lane", 54, 532, 192, 32 });
 
         for (int t = 0; t < 6; ++t)
         {
@@ -60,7 +60,7 @@ namespace
         }
 
         for (int p = 0; p < 16; ++p)
-            table.push_back ({ "Pattern " + juce::String::charToString ((juce::juce_wchar) ('A' + p)), 275.0 + 40.0 * p, 531, 33, 33 });
+            table.push_back ({ "Pattern " + juce::String::charToString ((juce::juce_wchar) ('A' + p)), 256.0 + 34.0 * p, 531, 29, 33 });
 
         return table;
     }
@@ -125,7 +125,7 @@ TEST_F (EditorWindow, AtTheDesignSizeControlsMatchTheTableExactly)
 {
     editor->setSize (1264, 948);
     EXPECT_EQ (control ("Voice 3 Pan").getBounds(), juce::Rectangle<int> (535, 61, 75, 75));
-    EXPECT_EQ (control ("Pattern P").getBounds(), juce::Rectangle<int> (875, 531, 33, 33));
+    EXPECT_EQ (control ("Pattern P").getBounds(), juce::Rectangle<int> (766, 531, 29, 33));
     EXPECT_EQ (control ("Voice 6 end frequency readout").getBounds(), juce::Rectangle<int> (1146, 220, 107, 25));
 }
 
@@ -185,7 +185,7 @@ TEST_F (EditorWindow, AnImposedWiderOrNarrowerShapeKeepsTheHeightAndCentresTheDe
     {
         editor->setSize (c.width, c.height);
         EXPECT_EQ (EditorInspector (*editor).getHorizontalOffset(), c.offset);
-        EXPECT_EQ (control ("Step lane").getBounds(), juce::Rectangle<int> (54 + c.offset, 532, 206, 32)) << c.width;
+        EXPECT_EQ (control ("Step lane").getBounds(), juce::Rectangle<int> (54 + c.offset, 532, 192, 32)) << c.width;
     }
 }
 
@@ -196,9 +196,9 @@ TEST_F (EditorWindow, EveryControlHasItsOwnScreenReaderTitle)
     collectControls (*editor, controls);
 
     // Six voices of 16 controls, 16 pattern buttons, the lane box, the logo, the
-    // swing bar, the settings, undo, redo and Fill, and six track rows of 16 step
-    // buttons (the gates lane), length, speed, dice and clear.
-    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u + 1u + 5u + 6u * (16u + 5u));
+    // swing bar, the kit's name, the settings, undo, redo and Fill, and six track
+    // rows of 16 step buttons (the gates lane), length, speed, dice and clear.
+    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u + 1u + 6u + 6u * (16u + 5u));
 
     std::set<juce::String> titles;
     for (auto* c : controls)

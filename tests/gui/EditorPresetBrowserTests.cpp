@@ -110,7 +110,7 @@ TEST_F (EditorPresetBrowser, AClickElsewhereOnThePanelDoesNotOpenIt)
     const std::pair<const char*, juce::Point<float>> elsewhere[] = {
         { "just left of the logo", { 1185.0f, 548.0f } },
         { "just below the logo", { 1217.0f, 579.0f } },
-        { "the panel's empty top", { 1050.0f, 545.0f } },
+        { "the panel's top between the swing bar and the kit's name", { 909.0f, 545.0f } },
         { "the panel's bottom left", { 30.0f, 930.0f } },
         { "a voice panel", { 100.0f, 300.0f } },
     };

@@ -121,7 +121,7 @@ TEST_F (EditorRefresh, ARestoreRebindsTheLanesToTheRestoredPatternAndLaysOutAgai
     EditorInspector (*editor).getLaneSelector().selectLane (Lanes::modulationOf (VoiceParam::pan), juce::dontSendNotification);
     EditorInspector (*editor).getLaneSelector().setBounds (0, 0, 10, 10);
     const auto expected = juce::Rectangle<int> ((int) (54 * 1069 / 1264.0), (int) (532 * 1069 / 1264.0),
-                                                (int) (206 * 1069 / 1264.0), (int) (32 * 1069 / 1264.0));
+                                                (int) (192 * 1069 / 1264.0), (int) (32 * 1069 / 1264.0));
 
     TestHost::restoreState (processor, saved);
     ASSERT_TRUE (processor.getWindowFeed().stateRestored.load());

@@ -97,9 +97,10 @@ namespace ORB
                 dispatchQueuedMessages();
             }
 
-            void openEditor()
+            /** The window, with its user preset slots in the given folder (the user's own by default). */
+            void openEditor (const juce::File& presetFolder = UserPresetFolder::location())
             {
-                editor = std::make_unique<ORBDrumAudioProcessorEditor> (processor);
+                editor = std::make_unique<ORBDrumAudioProcessorEditor> (processor, presetFolder);
                 editor->stopTimer();
             }
 

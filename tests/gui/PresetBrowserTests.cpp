@@ -251,7 +251,7 @@ TEST_F (PresetBrowserTest, OpeningANameEditorScrollsTheList)
     auto& list = browser.getList();
     auto* viewport = list.getViewport();
     const auto scrollable = viewport->getViewedComponent()->getHeight() - viewport->getHeight();
-    ASSERT_EQ (scrollable, 32 * 34 - (948 - 230));
+    ASSERT_EQ (scrollable, 32 * 34 - (948 - 264));
 
     for (const int rowIndex : { 0, 4, 10 })
     {
@@ -359,7 +359,8 @@ TEST_F (PresetBrowserTest, ShowCoversTheParentInFrontOfEverything)
     EXPECT_TRUE (browser.isVisible());
     EXPECT_EQ (browser.getBounds(), window.getLocalBounds());
     EXPECT_EQ (window.getIndexOfChildComponent (&browser), window.getNumChildComponents() - 1);
-    EXPECT_EQ (browser.getList().getBounds(), juce::Rectangle<int> (249, 100, 502, 470));
+    EXPECT_EQ (browser.getList().getBounds(), juce::Rectangle<int> (249, 100, 502, 436));
+    EXPECT_EQ (browser.getMessageLine().getBounds(), juce::Rectangle<int> (264, 540, 472, 40)) << "the line on loads and saves, above the tabs";
     EXPECT_EQ (browser.getFactoryButton().getBounds(), juce::Rectangle<int> (244, 590, 256, 90));
     EXPECT_EQ (browser.getUserButton().getBounds(), juce::Rectangle<int> (500, 590, 256, 90));
 }

@@ -21,7 +21,7 @@ TEST_F (SequencerHeader, TheSwingBarEditsTheSelectedPatternsSwing)
 {
     editor->setSize (1264, 948);
     auto& swing = EditorInspector (*editor).getSwingSlider();
-    EXPECT_EQ (swing.getBounds(), juce::Rectangle<int> (922, 532, 136, 32));
+    EXPECT_EQ (swing.getBounds(), juce::Rectangle<int> (805, 532, 100, 32));
     EXPECT_EQ (swing.getText(), "Swing 50 %");
 
     swing.setValue (0.62, juce::sendNotificationSync);

@@ -41,9 +41,10 @@ TEST_F (SequencingControls, AVoicesChokeGroupIsChosenInItsMenuAndShownUnderItsNu
         texts.add (items.getItem().text);
     EXPECT_EQ (texts, juce::StringArray ({ "Copy", "Paste", "Clear", "", "Choke group" }));
 
-    // The dots sit under the number, inside the panel; undo takes them away.
+    // The dots run down from the number, left of the Level knob, inside the panel;
+    // undo takes them away.
     editor->setSize (1264, 948);
-    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (10 + 3 * 209 + 2, 55, 34, 6));
+    EXPECT_EQ (badge.getBounds(), juce::Rectangle<int> (10 + 3 * 209 + 5, 58, 11, 41));
     ASSERT_TRUE (processor.getEdits().undo());
     EXPECT_EQ (badge.getGroup(), 0);
 }

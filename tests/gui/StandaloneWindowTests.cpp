@@ -215,6 +215,24 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     EXPECT_EQ (strip->getPositionDisplay().getText(), "1:2");
     EXPECT_TRUE (strip->getPlayButton().getToggleState());
 
+    // Playing, the button is lit as a chosen pattern letter is: a filled square (the
+    // triangle cut out of it), where stopped only its triangle is drawn, which fills
+    // about half the box round it.
+    const auto filledShare = [] (juce::Component& button) {
+        const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
+        juce::Rectangle<int> drawn;
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 200)
+                {
+                    ++count;
+                    drawn = drawn.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : drawn.getUnion ({ x, y, 1, 1 });
+                }
+        return drawn.isEmpty() ? 0.0 : count / (double) (drawn.getWidth() * drawn.getHeight());
+    };
+    const auto lit = filledShare (strip->getPlayButton());
+
     strip->getStopButton().triggerClick();
     GuiTest::dispatchQueuedMessages();
     app.play (200); // the last hits die away
@@ -222,6 +240,10 @@ TEST (StandaloneWindow, ItsTransportStripPlaysAndStopsTheSequencer)
     EXPECT_EQ (app.play (10), 0.0f) << "stopped, the sequencer triggers nothing";
     editor.timerCallback();
     EXPECT_EQ (strip->getPositionDisplay().getText(), "1:2") << "the display holds the stop point";
+    EXPECT_FALSE (strip->getPlayButton().getToggleState());
+    const auto stopped = filledShare (strip->getPlayButton());
+    EXPECT_GT (lit, 0.7) << "lit while playing";
+    EXPECT_LT (stopped, 0.6) << "not once stopped";
 
     // The space bar, pressed in the window with no control focused, plays and stops.
     auto* peer = app.window.getPeer();
@@ -336,6 +358,34 @@ namespace
     };
 }
 
+namespace
+{
+    /** Where every component inside the window lies, in the window's coordinates. */
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> placesIn (juce::Component& window)
+    {
+        std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> places;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& parent) {
+            for (auto* child : parent.getChildren())
+            {
+                places.emplace_back (child, window.getLocalArea (child, child->getLocalBounds()));
+                visit (*child);
+            }
+        };
+        visit (window);
+        return places;
+    }
+
+    /** The components among the given ones that are no longer where they were. */
+    juce::StringArray movedSince (juce::Component& window, const std::vector<std::pair<juce::Component*, juce::Rectangle<int>>>& before)
+    {
+        juce::StringArray moved;
+        for (const auto& [component, area] : before)
+            if (const auto now = window.getLocalArea (component, component->getLocalBounds()); now != area)
+                moved.add ("\"" + component->getTitle() + "\" (" + component->getName() + ") " + area.toString() + " -> " + now.toString());
+        return moved;
+    }
+}
+
 TEST (StandaloneWindow, TheAppsWindowSaysWhenNoAudioDeviceRunsAndWhereToChooseOne)
 {
     juce::PropertySet settings;
@@ -350,24 +400,36 @@ TEST (StandaloneWindow, TheAppsWindowSaysWhenNoAudioDeviceRunsAndWhereToChooseOn
     EXPECT_TRUE (notice.contains ("Options > Audio/MIDI Settings")) << notice;
     EXPECT_NE (GuiTest::findByTitle (window, notice), nullptr) << "the notice is on screen";
 
-    const auto withNotice = window.getHeight();
     auto* content = window.getContentComponent();
     ASSERT_NE (content, nullptr);
     EXPECT_EQ (content->getY(), window.juce::StandaloneFilterWindow::getContentComponentBorder().getTop()
                                     + SabroStandaloneWindow::noticeHeight)
         << "the plug-in sits below the notice";
 
-    // A sound card that runs: the notice goes and the window shrinks by it, the plug-in keeps its size.
-    const auto contentHeight = content->getHeight();
+    // A sound card that runs: the notice gives way to the device's name in the same
+    // band, and nothing in the window moves or changes its size; nor when it comes back.
+    const auto windowSize = window.getLocalBounds();
+    const auto places = placesIn (window);
+    ASSERT_GT (places.size(), 200u) << "the plug-in's controls are among them";
+
     devices.addAudioDeviceType (std::make_unique<RunningDeviceType>());
     devices.setCurrentAudioDeviceType ("Test", true);
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
     window.updateAudioNotice();
     EXPECT_TRUE (window.getAudioNotice().isEmpty()) << window.getAudioNotice();
-    EXPECT_EQ (window.getHeight(), withNotice - SabroStandaloneWindow::noticeHeight);
-    EXPECT_EQ (content->getHeight(), contentHeight);
+    EXPECT_EQ (GuiTest::findByTitle (window, notice), nullptr) << "the notice went";
+    EXPECT_NE (GuiTest::findByTitle (window, SabroStandaloneWindow::describeRunningDevice (devices)), nullptr)
+        << SabroStandaloneWindow::describeRunningDevice (devices);
+    EXPECT_TRUE (SabroStandaloneWindow::describeRunningDevice (devices).contains ("Test device"));
+    EXPECT_EQ (window.getLocalBounds(), windowSize);
+    EXPECT_EQ (movedSince (window, places).joinIntoString ("\n"), "") << "when the notice went";
 
     devices.closeAudioDevice();
+    window.updateAudioNotice();
+    EXPECT_NE (GuiTest::findByTitle (window, notice), nullptr) << "the notice is back";
+    EXPECT_EQ (window.getLocalBounds(), windowSize);
+    EXPECT_EQ (movedSince (window, places).joinIntoString ("\n"), "") << "when the notice came back";
+
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
 }
 

@@ -30,7 +30,9 @@ namespace ORB
         TrackControls& getTrackControls (int track) noexcept { return *window.tracks[(size_t) track]; }
         PresetManagerComponent& getPresetManager() noexcept { return window.presetManager; }
         LogoButton& getLogoButton() noexcept { return window.logoButton; }
+        KitNameButton& getKitName() noexcept { return window.kitName; }
         SwingSlider& getSwingSlider() noexcept { return window.swingSlider; }
+        SettingsButton& getSettingsButton() noexcept { return window.settingsButton; }
         UndoButton& getUndoButton() noexcept { return window.undoButton; }
         UndoButton& getRedoButton() noexcept { return window.redoButton; }
         FillButton& getFillButton() noexcept { return window.fillButton; }
