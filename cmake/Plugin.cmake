@@ -136,6 +136,7 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/EditMenus.cpp
     editor/FillButton.cpp
     editor/FrequencyLabel.cpp
+    editor/GestureSlider.cpp
     editor/LaneSelector.cpp
     editor/LayoutTable.cpp
     editor/LengthButtonAttachment.cpp
@@ -156,6 +157,7 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/TrackControls.cpp
     editor/TransportStrip.cpp
     editor/UndoButton.cpp
+    editor/ValueBubble.cpp
     editor/VoiceControls.cpp
     editor/WindowScenes.cpp)
 

@@ -122,10 +122,18 @@ namespace ORB
             voice.getMenuButton().setTooltip ("Voice " + juce::String (v + 1) + ": drag it onto a sampler or a track of the host to drop one hit as a WAV file; "
                                                                                 "right-click for Copy, Paste, Clear and its choke group.");
             voice.addTo (*this);
+
+            for (int i = 0; i < VoiceControls::numKnobs; ++i)
+                voice.getKnob (static_cast<VoiceParam> (i)).showValueIn (&valueBubble);
         }
 
         for (auto& track : tracks)
+        {
             track->addTo (*this);
+
+            for (int k = 0; k < TrackControls::numSteps; ++k)
+                track->getStepSlider (k).showValueIn (&valueBubble);
+        }
 
         voiceMenus.build (edits.hasVoiceClipboard());
 
@@ -168,6 +176,9 @@ namespace ORB
 
         if (transportStrip != nullptr)
             transportStrip->addTo (*this);
+
+        // Above every control, the tooltips included.
+        addChildComponent (valueBubble);
 
         resized();
         startTimer (timerIntervalMs);
@@ -319,6 +330,7 @@ namespace ORB
         undoButton.setBounds (space.toPixels (LayoutTable::undoButton()));
         redoButton.setBounds (space.toPixels (LayoutTable::redoButton()));
         laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
+        valueBubble.setTextHeight (space.toPaintLength (LayoutTable::captionFontHeight));
 
         for (int t = 0; t < Sequencer::numTracks; ++t)
             layoutTrackRow (t);

@@ -12,6 +12,7 @@
 #include "editor/TransportStrip.h"
 #include "editor/TrackControls.h"
 #include "editor/UndoButton.h"
+#include "editor/ValueBubble.h"
 #include "editor/VoiceControls.h"
 #include "look/HollowButtonLookAndFeel.h"
 #include "look/KiruneLookAndFeel.h"
@@ -60,6 +61,7 @@ namespace ORB
 
         static constexpr int numPatterns = Sequencer::numPatterns;
         static constexpr int timerIntervalMs = 40;
+        static constexpr int tooltipDelayMs = 700; // the usual pause of the mouse before a tooltip
         static constexpr int initialWidth = 1069, initialHeight = 802;
         static constexpr int minimumWidth = 821, minimumHeight = 616;
         static constexpr int maximumWidth = 1706, maximumHeight = 1279;
@@ -156,7 +158,11 @@ namespace ORB
 
         // Shows the tooltips of the window's own controls inside the window, as a host
         // may not let a plug-in open windows of its own.
-        juce::TooltipWindow tooltipWindow { this };
+        juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
+
+        // The value of the knob or step bar that moves; before the controls, which
+        // take it down when they go.
+        ORB::ValueBubble valueBubble;
 
         std::array<std::unique_ptr<ORB::VoiceControls>, Sequencer::numTracks> voices;
         std::array<std::unique_ptr<ORB::TrackControls>, Sequencer::numTracks> tracks;

@@ -76,7 +76,8 @@ namespace ORB
     private:
         void dimBeyondLength();
         void showGatesOnBars (int mask);
-        juce::String barTooltip (Lane, int step) const;
+        /** What a step of a bar lane plays, as a person reads it ("548 Hz", "3 hits"). */
+        juce::String stepValueText (Lane, int step) const;
 
         const int track;
         ORBDrumAudioProcessor& processor;

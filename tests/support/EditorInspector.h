@@ -34,6 +34,7 @@ namespace ORB
         UndoButton& getUndoButton() noexcept { return window.undoButton; }
         UndoButton& getRedoButton() noexcept { return window.redoButton; }
         FillButton& getFillButton() noexcept { return window.fillButton; }
+        ValueBubble& getValueBubble() noexcept { return window.valueBubble; }
 
         void layoutTrackRow (int track) { window.layoutTrackRow (track); }
         void setPlayingStep (int track, int step) { window.setPlayingStep (track, step); }
