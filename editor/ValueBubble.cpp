@@ -92,7 +92,7 @@ namespace ORB
         const auto area = parent->getLocalArea (control, control->getLocalBounds());
         const auto room = parent->getLocalBounds();
         const auto x = area.getRight() + distance + width <= room.getRight() ? area.getRight() + distance
-                                                                              : area.getX() - distance - width;
+                                                                             : area.getX() - distance - width;
 
         setBounds (juce::Rectangle<int> (x, area.getCentreY() - height / 2, width, height).constrainedWithin (room));
     }
