@@ -12,7 +12,7 @@ namespace ORB
 
         - Alt-click, or Ctrl-click (Cmd-click on macOS), puts the value back to its
           default as one undoable step; the press drags nothing. A double-click does
-          not reset: a quick second click to steady a knob would undo the turn.
+          not reset.
         - While it is dragged, and briefly after each turn of the mouse wheel, its value
           shows in the window's ValueBubble, as valueText writes it.
 
@@ -32,9 +32,6 @@ namespace ORB
             outlives the slider. */
         void showValueIn (ValueBubble*) noexcept;
 
-        /** Whether a press with these keys and buttons asks for the default value. */
-        static bool isResetClick (const juce::ModifierKeys&) noexcept;
-
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
@@ -53,6 +50,9 @@ namespace ORB
         void valueChanged() override;
 
     private:
+        /** Whether a press with these keys and buttons asks for the default value. */
+        static bool isResetClick (const juce::ModifierKeys&) noexcept;
+
         void showValue();
 
         ValueBubble* bubble = nullptr;
