@@ -330,7 +330,6 @@ namespace ORB
         undoButton.setBounds (space.toPixels (LayoutTable::undoButton()));
         redoButton.setBounds (space.toPixels (LayoutTable::redoButton()));
         laneSelector.setBounds (space.toPixels (LayoutTable::laneSelector()));
-        valueBubble.setTextHeight (space.toPaintLength (LayoutTable::captionFontHeight));
 
         for (int t = 0; t < Sequencer::numTracks; ++t)
             layoutTrackRow (t);
@@ -342,6 +341,9 @@ namespace ORB
 
         if (transportStrip != nullptr)
             transportStrip->layout (space);
+
+        // After the controls, beside whose new place it goes.
+        valueBubble.setTextHeight (space.toPaintLength (LayoutTable::captionFontHeight));
     }
 
     void ORBDrumAudioProcessorEditor::layoutTrackRow (int track)

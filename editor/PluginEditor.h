@@ -43,6 +43,8 @@ namespace ORB
         state-restore flags; the window only ever reads what the audio thread publishes.
         Every edit made here goes through the processor's edits, which keep the undo
         history; the arrows in the sequencer panel and the usual keys undo and redo.
+        While a knob or a step bar moves, its value shows beside it in the window's
+        ValueBubble, written from what the control holds (see GestureSlider).
 
         The public interface is what a host and the Standalone app use. The screenshot
         tool sets the window up through WindowScenes, and the tests look inside through
