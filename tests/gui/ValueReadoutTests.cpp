@@ -263,6 +263,23 @@ TEST_F (Readout, TheReadoutScalesWithTheWindowAndStaysInsideIt)
     EXPECT_NEAR (heights[1] / (double) heights[0], scale, 0.1);
 }
 
+TEST_F (Readout, AResizeInTheMiddleOfADragTakesTheReadoutAlong)
+{
+    editor->setSize (ORBDrumAudioProcessorEditor::minimumWidth, ORBDrumAudioProcessorEditor::minimumHeight);
+    auto& level = knob (2, VoiceParam::level);
+    press (level, centre (level));
+    const auto smallHeight = bubble().getHeight();
+
+    // Hosts resize the window whenever they like, also while the mouse is down.
+    editor->setSize (ORBDrumAudioProcessorEditor::maximumWidth, ORBDrumAudioProcessorEditor::maximumHeight);
+    EXPECT_TRUE (showsValueOf (level));
+    EXPECT_GT (bubble().getHeight(), smallHeight);
+    EXPECT_GE (bubble().getX(), level.getRight());
+    EXPECT_NEAR (bubble().getBounds().getCentreY(), level.getBounds().getCentreY(), 1);
+
+    release (level);
+}
+
 TEST_F (Readout, AltOrCtrlClickPutsAKnobOrABarBackToItsDefaultAsOneUndoStep)
 {
     struct Case
