@@ -1,5 +1,7 @@
 #include "editor/GestureSlider.h"
 
+#include <utility>
+
 namespace ORB
 {
     GestureSlider::GestureSlider() = default;
