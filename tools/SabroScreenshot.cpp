@@ -19,8 +19,9 @@
 // is lit; --choke-group, --step-repeats and --step-condition set a voice's choke
 // group and a step of the selected pattern as the window's own controls would, and
 // --fill latches fill on; --readout shows a knob's value beside it, as while it is
-// dragged (the knob by its caption, "2:Frequency Start"); --crop keeps only that rectangle of the window (in
-// pixels), which must lie inside it. Every wrong argument is refused with the reason (exit code 2).
+// dragged (the knob by its parameter's name, "2:Frequency Start"); --crop keeps
+// only that rectangle of the window (in pixels), which must lie inside it. Every
+// wrong argument is refused with the reason (exit code 2).
 // Needs a display: run it under xvfb-run -a on a headless machine.
 
 #include "CommandLine.h"
@@ -93,7 +94,7 @@ namespace
                                                 "                       fill or not fill\n"
                                                 "  --fill               latches fill on\n"
                                                 "  --readout V:KNOB     shows the value of voice V's knob beside it, as while it is dragged\n"
-                                                "                       (the knob by its caption: Level, Pan, Frequency Start .. Release 2)\n"
+                                                "                       (the knob by its parameter's name: Level, Pan, Frequency Start .. Release 2)\n"
                                                 "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
                                                 "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
                                                 "  --play-beats N       plays N beats on the app's transport first\n"
@@ -199,12 +200,12 @@ namespace
             else if (option.name == "--readout")
             {
                 const auto voice = CommandLine::integer (value.upToFirstOccurrenceOf (":", false, false), 1, Sequencer::numTracks);
-                const auto caption = value.fromFirstOccurrenceOf (":", false, false);
+                const auto name = value.fromFirstOccurrenceOf (":", false, false);
                 const auto knob = std::find_if (VoiceParams::table.begin(), VoiceParams::table.begin() + VoiceParams::numKnobs,
-                                                [&caption] (const VoiceParams::Info& info) { return caption == info.name; });
+                                                [&name] (const VoiceParams::Info& info) { return name == info.name; });
 
                 if (! voice || knob == VoiceParams::table.begin() + VoiceParams::numKnobs)
-                    return "--readout needs VOICE:KNOB (voice 1..6, a knob by its caption: Level, Pan, Frequency Start, "
+                    return "--readout needs VOICE:KNOB (voice 1..6, a knob by its name: Level, Pan, Frequency Start, "
                            "Frequency End, Ratio, Speed, Wave, Feedback, Release 1, Release 2), not \""
                            + value + "\"";
 

@@ -167,7 +167,7 @@ expect 2 'sabro-screenshot: --crop needs X,Y,WIDTH,HEIGHT in pixels (width and h
 expect 2 'sabro-screenshot: --lane "Pitch" names no lane; the lanes are Gates, Delay' "$screenshot" --lane Pitch --out s.png
 expect 2 'sabro-screenshot: --toggle-step needs TRACK:STEP (track 1..6, step 1..16), not "7:1"' "$screenshot" --toggle-step 7:1 --out s.png
 expect 2 "sabro-screenshot: --play-beats needs --standalone" "$screenshot" --play-beats 2 --out s.png
-expect 2 'sabro-screenshot: --readout needs VOICE:KNOB (voice 1..6, a knob by its caption: Level, Pan,' "$screenshot" --readout 2:Algorithm --out s.png
+expect 2 'sabro-screenshot: --readout needs VOICE:KNOB (voice 1..6, a knob by its name: Level, Pan,' "$screenshot" --readout 2:Algorithm --out s.png
 expect 2 'sabro-screenshot: --readout needs VOICE:KNOB' "$screenshot" --readout 7:Level --out s.png
 expect 2 "sabro-screenshot: --program 27 is out of range" "$screenshot" --program 27 --out s.png
 [ ! -e s.png ] || fail "a refused screenshot wrote a file"
