@@ -123,6 +123,7 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/EditorFooter.cpp
     editor/FillButton.cpp
     editor/FrequencyLabel.cpp
+    editor/GestureSlider.cpp
     editor/LaneSelector.cpp
     editor/LayoutTable.cpp
     editor/LengthButtonAttachment.cpp
@@ -143,6 +144,7 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/TooltipText.cpp
     editor/TrackControls.cpp
     editor/UndoButton.cpp
+    editor/ValueBubble.cpp
     editor/VoiceControls.cpp
     editor/WindowScenes.cpp)
 

@@ -54,6 +54,7 @@ namespace ORB
     void BoundSlider::startedDragging()
     {
         dragging = true;
+        GestureSlider::startedDragging();
     }
 
     void BoundSlider::finishDrag()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/SliderEditAttachment.h"
+#include "editor/GestureSlider.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +15,7 @@ namespace ORB
         however often the pattern switches under it. (It uses onDragEnd for this;
         owners leave that callback alone.)
     */
-    class BoundSlider : public juce::Slider
+    class BoundSlider : public GestureSlider
     {
     public:
         BoundSlider();
@@ -36,6 +36,7 @@ namespace ORB
         virtual void bindingChanged() {}
 
     private:
+        SliderEditAttachment* getEditAttachment() const noexcept override { return attachment.get(); }
         void startedDragging() override;
         void finishDrag();
         void attachTo (EditOperations&, const ModelValue&);

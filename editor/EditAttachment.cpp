@@ -50,4 +50,10 @@ namespace ORB
     {
         edits.setValue (value, shown.convertTo0to1 (plainValue));
     }
+
+    void EditAttachment::resetToDefault()
+    {
+        // The object's own default as it keeps it, with no trip through the plain value.
+        edits.setValue (value, shown.getDefaultValue());
+    }
 }

@@ -39,6 +39,9 @@ namespace ORB
         /** One click or one choice; outside a gesture, so is any other change. */
         void setValueAsCompleteGesture (float plainValue);
 
+        /** The value back to the default of the object shown, as one click. */
+        void resetToDefault();
+
     private:
         EditOperations& edits;
         const ModelValue value;

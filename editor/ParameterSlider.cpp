@@ -8,7 +8,7 @@ namespace ORB
         setSliderStyle (juce::Slider::RotaryVerticalDrag);
         setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         setPopupDisplayEnabled (false, false, nullptr, 2000);
-        tooltipText = [this] { return TooltipText::number (getValue()); };
+        valueText = [this] { return TooltipText::number (getValue()); };
     }
 
     ParameterSlider::~ParameterSlider() = default;
@@ -19,31 +19,15 @@ namespace ORB
         attachment = std::make_unique<SliderEditAttachment> (edits, value, *this);
     }
 
-    void ParameterSlider::mouseDown (const juce::MouseEvent& e)
+    bool ParameterSlider::takePress (const juce::MouseEvent& e)
     {
-        rightButtonGesture = e.mods.isRightButtonDown();
-
-        if (! rightButtonGesture)
-        {
-            juce::Slider::mouseDown (e);
-            return;
-        }
+        if (! e.mods.isRightButtonDown())
+            return false;
 
         if (rightClickAction != nullptr)
             rightClickAction();
-    }
 
-    void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
-    {
-        // The slider would otherwise keep dragging with the state of an earlier left press.
-        if (! rightButtonGesture)
-            juce::Slider::mouseDrag (e);
-    }
-
-    void ParameterSlider::mouseUp (const juce::MouseEvent& e)
-    {
-        if (! std::exchange (rightButtonGesture, false))
-            juce::Slider::mouseUp (e);
+        return true;
     }
 
     void ParameterSlider::paint (juce::Graphics& g)
@@ -58,7 +42,7 @@ namespace ORB
 
     juce::String ParameterSlider::getTooltip()
     {
-        return tooltipText != nullptr ? tooltipText() : juce::String();
+        return valueText != nullptr ? valueText() : juce::String();
     }
 
     ParameterSlider::ArcGeometry ParameterSlider::arcGeometry (float x, float y, float width, float height)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/SliderEditAttachment.h"
+#include "editor/GestureSlider.h"
 
 #include <functional>
 #include <memory>
@@ -8,9 +8,10 @@
 namespace ORB
 {
     /** A voice knob: a rotary slider bound to one host parameter, with a value arc,
-        a tooltip computed when asked for, and a right-click action of its own
+        its value as a person reads it for its tooltip and the window's readout
+        (valueText, computed when asked for), and a right-click action of its own
         instead of a drag. */
-    class ParameterSlider : public juce::Slider
+    class ParameterSlider : public GestureSlider
     {
     public:
         ParameterSlider();
@@ -22,13 +23,9 @@ namespace ORB
         /** Called on a right-button press; the knob itself does not move. */
         std::function<void()> rightClickAction;
 
-        /** The tooltip; by default the knob's value as a plain number. */
-        std::function<juce::String()> tooltipText;
-
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
+
+        /** valueText; by default the knob's value as a plain number. */
         juce::String getTooltip() override;
 
         /** Strokes the arc that shows the value, on top of what the look drew. */
@@ -46,7 +43,8 @@ namespace ORB
         static void strokeArc (juce::Graphics&, const ArcGeometry&, float fromAngle, float toAngle, juce::Colour);
 
     private:
-        bool rightButtonGesture = false;
+        SliderEditAttachment* getEditAttachment() const noexcept override { return attachment.get(); }
+        bool takePress (const juce::MouseEvent&) override;
 
         // Last, so the binding goes before the slider it drives.
         std::unique_ptr<SliderEditAttachment> attachment;

@@ -127,10 +127,18 @@ namespace ORB
             voice.getMenuButton().setTooltip ("Voice " + juce::String (v + 1) + ": drag it onto a sampler or a track of the host to drop one hit as a WAV file; "
                                                                                 "right-click for Copy, Paste, Clear and its choke group.");
             voice.addTo (*this);
+
+            for (int i = 0; i < VoiceControls::numKnobs; ++i)
+                voice.getKnob (static_cast<VoiceParam> (i)).showValueIn (&valueBubble);
         }
 
         for (auto& track : tracks)
+        {
             track->addTo (*this);
+
+            for (int k = 0; k < TrackControls::numSteps; ++k)
+                track->getStepSlider (k).showValueIn (&valueBubble);
+        }
 
         voiceMenus.build (edits.hasVoiceClipboard());
 
@@ -173,6 +181,9 @@ namespace ORB
 
         if (footer != nullptr)
             footer->addTo (*this);
+
+        // Above every control, the tooltips included.
+        addChildComponent (valueBubble);
 
         resized();
         startTimer (timerIntervalMs);
@@ -332,6 +343,9 @@ namespace ORB
 
         if (footer != nullptr)
             footer->layout (space);
+
+        // After the controls, beside whose new place it goes.
+        valueBubble.setTextHeight (space.toPaintLength (LayoutTable::captionFontHeight));
     }
 
     void ORBDrumAudioProcessorEditor::layoutTrackRow (int track)

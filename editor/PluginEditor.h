@@ -13,6 +13,7 @@
 #include "editor/SwingSlider.h"
 #include "editor/TrackControls.h"
 #include "editor/UndoButton.h"
+#include "editor/ValueBubble.h"
 #include "editor/VoiceControls.h"
 #include "look/HollowButtonLookAndFeel.h"
 #include "look/KiruneLookAndFeel.h"
@@ -48,6 +49,8 @@ namespace ORB
         state-restore flags; the window only ever reads what the audio thread publishes.
         Every edit made here goes through the processor's edits, which keep the undo
         history; the arrows in the sequencer panel and the usual keys undo and redo.
+        While a knob or a step bar moves, its value shows beside it in the window's
+        ValueBubble, written from what the control holds (see GestureSlider).
 
         The public interface is what a host and the Standalone app use. The screenshot
         tool sets the window up through WindowScenes, and the tests look inside through
@@ -67,6 +70,7 @@ namespace ORB
 
         static constexpr int numPatterns = Sequencer::numPatterns;
         static constexpr int timerIntervalMs = 40;
+        static constexpr int tooltipDelayMs = 700; // the usual pause of the mouse before a tooltip
         static constexpr int initialWidth = 1069, initialHeight = 802;
         static constexpr int minimumWidth = 821, minimumHeight = 616;
         static constexpr int maximumWidth = 1706, maximumHeight = 1279;
@@ -165,7 +169,11 @@ namespace ORB
 
         // Shows the tooltips of the window's own controls inside the window, as a host
         // may not let a plug-in open windows of its own.
-        juce::TooltipWindow tooltipWindow { this };
+        juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
+
+        // The value of the knob or step bar that moves; before the controls, which
+        // take it down when they go.
+        ORB::ValueBubble valueBubble;
 
         std::array<std::unique_ptr<ORB::VoiceControls>, Sequencer::numTracks> voices;
         std::array<std::unique_ptr<ORB::TrackControls>, Sequencer::numTracks> tracks;

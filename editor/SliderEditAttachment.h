@@ -6,7 +6,8 @@ namespace ORB
 {
     /** A slider bound to one value of the model: the slider covers the value's range
         with its mapping, follows the value, and each drag or turn of it is one
-        undoable step. A double-click does not reset the value.
+        undoable step. A double-click does not reset the value; resetToDefault does,
+        as one step.
     */
     class SliderEditAttachment : private juce::Slider::Listener
     {
@@ -16,6 +17,9 @@ namespace ORB
 
         juce::RangedAudioParameter& getParameter() const noexcept { return attachment.getParameter(); }
         const ModelValue& getValue() const noexcept { return attachment.getValue(); }
+
+        /** The value back to its default, as one undoable step. */
+        void resetToDefault() { attachment.resetToDefault(); }
 
     private:
         void setValue (float plainValue);

@@ -16,11 +16,6 @@ namespace ORB
             return stream.str();
         }
 
-        juce::String percent (double value) { return number (value * 100.0) + "%"; }
-        juce::String pan (double value) { return number ((value - 0.5) * 200.0); }
-        juce::String hertz (double value) { return number (value) + "Hz"; }
-        juce::String milliseconds (double value) { return number (value * 1000.0) + "ms"; }
-
         namespace
         {
             /** Whole units, or one decimal below ten (or below a hundred for hertz). */

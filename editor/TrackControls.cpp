@@ -139,7 +139,8 @@ namespace ORB
 
             auto& slider = stepSliders[(size_t) k];
             slider.bind (edits, value);
-            slider.tooltipText = [this, lane, k] { return barTooltip (lane, k); };
+            slider.valueText = [this, lane, k] { return stepValueText (lane, k); };
+            slider.tooltipText = [this, lane, k] { return "Step " + juce::String (k + 1) + ": " + stepValueText (lane, k); };
         }
 
         // The live mask, which a pattern switch sets before the buttons hear of it.
@@ -171,25 +172,24 @@ namespace ORB
         }
     }
 
-    juce::String TrackControls::barTooltip (Lane lane, int step) const
+    juce::String TrackControls::stepValueText (Lane lane, int step) const
     {
         const auto amount = (float) stepSliders[(size_t) step].getValue();
-        const auto prefix = "Step " + juce::String (step + 1) + ": ";
 
         if (lane == Lane::repeats)
         {
             const auto hits = juce::roundToInt (amount);
-            return prefix + juce::String (hits) + (hits == 1 ? " hit" : " hits");
+            return juce::String (hits) + (hits == 1 ? " hit" : " hits");
         }
 
         if (! Lanes::isModulation (lane))
-            return prefix + TooltipText::readout (VoiceParams::Readout::percent, amount);
+            return TooltipText::readout (VoiceParams::Readout::percent, amount);
 
         // What the step plays: the voice's knob moved by the step's amount.
         const auto parameter = Lanes::parameterOf (lane);
         const auto* knob = processor.getValueTreeState().getRawParameterValue (ParameterIds::voice (track + 1, parameter));
         const auto played = VoiceParams::modulated (parameter, knob != nullptr ? knob->load() : 0.0f, amount);
-        return prefix + TooltipText::readout (VoiceParams::info (parameter).readout, played);
+        return TooltipText::readout (VoiceParams::info (parameter).readout, played);
     }
 
     void TrackControls::layout (const DesignSpace& space)

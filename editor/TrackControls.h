@@ -78,7 +78,8 @@ namespace ORB
         void showGatesOnBars (int mask);
         /** The dice's and the clear button's tooltips say what they do in the lane. */
         void showButtonTooltips (Lane);
-        juce::String barTooltip (Lane, int step) const;
+        /** What a step of a bar lane plays, as a person reads it ("548 Hz", "3 hits"). */
+        juce::String stepValueText (Lane, int step) const;
 
         const int track;
         ORBDrumAudioProcessor& processor;

@@ -8,30 +8,6 @@ namespace ORB
 {
     namespace
     {
-        /** The tooltip of a knob, or nothing for the knobs that show their plain value. */
-        std::function<juce::String (double)> tooltipFor (VoiceParam p)
-        {
-            switch (p)
-            {
-                case VoiceParam::level:
-                case VoiceParam::feedback: return TooltipText::percent;
-                case VoiceParam::pan: return TooltipText::pan;
-                case VoiceParam::frequencyStart:
-                case VoiceParam::frequencyEnd: return TooltipText::hertz;
-                case VoiceParam::release1:
-                case VoiceParam::release2: return TooltipText::milliseconds;
-                case VoiceParam::ratio:
-                case VoiceParam::speed:
-                case VoiceParam::wave:
-                case VoiceParam::algorithm: break;
-            }
-
-            return {};
-        }
-    }
-
-    namespace
-    {
         /** A host parameter as a value to edit; every voice parameter exists. */
         ModelValue hostValue (juce::AudioProcessorValueTreeState& state, const juce::String& identifier)
         {
@@ -113,8 +89,8 @@ namespace ORB
         knob.setColour (juce::Slider::rotarySliderOutlineColourId, Palette::lavender);
         knob.attach (edits, hostValue (state, parameterId));
 
-        if (const auto format = tooltipFor (p))
-            knob.tooltipText = [&knob, format] { return format (knob.getValue()); };
+        // The tooltip and the readout while it moves, in the lanes' words.
+        knob.valueText = [&knob, kind = VoiceParams::info (p).readout] { return TooltipText::readout (kind, knob.getValue()); };
 
         knob.rightClickAction = [this, p] {
             if (onKnobRightClick != nullptr)

@@ -20,4 +20,10 @@ namespace ORB
     {
         window.fillButton.refresh();
     }
+
+    void WindowScenes::showKnobReadout (ORBDrumAudioProcessorEditor& window, int voice, VoiceParam parameter)
+    {
+        auto& knob = window.voices[(size_t) voice]->getKnob (parameter);
+        window.valueBubble.show (knob, knob.valueText());
+    }
 }

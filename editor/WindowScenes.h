@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/VoiceParameters.h"
 #include "patterns/Lane.h"
 
 namespace ORB
@@ -8,7 +9,7 @@ namespace ORB
 
     /** Puts a window into a state a person would reach with the mouse, for the
         screenshot tool, which has no mouse: a lane of the step grid, the preset browser
-        open on a tab, the fill button showing the engine's switch.
+        open on a tab, the fill button showing the engine's switch, a knob's readout.
 
         The window befriends this class; nothing else of the window is reached this
         way. Message thread only.
@@ -31,6 +32,9 @@ namespace ORB
         /** Shows on the fill button what the engine's fill switch holds now (the button
             otherwise follows it on its next change). */
         static void showFillSwitch (ORBDrumAudioProcessorEditor&);
+
+        /** Shows a knob's value beside it, as while the knob is dragged (voice 0-based). */
+        static void showKnobReadout (ORBDrumAudioProcessorEditor&, int voice, VoiceParam);
 
     private:
         WindowScenes() = delete;

@@ -3,7 +3,7 @@
 //   sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]
 //                    [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]
 //                    [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]
-//                    [--step-condition TRACK:STEP:CONDITION ...] [--fill]
+//                    [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--readout VOICE:KNOB]
 //                    [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
@@ -18,8 +18,10 @@
 // --toggle-step switches a step (both 1-based) as a click would, so the undo arrow
 // is lit; --choke-group, --step-repeats and --step-condition set a voice's choke
 // group and a step of the selected pattern as the window's own controls would, and
-// --fill latches fill on; --crop keeps only that rectangle of the window (in
-// pixels), which must lie inside it. Every wrong argument is refused with the reason (exit code 2).
+// --fill latches fill on; --readout shows a knob's value beside it, as while it is
+// dragged (the knob by its parameter's name, "2:Frequency Start"); --crop keeps
+// only that rectangle of the window (in pixels), which must lie inside it. Every
+// wrong argument is refused with the reason (exit code 2).
 // Needs a display: run it under xvfb-run -a on a headless machine.
 
 #include "CommandLine.h"
@@ -35,6 +37,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -65,6 +68,7 @@ namespace
         std::vector<ModelValue> stepValues;             // repeats and conditions of the selected pattern ...
         std::vector<int> stepPlainValues;               // ... and their plain values
         bool fill = false;
+        std::optional<std::pair<int, VoiceParam>> readout; // 0-based voice and its knob
         juce::Rectangle<int> crop;
         juce::File out;
     };
@@ -74,7 +78,7 @@ namespace
         stream << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]\n"
                   "                        [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]\n"
                   "                        [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]\n"
-                  "                        [--step-condition TRACK:STEP:CONDITION ...] [--fill]\n"
+                  "                        [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--readout VOICE:KNOB]\n"
                   "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n"
                   "\n"
                   "  --program N          a factory program by number, from 0 ("
@@ -90,6 +94,8 @@ namespace
                                                 "  --step-condition T:S:C  gives it a condition: always, 1:2 .. 8:8, first, not first,\n"
                                                 "                       fill or not fill\n"
                                                 "  --fill               latches fill on\n"
+                                                "  --readout V:KNOB     shows the value of voice V's knob beside it, as while it is dragged\n"
+                                                "                       (the knob by its parameter's name: Level, Pan, Frequency Start .. Release 2)\n"
                                                 "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
                                                 "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
                                                 "  --play-beats N       plays N beats on the app's transport first\n"
@@ -123,7 +129,7 @@ namespace
     {
         const OptionReader reader (args, 1,
                                    { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
-                                     "--choke-group", "--step-repeats", "--step-condition", "--crop", "--play-beats", "--out" },
+                                     "--choke-group", "--step-repeats", "--step-condition", "--readout", "--crop", "--play-beats", "--out" },
                                    { "--standalone", "--fill" }, { "--choke-group", "--step-repeats", "--step-condition" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
@@ -191,6 +197,20 @@ namespace
             else if (option.name == "--fill")
             {
                 command.fill = true;
+            }
+            else if (option.name == "--readout")
+            {
+                const auto voice = CommandLine::integer (value.upToFirstOccurrenceOf (":", false, false), 1, Sequencer::numTracks);
+                const auto name = value.fromFirstOccurrenceOf (":", false, false);
+                const auto knob = std::find_if (VoiceParams::table.begin(), VoiceParams::table.begin() + VoiceParams::numKnobs,
+                                                [&name] (const VoiceParams::Info& info) { return name == info.name; });
+
+                if (! voice || knob == VoiceParams::table.begin() + VoiceParams::numKnobs)
+                    return "--readout needs VOICE:KNOB (voice 1..6, a knob by its name: Level, Pan, Frequency Start, "
+                           "Frequency End, Ratio, Speed, Wave, Feedback, Release 1, Release 2), not \""
+                           + value + "\"";
+
+                command.readout = std::pair { *voice - 1, knob->parameter };
             }
             else if (option.name == "--crop")
             {
@@ -393,6 +413,9 @@ namespace
             processor.getEngine().getFillSwitch().setLatched (true);
             WindowScenes::showFillSwitch (*editor);
         }
+
+        if (command.readout.has_value())
+            WindowScenes::showKnobReadout (*editor, command.readout->first, command.readout->second);
 
         if (command.toggledStep.has_value())
         {

@@ -57,11 +57,11 @@ namespace ORB
             return nullptr;
         }
 
-        /** A mouse event on a component, with the given buttons held. */
+        /** A mouse event on a component, with the given buttons (and keys) held. */
         inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position,
-                                            juce::ModifierKeys buttons, juce::Point<float> downPosition, bool dragged)
+                                            juce::ModifierKeys buttons, juce::Point<float> downPosition, bool dragged,
+                                            juce::Time now = juce::Time::getCurrentTime())
         {
-            const auto now = juce::Time::getCurrentTime();
             return { juce::Desktop::getInstance().getMainMouseSource(), position, buttons,
                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                      juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,

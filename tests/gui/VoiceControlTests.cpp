@@ -75,7 +75,7 @@ TEST_F (VoiceControlsInTheWindow, ALeftDragTurnsAKnobAndLeavesTheLaneAlone)
     EXPECT_EQ (EditorInspector (*editor).getLaneSelector().getSelectedLane(), Lane::gates);
 }
 
-TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueInItsUnit)
+TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueAsTheLanesWriteIt)
 {
     struct Case
     {
@@ -85,16 +85,25 @@ TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueInItsUnit)
         const char* tooltip;
     };
 
+    // Every kind of knob, with the values that used to read "50.7614Hz", "206.878ms",
+    // "0.99" and a bare "0" for a wave.
     const Case cases[] {
-        { "Voice 1 Level", "VOICE1 LEVEL", 0.5f, "50%" },
-        { "Voice 1 Release 1", "VOICE1 RELEASE1", 0.1f, "100ms" },
-        { "Voice 2 Release 2", "VOICE2 RELEASE2", 0.0123f, "12.3ms" },
-        { "Voice 3 Feedback", "VOICE3 FEEDBACK", 0.33f, "33%" },
-        { "Voice 4 Pan", "VOICE4 PAN", 0.25f, "-50" },
-        { "Voice 4 Pan", "VOICE4 PAN", 0.5f, "0" },
-        { "Voice 5 Start Frequency", "VOICE5 FREQUENCY START", 440.0f, "440Hz" },
-        { "Voice 6 Ratio", "VOICE6 RATIO", 0.25f, "0.25" },
-        { "Voice 6 Wave", "VOICE6 WAVE", 1.0f, "1" },
+        { "Voice 1 Level", "VOICE1 LEVEL", 0.5f, "50 %" },
+        { "Voice 1 Release 1", "VOICE1 RELEASE1", 0.1f, "100 ms" },
+        { "Voice 2 Release 2", "VOICE2 RELEASE2", 0.206878f, "207 ms" },
+        { "Voice 2 Release 2", "VOICE2 RELEASE2", 0.0123f, "12 ms" },
+        { "Voice 3 Feedback", "VOICE3 FEEDBACK", 0.33f, "33 %" },
+        { "Voice 4 Pan", "VOICE4 PAN", 0.25f, "50 % left" },
+        { "Voice 4 Pan", "VOICE4 PAN", 0.5f, "centre" },
+        { "Voice 4 Pan", "VOICE4 PAN", 0.88f, "76 % right" },
+        { "Voice 5 Start Frequency", "VOICE5 FREQUENCY START", 440.0f, "440 Hz" },
+        { "Voice 5 End Frequency", "VOICE5 FREQUENCY END", 50.7614f, "50.8 Hz" },
+        { "Voice 6 Ratio", "VOICE6 RATIO", 0.99f, "C:M 9:9" },
+        { "Voice 6 Ratio", "VOICE6 RATIO", 0.25f, "C:M 5:3" },
+        { "Voice 6 Wave", "VOICE6 WAVE", 0.0f, "sine" },
+        { "Voice 6 Wave", "VOICE6 WAVE", 1.0f, "ramp" },
+        { "Voice 6 Speed", "VOICE6 SPEED", 0.75f, "glide 500 ms" },
+        { "Voice 6 Speed", "VOICE6 SPEED", 0.0f, "no glide" },
     };
 
     putOnDesktop();

@@ -146,6 +146,7 @@ expect 0 "Notes:       2" "$host" render --bars 1 --note 1:60:100:0 --note 2:60:
 expect 0 "(voice 1, " "$host" render --one-shot --voice 1 --sample-rate 384000 --out rate.wav
 expect 0 "(1069 x 802)" "$screenshot" --choke-group 1:1 --choke-group 2:1 --step-repeats 1:1:2 --step-repeats 1:2:3 \
     --step-condition 1:1:fill --step-condition 1:3:first --out repeats.png
+expect 0 "(1069 x 802)" "$screenshot" --readout "6:Release 2" --out readout.png
 
 # The programs, numbered from 0; a unique start of a name picks its program.
 expect 0 "  0  1 Taiko" "$host" programs
@@ -166,6 +167,8 @@ expect 2 'sabro-screenshot: --crop needs X,Y,WIDTH,HEIGHT in pixels (width and h
 expect 2 'sabro-screenshot: --lane "Pitch" names no lane; the lanes are Gates, Delay' "$screenshot" --lane Pitch --out s.png
 expect 2 'sabro-screenshot: --toggle-step needs TRACK:STEP (track 1..6, step 1..16), not "7:1"' "$screenshot" --toggle-step 7:1 --out s.png
 expect 2 "sabro-screenshot: --play-beats needs --standalone" "$screenshot" --play-beats 2 --out s.png
+expect 2 'sabro-screenshot: --readout needs VOICE:KNOB (voice 1..6, a knob by its name: Level, Pan,' "$screenshot" --readout 2:Algorithm --out s.png
+expect 2 'sabro-screenshot: --readout needs VOICE:KNOB' "$screenshot" --readout 7:Level --out s.png
 expect 2 "sabro-screenshot: --program 27 is out of range" "$screenshot" --program 27 --out s.png
 [ ! -e s.png ] || fail "a refused screenshot wrote a file"
 expect 0 "(1000 x 750)" "$screenshot" --size 1000x750 --out s.png

@@ -36,6 +36,7 @@ namespace ORB
         UndoButton& getUndoButton() noexcept { return window.undoButton; }
         UndoButton& getRedoButton() noexcept { return window.redoButton; }
         FillButton& getFillButton() noexcept { return window.fillButton; }
+        ValueBubble& getValueBubble() noexcept { return window.valueBubble; }
 
         /** The footer the application added (see EditorFooter); nullptr in a plug-in window. */
         EditorFooter* getFooter() noexcept { return window.footer.get(); }
