@@ -52,7 +52,7 @@ TEST (RenderingPaths, TheCodeThatMakesTheProcessorChoosesThePathNotTheUsersEnvir
     // A variable in the environment of a user's host once chose the path; now only
     // the engine's options do, and a path this processor lacks falls back to the fastest.
     constexpr const char* variable = "SABRO_RENDERING_PATH";
-    const auto setVariable = [variable] (const char* value) {
+    const auto setVariable = [&] (const char* value) {
 #if defined(_WIN32)
         _putenv_s (variable, value);
 #else
