@@ -150,7 +150,7 @@ TEST_F (Readout, AStepBarShowsWhatTheStepWillPlayWhileItIsDragged)
         auto& b = bar (0, 4);
         laneObject (c.lane, 0, 0, 4).setValueNotifyingHost (c.amount);
 
-        press (b, { b.getWidth() * 0.5f, b.getPositionOfValue (c.amount) });
+        press (b, { (float) b.getWidth() * 0.5f, (float) b.getPositionOfValue (c.amount) });
         ASSERT_FLOAT_EQ ((float) b.getValue(), c.amount) << c.lane << ": the press moved the bar";
         EXPECT_TRUE (showsValueOf (b)) << c.lane;
         EXPECT_EQ (bubble().getText(), juce::String (c.shown)) << c.lane;
