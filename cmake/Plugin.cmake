@@ -56,6 +56,7 @@ sabro_add_layer(voice DEPENDS base MODULES juce_core juce_audio_basics SOURCES
 # drives it without a processor.
 sabro_add_layer(engine DEPENDS voice base MODULES juce_core juce_audio_basics SOURCES
     engine/DrumEngine.cpp
+    engine/Lv2PositionFollower.cpp
     engine/TrackSequencer.cpp
     engine/TransportReader.cpp)
 
