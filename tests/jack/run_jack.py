@@ -11,6 +11,8 @@ recordings with the plug-in's own offline rendering afterwards.
   lv2-P          the LV2 in jalv, transport from JACK: jack_transport as timebase
                  master at 120 BPM plays from bar 1, changes the tempo to 100 BPM and
                  relocates while rolling
+  lv2-alone-P    the LV2 in jalv with no timebase master (JACK's transport gives only
+                 its frame): plays, relocates inside a beat while rolling, stops
   standalone-P   the Standalone app on JACK with its own transport: play (the space
                  bar, sent to its window), record
   clock-P        the Standalone app following jack_midi_clock, which follows JACK's
@@ -336,6 +338,28 @@ def scenario_lv2(processes, args, server, folder):
     return check_undisturbed(folder, 0.35)
 
 
+def scenario_lv2_alone(processes, args, server, folder):
+    lv2_path = str(Path(args.lv2).resolve().parent)
+    host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2", LV2_URI], folder / "jalv.log",
+                           env=jack_environment(LV2_PATH=lv2_path), stdin=subprocess.PIPE)
+    # No client is the timebase master: jalv passes on the frame and whether JACK rolls.
+    seconds = 18
+    probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds)
+    transport = Transport(processes, folder, master=False)
+    expect_running(host, "jalv with the LV2")
+    time.sleep(0.5)
+    transport.send("play")
+    time.sleep(7)
+    transport.send(f"locate {20 * RATE + 3000}")
+    time.sleep(6)
+    transport.send("stop")
+    finish_probe(processes, probe, seconds, server, [(host, "jalv with the LV2")])
+    transport.close()
+    expect_running(host, "jalv with the LV2")
+    processes.stop(host)
+    return check_undisturbed(folder, 0.35)
+
+
 def scenario_standalone(processes, args, server, folder):
     app = start_app(processes, args, folder, "internal")
     window = app_window()
@@ -416,8 +440,10 @@ def main():
     # can tell a lost clock from a fault.
     bench = lambda p, a, s, f: run_benchmark(p, a, s, f)
     plan = {
-        64: [("bench-64", bench), ("lv2-64", scenario_lv2), ("standalone-64", scenario_standalone)],
-        256: [("bench-256", bench), ("lv2-256", scenario_lv2), ("standalone-256", scenario_standalone),
+        64: [("bench-64", bench), ("lv2-64", scenario_lv2), ("lv2-alone-64", scenario_lv2_alone),
+             ("standalone-64", scenario_standalone)],
+        256: [("bench-256", bench), ("lv2-256", scenario_lv2), ("lv2-alone-256", scenario_lv2_alone),
+              ("standalone-256", scenario_standalone),
               ("clock-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 0.0)),
               ("clock-jitter-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 2.0))],
     }
