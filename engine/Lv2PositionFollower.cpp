@@ -9,7 +9,7 @@ namespace ORB
         sampleRate = std::isfinite (rate) && rate > 0.0 ? rate : 0.0;
         beatsPerMinute = tempoUntilReported;
         signature = {};
-        known = playing = false;
+        known = playing = beatsHaveFractions = false;
         position = 0.0;
         frame = 0;
         blockLength = 0;
@@ -38,6 +38,11 @@ namespace ORB
         if (const auto reported = message->getTimeSignature(); reported.hasValue() && reported->numerator > 0 && reported->denominator > 0)
             signature = *reported;
 
+        // A host that sends a beat with a fraction once sends the beat as it is: its
+        // whole beats lie on the beat.
+        if (const auto beat = message->getPpqPosition(); beat.hasValue() && std::isfinite (*beat) && *beat != std::floor (*beat))
+            beatsHaveFractions = true;
+
         const auto reportedFrame = message->getTimeInSamples();
         const auto continuing = known && reportedFrame.hasValue() && *reportedFrame == expectedFrame;
 
@@ -57,7 +62,7 @@ namespace ORB
         if (const auto beat = message.getPpqPosition(); beat.hasValue() && std::isfinite (*beat))
         {
             const auto beatStart = *beat * quarterNotesPerBeat();
-            if (*beat != std::floor (*beat))
+            if (beatsHaveFractions)
                 return beatStart;
 
             // A whole beat says only which beat the song is in. Where the transport

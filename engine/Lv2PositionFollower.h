@@ -14,11 +14,13 @@ namespace ORB
         message's beat counted from the song's start, in the host's beat units, and
         some hosts (Qtractor, Carla) send it whole. What the follower makes of each
         message:
-        - a beat with a fraction: that beat;
-        - a whole beat: the song as it went on, while the transport carries on at the
-          frame the last message and the frames since give and the song is within
-          that beat (or just short of it); otherwise the message's frame at the host's tempo where that lies
-          within the beat; otherwise the beat itself;
+        - a beat with a fraction: that beat, and so every beat from then on (such a
+          host's whole beats lie on the beat);
+        - a whole beat from a host that has sent no fraction: the song as it went on,
+          while the transport carries on at the frame the last message and the frames
+          since give and the song is within that beat (or just short of it);
+          otherwise the message's frame at the host's tempo where that lies within
+          the beat; otherwise the beat itself;
         - a bar and no beat (jalv with a JACK timebase master): the frame at the tempo
           within a bar either side of the bar's start (jack_transport's bar falls behind
           its time by a little), otherwise the song as it went on where it is within
@@ -72,6 +74,7 @@ namespace ORB
 
         // Where this block starts, and whether the host plays through it.
         bool known = false, playing = false;
+        bool beatsHaveFractions = false;
         double position = 0.0;
         juce::int64 frame = 0;
         int blockLength = 0;

@@ -310,54 +310,52 @@ def press_space(window):
     subprocess.run(["xdotool", "key", "--window", window, "space"], check=True, timeout=10)
 
 
-def scenario_lv2(processes, args, server, folder):
+def play_lv2_in_jalv(processes, args, server, folder, seconds, probe_options, moves):
+    """The LV2 in jalv, recorded by the probe for the given seconds while moves(transport,
+    probe) drives JACK's transport through jack_transport."""
     lv2_path = str(Path(args.lv2).resolve().parent)
     host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2", LV2_URI], folder / "jalv.log",
                            env=jack_environment(LV2_PATH=lv2_path), stdin=subprocess.PIPE)
+    probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds,
+                        probe_options, commands=True)
+    transport = Transport(processes, folder, master=False)
+    expect_running(host, "jalv with the LV2")
+    time.sleep(0.5)
+    moves(transport, probe)
+    finish_probe(processes, probe, seconds, server, [(host, "jalv with the LV2")])
+    transport.close()
+    expect_running(host, "jalv with the LV2")
+    processes.stop(host)
+    return check_undisturbed(folder, 0.35)
+
+
+def scenario_lv2(processes, args, server, folder):
     # The probe is the timebase master: jack_transport's own BBT counts whole ticks and
     # drifts, and its timebase leaves the transport starting for ever after a relocation
     # while rolling (jackd2 1.9.21). jack_transport starts, relocates and stops.
-    seconds = 24
-    probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds,
-                        ["--timebase", "120"], commands=True)
-    transport = Transport(processes, folder, master=False)
-    expect_running(host, "jalv with the LV2")
-    time.sleep(0.5)
-    transport.send("play")
-    time.sleep(8)
-    probe.stdin.write("tempo 100\n")
-    probe.stdin.flush()
-    time.sleep(6)
-    transport.send(f"locate {30 * RATE}")
-    time.sleep(6)
-    transport.send("stop")
-    finish_probe(processes, probe, seconds, server, [(host, "jalv with the LV2")])
-    transport.close()
-    expect_running(host, "jalv with the LV2")
-    processes.stop(host)
-    return check_undisturbed(folder, 0.35)
+    def moves(transport, probe):
+        transport.send("play")
+        time.sleep(8)
+        probe.stdin.write("tempo 100\n")
+        probe.stdin.flush()
+        time.sleep(6)
+        transport.send(f"locate {30 * RATE}")
+        time.sleep(6)
+        transport.send("stop")
+
+    return play_lv2_in_jalv(processes, args, server, folder, 24, ["--timebase", "120"], moves)
 
 
 def scenario_lv2_alone(processes, args, server, folder):
-    lv2_path = str(Path(args.lv2).resolve().parent)
-    host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2", LV2_URI], folder / "jalv.log",
-                           env=jack_environment(LV2_PATH=lv2_path), stdin=subprocess.PIPE)
     # No client is the timebase master: jalv passes on the frame and whether JACK rolls.
-    seconds = 18
-    probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds)
-    transport = Transport(processes, folder, master=False)
-    expect_running(host, "jalv with the LV2")
-    time.sleep(0.5)
-    transport.send("play")
-    time.sleep(7)
-    transport.send(f"locate {20 * RATE + 3000}")
-    time.sleep(6)
-    transport.send("stop")
-    finish_probe(processes, probe, seconds, server, [(host, "jalv with the LV2")])
-    transport.close()
-    expect_running(host, "jalv with the LV2")
-    processes.stop(host)
-    return check_undisturbed(folder, 0.35)
+    def moves(transport, _probe):
+        transport.send("play")
+        time.sleep(7)
+        transport.send(f"locate {20 * RATE + 3000}")
+        time.sleep(6)
+        transport.send("stop")
+
+    return play_lv2_in_jalv(processes, args, server, folder, 18, [], moves)
 
 
 def scenario_standalone(processes, args, server, folder):

@@ -242,6 +242,31 @@ TEST (Lv2PositionFollower, QtractorsWholeBeatsFollowATempoChange)
     }
 }
 
+TEST (Lv2PositionFollower, AHostThatSendsFractionsIsTakenAtItsWordOnAWholeBeat)
+{
+    // Ardour's tempo map goes from 120 to 125 BPM at beat 17; relocated to beat 20 exactly
+    // while stopped, the frame at the new tempo falls inside beat 20 (at 20.71), though
+    // the song is on the beat.
+    Lv2Host host (HostStyle::ardour);
+    host.transport.bpmAfterChange = 125.0;
+    host.transport.changeBeat = 17.0;
+    const auto beat20 = (juce::int64) std::lround ((8.5 + 3.0 * 60.0 / 125.0) * sampleRate);
+    const std::vector<TransportStep> steps { { TransportStep::Kind::start },
+                                             { TransportStep::Kind::roll, 1.0 },
+                                             { TransportStep::Kind::stop },
+                                             { TransportStep::Kind::locate, 0.0, beat20 },
+                                             { TransportStep::Kind::roll, 0.1 },
+                                             { TransportStep::Kind::start },
+                                             { TransportStep::Kind::roll, 1.0 } };
+    double furthest = 0.0;
+    playSession (host, steps, 256, [&] (const HostTransport& transport, const TransportReader::Block& block) {
+        if (transport.frame >= beat20)
+            furthest = std::max (furthest, std::abs (block.startPosition - transport.beatsAt (transport.frame)));
+    });
+    ASSERT_DOUBLE_EQ (host.transport.beatsAt (beat20), 20.0);
+    EXPECT_LE (furthest, 1.0e-7);
+}
+
 TEST (Lv2PositionFollower, FollowsTheFrameAtTheLastTempoKnownOr120)
 {
     struct Case
