@@ -7,12 +7,6 @@ namespace ORB
     void Lv2PositionFollower::prepare (double rate) noexcept
     {
         sampleRate = std::isfinite (rate) && rate > 0.0 ? rate : 0.0;
-        beatsPerMinute = tempoUntilReported;
-        signature = {};
-        known = playing = beatsHaveFractions = false;
-        position = 0.0;
-        frame = 0;
-        blockLength = 0;
     }
 
     void Lv2PositionFollower::follow (const juce::AudioPlayHead* wrapperPlayHead, int numSamples) noexcept

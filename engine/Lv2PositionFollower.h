@@ -39,7 +39,9 @@ namespace ORB
     public:
         Lv2PositionFollower() = default;
 
-        /** Forgets the song; a rate that is not positive leaves the position unknown. */
+        /** Sets the rate; the song followed so far stays, as a host that deactivates and
+            reactivates the plug-in need not send its position again. A rate that is not
+            a positive number leaves the messages unread. */
         void prepare (double sampleRate) noexcept;
 
         /** Takes the host's message for the coming block, if any, from the wrapper's play

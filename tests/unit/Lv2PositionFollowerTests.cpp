@@ -318,19 +318,34 @@ TEST (Lv2PositionFollower, FollowsTheFrameAtTheLastTempoKnownOr120)
     }
 }
 
-TEST (Lv2PositionFollower, AnUnpreparedFollowerOrOneWithoutAMessageKnowsNoPosition)
+TEST (Lv2PositionFollower, KnowsNoPositionBeforeAMessageItCanRead)
 {
+    struct Host final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        juce::Optional<PositionInfo> info;
+    } silent, rolling;
+    rolling.info.emplace();
+    rolling.info->setTimeInSamples (48000);
+    rolling.info->setIsPlaying (true);
+
+    // Without a rate a message cannot be read; without a message nothing is known.
     Lv2PositionFollower follower;
+    follower.follow (&rolling, 256);
+    EXPECT_FALSE (follower.getPosition().hasValue());
+    follower.prepare (sampleRate);
     follower.follow (nullptr, 256);
+    follower.follow (&silent, 256);
     EXPECT_FALSE (follower.getPosition().hasValue());
 
-    struct Silent final : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return {}; }
-    } host;
+    // Reactivated (prepared again), it keeps the song: a host need not send it again.
+    follower.follow (&rolling, 256);
     follower.prepare (sampleRate);
-    follower.follow (&host, 256);
-    EXPECT_FALSE (follower.getPosition().hasValue());
+    follower.follow (&silent, 256);
+    const auto position = follower.getPosition();
+    ASSERT_TRUE (position.hasValue());
+    EXPECT_DOUBLE_EQ (*position->getPpqPosition(), (48000 + 256) * 2.0 / sampleRate);
+    EXPECT_TRUE (position->getIsPlaying());
 }
 
 namespace
