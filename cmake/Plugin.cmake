@@ -28,6 +28,15 @@ juce_add_plugin(SabroKirune
     LV2URI "https://orb-co.example/plugins/sabro-kirune"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# The LV2's audio ports are named after the buses once JUCE has written its manifest
+# (its POST_BUILD step, added by juce_add_plugin, runs first).
+if(TARGET SabroKirune_LV2)
+    add_custom_command(TARGET SabroKirune_LV2 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" "-DTTL=$<TARGET_FILE_DIR:SabroKirune_LV2>/dsp.ttl"
+                -P "${CMAKE_CURRENT_LIST_DIR}/NameLv2Ports.cmake"
+        VERBATIM)
+endif()
+
 # The project's own code, layer by layer (see Layers.cmake).
 include(Layers)
 
@@ -56,6 +65,7 @@ sabro_add_layer(voice DEPENDS base MODULES juce_core juce_audio_basics SOURCES
 # drives it without a processor.
 sabro_add_layer(engine DEPENDS voice base MODULES juce_core juce_audio_basics SOURCES
     engine/DrumEngine.cpp
+    engine/Lv2PositionFollower.cpp
     engine/TrackSequencer.cpp
     engine/TransportReader.cpp)
 

@@ -90,6 +90,7 @@ namespace ORB
         // A rate that is not a positive finite number leaves the voices silent rather than NaN.
         const auto validRate = std::isfinite (sampleRate) && sampleRate > 0.0;
         transport.prepare (validRate ? 1.0 / sampleRate : 0.0);
+        lv2Position.prepare (sampleRate);
         preparedSampleRate = validRate ? sampleRate : 0.0;
         preparedOwnPosition = ownSongPosition.load();
         if (preparedOwnPosition != nullptr)
@@ -158,11 +159,21 @@ namespace ORB
         return outputs;
     }
 
+    juce::AudioPlayHead* ORBDrumAudioProcessor::readPlayHead (int numSamples) noexcept
+    {
+        auto* host = getPlayHead();
+        if (wrapperType != wrapperType_LV2 || host == nullptr)
+            return host;
+
+        lv2Position.follow (host, numSamples);
+        return &lv2Position;
+    }
+
     void ORBDrumAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
         juce::ScopedNoDenormals noDenormals;
         const auto numSamples = buffer.getNumSamples();
-        hostPosition.set (transport.read (getPlayHead(), numSamples));
+        hostPosition.set (transport.read (readPlayHead (numSamples), numSamples));
 
         // An audio device with a MIDI port of its own hands over its events with the
         // period, each at its frame; they join the player's.

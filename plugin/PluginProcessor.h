@@ -11,6 +11,7 @@
 #include "patterns/StateStore.h"
 #include "engine/BlockSongPosition.h"
 #include "engine/DrumEngine.h"
+#include "engine/Lv2PositionFollower.h"
 #include "engine/TransportReader.h"
 #include "plugin/DeviceMidi.h"
 #include "voice/MtsClient.h"
@@ -122,6 +123,9 @@ namespace ORB
         /** The block's outputs in the buffer; channelMask gets bit c set for each
             buffer channel c among them. */
         DrumEngine::Outputs findOutputs (juce::AudioBuffer<float>&, juce::uint32& channelMask) const noexcept;
+        /** Audio thread: the play head the block's transport is read from; for the LV2 the
+            follower of its host's messages. */
+        juce::AudioPlayHead* readPlayHead (int numSamples) noexcept;
 
         juce::AudioProcessorValueTreeState parameters;
         std::unique_ptr<MtsClient> mtsClient;
@@ -136,6 +140,8 @@ namespace ORB
         DrumEngine engine;
 
         TransportReader transport;
+        // The LV2's host sends its position only now and then: followed between messages.
+        Lv2PositionFollower lv2Position;
         BlockSongPosition hostPosition;
 
         // The application's own song position: set by the message thread, loaded by

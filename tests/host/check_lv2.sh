@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle with Debian's own LV2 host tools: the manifest must
 # load, and the plug-in must be an instrument with a MIDI input, no audio input,
-# fourteen audio outputs (main and six aux buses, stereo) and its programs as presets.
+# fourteen audio outputs (main and six aux buses, stereo, named after them) and its
+# programs as presets.
 set -euo pipefail
 
 bundle_parent="$1"
@@ -32,6 +33,13 @@ inputs=$(count_ports "lv2core#InputPort")
 [ "$inputs" -eq 0 ] || fail "expected no audio input, found $inputs"
 
 grep -q "midi:MidiEvent" "$ttl" || fail "the event input does not take MIDI"
+
+# The audio outputs are named after the buses, in order, and keep their symbols.
+expected="audio_out_1=Main L,audio_out_2=Main R"
+for n in 1 2 3 4 5 6; do expected+=",audio_out_$((2 * n + 1))=Aux $n L,audio_out_$((2 * n + 2))=Aux $n R"; done
+names=$(awk '/Port [0-9]+:/ { audio = 0 } /lv2core#AudioPort/ { audio = 1 }
+             audio && /Symbol:/ { symbol = $2 } audio && /Name:/ { sub(/^[ \t]*Name:[ \t]*/, ""); printf "%s%s=%s", sep, symbol, $0; sep = "," }' <<<"$info")
+[ "$names" = "$expected" ] || fail "audio port names: expected $expected, found $names"
 
 presets=$(awk '/Presets:/{on=1; next} on && /^\s*$/{on=0} on && NF{n++} END{print n+0}' <<<"$info")
 [ "$presets" -eq 27 ] || fail "expected 27 presets, found $presets"

@@ -351,6 +351,38 @@ namespace
         return map;
     }
 
+    /** The transport as JACK reports it with no timebase master (jalv passes on only its
+        frame and whether it rolls): the frame at 120 BPM, the tempo the LV2 keeps until
+        a host gives one, from each report on. Counts the reports of a start and of a
+        relocation while rolling. */
+    SongMap songFromJackFrames (const ProbeRun& run, int& starts, int& relocations)
+    {
+        SongMap map;
+        starts = relocations = 0;
+        constexpr double quarterNotesPerSample = 2.0 / sampleRate;
+        const ProbeRun::TransportReport *previous = nullptr, *lastRolling = nullptr;
+
+        for (const auto& r : run.transport)
+        {
+            map.add ({ r.sample, r.rolling, (double) r.position * quarterNotesPerSample, r.rolling ? quarterNotesPerSample : 0.0 });
+
+            // A relocation while rolling passes through a cycle or two of "starting".
+            if (r.rolling && (previous == nullptr || ! previous->rolling))
+                ++starts;
+            if (r.rolling && lastRolling != nullptr)
+            {
+                const auto carried = lastRolling->position + (r.sample - lastRolling->sample);
+                const auto briefStop = previous->rolling || r.sample - previous->sample < (juce::int64) (0.2 * sampleRate);
+                if (briefStop && std::abs ((double) (r.position - carried)) > sampleRate)
+                    ++relocations;
+            }
+            if (r.rolling)
+                lastRolling = &r;
+            previous = &r;
+        }
+        return map;
+    }
+
     /** The app's own transport at 120 BPM from bar 1, from the sample it started on, in
         JACK's time as the recorder saw it: cycles the server skipped count as time gone
         by, once the period after them confirms the jump (a period that only came late
@@ -1194,6 +1226,7 @@ namespace
     };
 
     using LV2InJalv = JackRun;
+    using LV2InJalvWithoutTimebase = JackRun;
     using StandaloneOwnTransport = JackRun;
     using StandaloneMidiClock = JackRun;
 }
@@ -1237,6 +1270,21 @@ TEST_P (LV2InJalv, FollowsJackTransportThroughATempoChangeAndARelocate)
     }
     EXPECT_GE (freshReports, 3) << "JACK reported fewer than a start, a tempo change and a relocation";
     EXPECT_GE (tempoChanges, 1) << "JACK reported no tempo change while rolling";
+    EXPECT_GE (relocations, 1) << "JACK reported no relocation while rolling";
+
+    expectPlaysAlong (*run, map, {});
+}
+
+TEST_P (LV2InJalvWithoutTimebase, PlaysAlongJacksFramesAt120BpmThroughARelocate)
+{
+    const auto run = loadRun (GetParam());
+    ASSERT_TRUE (run.has_value());
+
+    int starts = 0, relocations = 0;
+    const auto map = songFromJackFrames (*run, starts, relocations);
+    for (const auto& r : run->transport)
+        EXPECT_FALSE (r.bbt) << "JACK reported BBT: some client is the timebase master";
+    EXPECT_GE (starts, 1) << "JACK's transport did not start";
     EXPECT_GE (relocations, 1) << "JACK reported no relocation while rolling";
 
     expectPlaysAlong (*run, map, {});
@@ -1313,6 +1361,7 @@ TEST_P (StandaloneMidiClock, HitsWhereTheClockPutsThemNoneDoubledNoneMissing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Periods, LV2InJalv, ::testing::Values ("lv2-64", "lv2-256"));
+INSTANTIATE_TEST_SUITE_P (Periods, LV2InJalvWithoutTimebase, ::testing::Values ("lv2-alone-64", "lv2-alone-256"));
 INSTANTIATE_TEST_SUITE_P (Periods, StandaloneOwnTransport, ::testing::Values ("standalone-64", "standalone-256"));
 INSTANTIATE_TEST_SUITE_P (Clocks, StandaloneMidiClock, ::testing::Values ("clock-256", "clock-jitter-256"));
 

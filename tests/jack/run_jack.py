@@ -11,6 +11,8 @@ recordings with the plug-in's own offline rendering afterwards.
   lv2-P          the LV2 in jalv, transport from JACK: jack_transport as timebase
                  master at 120 BPM plays from bar 1, changes the tempo to 100 BPM and
                  relocates while rolling
+  lv2-alone-P    the LV2 in jalv with no timebase master (JACK's transport gives only
+                 its frame): plays, relocates inside a beat while rolling, stops
   standalone-P   the Standalone app on JACK with its own transport: play (the space
                  bar, sent to its window), record
   clock-P        the Standalone app following jack_midi_clock, which follows JACK's
@@ -308,32 +310,52 @@ def press_space(window):
     subprocess.run(["xdotool", "key", "--window", window, "space"], check=True, timeout=10)
 
 
-def scenario_lv2(processes, args, server, folder):
+def play_lv2_in_jalv(processes, args, server, folder, seconds, probe_options, moves):
+    """The LV2 in jalv, recorded by the probe for the given seconds while moves(transport,
+    probe) drives JACK's transport through jack_transport."""
     lv2_path = str(Path(args.lv2).resolve().parent)
     host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2", LV2_URI], folder / "jalv.log",
                            env=jack_environment(LV2_PATH=lv2_path), stdin=subprocess.PIPE)
-    # The probe is the timebase master: jack_transport's own BBT counts whole ticks and
-    # drifts, and its timebase leaves the transport starting for ever after a relocation
-    # while rolling (jackd2 1.9.21). jack_transport starts, relocates and stops.
-    seconds = 24
     probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds,
-                        ["--timebase", "120"], commands=True)
+                        probe_options, commands=True)
     transport = Transport(processes, folder, master=False)
     expect_running(host, "jalv with the LV2")
     time.sleep(0.5)
-    transport.send("play")
-    time.sleep(8)
-    probe.stdin.write("tempo 100\n")
-    probe.stdin.flush()
-    time.sleep(6)
-    transport.send(f"locate {30 * RATE}")
-    time.sleep(6)
-    transport.send("stop")
+    moves(transport, probe)
     finish_probe(processes, probe, seconds, server, [(host, "jalv with the LV2")])
     transport.close()
     expect_running(host, "jalv with the LV2")
     processes.stop(host)
     return check_undisturbed(folder, 0.35)
+
+
+def scenario_lv2(processes, args, server, folder):
+    # The probe is the timebase master: jack_transport's own BBT counts whole ticks and
+    # drifts, and its timebase leaves the transport starting for ever after a relocation
+    # while rolling (jackd2 1.9.21). jack_transport starts, relocates and stops.
+    def moves(transport, probe):
+        transport.send("play")
+        time.sleep(8)
+        probe.stdin.write("tempo 100\n")
+        probe.stdin.flush()
+        time.sleep(6)
+        transport.send(f"locate {30 * RATE}")
+        time.sleep(6)
+        transport.send("stop")
+
+    return play_lv2_in_jalv(processes, args, server, folder, 24, ["--timebase", "120"], moves)
+
+
+def scenario_lv2_alone(processes, args, server, folder):
+    # No client is the timebase master: jalv passes on the frame and whether JACK rolls.
+    def moves(transport, _probe):
+        transport.send("play")
+        time.sleep(7)
+        transport.send(f"locate {20 * RATE + 3000}")
+        time.sleep(6)
+        transport.send("stop")
+
+    return play_lv2_in_jalv(processes, args, server, folder, 18, [], moves)
 
 
 def scenario_standalone(processes, args, server, folder):
@@ -416,8 +438,10 @@ def main():
     # can tell a lost clock from a fault.
     bench = lambda p, a, s, f: run_benchmark(p, a, s, f)
     plan = {
-        64: [("bench-64", bench), ("lv2-64", scenario_lv2), ("standalone-64", scenario_standalone)],
-        256: [("bench-256", bench), ("lv2-256", scenario_lv2), ("standalone-256", scenario_standalone),
+        64: [("bench-64", bench), ("lv2-64", scenario_lv2), ("lv2-alone-64", scenario_lv2_alone),
+             ("standalone-64", scenario_standalone)],
+        256: [("bench-256", bench), ("lv2-256", scenario_lv2), ("lv2-alone-256", scenario_lv2_alone),
+              ("standalone-256", scenario_standalone),
               ("clock-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 0.0)),
               ("clock-jitter-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 2.0))],
     }

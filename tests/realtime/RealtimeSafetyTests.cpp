@@ -116,6 +116,26 @@ TEST (RealtimeSafety, MidiAndPatternSwitchesStayAllocationFree)
     p.setPlayHead (nullptr);
 }
 
+TEST (RealtimeSafety, TheLv2FollowingItsHostsPositionsStaysAllocationFree)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    ORBDrumAudioProcessor p;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    TestPlayHead playHead;
+    p.setPlayHead (&playHead);
+    p.prepareToPlay (48000.0, 256);
+
+    // A message now and then, with and without a beat, as LV2 hosts send them.
+    const auto counts = playGuarded (p, playHead, 400, [&] (int block, juce::MidiBuffer&) {
+        playHead.hasPosition = block % 7 == 0;
+        playHead.hasPpq = block % 14 == 0;
+    });
+
+    EXPECT_EQ (counts.allocations, 0u);
+    EXPECT_EQ (counts.locks, 0u);
+    p.setPlayHead (nullptr);
+}
+
 TEST (RealtimeSafety, AFullPeriodOfDeviceMidiStaysAllocationFree)
 {
     // The Standalone app on JACK: a period's MIDI comes with the period, up to what
