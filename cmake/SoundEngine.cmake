@@ -12,6 +12,7 @@ set(SABRO_ENGINE_SOURCES
     voice/VoiceEnvelope.cpp
     voice/FMOperator.cpp
     voice/FMVoice.cpp
+    voice/VoiceCharacter.cpp
     voice/VoiceBatchRenderer.cpp
     voice/VoiceBatchKernel.cpp
     voice/VoiceBatchKernelAvx2.cpp
