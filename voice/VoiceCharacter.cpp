@@ -15,14 +15,16 @@ namespace ORB
 
         /** One step of a one-pole glide; it lands on the target once it is within a
             hair of it, so a settled value costs no more arithmetic. */
-        bool glide (float& value, float target, float step) noexcept
+        bool glide (double& value, double target, double step) noexcept
         {
             if (value == target)
                 return false;
 
+            // In double precision: in single, the last steps towards a cutoff around
+            // 13 octaves (8 kHz) round to nothing and the glide stalls short of it.
             value += step * (target - value);
 
-            if (std::abs (target - value) < 1.0e-5f)
+            if (std::abs (target - value) < 1.0e-6)
                 value = target;
 
             return true;
@@ -53,7 +55,7 @@ namespace ORB
     {
         sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
         highestCutoff = std::min (topCutoff, 0.45 * sampleRate);
-        smoothing = (float) (1.0 - std::exp (-1.0 / (glideSeconds * sampleRate)));
+        smoothing = 1.0 - std::exp (-1.0 / (glideSeconds * sampleRate));
         filter.reset();
     }
 
@@ -69,7 +71,7 @@ namespace ORB
         resonance = targetResonance;
         envelopeAmount = targetEnvelopeAmount;
         drive = targetDrive;
-        saturator.setDrive (drive);
+        saturator.setDrive ((float) drive);
 
         // Forces the first sample to work out its coefficients.
         cutoffInUse = 0.0;
@@ -78,10 +80,10 @@ namespace ORB
 
     void VoiceCharacter::follow (const Settings& s) noexcept
     {
-        targetCutoffOctaves = std::log2 (std::clamp (s.cutoff, (float) lowestCutoff, (float) topCutoff));
-        targetResonance = std::clamp (s.resonance, 0.0f, 1.0f);
-        targetEnvelopeAmount = std::clamp (s.envelopeAmount, -1.0f, 1.0f) * envelopeScale;
-        targetDrive = std::clamp (s.drive, 0.0f, 1.0f);
+        targetCutoffOctaves = std::log2 (std::clamp ((double) s.cutoff, lowestCutoff, topCutoff));
+        targetResonance = std::clamp ((double) s.resonance, 0.0, 1.0);
+        targetEnvelopeAmount = std::clamp ((double) s.envelopeAmount, -1.0, 1.0) * envelopeScale;
+        targetDrive = std::clamp ((double) s.drive, 0.0, 1.0);
     }
 
     void VoiceCharacter::updateFilter (float envelope) noexcept
@@ -90,9 +92,9 @@ namespace ORB
         glide (resonance, targetResonance, smoothing);
         glide (envelopeAmount, targetEnvelopeAmount, smoothing);
 
-        const auto octaves = (double) cutoffOctaves + (double) (envelopeAmount * CharacterParams::envelopeOctaves * envelope);
+        const auto octaves = cutoffOctaves + envelopeAmount * (double) (CharacterParams::envelopeOctaves * envelope);
         const auto cutoff = std::clamp (std::exp2 (octaves), lowestCutoff, highestCutoff);
-        const auto damping = dampingFor (resonance);
+        const auto damping = dampingFor ((float) resonance);
 
         // The tangent is the costly part; a cutoff that stands still keeps its coefficients.
         if (cutoff != cutoffInUse || damping != dampingInUse)
@@ -106,9 +108,9 @@ namespace ORB
     float VoiceCharacter::process (float input, float envelope) noexcept
     {
         if (glide (drive, targetDrive, smoothing))
-            saturator.setDrive (drive);
+            saturator.setDrive ((float) drive);
 
-        const auto driven = drive > 0.0f ? saturator.process (input) : input;
+        const auto driven = drive > 0.0 ? saturator.process (input) : input;
 
         if (! filtered)
             return driven;

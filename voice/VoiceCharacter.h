@@ -80,16 +80,16 @@ namespace ORB
         Saturator saturator;
 
         double sampleRate = 44100.0, highestCutoff = 19845.0;
-        float smoothing = 1.0f; // the one-pole glide's step per sample
+        double smoothing = 1.0; // the one-pole glide's step per sample
 
         bool filtered = false;
         float envelopeScale = 1.0f;
 
         // The glides' positions and targets; the cutoff in octaves (log2 Hz).
-        float cutoffOctaves = 0.0f, targetCutoffOctaves = 0.0f;
-        float resonance = 0.0f, targetResonance = 0.0f;
-        float envelopeAmount = 0.0f, targetEnvelopeAmount = 0.0f;
-        float drive = 0.0f, targetDrive = 0.0f;
+        double cutoffOctaves = 0.0, targetCutoffOctaves = 0.0;
+        double resonance = 0.0, targetResonance = 0.0;
+        double envelopeAmount = 0.0, targetEnvelopeAmount = 0.0;
+        double drive = 0.0, targetDrive = 0.0;
 
         double cutoffInUse = 0.0, dampingInUse = 0.0;
 
