@@ -119,8 +119,9 @@ namespace ORB
             auto& voice = *voices[(size_t) v];
             voice.onKnobRightClick = [this] (VoiceParam parameter) { laneSelector.selectLane (parameter); };
             voice.getMenuButton().onDragOut = [this, v] { dragVoiceOut (v); };
+            voice.onPageTurned = [this, v] { repaint (designSpace().toPixels (LayoutTable::voicePanel (v))); };
             voice.getMenuButton().setTooltip ("Voice " + juce::String (v + 1) + ": drag it onto a sampler or a track of the host to drop one hit as a WAV file; "
-                                                                                "right-click for Copy, Paste, Clear and its choke group.");
+                                                                                "click for its filter and drive; right-click for Copy, Paste, Clear and its choke group.");
             voice.addTo (*this);
         }
 
@@ -301,9 +302,27 @@ namespace ORB
         g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
 
         for (int v = 0; v < Sequencer::numTracks; ++v)
+        {
+            if (voices[(size_t) v]->showsCharacter())
+            {
+                paintCharacterLabels (g, space, v);
+                continue;
+            }
+
             for (const auto p : captioned)
                 if (const auto area = space.toPaintArea (LayoutTable::knobCaption (v, p)); needsPainting (g, area))
                     g.drawText (VoiceParams::info (p).name, area, juce::Justification::centredTop, false);
+        }
+    }
+
+    void ORBDrumAudioProcessorEditor::paintCharacterLabels (juce::Graphics& g, const ORB::DesignSpace& space, int v)
+    {
+        if (const auto area = space.toPaintArea (LayoutTable::filterModeCaption (v)); needsPainting (g, area))
+            g.drawText (CharacterParams::info (CharacterParam::filterMode).name, area, juce::Justification::centredTop, false);
+
+        for (const auto p : { CharacterParam::cutoff, CharacterParam::resonance, CharacterParam::envelopeAmount, CharacterParam::drive })
+            if (const auto area = space.toPaintArea (LayoutTable::characterKnobCaption (v, p)); needsPainting (g, area))
+                g.drawText (CharacterParams::info (p).name, area, juce::Justification::centredTop, false);
     }
 
     //==============================================================================

@@ -28,6 +28,25 @@ namespace ORB
 
             return {};
         }
+
+        /** The tooltip of a filter or drive knob. */
+        std::function<juce::String (double)> tooltipFor (CharacterParam p)
+        {
+            switch (p)
+            {
+                case CharacterParam::cutoff: return TooltipText::hertz;
+                case CharacterParam::resonance:
+                case CharacterParam::drive: return TooltipText::percent;
+                case CharacterParam::envelopeAmount:
+                    return [] (double amount) {
+                        const auto octaves = amount * (double) CharacterParams::envelopeOctaves;
+                        return (octaves > 0.0 ? "+" : "") + juce::String (octaves, 1) + " oct";
+                    };
+                case CharacterParam::filterMode: break;
+            }
+
+            return {};
+        }
     }
 
     namespace
@@ -66,17 +85,28 @@ namespace ORB
             label->setTitle (voiceName + " " + label->getCaption().toLowerCase() + " frequency readout");
         }
 
+        for (int i = 0; i < numCharacterKnobs; ++i)
+        {
+            characterKnobs[(size_t) i] = std::make_unique<ParameterSlider>();
+            configureCharacterKnob (static_cast<CharacterParam> (i + 1), state, edits);
+        }
+
+        filterMode.setTitle (voiceName + " filter mode");
+        filterMode.attach (edits, hostValue (state, ParameterIds::voice (number, CharacterParam::filterMode)));
+
         startLabel.follow (getKnob (VoiceParam::frequencyStart));
         endLabel.follow (getKnob (VoiceParam::frequencyEnd));
 
         algorithm.setTitle (voiceName + " algorithm");
         algorithm.attach (edits, hostValue (state, ParameterIds::voice (number, VoiceParam::algorithm)));
 
-        // Only a right click does something here (its menu).
+        // A click turns the panel's page; a right click opens its menu.
         menuButton.setTitle (voiceName + " menu");
         menuButton.setLookAndFeel (&menuLook);
+        menuButton.onClick = [this] { showCharacter (! showingCharacter); };
         menuButton.extendMenu = [this] (juce::PopupMenu& menu) {
             menu.addSeparator();
+            menu.addItem ("Filter and drive", true, showingCharacter, [this] { showCharacter (! showingCharacter); });
             menu.addSubMenu (ChokeGroupBadge::menuTitle, chokeGroup.createMenu());
         };
         chokeGroup.setTitle (voiceName + " choke group");
@@ -122,6 +152,21 @@ namespace ORB
         };
     }
 
+    void VoiceControls::configureCharacterKnob (CharacterParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
+    {
+        auto& knob = getCharacterKnob (p);
+        const auto parameterId = ParameterIds::voice (voice + 1, p);
+
+        if (const auto* parameter = state.getParameter (parameterId))
+            knob.setTitle (parameter->getName (64));
+
+        knob.setColour (juce::Slider::rotarySliderOutlineColourId, Palette::lavender);
+        knob.attach (edits, hostValue (state, parameterId));
+
+        if (const auto format = tooltipFor (p))
+            knob.tooltipText = [&knob, format] { return format (knob.getValue()); };
+    }
+
     void VoiceControls::addTo (juce::Component& parent)
     {
         for (auto& knob : knobs)
@@ -129,6 +174,38 @@ namespace ORB
 
         for (auto* component : std::initializer_list<juce::Component*> { &startLabel, &endLabel, &algorithm, &menuButton, &solo, &mute, &chokeGroup })
             parent.addAndMakeVisible (component);
+
+        for (auto& knob : characterKnobs)
+            parent.addChildComponent (*knob);
+
+        parent.addChildComponent (filterMode);
+        showPage();
+    }
+
+    void VoiceControls::showCharacter (bool shouldShow)
+    {
+        if (shouldShow == showingCharacter)
+            return;
+
+        showingCharacter = shouldShow;
+        showPage();
+
+        if (onPageTurned != nullptr)
+            onPageTurned();
+    }
+
+    void VoiceControls::showPage() noexcept
+    {
+        for (auto& knob : knobs)
+            knob->setVisible (! showingCharacter);
+
+        startLabel.setVisible (! showingCharacter);
+        endLabel.setVisible (! showingCharacter);
+
+        for (auto& knob : characterKnobs)
+            knob->setVisible (showingCharacter);
+
+        filterMode.setVisible (showingCharacter);
     }
 
     void VoiceControls::layout (const DesignSpace& space)
@@ -141,6 +218,10 @@ namespace ORB
 
         for (int i = 0; i < numKnobs; ++i)
             knobs[(size_t) i]->setBounds (space.toPixels (LayoutTable::knob (voice, static_cast<VoiceParam> (i))));
+
+        filterMode.setBounds (space.toPixels (LayoutTable::filterModeBox (voice)));
+        for (int i = 0; i < numCharacterKnobs; ++i)
+            characterKnobs[(size_t) i]->setBounds (space.toPixels (LayoutTable::characterKnob (voice, static_cast<CharacterParam> (i + 1))));
 
         startLabel.setBounds (space.toPixels (LayoutTable::startFrequencyLabel (voice)));
         endLabel.setBounds (space.toPixels (LayoutTable::endFrequencyLabel (voice)));
