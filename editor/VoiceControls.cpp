@@ -40,7 +40,7 @@ namespace ORB
                 case CharacterParam::envelopeAmount:
                     return [] (double amount) {
                         const auto octaves = amount * (double) CharacterParams::envelopeOctaves;
-                        return (octaves > 0.0 ? "+" : "") + juce::String (octaves, 1) + " oct";
+                        return (octaves > 0.0 ? "+" : "") + TooltipText::number (octaves) + "oct";
                     };
                 case CharacterParam::filterMode: break;
             }

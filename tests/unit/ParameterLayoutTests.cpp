@@ -55,7 +55,8 @@ namespace
 
 namespace
 {
-    void expectParameter (juce::RangedAudioParameter& p, const Expected& e, int n)
+    /** defaultTolerance: the cutoff's 2 kHz is a hair off its curve's nearest value. */
+    void expectParameter (juce::RangedAudioParameter& p, const Expected& e, int n, double defaultTolerance = 1.0e-4)
     {
         const auto number = juce::String (n);
 
@@ -63,7 +64,7 @@ namespace
         EXPECT_EQ (p.getName (100), juce::String (e.nameSuffix).replace ("#", number));
         EXPECT_FLOAT_EQ (p.getNormalisableRange().start, e.minimum) << p.getParameterID();
         EXPECT_FLOAT_EQ (p.getNormalisableRange().end, e.maximum) << p.getParameterID();
-        EXPECT_NEAR (p.convertFrom0to1 (p.getDefaultValue()), e.defaultValue, 1.0e-4) << p.getParameterID();
+        EXPECT_NEAR (p.convertFrom0to1 (p.getDefaultValue()), e.defaultValue, defaultTolerance) << p.getParameterID();
         if (e.numSteps == stepped)
             EXPECT_FLOAT_EQ (p.getNormalisableRange().interval, 0.01f) << p.getParameterID();
         else
@@ -97,7 +98,7 @@ TEST (ParameterLayout, NinetySevenParametersInHostOrder)
 
         // The filter and drive come after all 97, voice by voice.
         for (size_t k = 0; k < std::size (perVoiceCharacter); ++k)
-            expectParameter (ranged (params[97 + (n - 1) * CharacterParams::count + (int) k]), perVoiceCharacter[k], n);
+            expectParameter (ranged (params[97 + (n - 1) * CharacterParams::count + (int) k]), perVoiceCharacter[k], n, 1.0e-3);
     }
 
     EXPECT_EQ (ranged (params[96]).getParameterID(), "ACTIVE TRACK 6 SPEED");
