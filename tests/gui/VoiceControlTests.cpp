@@ -225,7 +225,9 @@ TEST_F (VoiceControlsInTheWindow, AClickOnTheVoiceNumberTurnsToTheFilterAndDrive
 
         // The other panels stay where they were.
         if (v < 6)
+        {
             EXPECT_TRUE (control ("Voice " + juce::String (v + 1) + " Level").isVisible());
+        }
 
         turnPage (menu);
         EXPECT_TRUE (level.isVisible()) << v;
