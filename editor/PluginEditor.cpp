@@ -469,6 +469,11 @@ namespace ORB
         tuning.addItem ("Tune the voice to the note", true, ! settings.notesKeepOwnTuning(), set (ownTuning, 0.0f));
         tuning.addItem ("Keep the voice's own tuning", true, settings.notesKeepOwnTuning(), set (ownTuning, 1.0f));
 
+        juce::PopupMenu velocity;
+        auto& velocitySetting = settings.getVelocitySetting();
+        velocity.addItem ("Every note at the voice's level", true, ! settings.notesFollowVelocity(), set (velocitySetting, 0.0f));
+        velocity.addItem ("Velocity sets the hit's level", true, settings.notesFollowVelocity(), set (velocitySetting, 1.0f));
+
         juce::PopupMenu menu;
         menu.addSectionHeader ("Notes 36-51 select patterns A-P");
         menu.addSubMenu ("Pattern changes from MIDI", channels);
@@ -476,6 +481,7 @@ namespace ORB
         menu.addSeparator();
         menu.addSubMenu ("Patterns dragged out as MIDI", notes);
         menu.addSubMenu ("MIDI notes on channels 1-6", tuning);
+        menu.addSubMenu ("MIDI note velocity", velocity);
         return menu;
     }
 
