@@ -41,10 +41,10 @@ namespace ORB
         /** The mode a Filter Mode value selects (its value is the mode's index). */
         constexpr FilterMode filterModeOf (float value) noexcept
         {
-            return value >= 2.5f ? FilterMode::highPass
-                 : value >= 1.5f ? FilterMode::bandPass
-                 : value >= 0.5f ? FilterMode::lowPass
-                                 : FilterMode::off;
+            return value >= 2.5f   ? FilterMode::highPass
+                   : value >= 1.5f ? FilterMode::bandPass
+                   : value >= 0.5f ? FilterMode::lowPass
+                                   : FilterMode::off;
         }
 
         /** How the window writes a value for a person to read. */

@@ -59,7 +59,7 @@ namespace
         ProgramOptions programs;
         ParameterSettings parameters;
         std::vector<int> filterPages; // 0-based voices
-        int width = 0, height = 0; // 0: the window's opening size
+        int width = 0, height = 0;    // 0: the window's opening size
         bool standalone = false;
         int playBeats = 0;
         juce::String browser;                           // empty, "factory" or "user"

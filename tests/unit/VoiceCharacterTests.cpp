@@ -28,7 +28,13 @@ namespace
     {
         const auto w = std::tan (pi * frequency / rate) / std::tan (pi * cutoff / rate);
         const std::complex<double> denominator (1.0 - w * w, k * w);
-        const auto numerator = r == Response::lowPass ? 1.0 : r == Response::bandPass ? k * w : w * w;
+        auto numerator = w * w; // the high-pass
+
+        if (r == Response::lowPass)
+            numerator = 1.0;
+        else if (r == Response::bandPass)
+            numerator = k * w;
+
         return numerator / std::abs (denominator);
     }
 
@@ -139,14 +145,15 @@ TEST (StateVariableFilter, FollowsItsDesignAtEveryModeAndCutoff)
         double cutoff, rate, k;
     };
 
-    // clang-format off: a table
     const Case cases[] {
-        { Response::lowPass, 100.0, 48000.0, 2.0 },   { Response::lowPass, 1000.0, 48000.0, 0.5 },
-        { Response::lowPass, 9000.0, 22050.0, 1.0 },  { Response::bandPass, 1000.0, 44100.0, 0.2 },
-        { Response::bandPass, 60.0, 192000.0, 1.0 },  { Response::highPass, 2000.0, 96000.0, 1.4 },
+        { Response::lowPass, 100.0, 48000.0, 2.0 },
+        { Response::lowPass, 1000.0, 48000.0, 0.5 },
+        { Response::lowPass, 9000.0, 22050.0, 1.0 },
+        { Response::bandPass, 1000.0, 44100.0, 0.2 },
+        { Response::bandPass, 60.0, 192000.0, 1.0 },
+        { Response::highPass, 2000.0, 96000.0, 1.4 },
         { Response::highPass, 18000.0, 44100.0, 0.1 },
     };
-    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -276,13 +283,13 @@ TEST (VoiceCharacter, FilteredHitsRingOutToExactSilenceWithoutDenormals)
         double rate;
     };
 
-    // clang-format off: a table
     const Case cases[] {
-        { Mode::lowPass, 20.0f, 1.0f, 0.0f, 192000.0 }, { Mode::lowPass, 20000.0f, 1.0f, 1.0f, 22050.0 },
-        { Mode::bandPass, 80.0f, 1.0f, 0.5f, 44100.0 }, { Mode::highPass, 5000.0f, 1.0f, 0.0f, 96000.0 },
+        { Mode::lowPass, 20.0f, 1.0f, 0.0f, 192000.0 },
+        { Mode::lowPass, 20000.0f, 1.0f, 1.0f, 22050.0 },
+        { Mode::bandPass, 80.0f, 1.0f, 0.5f, 44100.0 },
+        { Mode::highPass, 5000.0f, 1.0f, 0.0f, 96000.0 },
         { Mode::off, 2000.0f, 0.0f, 1.0f, 48000.0 },
     };
-    // clang-format on
 
     for (const auto& c : cases)
     {
