@@ -130,11 +130,9 @@ namespace ORB
         menuButton.setLookAndFeel (nullptr);
     }
 
-    void VoiceControls::configureKnob (VoiceParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
+    void VoiceControls::bindKnob (ParameterSlider& knob, const juce::String& parameterId, const std::function<juce::String (double)>& format,
+                                  juce::AudioProcessorValueTreeState& state, EditOperations& edits)
     {
-        auto& knob = getKnob (p);
-        const auto parameterId = ParameterIds::voice (voice + 1, p);
-
         if (const auto* parameter = state.getParameter (parameterId))
             knob.setTitle (parameter->getName (64));
 
@@ -143,8 +141,14 @@ namespace ORB
         knob.setColour (juce::Slider::rotarySliderOutlineColourId, Palette::lavender);
         knob.attach (edits, hostValue (state, parameterId));
 
-        if (const auto format = tooltipFor (p))
+        if (format)
             knob.tooltipText = [&knob, format] { return format (knob.getValue()); };
+    }
+
+    void VoiceControls::configureKnob (VoiceParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
+    {
+        auto& knob = getKnob (p);
+        bindKnob (knob, ParameterIds::voice (voice + 1, p), tooltipFor (p), state, edits);
 
         knob.rightClickAction = [this, p] {
             if (onKnobRightClick != nullptr)
@@ -154,17 +158,7 @@ namespace ORB
 
     void VoiceControls::configureCharacterKnob (CharacterParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
     {
-        auto& knob = getCharacterKnob (p);
-        const auto parameterId = ParameterIds::voice (voice + 1, p);
-
-        if (const auto* parameter = state.getParameter (parameterId))
-            knob.setTitle (parameter->getName (64));
-
-        knob.setColour (juce::Slider::rotarySliderOutlineColourId, Palette::lavender);
-        knob.attach (edits, hostValue (state, parameterId));
-
-        if (const auto format = tooltipFor (p))
-            knob.tooltipText = [&knob, format] { return format (knob.getValue()); };
+        bindKnob (getCharacterKnob (p), ParameterIds::voice (voice + 1, p), tooltipFor (p), state, edits);
     }
 
     void VoiceControls::addTo (juce::Component& parent)

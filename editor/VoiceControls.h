@@ -70,6 +70,9 @@ namespace ORB
 
     private:
         void configureKnob (VoiceParam, juce::AudioProcessorValueTreeState&, EditOperations&);
+        /** Title, colours, attachment and tooltip, as every knob of the panel has them. */
+        static void bindKnob (ParameterSlider&, const juce::String& parameterId, const std::function<juce::String (double)>& format,
+                              juce::AudioProcessorValueTreeState&, EditOperations&);
         void configureCharacterKnob (CharacterParam, juce::AudioProcessorValueTreeState&, EditOperations&);
         void showPage() noexcept;
 

@@ -95,6 +95,11 @@ TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueInItsUnit)
         { "Voice 5 Start Frequency", "VOICE5 FREQUENCY START", 440.0f, "440Hz" },
         { "Voice 6 Ratio", "VOICE6 RATIO", 0.25f, "0.25" },
         { "Voice 6 Wave", "VOICE6 WAVE", 1.0f, "1" },
+        { "Voice 1 Filter Cutoff", "VOICE1 FILTER CUTOFF", 440.0f, "440Hz" },
+        { "Voice 2 Filter Resonance", "VOICE2 FILTER RESONANCE", 0.5f, "50%" },
+        { "Voice 3 Filter Envelope", "VOICE3 FILTER ENVELOPE", 0.5f, "+3oct" },
+        { "Voice 3 Filter Envelope", "VOICE3 FILTER ENVELOPE", -0.25f, "-1.5oct" },
+        { "Voice 6 Drive", "VOICE6 DRIVE", 0.25f, "25%" },
     };
 
     putOnDesktop();
@@ -271,37 +276,16 @@ TEST_F (VoiceControlsInTheWindow, TheFilterAndDriveFitTheirPanelAtTheSmallestSiz
     }
 }
 
-TEST_F (VoiceControlsInTheWindow, TheFilterAndDriveShowTheirValuesAndEditTheirParameters)
+TEST_F (VoiceControlsInTheWindow, TheFilterModeBoxEditsItsParameter)
 {
-    struct Case
-    {
-        const char* knobName;
-        const char* parameter;
-        float value;
-        const char* tooltip;
-    };
-
-    const Case cases[] {
-        { "Voice 1 Filter Cutoff", "VOICE1 FILTER CUTOFF", 440.0f, "440Hz" },
-        { "Voice 2 Filter Resonance", "VOICE2 FILTER RESONANCE", 0.5f, "50%" },
-        { "Voice 3 Filter Envelope", "VOICE3 FILTER ENVELOPE", 0.5f, "+3oct" },
-        { "Voice 3 Filter Envelope", "VOICE3 FILTER ENVELOPE", -0.25f, "-1.5oct" },
-        { "Voice 6 Drive", "VOICE6 DRIVE", 0.25f, "25%" },
-    };
-
-    putOnDesktop();
-
-    for (const auto& c : cases)
-    {
-        TestHost::setPlain (processor, c.parameter, c.value);
-        EXPECT_EQ (knob (control (c.knobName)).getTooltip(), juce::String (c.tooltip)) << c.knobName;
-    }
-
     auto& mode = dynamic_cast<juce::ComboBox&> (control ("Voice 4 filter mode"));
     EXPECT_EQ (mode.getNumItems(), 4);
     mode.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (TestHost::plain (processor, "VOICE4 FILTER MODE"), 2.0f);
     EXPECT_EQ (mode.getText(), juce::String ("Band-pass"));
+
+    TestHost::setPlain (processor, "VOICE4 FILTER MODE", 3.0f);
+    EXPECT_EQ (mode.getText(), juce::String ("High-pass"));
 }
 
 TEST_F (VoiceControlsInTheWindow, EachTurnOfAFilterOrDriveKnobIsOneUndoStep)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 using namespace ORB;
@@ -31,15 +33,6 @@ namespace
         setPlain (p, ParameterIds::voice (voice, CharacterParam::drive), s.drive);
     }
 
-    std::vector<VoiceBatchRenderer::Path> availablePaths()
-    {
-        std::vector<VoiceBatchRenderer::Path> paths;
-        for (auto p : VoiceBatchRenderer::allPaths)
-            if (VoiceBatchRenderer::isAvailable (p))
-                paths.push_back (p);
-        return paths;
-    }
-
     double rms (const std::vector<float>& x)
     {
         double sum = 0.0;
@@ -59,7 +52,9 @@ namespace
 
 TEST (VoiceCharacterInTheProcessor, ShapedVoicesSoundTheSameOnEveryPath)
 {
-    const auto paths = availablePaths();
+    std::vector<VoiceBatchRenderer::Path> paths;
+    std::copy_if (std::begin (VoiceBatchRenderer::allPaths), std::end (VoiceBatchRenderer::allPaths), std::back_inserter (paths),
+                  [] (auto path) { return VoiceBatchRenderer::isAvailable (path); });
     ASSERT_GE (paths.size(), 1u);
 
     // All six shaped, and two of six shaped: the others then still go in the slots.
