@@ -20,6 +20,8 @@ namespace ORB
         comes out beyond +-1, so turning the drive up thickens a hit (its tail comes
         up towards its peak) rather than simply making it louder. At d = 0 the output
         is the input, bit for bit.
+
+        Audio thread only, inside the voice's VoiceCharacter.
     */
     class Saturator
     {
