@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace ORB
@@ -17,7 +18,12 @@ namespace ORB
 
         Damping k = 1 / Q: 2 gives no resonance (two real poles at the cutoff); the
         smallest damping allowed is kept just above 0, short of self-oscillation.
-        The band-pass is k x the band output, so its peak is 1 at every resonance.
+
+        Every response peaks at 1 whatever the resonance: the band-pass is k x the band
+        output, and the low- and high-pass are scaled by 1 / their resonant peak once
+        there is one (k below sqrt 2). Resonance then narrows and sharpens the peak
+        instead of lifting it by up to 28 dB, so six resonant voices stay within the
+        level six plain ones reach; below k = sqrt 2 the pass band comes down instead.
 
         Double precision: at 20 Hz and 192 kHz g is about 3e-4, where single
         precision loses the low end. Audio thread only.
@@ -40,10 +46,22 @@ namespace ORB
 
         void setResponse (Response r) noexcept { response = r; }
 
+        /** The largest gain of the unscaled low- or high-pass at damping k: 1 without a
+            resonant peak, else 1 / (k sqrt (1 - k^2 / 4)). */
+        static double resonantPeak (double k) noexcept
+        {
+            return k >= 1.4142135623730951 ? 1.0 : 1.0 / (k * std::sqrt (1.0 - 0.25 * k * k));
+        }
+
         /** g from gainFor, k the damping (0 < k <= 2). */
         void setCoefficients (double g, double k) noexcept
         {
-            damping = k;
+            if (k != damping)
+            {
+                damping = k;
+                peakScale = 1.0 / resonantPeak (k);
+            }
+
             a1 = 1.0 / (1.0 + g * (g + k));
             a2 = g * a1;
             a3 = g * a2;
@@ -59,12 +77,12 @@ namespace ORB
 
             switch (response)
             {
-                case Response::lowPass: return v2;
+                case Response::lowPass: return peakScale * v2;
                 case Response::bandPass: return damping * v1;
                 case Response::highPass: break;
             }
 
-            return input - damping * v1 - v2;
+            return peakScale * (input - damping * v1 - v2);
         }
 
         /** The larger of the two integrators' charges: how much the filter still rings. */
@@ -74,7 +92,7 @@ namespace ORB
 
     private:
         Response response = Response::lowPass;
-        double a1 = 1.0, a2 = 0.0, a3 = 0.0, damping = 2.0;
+        double a1 = 1.0, a2 = 0.0, a3 = 0.0, damping = 2.0, peakScale = 1.0;
         double state1 = 0.0, state2 = 0.0;
     };
 }

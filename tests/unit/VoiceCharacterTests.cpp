@@ -23,7 +23,8 @@ namespace
     using Response = StateVariableFilter::Response;
 
     /** The design's magnitude: the analogue two-pole prototype at the prewarped
-        frequency, which the trapezoidal integrators reproduce exactly. */
+        frequency, which the trapezoidal integrators reproduce exactly, with the low-
+        and high-pass scaled down by their resonant peak. */
     double designMagnitude (Response r, double frequency, double cutoff, double k, double rate)
     {
         const auto w = std::tan (pi * frequency / rate) / std::tan (pi * cutoff / rate);
@@ -34,6 +35,9 @@ namespace
             numerator = 1.0;
         else if (r == Response::bandPass)
             numerator = k * w;
+
+        if (r != Response::bandPass && k < std::sqrt (2.0))
+            numerator *= k * std::sqrt (1.0 - k * k / 4.0);
 
         return numerator / std::abs (denominator);
     }
@@ -171,11 +175,20 @@ TEST (StateVariableFilter, FollowsItsDesignAtEveryModeAndCutoff)
     }
 
     // The shape itself, not just agreement: the low-pass passes the lows and the
-    // high-pass the highs, the band-pass peaks at 1 at its centre.
+    // high-pass the highs, the band-pass peaks at 1 at its centre; and at full
+    // resonance no response rises above 1 anywhere.
     EXPECT_NEAR (measuredMagnitude (Response::lowPass, 50.0, 2000.0, 2.0, 48000.0), 1.0, 0.01);
     EXPECT_LT (measuredMagnitude (Response::lowPass, 16000.0, 1000.0, 2.0, 48000.0), 0.005);
     EXPECT_LT (measuredMagnitude (Response::highPass, 60.0, 2000.0, 2.0, 48000.0), 0.005);
     EXPECT_NEAR (measuredMagnitude (Response::bandPass, 1000.0, 1000.0, 0.1, 48000.0), 1.0, 0.01);
+
+    for (const auto response : { Response::lowPass, Response::bandPass, Response::highPass })
+    {
+        double highest = 0.0;
+        for (double f = 500.0; f < 2000.0; f *= 1.005)
+            highest = std::max (highest, measuredMagnitude (response, f, 1000.0, VoiceCharacter::smallestDamping, 48000.0));
+        EXPECT_NEAR (highest, 1.0, 0.01) << (int) response;
+    }
 }
 
 TEST (StateVariableFilter, StaysBoundedAtFullResonanceAndEveryRateAndDiesAway)
@@ -204,8 +217,9 @@ TEST (StateVariableFilter, StaysBoundedAtFullResonanceAndEveryRateAndDiesAway)
                 peak = std::max (peak, std::abs (y));
             }
 
-            // Q 25 can lift a tone by 28 dB; nothing beyond that, with a margin for the jumps.
-            EXPECT_LT (peak, 4.0 / VoiceCharacter::smallestDamping) << rate << " " << (int) response;
+            // Its peak gain is 1; a ring built up at one cutoff and carried to the next
+            // by the jumps may go a little beyond, never far.
+            EXPECT_LT (peak, 4.0) << rate << " " << (int) response;
 
             // Left alone, its ring falls below the silence threshold.
             filter.setCoefficients (StateVariableFilter::gainFor (20.0, rate), VoiceCharacter::smallestDamping);
