@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/SequencerParameters.h"
+#include "base/VoiceCharacterParameters.h"
 #include "base/VoiceParameters.h"
 
 #include <juce_core/juce_core.h>
@@ -24,6 +25,13 @@ namespace ORB
 
         /** The host parameter of one of a voice's eleven sound parameters. */
         juce::String voice (int number, VoiceParam);
+
+        /** The host parameter of one of a voice's filter and drive parameters. */
+        juce::String voice (int number, CharacterParam);
+
+        /** Whether an identifier is one of the voices' filter and drive parameters,
+            which came after the first 97. */
+        bool isCharacter (const juce::String& identifier);
 
         /** "ACTIVE TRACK " + n + suffix, e.g. track (1, " MASK"). */
         juce::String track (int number, const char* suffix);

@@ -8,6 +8,7 @@
 set(SABRO_COMMAND_LINE_SOURCES
     tools/common/CommandLine.cpp
     tools/common/OptionReader.cpp
+    tools/common/ParameterSettings.cpp
     tools/common/ProgramChoice.cpp
     tools/common/ProgramOptions.cpp
     tools/common/SavedStateFile.cpp)

@@ -53,6 +53,7 @@ sabro_add_layer(base SOURCES
 sabro_add_layer(voice DEPENDS base MODULES juce_core juce_audio_basics SOURCES
     voice/FMOperator.cpp
     voice/FMVoice.cpp
+    voice/VoiceCharacter.cpp
     voice/VoiceBatchRenderer.cpp
     voice/MtsClient.cpp
     voice/VoiceEnvelope.cpp

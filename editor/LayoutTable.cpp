@@ -36,6 +36,22 @@ namespace ORB
             return { voiceColumn (v) + (knobColumn (p) == 0 ? 0.0 : 91.0), 131.0 + 89.0 * knobRow (p), captionSize, captionSize };
         }
 
+        Area filterModeBox (int v) noexcept { return { voiceColumn (v) + 16.0, 76.0, 166.0, 32.0 }; }
+        Area filterModeCaption (int v) noexcept { return { voiceColumn (v), 112.0, 199.0, 30.0 }; }
+
+        // Cutoff and resonance, then envelope and drive: the second and third rows of knobs.
+        Area characterKnob (int v, CharacterParam p) noexcept
+        {
+            const auto k = CharacterParams::index (p) - 1;
+            return { voiceColumn (v) + (k % 2 == 0 ? 16.0 : 107.0), 150.0 + 89.0 * (k / 2), knobSize, knobSize };
+        }
+
+        Area characterKnobCaption (int v, CharacterParam p) noexcept
+        {
+            const auto k = CharacterParams::index (p) - 1;
+            return { voiceColumn (v) + (k % 2 == 0 ? 0.0 : 91.0), 220.0 + 89.0 * (k / 2), captionSize, captionSize };
+        }
+
         Area startFrequencyLabel (int v) noexcept { return { voiceColumn (v), 220.0, captionSize, frequencyLabelHeight }; }
         Area endFrequencyLabel (int v) noexcept { return { voiceColumn (v) + 91.0, 220.0, captionSize, frequencyLabelHeight }; }
 

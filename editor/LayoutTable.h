@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/VoiceCharacterParameters.h"
 #include "base/VoiceParameters.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -27,6 +28,13 @@ namespace ORB
         Area chokeGroupBadge (int v) noexcept;  // dots down from the voice number, left of the Level knob
         Area knob (int v, VoiceParam) noexcept; // every parameter but the algorithm
         Area knobCaption (int v, VoiceParam) noexcept;
+
+        // The panel's other page: the filter's mode box, then its knobs and the drive
+        // on the grid of the voice knobs, below the box.
+        Area filterModeBox (int v) noexcept;
+        Area filterModeCaption (int v) noexcept;
+        Area characterKnob (int v, CharacterParam) noexcept; // every one but the mode
+        Area characterKnobCaption (int v, CharacterParam) noexcept;
         Area startFrequencyLabel (int v) noexcept;
         Area endFrequencyLabel (int v) noexcept;
 

@@ -124,8 +124,9 @@ namespace ORB
             auto& voice = *voices[(size_t) v];
             voice.onKnobRightClick = [this] (VoiceParam parameter) { laneSelector.selectLane (parameter); };
             voice.getMenuButton().onDragOut = [this, v] { dragVoiceOut (v); };
+            voice.onPageTurned = [this, v] { repaint (designSpace().toPixels (LayoutTable::voicePanel (v))); };
             voice.getMenuButton().setTooltip ("Voice " + juce::String (v + 1) + ": drag it onto a sampler or a track of the host to drop one hit as a WAV file; "
-                                                                                "right-click for Copy, Paste, Clear and its choke group.");
+                                                                                "click for its filter and drive; right-click for Copy, Paste, Clear and its choke group.");
             voice.addTo (*this);
 
             for (int i = 0; i < VoiceControls::numKnobs; ++i)
@@ -312,9 +313,27 @@ namespace ORB
         g.setFont (kiruneLook.makeFont (space.toPaintLength (LayoutTable::captionFontHeight)));
 
         for (int v = 0; v < Sequencer::numTracks; ++v)
+        {
+            if (voices[(size_t) v]->showsCharacter())
+            {
+                paintCharacterLabels (g, space, v);
+                continue;
+            }
+
             for (const auto p : captioned)
                 if (const auto area = space.toPaintArea (LayoutTable::knobCaption (v, p)); needsPainting (g, area))
                     g.drawText (VoiceParams::info (p).name, area, juce::Justification::centredTop, false);
+        }
+    }
+
+    void ORBDrumAudioProcessorEditor::paintCharacterLabels (juce::Graphics& g, const ORB::DesignSpace& space, int v)
+    {
+        if (const auto area = space.toPaintArea (LayoutTable::filterModeCaption (v)); needsPainting (g, area))
+            g.drawText (CharacterParams::info (CharacterParam::filterMode).name, area, juce::Justification::centredTop, false);
+
+        for (const auto p : { CharacterParam::cutoff, CharacterParam::resonance, CharacterParam::envelopeAmount, CharacterParam::drive })
+            if (const auto area = space.toPaintArea (LayoutTable::characterKnobCaption (v, p)); needsPainting (g, area))
+                g.drawText (CharacterParams::info (p).name, area, juce::Justification::centredTop, false);
     }
 
     //==============================================================================
@@ -464,6 +483,11 @@ namespace ORB
         tuning.addItem ("Tune the voice to the note", true, ! settings.notesKeepOwnTuning(), set (ownTuning, 0.0f));
         tuning.addItem ("Keep the voice's own tuning", true, settings.notesKeepOwnTuning(), set (ownTuning, 1.0f));
 
+        juce::PopupMenu velocity;
+        auto& velocitySetting = settings.getVelocitySetting();
+        velocity.addItem ("Every note at the voice's level", true, ! settings.notesFollowVelocity(), set (velocitySetting, 0.0f));
+        velocity.addItem ("Velocity sets the hit's level", true, settings.notesFollowVelocity(), set (velocitySetting, 1.0f));
+
         juce::PopupMenu menu;
         menu.addSectionHeader ("Notes 36-51 select patterns A-P");
         menu.addSubMenu ("Pattern changes from MIDI", channels);
@@ -471,6 +495,7 @@ namespace ORB
         menu.addSeparator();
         menu.addSubMenu ("Patterns dragged out as MIDI", notes);
         menu.addSubMenu ("MIDI notes on channels 1-6", tuning);
+        menu.addSubMenu ("MIDI note velocity", velocity);
         return menu;
     }
 

@@ -127,6 +127,7 @@ namespace ORB
         void paintNumbers (juce::Graphics&, const ORB::DesignSpace&);
         void paintSeparators (juce::Graphics&, const ORB::DesignSpace&);
         void paintKnobLabels (juce::Graphics&, const ORB::DesignSpace&);
+        void paintCharacterLabels (juce::Graphics&, const ORB::DesignSpace&, int voice);
         void layoutVoiceColumns (const ORB::DesignSpace&);
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
         void loadedKitChanged() override;

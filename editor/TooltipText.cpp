@@ -74,5 +74,30 @@ namespace ORB
 
             return number (value);
         }
+
+        juce::String readout (CharacterParams::Readout kind, double value)
+        {
+            using Readout = CharacterParams::Readout;
+
+            switch (kind)
+            {
+                case Readout::filterMode:
+                    return CharacterParams::filterModeNames[(size_t) CharacterParams::filterModeOf ((float) value)];
+
+                case Readout::hertz:
+                    return readout (VoiceParams::Readout::hertz, value);
+
+                case Readout::percent:
+                    return readout (VoiceParams::Readout::percent, value);
+
+                case Readout::octaves:
+                {
+                    const auto octaves = value * (double) CharacterParams::envelopeOctaves;
+                    return (octaves > 0.0 ? "+" : "") + amount (octaves, 10.0) + " oct";
+                }
+            }
+
+            return number (value);
+        }
     }
 }

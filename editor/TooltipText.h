@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/VoiceCharacterParameters.h"
 #include "base/VoiceParameters.h"
 
 #include <juce_core/juce_core.h>
@@ -18,5 +19,9 @@ namespace ORB
             writes a voice parameter's value: in the knobs' and step bars' tooltips and
             beside a knob or bar while it moves. */
         juce::String readout (VoiceParams::Readout, double value);
+
+        /** The same for the filter and the drive: "Off", "LP", "2.4 kHz"-style hertz as
+            above, "60 %", "+3 oct". */
+        juce::String readout (CharacterParams::Readout, double value);
     }
 }

@@ -42,17 +42,28 @@ namespace ORB
             label->setTitle (voiceName + " " + label->getCaption().toLowerCase() + " frequency readout");
         }
 
+        for (int i = 0; i < numCharacterKnobs; ++i)
+        {
+            characterKnobs[(size_t) i] = std::make_unique<ParameterSlider>();
+            configureCharacterKnob (static_cast<CharacterParam> (i + 1), state, edits);
+        }
+
+        filterMode.setTitle (voiceName + " filter mode");
+        filterMode.attach (edits, hostValue (state, ParameterIds::voice (number, CharacterParam::filterMode)));
+
         startLabel.follow (getKnob (VoiceParam::frequencyStart));
         endLabel.follow (getKnob (VoiceParam::frequencyEnd));
 
         algorithm.setTitle (voiceName + " algorithm");
         algorithm.attach (edits, hostValue (state, ParameterIds::voice (number, VoiceParam::algorithm)));
 
-        // Only a right click does something here (its menu).
+        // A click turns the panel's page; a right click opens its menu.
         menuButton.setTitle (voiceName + " menu");
         menuButton.setLookAndFeel (&menuLook);
+        menuButton.onClick = [this] { showCharacter (! showingCharacter); };
         menuButton.extendMenu = [this] (juce::PopupMenu& menu) {
             menu.addSeparator();
+            menu.addItem ("Filter and drive", true, showingCharacter, [this] { showCharacter (! showingCharacter); });
             menu.addSubMenu (ChokeGroupBadge::menuTitle, chokeGroup.createMenu());
         };
         chokeGroup.setTitle (voiceName + " choke group");
@@ -76,11 +87,9 @@ namespace ORB
         menuButton.setLookAndFeel (nullptr);
     }
 
-    void VoiceControls::configureKnob (VoiceParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
+    void VoiceControls::bindKnob (ParameterSlider& knob, const juce::String& parameterId, const std::function<juce::String (double)>& write,
+                                  juce::AudioProcessorValueTreeState& state, EditOperations& edits)
     {
-        auto& knob = getKnob (p);
-        const auto parameterId = ParameterIds::voice (voice + 1, p);
-
         if (const auto* parameter = state.getParameter (parameterId))
             knob.setTitle (parameter->getName (64));
 
@@ -90,12 +99,25 @@ namespace ORB
         knob.attach (edits, hostValue (state, parameterId));
 
         // The tooltip and the readout while it moves, in the lanes' words.
-        knob.valueText = [&knob, kind = VoiceParams::info (p).readout] { return TooltipText::readout (kind, knob.getValue()); };
+        knob.valueText = [&knob, write] { return write (knob.getValue()); };
+    }
+
+    void VoiceControls::configureKnob (VoiceParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
+    {
+        auto& knob = getKnob (p);
+        const auto kind = VoiceParams::info (p).readout;
+        bindKnob (knob, ParameterIds::voice (voice + 1, p), [kind] (double value) { return TooltipText::readout (kind, value); }, state, edits);
 
         knob.rightClickAction = [this, p] {
             if (onKnobRightClick != nullptr)
                 onKnobRightClick (p);
         };
+    }
+
+    void VoiceControls::configureCharacterKnob (CharacterParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
+    {
+        const auto kind = CharacterParams::info (p).readout;
+        bindKnob (getCharacterKnob (p), ParameterIds::voice (voice + 1, p), [kind] (double value) { return TooltipText::readout (kind, value); }, state, edits);
     }
 
     void VoiceControls::addTo (juce::Component& parent)
@@ -105,6 +127,38 @@ namespace ORB
 
         for (auto* component : std::initializer_list<juce::Component*> { &startLabel, &endLabel, &algorithm, &menuButton, &solo, &mute, &chokeGroup })
             parent.addAndMakeVisible (component);
+
+        for (auto& knob : characterKnobs)
+            parent.addChildComponent (*knob);
+
+        parent.addChildComponent (filterMode);
+        showPage();
+    }
+
+    void VoiceControls::showCharacter (bool shouldShow)
+    {
+        if (shouldShow == showingCharacter)
+            return;
+
+        showingCharacter = shouldShow;
+        showPage();
+
+        if (onPageTurned != nullptr)
+            onPageTurned();
+    }
+
+    void VoiceControls::showPage() noexcept
+    {
+        for (auto& knob : knobs)
+            knob->setVisible (! showingCharacter);
+
+        startLabel.setVisible (! showingCharacter);
+        endLabel.setVisible (! showingCharacter);
+
+        for (auto& knob : characterKnobs)
+            knob->setVisible (showingCharacter);
+
+        filterMode.setVisible (showingCharacter);
     }
 
     void VoiceControls::layout (const DesignSpace& space)
@@ -117,6 +171,10 @@ namespace ORB
 
         for (int i = 0; i < numKnobs; ++i)
             knobs[(size_t) i]->setBounds (space.toPixels (LayoutTable::knob (voice, static_cast<VoiceParam> (i))));
+
+        filterMode.setBounds (space.toPixels (LayoutTable::filterModeBox (voice)));
+        for (int i = 0; i < numCharacterKnobs; ++i)
+            characterKnobs[(size_t) i]->setBounds (space.toPixels (LayoutTable::characterKnob (voice, static_cast<CharacterParam> (i + 1))));
 
         startLabel.setBounds (space.toPixels (LayoutTable::startFrequencyLabel (voice)));
         endLabel.setBounds (space.toPixels (LayoutTable::endFrequencyLabel (voice)));

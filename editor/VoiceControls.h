@@ -8,6 +8,7 @@
 #include "editor/ParameterComboBox.h"
 #include "editor/ParameterSlider.h"
 #include "editor/PopupButton.h"
+#include "base/VoiceCharacterParameters.h"
 #include "base/VoiceParameters.h"
 
 #include <array>
@@ -16,7 +17,12 @@
 namespace ORB
 {
     /** The controls of one voice panel: the menu button, mute, solo, the algorithm
-        box, ten knobs and the two frequency labels, each bound to its parameter. */
+        box, ten knobs and the two frequency labels, each bound to its parameter.
+
+        The panel has a second page with the voice's filter (its mode box, cutoff,
+        resonance and envelope amount) and its drive, in place of the ten knobs: a
+        click on the voice number, or its menu, turns the page. Message thread only.
+    */
     class VoiceControls
     {
     public:
@@ -37,6 +43,13 @@ namespace ORB
 
         void layout (const DesignSpace&);
 
+        /** Shows the filter and drive (true) or the ten voice knobs (false). */
+        void showCharacter (bool shouldShow);
+        bool showsCharacter() const noexcept { return showingCharacter; }
+
+        /** Called after the page has turned, so the window repaints the panel's captions. */
+        std::function<void()> onPageTurned;
+
         /** Called with the knob's parameter when a knob is right-clicked. */
         std::function<void (VoiceParam)> onKnobRightClick;
 
@@ -48,9 +61,20 @@ namespace ORB
         FrequencyLabel& getStartLabel() noexcept { return startLabel; }
         FrequencyLabel& getEndLabel() noexcept { return endLabel; }
         ChokeGroupBadge& getChokeGroupBadge() noexcept { return chokeGroup; }
+        ParameterComboBox& getFilterModeBox() noexcept { return filterMode; }
+
+        /** The knob of a filter or drive parameter (not the mode). */
+        ParameterSlider& getCharacterKnob (CharacterParam p) noexcept { return *characterKnobs[(size_t) CharacterParams::index (p) - 1]; }
+
+        static constexpr int numCharacterKnobs = CharacterParams::count - 1;
 
     private:
         void configureKnob (VoiceParam, juce::AudioProcessorValueTreeState&, EditOperations&);
+        /** Title, colours, attachment and tooltip, as every knob of the panel has them. */
+        static void bindKnob (ParameterSlider&, const juce::String& parameterId, const std::function<juce::String (double)>& write,
+                              juce::AudioProcessorValueTreeState&, EditOperations&);
+        void configureCharacterKnob (CharacterParam, juce::AudioProcessorValueTreeState&, EditOperations&);
+        void showPage() noexcept;
 
         const int voice;
 
@@ -62,6 +86,10 @@ namespace ORB
         ParameterButton solo { "S" };
         ParameterButton mute { "M" };
         ChokeGroupBadge chokeGroup;
+
+        std::array<std::unique_ptr<ParameterSlider>, numCharacterKnobs> characterKnobs;
+        ParameterComboBox filterMode { { "Off", "Low-pass", "Band-pass", "High-pass" } };
+        bool showingCharacter = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceControls)
     };

@@ -16,6 +16,11 @@ namespace ORB
             window.presetManager.getUserButton().triggerClick();
     }
 
+    void WindowScenes::showFilterPage (ORBDrumAudioProcessorEditor& window, int voice)
+    {
+        window.voices[(size_t) voice]->showCharacter (true);
+    }
+
     void WindowScenes::showFillSwitch (ORBDrumAudioProcessorEditor& window)
     {
         window.fillButton.refresh();

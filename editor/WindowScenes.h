@@ -26,6 +26,9 @@ namespace ORB
             user
         };
 
+        /** Turns a voice panel (0-based) to its filter and drive, as a click on its number does. */
+        static void showFilterPage (ORBDrumAudioProcessorEditor&, int voice);
+
         /** Opens the preset browser, as the logo does, on one of its tabs. */
         static void showPresetBrowser (ORBDrumAudioProcessorEditor&, BrowserTab);
 

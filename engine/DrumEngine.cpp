@@ -29,6 +29,11 @@ namespace ORB
         voices[(size_t) voice].setParameterSources (sources);
     }
 
+    void DrumEngine::setVoiceCharacterSources (int voice, const FMVoice::CharacterSources& sources) noexcept
+    {
+        voices[(size_t) voice].setCharacterSources (sources);
+    }
+
     void DrumEngine::setTrackSources (int track, const TrackSequencer::Sources& sources) noexcept
     {
         tracks[(size_t) track].setSources (sources);
@@ -230,7 +235,10 @@ namespace ORB
             else if (! tuning.shouldFilterNote (note, channel))
                 voice.setNoteFrequency (tuning.noteFrequency (note, channel));
 
-            voice.trigger (nullptr);
+            if (settings.notesFollowVelocity())
+                voice.triggerNote (velocity);
+            else
+                voice.trigger (nullptr);
 
             // Chokes wait for the other notes and steps of the same sample.
             notesHit |= 1u << channel;

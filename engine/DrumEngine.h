@@ -64,6 +64,7 @@ namespace ORB
 
         /** The plain values each voice and track reads (see PlainValueSource). */
         void setVoiceSources (int voice, const FMVoice::ParameterSources&) noexcept;
+        void setVoiceCharacterSources (int voice, const FMVoice::CharacterSources&) noexcept;
         void setTrackSources (int track, const TrackSequencer::Sources&) noexcept;
 
         /** A rate that is not a positive finite number leaves the voices silent. */

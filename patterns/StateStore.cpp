@@ -1,5 +1,6 @@
 #include "patterns/StateStore.h"
 #include "base/HandOverPoints.h"
+#include "base/ParameterIds.h"
 #include "patterns/PatternTree.h"
 #include "patterns/StateIds.h"
 #include "patterns/StateStreamReader.h"
@@ -70,6 +71,7 @@ namespace ORB
             root.removeChild (stale, nullptr);
 
         keepStoredValues (root);
+        dropCharacterDefaults (root);
         root.appendChild (patternTree, nullptr);
         root.setProperty (StateIds::version, StateIds::currentVersion, nullptr);
 
@@ -96,6 +98,23 @@ namespace ORB
 
             if (const auto* parameter = parameters.getParameter (identifier); parameter != nullptr && parameter->getValue() == found->second.normalised)
                 child.setProperty (StateIds::value, found->second.stored, nullptr);
+        }
+    }
+
+    void StateStore::dropCharacterDefaults (juce::ValueTree& root) const
+    {
+        for (int i = root.getNumChildren(); --i >= 0;)
+        {
+            const auto child = root.getChild (i);
+            if (! child.hasType (StateIds::param))
+                continue;
+
+            const auto identifier = child[StateIds::id].toString();
+            if (! ParameterIds::isCharacter (identifier))
+                continue;
+
+            if (const auto* parameter = parameters.getParameter (identifier); parameter != nullptr && parameter->getValue() == parameter->getDefaultValue())
+                root.removeChild (i, nullptr);
         }
     }
 

@@ -32,6 +32,12 @@ namespace ORB
           the sequencer's settings (see SequencerSettings);
         - "chokeGroup1".."chokeGroup6" on "miscData": a voice's choke group, 1..3 (absent:
           none);
+        - "midiNoteVelocity" on "miscData": whether a MIDI note's velocity sets its
+          hit's level (see SequencerSettings);
+        - the "PARAM" nodes of the voices' filter and drive ("VOICE1 FILTER MODE" ..
+          "VOICE6 DRIVE"), host parameters that came after the first 97: a node is
+          written only while its parameter is away from its default, and a state
+          without one restores that parameter to its default;
         - "Repeats" on a "step" + s node: how often the step's hit plays, 2..8 (absent:
           once); "Condition" on it: when the step plays, "1:2".."8:8", "first",
           "not first", "fill", "not fill" (absent: always).
@@ -74,6 +80,10 @@ namespace ORB
         /** Puts back, into a tree about to be saved, the values a restore brought for the
             parameters that still hold them. */
         void keepStoredValues (juce::ValueTree& root) const;
+
+        /** Takes out of a tree about to be saved the filter and drive parameters that
+            are at their defaults, so a state that uses none of them is what it was. */
+        void dropCharacterDefaults (juce::ValueTree& root) const;
 
         juce::AudioProcessorValueTreeState& parameters;
         PatternModel& model;

@@ -7,10 +7,12 @@ namespace ORB
 {
     namespace OneShot
     {
-        juce::AudioBuffer<float> render (const FMVoice::ParameterSources& sources, double sampleRate)
+        juce::AudioBuffer<float> render (const FMVoice::ParameterSources& sources, double sampleRate,
+                                         const FMVoice::CharacterSources& characterSources)
         {
             FMVoice voice;
             voice.setParameterSources (sources);
+            voice.setCharacterSources (characterSources);
             voice.prepare (sampleRate);
             voice.trigger (nullptr);
 
@@ -39,11 +41,16 @@ namespace ORB
 
         juce::AudioBuffer<float> render (ORBDrumAudioProcessor& processor, int voice, double sampleRate)
         {
+            auto& state = processor.getValueTreeState();
             FMVoice::ParameterSources sources {};
             for (int k = 0; k < VoiceParams::count; ++k)
-                sources[(size_t) k] = processor.getValueTreeState().getRawParameterValue (ParameterIds::voice (voice + 1, static_cast<VoiceParam> (k)));
+                sources[(size_t) k] = state.getRawParameterValue (ParameterIds::voice (voice + 1, static_cast<VoiceParam> (k)));
 
-            return render (sources, sampleRate);
+            FMVoice::CharacterSources characterSources {};
+            for (int k = 0; k < CharacterParams::count; ++k)
+                characterSources[(size_t) k] = state.getRawParameterValue (ParameterIds::voice (voice + 1, static_cast<CharacterParam> (k)));
+
+            return render (sources, sampleRate, characterSources);
         }
 
         double sampleRateOf (const ORBDrumAudioProcessor& processor) noexcept

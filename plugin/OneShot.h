@@ -18,8 +18,10 @@ namespace ORB
         /** The longest hit written; the longest releases end well before. */
         constexpr double maximumSeconds = 20.0;
 
-        /** Renders one hit of a voice whose knobs are these plain values, at a sample rate. */
-        juce::AudioBuffer<float> render (const FMVoice::ParameterSources&, double sampleRate);
+        /** Renders one hit of a voice whose knobs are these plain values, at a sample
+            rate, through its filter and drive where their values are given. */
+        juce::AudioBuffer<float> render (const FMVoice::ParameterSources&, double sampleRate,
+                                         const FMVoice::CharacterSources& = {});
 
         /** One hit of a processor's voice (0-based) as its knobs are set now. */
         juce::AudioBuffer<float> render (ORBDrumAudioProcessor&, int voice, double sampleRate);

@@ -92,7 +92,8 @@ namespace ORB
                 return { identifier, ParameterIds::version };
             }
 
-            std::unique_ptr<juce::RangedAudioParameter> voiceParameter (int n, const VoiceParams::Info& info)
+            template <typename Info>
+            std::unique_ptr<juce::RangedAudioParameter> voiceParameter (int n, const Info& info)
             {
                 const auto identifier = id (ParameterIds::voice (n, info.idSuffix));
                 const auto name = "Voice " + juce::String (n) + info.displaySuffix;
@@ -137,6 +138,11 @@ namespace ORB
 
             for (int n = 1; n <= Sequencer::numTracks; ++n)
                 addVoiceAndTrack (layout, n);
+
+            // Added later, so after everything a host has already seen.
+            for (int n = 1; n <= Sequencer::numTracks; ++n)
+                for (const auto& info : CharacterParams::table)
+                    layout.add (voiceParameter (n, info));
 
             return layout;
         }

@@ -28,7 +28,11 @@ namespace ORB
         /** Release knobs: 0.0002..1 over base 1.7 (so the usable scale is 0.010894869..1). */
         juce::NormalisableRange<float> releaseRange();
 
-        /** All 97 parameters in host order: "PATTERN", then sixteen per voice and track. */
+        /** The parameters that came first, which keep their identifiers, order and ranges. */
+        constexpr int numOriginalParameters = 97;
+
+        /** All parameters in host order: "PATTERN", then sixteen per voice and track
+            (97 in all), then the five filter and drive parameters of each voice. */
         juce::AudioProcessorValueTreeState::ParameterLayout create();
     }
 }

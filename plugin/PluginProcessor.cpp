@@ -73,6 +73,15 @@ namespace ORB
 
             engine.setVoiceSources (n - 1, voiceSources);
 
+            FMVoice::CharacterSources characterSources {};
+            for (int k = 0; k < CharacterParams::count; ++k)
+            {
+                characterSources[(size_t) k] = parameters.getRawParameterValue (ParameterIds::voice (n, static_cast<CharacterParam> (k)));
+                jassert (characterSources[(size_t) k] != nullptr);
+            }
+
+            engine.setVoiceCharacterSources (n - 1, characterSources);
+
             using ParameterIds::track, ParameterIds::voice;
             engine.setTrackSources (n - 1, { plain (track (n, Sequencer::mask.idSuffix)),
                                              plain (track (n, Sequencer::length.idSuffix)),

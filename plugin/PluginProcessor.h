@@ -26,7 +26,7 @@ namespace ORB
         the built-in step sequencer, with a main stereo mix and one stereo bus per voice.
 
         It holds its collaborators and hands the work to them:
-        - parameters: the 97 host parameters (ParameterLayout);
+        - parameters: the host parameters (ParameterLayout): the first 97, then the voices' filters and drives;
         - model: the pattern bank and the rule that mirrors the selected pattern in the
           live "ACTIVE TRACK" parameters (PatternModel);
         - settings: the sequencer's own settings, saved with the state (SequencerSettings);

@@ -3,10 +3,11 @@
 // of the window does. `sabro-host render --one-shot` runs it.
 //
 //   sabro-oneshot [--program N | --program-name NAME | --preset FILE] --voice 1..6
-//                 [--sample-rate 48000] [--waveform FILE.png] --out FILE.wav
+//                 [--sample-rate 48000] [--set ID=VALUE ...] [--waveform FILE.png] --out FILE.wav
 //
 // Without a program or preset: the kit a new instance starts with. The hit is the
-// voice as its knobs program it, from its trigger until it has rung out.
+// voice as its knobs program it, from its trigger until it has rung out. --set
+// turns a host parameter to a plain value first (a voice's filter, say).
 // --waveform also draws the hit's two channels as a picture.
 //
 // `sabro-host render` puts "--called-as NAME" first, so the messages and the usage
@@ -15,6 +16,7 @@
 #include "ChosenState.h"
 #include "SiblingToolMain.h"
 #include "OptionReader.h"
+#include "ParameterSettings.h"
 #include "base/WavFile.h"
 #include "look/Palette.h"
 #include "plugin/OneShot.h"
@@ -29,6 +31,7 @@ namespace
     {
         juce::String name = "sabro-oneshot";
         ProgramOptions programs;
+        ParameterSettings parameters;
         int voice = -1;
         double sampleRate = 48000.0;
         juce::File out, waveform;
@@ -38,7 +41,7 @@ namespace
     {
         const auto indent = juce::String::repeatedString (" ", name.length());
         stream << "usage: " << name << " [--program N | --program-name NAME | --preset FILE] --voice 1..6\n"
-               << "       " << indent << " [--sample-rate 48000] [--waveform FILE.png] --out FILE.wav\n"
+               << "       " << indent << " [--sample-rate 48000] [--set ID=VALUE ...] [--waveform FILE.png] --out FILE.wav\n"
                << "\n"
                << "  --program N          a factory program by number, from 0 (" << ProgramChoice::whereListed << ")\n"
                << "  --program-name NAME  a factory program by name, or the start of one name\n"
@@ -46,22 +49,24 @@ namespace
                << "  --voice 1..6         the voice whose hit to write\n"
                << "  --sample-rate HZ     the file's sample rate in whole hertz, " << CommandLine::minimumSampleRate << ".."
                << CommandLine::maximumSampleRate << " (48000)\n"
+               << "  --set ID=VALUE       sets a host parameter to a plain value first, e.g. \"VOICE1 DRIVE=0.5\"\n"
                << "  --waveform FILE.png  also draws the hit's left and right channels as a picture\n"
                << "  --out FILE.wav       the 24-bit WAV file to write: one hit, until it has rung out\n"
                << "\n"
-               << "  Each option is given at most once; --out and --waveform replace a file, never a folder,\n"
+               << "  --set repeats; every other option is given at most once; --out and --waveform replace a file, never a folder,\n"
                << "  the --preset file or each other.\n";
     }
 
     /** Fills the command from the arguments, or returns the reason it cannot. */
     juce::String parse (const juce::StringArray& args, int first, Command& command)
     {
-        const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--voice", "--sample-rate", "--waveform", "--out" });
+        const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--voice", "--sample-rate", "--waveform", "--out", ParameterSettings::option },
+                                   {}, { ParameterSettings::option });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
 
-            if (command.programs.take (option))
+            if (command.programs.take (option) || command.parameters.take (option))
                 return {};
 
             if (option.name == "--voice")
@@ -93,6 +98,9 @@ namespace
 
         if (const auto conflict = command.programs.problem(); conflict.isNotEmpty())
             return conflict;
+
+        if (const auto setting = command.parameters.problem(); setting.isNotEmpty())
+            return setting;
 
         if (command.voice < 0)
             return "--voice 1..6 is required";
@@ -145,6 +153,9 @@ namespace
         ORBDrumAudioProcessor processor;
         if (const auto loaded = loadChosenState (processor, command.programs, command.name); loaded != CommandLine::success)
             return loaded;
+
+        if (const auto problem = command.parameters.apply (processor); problem.isNotEmpty())
+            return CommandLine::refuse (command.name, problem);
 
         const auto hit = OneShot::render (processor, command.voice, command.sampleRate);
         if (const auto written = WavFile::write (hit, command.sampleRate, command.out); written.failed())

@@ -4,6 +4,7 @@
 //                    [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]
 //                    [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]
 //                    [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--readout VOICE:KNOB]
+//                    [--set ID=VALUE ...] [--filter-page VOICE ...]
 //                    [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
@@ -19,14 +20,17 @@
 // is lit; --choke-group, --step-repeats and --step-condition set a voice's choke
 // group and a step of the selected pattern as the window's own controls would, and
 // --fill latches fill on; --readout shows a knob's value beside it, as while it is
-// dragged (the knob by its parameter's name, "2:Frequency Start"); --crop keeps
-// only that rectangle of the window (in pixels), which must lie inside it. Every
-// wrong argument is refused with the reason (exit code 2).
+// dragged (the knob by its parameter's name, "2:Frequency Start"); --set turns a
+// host parameter to a plain value; --filter-page turns a voice panel to its filter
+// and drive, as a click on its number does; --crop keeps only that rectangle of the
+// window (in pixels), which must lie inside it. Every wrong argument is refused with
+// the reason (exit code 2).
 // Needs a display: run it under xvfb-run -a on a headless machine.
 
 #include "CommandLine.h"
 #include "OptionReader.h"
 #include "ProgramChoice.h"
+#include "ParameterSettings.h"
 #include "ProgramOptions.h"
 #include "base/StepCondition.h"
 #include "editor/PluginEditor.h"
@@ -58,7 +62,9 @@ namespace
     struct Command
     {
         ProgramOptions programs;
-        int width = 0, height = 0; // 0: the window's opening size
+        ParameterSettings parameters;
+        std::vector<int> filterPages; // 0-based voices
+        int width = 0, height = 0;    // 0: the window's opening size
         bool standalone = false;
         int playBeats = 0;
         juce::String browser;                           // empty, "factory" or "user"
@@ -79,6 +85,7 @@ namespace
                   "                        [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]\n"
                   "                        [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]\n"
                   "                        [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--readout VOICE:KNOB]\n"
+                  "                        [--set ID=VALUE ...] [--filter-page VOICE ...]\n"
                   "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n"
                   "\n"
                   "  --program N          a factory program by number, from 0 ("
@@ -96,11 +103,13 @@ namespace
                                                 "  --fill               latches fill on\n"
                                                 "  --readout V:KNOB     shows the value of voice V's knob beside it, as while it is dragged\n"
                                                 "                       (the knob by its parameter's name: Level, Pan, Frequency Start .. Release 2)\n"
+                                                "  --set ID=VALUE       sets a host parameter to a plain value, e.g. \"VOICE1 DRIVE=0.5\"\n"
+                                                "  --filter-page V      shows voice V's filter and drive (1..6)\n"
                                                 "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
                                                 "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
                                                 "  --play-beats N       plays N beats on the app's transport first\n"
                                                 "  --out FILE.png       the PNG to write (over a file, never a folder)\n"
-                                                "--choke-group, --step-repeats and --step-condition repeat; every other option is given once.\n"
+                                                "--choke-group, --step-repeats, --step-condition, --set and --filter-page repeat; every other option is given once.\n"
                                                 "Needs a display: run it under xvfb-run -a on a headless machine.\n";
     }
 
@@ -129,16 +138,26 @@ namespace
     {
         const OptionReader reader (args, 1,
                                    { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
-                                     "--choke-group", "--step-repeats", "--step-condition", "--readout", "--crop", "--play-beats", "--out" },
-                                   { "--standalone", "--fill" }, { "--choke-group", "--step-repeats", "--step-condition" });
+                                     "--choke-group", "--step-repeats", "--step-condition", "--readout", "--crop", "--play-beats", "--out",
+                                     ParameterSettings::option, "--filter-page" },
+                                   { "--standalone", "--fill" },
+                                   { "--choke-group", "--step-repeats", "--step-condition", ParameterSettings::option, "--filter-page" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
 
-            if (command.programs.take (option))
+            if (command.programs.take (option) || command.parameters.take (option))
                 return {};
 
-            if (option.name == "--size")
+            if (option.name == "--filter-page")
+            {
+                const auto voice = CommandLine::integer (value, 1, Sequencer::numTracks);
+                if (! voice)
+                    return "--filter-page needs a voice 1..6, not \"" + value + "\"";
+
+                command.filterPages.push_back (*voice - 1);
+            }
+            else if (option.name == "--size")
             {
                 const auto size = numbers (value, "x", 2);
                 if (! size)
@@ -246,6 +265,9 @@ namespace
         if (const auto conflict = command.programs.problem(); conflict.isNotEmpty())
             return conflict;
 
+        if (const auto setting = command.parameters.problem(); setting.isNotEmpty())
+            return setting;
+
         if (command.playBeats > 0 && ! command.standalone)
             return "--play-beats needs --standalone (only the app has a transport of its own)";
 
@@ -334,6 +356,9 @@ namespace
         if (pick.found())
             processor.setCurrentProgram (pick.index);
 
+        if (const auto problem = command.parameters.apply (processor); problem.isNotEmpty())
+            return CommandLine::refuse (toolName, problem);
+
         // One block loads the selected pattern into the track settings, as a host's
         // first block would; the app's own transport may play on for a while.
         constexpr double sampleRate = 48000.0;
@@ -393,6 +418,9 @@ namespace
 
             WindowScenes::showLane (*editor, *lane);
         }
+
+        for (const auto voice : command.filterPages)
+            WindowScenes::showFilterPage (*editor, voice);
 
         auto& edits = processor.getEdits();
         for (const auto& [voice, group] : command.chokeGroups)

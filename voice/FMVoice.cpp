@@ -19,6 +19,28 @@ namespace ORB
         hasAllSources = std::all_of (sources.begin(), sources.end(), [] (auto* s) { return s != nullptr; });
     }
 
+    void FMVoice::setCharacterSources (const CharacterSources& newSources) noexcept
+    {
+        characterSources = newSources;
+        hasCharacterSources = std::all_of (characterSources.begin(), characterSources.end(), [] (auto* s) { return s != nullptr; });
+    }
+
+    VoiceCharacter::Settings FMVoice::readCharacter() const noexcept
+    {
+        const auto value = [this] (CharacterParam p) {
+            return characterSources[(size_t) CharacterParams::index (p)]->load (std::memory_order_relaxed);
+        };
+
+        return { CharacterParams::filterModeOf (value (CharacterParam::filterMode)), value (CharacterParam::cutoff),
+                 value (CharacterParam::resonance), value (CharacterParam::envelopeAmount), value (CharacterParam::drive) };
+    }
+
+    float FMVoice::velocityGain (int velocity) noexcept
+    {
+        const auto v = (float) juce::jlimit (0, 127, velocity) / 127.0f;
+        return v * v;
+    }
+
     bool FMVoice::canTrigger() const noexcept
     {
         return hasAllSources && sampleRate > 0.0;
@@ -39,9 +61,20 @@ namespace ORB
         amplitudeEnvelope.prepare (rate, 0.005f);
         modulationEnvelope.prepare (rate, 0.0f);
         pitchEnvelope.prepare (rate, 0.0f);
+        character.prepare (newSampleRate);
     }
 
     void FMVoice::trigger (const StepModulation* step) noexcept
+    {
+        startHit (step, 1.0f, 1.0f);
+    }
+
+    void FMVoice::triggerNote (int velocity) noexcept
+    {
+        startHit (nullptr, velocityGain (velocity), (float) juce::jlimit (0, 127, velocity) / 127.0f);
+    }
+
+    void FMVoice::startHit (const StepModulation* step, float levelScale, float envelopeScale) noexcept
     {
         if (! canTrigger())
             return;
@@ -112,10 +145,27 @@ namespace ORB
         leftGain = 1.0f - pan;
         rightGain = pan;
         outputGain = getPlayedValue (VoiceParam::level) * 0.5f;
+
+        // Scaling by exactly 1 would change nothing either; skipped all the same.
+        if (levelScale != 1.0f)
+            outputGain *= levelScale;
+
+        const auto shape = hasCharacterSources ? readCharacter() : VoiceCharacter::Settings {};
+        hasCharacter = VoiceCharacter::changesSound (shape);
+        operatorsDone = false;
+
+        if (hasCharacter)
+            character.start (shape, envelopeScale);
     }
 
     void FMVoice::renderRun (int numSamples, float* left, float* right, int stride) noexcept
     {
+        if (hasCharacter && ! finished)
+        {
+            renderCharacterRun (numSamples, left, right, stride);
+            return;
+        }
+
         int i = 0;
 
         if (! finished)
@@ -132,6 +182,58 @@ namespace ORB
         }
 
         // A finished hit holds its last outputs.
+        for (; i < numSamples; ++i)
+        {
+            left[i * stride] = outputLeft;
+            right[i * stride] = outputRight;
+        }
+    }
+
+    void FMVoice::renderCharacterRun (int numSamples, float* left, float* right, int stride) noexcept
+    {
+        character.follow (readCharacter());
+
+        int i = 0;
+        auto lastLeft = outputLeft, lastRight = outputRight;
+
+        const auto write = [&] (float shaped) {
+            lastLeft = leftGain * shaped * outputGain;
+            lastRight = rightGain * shaped * outputGain;
+            left[i * stride] = lastLeft;
+            right[i * stride] = lastRight;
+        };
+
+        if (! operatorsDone)
+        {
+            FMVoiceRun run (*this);
+            bool sounding = true;
+
+            for (; i < numSamples && sounding; ++i)
+            {
+                sounding = run.renderSample();
+                write (character.process (run.getOperatorSample(), run.getAmplitude()));
+            }
+
+            operatorsDone = ! sounding;
+        }
+
+        // The run has written the operators' state back, and marked the hit finished
+        // with its envelopes; the filter's ring decides.
+        for (; operatorsDone && i < numSamples && character.isRinging(); ++i)
+            write (character.process (0.0f, 0.0f));
+
+        finished = operatorsDone && ! character.isRinging();
+
+        if (finished)
+        {
+            // Ends exactly at 0, so the held output is silence and no denormal is left.
+            character.clear();
+            lastLeft = lastRight = 0.0f;
+        }
+
+        outputLeft = lastLeft;
+        outputRight = lastRight;
+
         for (; i < numSamples; ++i)
         {
             left[i * stride] = outputLeft;

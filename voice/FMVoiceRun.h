@@ -110,6 +110,7 @@ namespace ORB
                 const auto carrierOutput = isSilent (amplitude, a) ? 0.0f : toOutput (advanceCarrier (0u));
                 const auto modulatorOutput = isSilent (modulation, b) ? 0.0f : toOutput (advanceModulator());
                 s = b * modulatorOutput + a * carrierOutput;
+                amplitudeValue = a;
                 finished = a == 0.0f && b == 0.0f;
             }
             else
@@ -130,9 +131,11 @@ namespace ORB
 
                 const auto a = amplitude.next();
                 s = a * carrierOutput;
+                amplitudeValue = a;
                 finished = a == 0.0f;
             }
 
+            operatorSample = s;
             outputLeft = leftGain * s * outputGain;
             outputRight = rightGain * s * outputGain;
             return ! finished;
@@ -140,6 +143,11 @@ namespace ORB
 
         float getLeft() const noexcept { return outputLeft; }
         float getRight() const noexcept { return outputRight; }
+
+        /** The last sample before level and pan, and the amplitude envelope's value
+            for it: what the voice's drive and filter work on. */
+        float getOperatorSample() const noexcept { return operatorSample; }
+        float getAmplitude() const noexcept { return amplitudeValue; }
 
     private:
         static float toOutput (int sample) noexcept { return static_cast<float> (sample) * (1.0f / 32768.0f); }
@@ -191,6 +199,7 @@ namespace ORB
         float frequency, increment;
         double carrierIndex;
         float outputLeft, outputRight;
+        float operatorSample = 0.0f, amplitudeValue = 0.0f;
         bool glides, finished = false;
 
         JUCE_DECLARE_NON_COPYABLE (FMVoiceRun)

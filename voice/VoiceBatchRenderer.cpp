@@ -202,7 +202,10 @@ namespace ORB
 
             for (int k = 0; k < numVoices; ++k)
             {
-                inSlot[k] = rendered[k] && ! voices[k]->isFinished() && fitsSlots (*voices[k]);
+                // A hit through its drive or filter renders on the scalar path whatever
+                // the path: that stage has one implementation, so every path gives the
+                // same bits, and the slots stay as fast as they were for the others.
+                inSlot[k] = rendered[k] && ! voices[k]->isFinished() && ! voices[k]->hasCharacterStage() && fitsSlots (*voices[k]);
                 sounding += inSlot[k] ? 1 : 0;
             }
 

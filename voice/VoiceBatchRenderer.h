@@ -21,7 +21,9 @@ namespace ORB
         The slots need the compiler's vector extensions (GCC, Clang); AVX2 and
         AVX-512 are used only where the processor reports them. A voice whose pitch is too high for the
         slots' 32-bit phase arithmetic (only possible at absurdly low sample rates)
-        renders on the scalar path within the same run.
+        renders on the scalar path within the same run, and so does a hit that passes
+        its drive or filter (see FMVoice): the stage is one scalar implementation, the
+        same on every path.
     */
     class VoiceBatchRenderer
     {

@@ -38,6 +38,22 @@ namespace
             for (int t = 0; t < 6; ++t)
                 processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask).setValueNotifyingHost (1.0f);
 
+        if (scene == BenchmarkScene::allShaped)
+        {
+            for (int n = 1; n <= 6; ++n)
+            {
+                const auto set = [&] (CharacterParam p, float plain) {
+                    auto* parameter = processor.getValueTreeState().getParameter (ParameterIds::voice (n, p));
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+                };
+                set (CharacterParam::filterMode, 1.0f);
+                set (CharacterParam::cutoff, 800.0f);
+                set (CharacterParam::resonance, 0.7f);
+                set (CharacterParam::envelopeAmount, 0.5f);
+                set (CharacterParam::drive, 0.6f);
+            }
+        }
+
         juce::MemoryBlock kit;
         processor.getStateInformation (kit);
         ReferenceKit reference (kit, sampleRate);
@@ -56,6 +72,7 @@ namespace
     void BM_ProcessBlockDefaultKit (benchmark::State& state) { processBlock (state, BenchmarkScene::defaultKit); }
     void BM_ProcessBlockAllVoicesBusy (benchmark::State& state) { processBlock (state, BenchmarkScene::allVoicesBusy); }
     void BM_ProcessBlockStopped (benchmark::State& state) { processBlock (state, BenchmarkScene::stopped); }
+    void BM_ProcessBlockAllShaped (benchmark::State& state) { processBlock (state, BenchmarkScene::allShaped); }
 
     /** Every path the build and the processor have, fastest last. */
     void forEachPath (benchmark::internal::Benchmark* b, std::vector<std::pair<int, int>> ratesAndBlocks)
@@ -71,6 +88,11 @@ namespace
 
 BENCHMARK (BM_ProcessBlockDefaultKit)->UseManualTime()->Apply ([] (auto* b) {
     forEachPath (b, { { 48000, 512 }, { 44100, 512 }, { 96000, 512 }, { 192000, 512 }, { 48000, 32 }, { 48000, 2048 } });
+});
+
+// Beside the default kit at the same rates and blocks: the cost of six voices through their drive and filter.
+BENCHMARK (BM_ProcessBlockAllShaped)->UseManualTime()->Apply ([] (auto* b) {
+    forEachPath (b, { { 48000, 512 }, { 96000, 512 }, { 48000, 32 } });
 });
 
 BENCHMARK (BM_ProcessBlockAllVoicesBusy)->UseManualTime()->Apply ([] (auto* b) {

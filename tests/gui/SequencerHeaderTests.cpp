@@ -96,6 +96,22 @@ TEST_F (SequencerHeader, TheDrumsExportAndPatternChangesNeverShareChannel10)
     EXPECT_TRUE (EditorInspector (*editor).getPatternButton (0).getTooltip().contains ("Keep the voice's own tuning"));
 }
 
+TEST_F (SequencerHeader, TheGearSetsWhetherNoteVelocitySetsTheLevel)
+{
+    auto menu = EditorInspector (*editor).createSettingsMenu();
+    EXPECT_TRUE (isTicked (menu, "Every note at the voice's level"));
+    EXPECT_FALSE (isTicked (menu, "Velocity sets the hit's level"));
+
+    ASSERT_TRUE (choose (menu, "Velocity sets the hit's level"));
+    EXPECT_TRUE (processor.getSettings().notesFollowVelocity());
+    menu = EditorInspector (*editor).createSettingsMenu();
+    EXPECT_TRUE (isTicked (menu, "Velocity sets the hit's level"));
+
+    // One undoable step.
+    ASSERT_TRUE (processor.getEdits().undo());
+    EXPECT_FALSE (processor.getSettings().notesFollowVelocity());
+}
+
 TEST_F (SequencerHeader, DraggingAPatternLetterOutWritesItAsAMidiFile)
 {
     editor->setSize (1264, 948);

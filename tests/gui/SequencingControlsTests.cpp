@@ -33,13 +33,22 @@ TEST_F (SequencingControls, AVoicesChokeGroupIsChosenInItsMenuAndShownUnderItsNu
     EXPECT_FALSE (isTicked (voiceMenu (*editor, 3), "None"));
     EXPECT_EQ (processor.getEdits().getHistory().getUndoName(), "Voice 4 Choke Group");
 
-    // The menu's own items stay as they were, the group after them.
+    // The menu's own items stay as they were, the panel's page and the group after them.
     const auto menu = voiceMenu (*editor, 3);
     juce::PopupMenu::MenuItemIterator items (menu);
     juce::StringArray texts;
     while (items.next())
         texts.add (items.getItem().text);
-    EXPECT_EQ (texts, juce::StringArray ({ "Copy", "Paste", "Clear", "", "Choke group" }));
+    EXPECT_EQ (texts, juce::StringArray ({ "Copy", "Paste", "Clear", "", "Filter and drive", "Choke group" }));
+
+    // That item turns the panel to its filter and drive, ticked while it shows them.
+    auto& panel = EditorInspector (*editor).getVoiceControls (3);
+    ASSERT_TRUE (choose (voiceMenu (*editor, 3), "Filter and drive"));
+    EXPECT_TRUE (panel.showsCharacter());
+    EXPECT_TRUE (panel.getFilterModeBox().isVisible());
+    EXPECT_TRUE (isTicked (voiceMenu (*editor, 3), "Filter and drive"));
+    ASSERT_TRUE (choose (voiceMenu (*editor, 3), "Filter and drive"));
+    EXPECT_FALSE (panel.showsCharacter());
 
     // The dots run down from the number, left of the Level knob, inside the panel;
     // undo takes them away.

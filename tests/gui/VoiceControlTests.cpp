@@ -104,6 +104,12 @@ TEST_F (VoiceControlsInTheWindow, TooltipsShowTheValueAsTheLanesWriteIt)
         { "Voice 6 Wave", "VOICE6 WAVE", 1.0f, "ramp" },
         { "Voice 6 Speed", "VOICE6 SPEED", 0.75f, "glide 500 ms" },
         { "Voice 6 Speed", "VOICE6 SPEED", 0.0f, "no glide" },
+        { "Voice 1 Filter Cutoff", "VOICE1 FILTER CUTOFF", 440.0f, "440 Hz" },
+        { "Voice 1 Filter Cutoff", "VOICE1 FILTER CUTOFF", 52.37f, "52.4 Hz" },
+        { "Voice 2 Filter Resonance", "VOICE2 FILTER RESONANCE", 0.5f, "50 %" },
+        { "Voice 3 Filter Envelope", "VOICE3 FILTER ENVELOPE", 0.5f, "+3.0 oct" },
+        { "Voice 3 Filter Envelope", "VOICE3 FILTER ENVELOPE", -0.25f, "-1.5 oct" },
+        { "Voice 6 Drive", "VOICE6 DRIVE", 0.25f, "25 %" },
     };
 
     putOnDesktop();
@@ -201,4 +207,117 @@ TEST_F (VoiceControlsInTheWindow, ButtonsAndTheAlgorithmBoxEditTheirParameters)
     TestHost::setPlain (processor, "VOICE4 ALGO", 0.0f);
     EXPECT_EQ (algorithm.getText(), juce::String ("FM"));
     EXPECT_EQ (algorithm.getNumItems(), 2);
+}
+
+namespace
+{
+    const char* const characterKnobs[] { "Filter Cutoff", "Filter Resonance", "Filter Envelope", "Drive" };
+
+    void turnPage (juce::Component& menuButton)
+    {
+        dynamic_cast<juce::Button&> (menuButton).triggerClick();
+        GuiTest::dispatchQueuedMessages();
+    }
+}
+
+TEST_F (VoiceControlsInTheWindow, AClickOnTheVoiceNumberTurnsToTheFilterAndDriveAndBack)
+{
+    for (int v = 1; v <= 6; ++v)
+    {
+        const auto voice = "Voice " + juce::String (v) + " ";
+        auto& menu = control (voice + "menu");
+        auto& level = control (voice + "Level");
+        auto& mode = control (voice + "filter mode");
+        ASSERT_TRUE (level.isVisible());
+        ASSERT_FALSE (mode.isVisible());
+
+        turnPage (menu);
+        EXPECT_FALSE (level.isVisible()) << v;
+        EXPECT_FALSE (control (voice + "start frequency readout").isVisible()) << v;
+        EXPECT_TRUE (mode.isVisible()) << v;
+        for (const auto* name : characterKnobs)
+            EXPECT_TRUE (control (voice + name).isVisible()) << voice << name;
+
+        // The other panels stay where they were.
+        if (v < 6)
+        {
+            EXPECT_TRUE (control ("Voice " + juce::String (v + 1) + " Level").isVisible());
+        }
+
+        turnPage (menu);
+        EXPECT_TRUE (level.isVisible()) << v;
+        EXPECT_FALSE (mode.isVisible()) << v;
+        EXPECT_FALSE (control (voice + "Drive").isVisible()) << v;
+    }
+}
+
+TEST_F (VoiceControlsInTheWindow, TheFilterAndDriveFitTheirPanelAtTheSmallestSize)
+{
+    editor->setSize (821, 616);
+
+    for (int v = 1; v <= 6; ++v)
+    {
+        const auto voice = "Voice " + juce::String (v) + " ";
+        turnPage (control (voice + "menu"));
+
+        const auto left = control (voice + "menu").getX();
+        const auto right = control (voice + "algorithm").getRight();
+        const auto knobSize = control (voice + "Level").getBounds().getWidth();
+
+        std::vector<juce::Rectangle<int>> areas { control (voice + "filter mode").getBounds() };
+        for (const auto* name : characterKnobs)
+        {
+            const auto bounds = control (voice + name).getBounds();
+            EXPECT_EQ (bounds.getWidth(), knobSize) << voice << name << ": as legible as the other knobs";
+            areas.push_back (bounds);
+        }
+
+        // Within the panel, below its buttons, clear of each other.
+        for (size_t i = 0; i < areas.size(); ++i)
+        {
+            EXPECT_GE (areas[i].getX(), left) << voice << i;
+            EXPECT_LE (areas[i].getRight(), right) << voice << i;
+            EXPECT_GE (areas[i].getY(), control (voice + "algorithm").getBottom()) << voice << i;
+            for (size_t j = i + 1; j < areas.size(); ++j)
+                EXPECT_FALSE (areas[i].intersects (areas[j])) << voice << i << " " << j;
+        }
+
+        EXPECT_GE (areas[0].getHeight(), 20) << "the mode box's text stays readable";
+    }
+}
+
+TEST_F (VoiceControlsInTheWindow, TheFilterModeBoxEditsItsParameter)
+{
+    auto& mode = dynamic_cast<juce::ComboBox&> (control ("Voice 4 filter mode"));
+    EXPECT_EQ (mode.getNumItems(), 4);
+    mode.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (TestHost::plain (processor, "VOICE4 FILTER MODE"), 2.0f);
+    EXPECT_EQ (mode.getText(), juce::String ("Band-pass"));
+
+    TestHost::setPlain (processor, "VOICE4 FILTER MODE", 3.0f);
+    EXPECT_EQ (mode.getText(), juce::String ("High-pass"));
+}
+
+TEST_F (VoiceControlsInTheWindow, EachTurnOfAFilterOrDriveKnobIsOneUndoStep)
+{
+    GuiTest::dispatchQueuedMessages();
+    turnPage (control ("Voice 2 menu"));
+
+    for (const auto* name : characterKnobs)
+    {
+        auto& slider = knob (control (juce::String ("Voice 2 ") + name));
+        const auto before = slider.getValue();
+
+        GuiTest::dragUp (slider, GuiTest::leftButton);
+        const auto turned = slider.getValue();
+        EXPECT_GT (turned, before) << name;
+
+        processor.getEdits().undo();
+        GuiTest::dispatchQueuedMessages();
+        EXPECT_EQ (slider.getValue(), before) << name << ": one undo takes the whole turn back";
+
+        processor.getEdits().redo();
+        GuiTest::dispatchQueuedMessages();
+        EXPECT_EQ (slider.getValue(), turned) << name;
+    }
 }

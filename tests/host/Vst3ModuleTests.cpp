@@ -59,20 +59,35 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
 
     const auto& params = plugin->getParameters();
 
-    // The 97 parameters, then the wrapper's own (bypass, and program once there are programs).
+    // The 97 parameters, the 30 of the voices' filters and drives, then the wrapper's
+    // own (bypass, and program once there are programs).
     juce::StringArray names;
     for (auto* p : params)
         names.add (p->getName (100));
 
-    ASSERT_GE (names.size(), 98);
-    EXPECT_LE (names.size(), 99);
+    constexpr int ownParameters = 97 + 30;
+    ASSERT_GE (names.size(), ownParameters + 1);
+    EXPECT_LE (names.size(), ownParameters + 2);
     const auto wrapperOwn = static_cast<int> (names.contains ("Bypass")) + static_cast<int> (names.contains ("Program"));
-    EXPECT_EQ (names.size() - wrapperOwn, 97) << names.joinIntoString (", ");
+    EXPECT_EQ (names.size() - wrapperOwn, ownParameters) << names.joinIntoString (", ");
     EXPECT_EQ (names[0], "Selected Pattern");
     EXPECT_EQ (names[1], "Voice 1 Toggle");
     EXPECT_EQ (names[5], "Voice 1 Start Frequency");
     EXPECT_EQ (names[14], "Track 1");
     EXPECT_EQ (names[96], "Track 6 Speed");
+    EXPECT_EQ (names[97], "Voice 1 Filter Mode");
+    EXPECT_EQ (names[98], "Voice 1 Filter Cutoff");
+    EXPECT_EQ (names[101], "Voice 1 Drive");
+    EXPECT_EQ (names[126], "Voice 6 Drive");
+
+    // The new ranges as the host sees them: four modes, Off first; the cutoff's
+    // 2 kHz default on its 20 Hz..20 kHz exponential sweep; the envelope centred.
+    EXPECT_EQ (params[97]->getText (0.0f, 100), "0");
+    EXPECT_EQ (params[97]->getText (1.0f, 100), "3");
+    EXPECT_EQ (params[97]->getDefaultValue(), 0.0f);
+    EXPECT_NEAR (params[98]->getDefaultValue(), std::log (100.0) / std::log (1000.0), 1.0e-4);
+    EXPECT_NEAR (params[100]->getDefaultValue(), 0.5f, 1.0e-6f);
+    EXPECT_EQ (params[101]->getDefaultValue(), 0.0f);
     EXPECT_TRUE (names.contains ("Bypass"));
 
     // Defaults as the host sees them (normalised).

@@ -148,6 +148,18 @@ expect 0 "(1069 x 802)" "$screenshot" --choke-group 1:1 --choke-group 2:1 --step
     --step-condition 1:1:fill --step-condition 1:3:first --out repeats.png
 expect 0 "(1069 x 802)" "$screenshot" --readout "6:Release 2" --out readout.png
 
+# --set turns host parameters by their plain values after the program has loaded,
+# and refuses a parameter the plug-in lacks or a value outside its range.
+expect 2 'sabro-host render --one-shot: --set: the plug-in has no parameter "VOICE7 DRIVE"' "$host" render --one-shot --voice 1 --set "VOICE7 DRIVE=1" --out refused.wav
+expect 2 "sabro-host render --one-shot: --set: VOICE1 DRIVE takes 0..1, not 3" "$host" render --one-shot --voice 1 --set "VOICE1 DRIVE=3" --out refused.wav
+expect 2 'sabro-host render --one-shot: --set needs ID=VALUE (a host parameter and its plain value), not "VOICE1 DRIVE"' "$host" render --one-shot --voice 1 --set "VOICE1 DRIVE" --out refused.wav
+expect 2 'sabro-screenshot: --filter-page needs a voice 1..6, not "7"' "$screenshot" --filter-page 7 --out refused.png
+[ ! -e refused.wav ] && [ ! -e refused.png ] || fail "a refused --set or --filter-page wrote a file"
+expect 0 "(voice 1, " "$host" render --one-shot --voice 1 --out plain.wav
+expect 0 "(voice 1, " "$host" render --one-shot --voice 1 --set "VOICE1 FILTER MODE=1" --set "VOICE1 FILTER CUTOFF=300" --set "VOICE1 DRIVE=0.6" --out shaped.wav
+! cmp -s plain.wav shaped.wav || fail "--set left the hit as it was"
+expect 0 "(1069 x 802)" "$screenshot" --set "VOICE2 FILTER MODE=2" --filter-page 2 --filter-page 6 --out filter-page.png
+
 # The programs, numbered from 0; a unique start of a name picks its program.
 expect 0 "  0  1 Taiko" "$host" programs
 grep -qx " 13  QK808" out.txt || fail "QK808 is not listed as program 13: $(cat out.txt)"

@@ -136,6 +136,39 @@ TEST (RealtimeSafety, TheLv2FollowingItsHostsPositionsStaysAllocationFree)
     p.setPlayHead (nullptr);
 }
 
+TEST (RealtimeSafety, ShapedVoicesAndNoteVelocityStayAllocationFree)
+{
+    ORBDrumAudioProcessor p;
+    TestPlayHead playHead;
+    p.setPlayHead (&playHead);
+    p.prepareToPlay (48000.0, 256);
+    p.getSettings().getVelocitySetting().setValueNotifyingHost (1.0f);
+
+    auto& state = p.getValueTreeState();
+    const auto set = [&] (int voice, CharacterParam c, float plain) {
+        auto* parameter = state.getParameter (ParameterIds::voice (voice, c));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+
+    for (int v = 1; v <= 6; ++v)
+    {
+        set (v, CharacterParam::filterMode, (float) (v % 4));
+        set (v, CharacterParam::resonance, 1.0f);
+        set (v, CharacterParam::envelopeAmount, v % 2 == 0 ? 1.0f : -1.0f);
+        set (v, CharacterParam::drive, v % 3 == 0 ? 0.0f : 0.8f);
+    }
+
+    const auto counts = playGuarded (p, playHead, 400, [&] (int block, juce::MidiBuffer& midi) {
+        // The knobs move while the hits ring (outside the guard, like the host's automation).
+        midi.addEvent (juce::MidiMessage::noteOn (1 + block % 6, 60, (juce::uint8) (1 + block % 127)), block % 256);
+        set (1 + block % 6, CharacterParam::cutoff, 20.0f * std::pow (1000.0f, (float) (block % 17) / 16.0f));
+    });
+
+    EXPECT_EQ (counts.allocations, 0u);
+    EXPECT_EQ (counts.locks, 0u);
+    p.setPlayHead (nullptr);
+}
+
 TEST (RealtimeSafety, AFullPeriodOfDeviceMidiStaysAllocationFree)
 {
     // The Standalone app on JACK: a period's MIDI comes with the period, up to what

@@ -38,9 +38,42 @@ namespace
         { "ACTIVE TRACK # SPEED", "Track # Speed", 1.0f, 10.0f, 7.0f, 10 },
     };
 
+    // The five filter and drive parameters of voice n, in host order after the first 97.
+    const Expected perVoiceCharacter[] = {
+        { "VOICE# FILTER MODE", "Voice # Filter Mode", 0.0f, 3.0f, 0.0f, 4 },
+        { "VOICE# FILTER CUTOFF", "Voice # Filter Cutoff", 20.0f, 20000.0f, 2000.0f, continuous },
+        { "VOICE# FILTER RESONANCE", "Voice # Filter Resonance", 0.0f, 1.0f, 0.0f, stepped },
+        { "VOICE# FILTER ENVELOPE", "Voice # Filter Envelope", -1.0f, 1.0f, 0.0f, stepped },
+        { "VOICE# DRIVE", "Voice # Drive", 0.0f, 1.0f, 0.0f, stepped },
+    };
+
     juce::RangedAudioParameter& ranged (juce::AudioProcessorParameter* p)
     {
         return *dynamic_cast<juce::RangedAudioParameter*> (p);
+    }
+}
+
+namespace
+{
+    /** defaultTolerance: the cutoff's 2 kHz is a hair off its curve's nearest value. */
+    void expectParameter (juce::RangedAudioParameter& p, const Expected& e, int n, double defaultTolerance = 1.0e-4)
+    {
+        const auto number = juce::String (n);
+
+        EXPECT_EQ (p.getParameterID(), juce::String (e.idSuffix).replace ("#", number));
+        EXPECT_EQ (p.getName (100), juce::String (e.nameSuffix).replace ("#", number));
+        EXPECT_FLOAT_EQ (p.getNormalisableRange().start, e.minimum) << p.getParameterID();
+        EXPECT_FLOAT_EQ (p.getNormalisableRange().end, e.maximum) << p.getParameterID();
+        EXPECT_NEAR (p.convertFrom0to1 (p.getDefaultValue()), e.defaultValue, defaultTolerance) << p.getParameterID();
+        if (e.numSteps == stepped)
+            EXPECT_FLOAT_EQ (p.getNormalisableRange().interval, 0.01f) << p.getParameterID();
+        else
+            EXPECT_EQ (p.getNumSteps(), e.numSteps) << p.getParameterID();
+        EXPECT_TRUE (p.isAutomatable());
+        EXPECT_FALSE (p.isMetaParameter());
+        EXPECT_EQ (p.getLabel(), juce::String());
+        EXPECT_EQ (p.getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID&> (p).getVersionHint(), 1);
     }
 }
 
@@ -48,7 +81,7 @@ TEST (ParameterLayout, NinetySevenParametersInHostOrder)
 {
     ORBDrumAudioProcessor processor;
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 97);
+    ASSERT_EQ (params.size(), 97 + 6 * CharacterParams::count);
 
     auto& pattern = ranged (params[0]);
     EXPECT_EQ (pattern.getParameterID(), "PATTERN");
@@ -61,29 +94,16 @@ TEST (ParameterLayout, NinetySevenParametersInHostOrder)
     for (int n = 1; n <= 6; ++n)
     {
         for (size_t k = 0; k < std::size (perVoice); ++k)
-        {
-            const auto& e = perVoice[k];
-            auto& p = ranged (params[1 + (n - 1) * 16 + (int) k]);
-            const auto number = juce::String (n);
+            expectParameter (ranged (params[1 + (n - 1) * 16 + (int) k]), perVoice[k], n);
 
-            EXPECT_EQ (p.getParameterID(), juce::String (e.idSuffix).replace ("#", number));
-            EXPECT_EQ (p.getName (100), juce::String (e.nameSuffix).replace ("#", number));
-            EXPECT_FLOAT_EQ (p.getNormalisableRange().start, e.minimum) << p.getParameterID();
-            EXPECT_FLOAT_EQ (p.getNormalisableRange().end, e.maximum) << p.getParameterID();
-            EXPECT_NEAR (p.convertFrom0to1 (p.getDefaultValue()), e.defaultValue, 1.0e-4) << p.getParameterID();
-            if (e.numSteps == stepped)
-                EXPECT_FLOAT_EQ (p.getNormalisableRange().interval, 0.01f) << p.getParameterID();
-            else
-                EXPECT_EQ (p.getNumSteps(), e.numSteps) << p.getParameterID();
-            EXPECT_TRUE (p.isAutomatable());
-            EXPECT_FALSE (p.isMetaParameter());
-            EXPECT_EQ (p.getLabel(), juce::String());
-            EXPECT_EQ (p.getCategory(), juce::AudioProcessorParameter::genericParameter);
-            EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID&> (p).getVersionHint(), 1);
-        }
+        // The filter and drive come after all 97, voice by voice.
+        for (size_t k = 0; k < std::size (perVoiceCharacter); ++k)
+            expectParameter (ranged (params[97 + (n - 1) * CharacterParams::count + (int) k]), perVoiceCharacter[k], n, 1.0e-3);
     }
 
     EXPECT_EQ (ranged (params[96]).getParameterID(), "ACTIVE TRACK 6 SPEED");
+    EXPECT_EQ (ranged (params[97]).getParameterID(), "VOICE1 FILTER MODE");
+    EXPECT_EQ (ranged (params.getLast()).getParameterID(), "VOICE6 DRIVE");
 }
 
 TEST (ParameterLayout, FrequencyCurveIsAnExponentialSweep)
