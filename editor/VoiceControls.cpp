@@ -106,7 +106,8 @@ namespace ORB
     {
         auto& knob = getKnob (p);
         const auto kind = VoiceParams::info (p).readout;
-        bindKnob (knob, ParameterIds::voice (voice + 1, p), [kind] (double value) { return TooltipText::readout (kind, value); }, state, edits);
+        bindKnob (
+            knob, ParameterIds::voice (voice + 1, p), [kind] (double value) { return TooltipText::readout (kind, value); }, state, edits);
 
         knob.rightClickAction = [this, p] {
             if (onKnobRightClick != nullptr)
@@ -117,7 +118,8 @@ namespace ORB
     void VoiceControls::configureCharacterKnob (CharacterParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
     {
         const auto kind = CharacterParams::info (p).readout;
-        bindKnob (getCharacterKnob (p), ParameterIds::voice (voice + 1, p), [kind] (double value) { return TooltipText::readout (kind, value); }, state, edits);
+        bindKnob (
+            getCharacterKnob (p), ParameterIds::voice (voice + 1, p), [kind] (double value) { return TooltipText::readout (kind, value); }, state, edits);
     }
 
     void VoiceControls::addTo (juce::Component& parent)

@@ -75,10 +75,8 @@ TEST (VoiceCharacterInTheProcessor, ShapedVoicesSoundTheSameOnEveryPath)
                     if (! shape && ! unshaped.empty())
                         continue;
 
-                    ORBDrumAudioProcessor p;
-                    p.getEngine().setRenderingPath (path);
+                    ORBDrumAudioProcessor p (DrumEngine::Options { path, 5 });
                     p.setCurrentProgram (13);
-                    p.getEngine().seedSkipDraws (5);
 
                     if (shape)
                         for (size_t i = 0; i < shaped.size(); ++i)
