@@ -121,20 +121,33 @@ namespace ORB
             return (juce::int64) std::llround ((ppq - startPpq) * 60.0 * sampleRate / bpm);
         }
 
+        /** A count of samples or bars as a host's 64-bit fields can hold it: a song
+            position far beyond any song saturates instead of overflowing. */
+        static juce::int64 countOf (double value)
+        {
+            constexpr auto largest = 9.2e18; // just below 2^63
+            if (! (std::abs (value) < largest))
+                return value > 0.0 ? std::numeric_limits<juce::int64>::max()
+                                   : (value < 0.0 ? std::numeric_limits<juce::int64>::min() : 0);
+
+            return (juce::int64) std::llround (value);
+        }
+
         juce::Optional<juce::AudioPlayHead::PositionInfo> TransportPlayHead::getPosition() const
         {
             const auto ppq = ppqAt (position);
             const auto bar = std::floor (ppq / quartersPerBar);
 
             // The song timeline starts at PPQ 0, so the render's first sample sits startPpq into it.
-            const auto songSample = (juce::int64) std::llround (startPpq * 60.0 * sampleRate / bpm) + position;
+            const auto startSample = countOf (startPpq * 60.0 * sampleRate / bpm);
+            const auto songSample = startSample > std::numeric_limits<juce::int64>::max() - position ? startSample : startSample + position;
 
             PositionInfo info;
             info.setBpm (bpm);
             info.setTimeSignature (TimeSignature { quartersPerBar, 4 });
             info.setPpqPosition (ppq);
             info.setPpqPositionOfLastBarStart (bar * quartersPerBar);
-            info.setBarCount ((juce::int64) bar);
+            info.setBarCount (countOf (bar));
             info.setTimeInSamples (songSample);
             info.setTimeInSeconds ((double) songSample / sampleRate);
             info.setIsPlaying (isPlaying);
