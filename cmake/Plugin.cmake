@@ -64,6 +64,7 @@ sabro_add_layer(patterns DEPENDS engine base SOURCES
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
     patterns/Lane.cpp
+    patterns/MidiLearn.cpp
     patterns/PatternBank.cpp
     patterns/PatternMidiFile.cpp
     patterns/PatternMirror.cpp
@@ -126,6 +127,7 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/LayoutTable.cpp
     editor/LengthButtonAttachment.cpp
     editor/LogoButton.cpp
+    editor/MidiLearnMenu.cpp
     editor/ModulationSlider.cpp
     editor/PanParameterSlider.cpp
     editor/ParameterButton.cpp

@@ -19,33 +19,6 @@ namespace ORB
         attachment = std::make_unique<SliderEditAttachment> (edits, value, *this);
     }
 
-    void ParameterSlider::mouseDown (const juce::MouseEvent& e)
-    {
-        rightButtonGesture = e.mods.isRightButtonDown();
-
-        if (! rightButtonGesture)
-        {
-            juce::Slider::mouseDown (e);
-            return;
-        }
-
-        if (rightClickAction != nullptr)
-            rightClickAction();
-    }
-
-    void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
-    {
-        // The slider would otherwise keep dragging with the state of an earlier left press.
-        if (! rightButtonGesture)
-            juce::Slider::mouseDrag (e);
-    }
-
-    void ParameterSlider::mouseUp (const juce::MouseEvent& e)
-    {
-        if (! std::exchange (rightButtonGesture, false))
-            juce::Slider::mouseUp (e);
-    }
-
     void ParameterSlider::paint (juce::Graphics& g)
     {
         juce::Slider::paint (g);

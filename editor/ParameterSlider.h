@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/RightClickSlider.h"
 #include "editor/SliderEditAttachment.h"
 
 #include <functional>
@@ -10,7 +11,7 @@ namespace ORB
     /** A voice knob: a rotary slider bound to one host parameter, with a value arc,
         a tooltip computed when asked for, and a right-click action of its own
         instead of a drag. */
-    class ParameterSlider : public juce::Slider
+    class ParameterSlider : public RightClickSlider<juce::Slider>
     {
     public:
         ParameterSlider();
@@ -19,15 +20,9 @@ namespace ORB
         /** Binds the knob to a value; each turn of it is one undoable step. */
         void attach (EditOperations&, const ModelValue&);
 
-        /** Called on a right-button press; the knob itself does not move. */
-        std::function<void()> rightClickAction;
-
         /** The tooltip; by default the knob's value as a plain number. */
         std::function<juce::String()> tooltipText;
 
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
         juce::String getTooltip() override;
 
@@ -46,8 +41,6 @@ namespace ORB
         static void strokeArc (juce::Graphics&, const ArcGeometry&, float fromAngle, float toAngle, juce::Colour);
 
     private:
-        bool rightButtonGesture = false;
-
         // Last, so the binding goes before the slider it drives.
         std::unique_ptr<SliderEditAttachment> attachment;
 

@@ -9,6 +9,7 @@ namespace ORB
         const juce::Identifier changeProperty { "midiPatternChange" };
         const juce::Identifier exportProperty { "midiExportNotes" };
         const juce::Identifier tuningProperty { "midiNoteTuning" };
+        const juce::Identifier voiceNotesProperty { "midiVoiceNotes" };
 
         juce::Identifier chokeGroupProperty (int voice)
         {
@@ -35,7 +36,9 @@ namespace ORB
           generalMidiExport (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.generalMidiDrums, id ("midiExportNotes"),
                                                                                               "Export General MIDI drums", false)),
           ownTuning (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.ownTuning, id ("midiNoteTuning"),
-                                                                                      "MIDI notes keep the voice's tuning", false))
+                                                                                      "MIDI notes keep the voice's tuning", false)),
+          generalMidiVoices (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.generalMidiVoices, id ("midiVoiceNotes"),
+                                                                                              "Play voices from General MIDI drums", false))
     {
         for (int v = 0; v < Sequencer::numTracks; ++v)
         {
@@ -93,6 +96,11 @@ namespace ORB
         else
             miscData.removeProperty (exportProperty, nullptr);
 
+        if (voicesPlayFromGeneralMidiDrums())
+            miscData.setProperty (voiceNotesProperty, generalMidi, nullptr);
+        else
+            miscData.removeProperty (voiceNotesProperty, nullptr);
+
         if (notesKeepOwnTuning())
             miscData.setProperty (tuningProperty, voiceTuning, nullptr);
         else
@@ -114,6 +122,7 @@ namespace ORB
         changeAtOnce->setValueNotifyingHost (miscData[changeProperty].toString() == atOnce ? 1.0f : 0.0f);
         generalMidiExport->setValueNotifyingHost (miscData[exportProperty].toString() == generalMidi ? 1.0f : 0.0f);
         ownTuning->setValueNotifyingHost (miscData[tuningProperty].toString() == voiceTuning ? 1.0f : 0.0f);
+        generalMidiVoices->setValueNotifyingHost (miscData[voiceNotesProperty].toString() == generalMidi ? 1.0f : 0.0f);
 
         // A group out of range (a damaged or later state) reads as none.
         for (int v = 0; v < Sequencer::numTracks; ++v)

@@ -29,7 +29,7 @@ namespace ORB
     class FMVoice final : public DrumVoiceBase
     {
     public:
-        using ParameterSources = std::array<std::atomic<float>*, (size_t) VoiceParams::count>;
+        using ParameterSources = std::array<const std::atomic<float>*, (size_t) VoiceParams::count>;
 
         FMVoice() noexcept = default;
         ~FMVoice() override = default;

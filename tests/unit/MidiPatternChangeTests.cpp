@@ -174,23 +174,27 @@ TEST (MidiPatternChange, SettingsAreSavedOnlyWhenSetAndUndoable)
     edits.setValue (ModelValue::host (settings.getPatternChannelSetting()), settings.normalisedChannel (12));
     edits.setValue (ModelValue::host (settings.getChangeAtOnceSetting()), 1.0f);
     edits.setValue (ModelValue::host (settings.getGeneralMidiExportSetting()), 1.0f);
+    edits.setValue (ModelValue::host (settings.getGeneralMidiVoicesSetting()), 1.0f);
 
     const auto saved = saveState (p);
     const auto miscData = juce::ValueTree::readFromData (saved.getData(), saved.getSize()).getChildWithName ("miscData");
     EXPECT_EQ ((int) miscData["midiPatternChannel"], 12);
     EXPECT_EQ (miscData["midiPatternChange"].toString(), "now");
     EXPECT_EQ (miscData["midiExportNotes"].toString(), "gm");
+    EXPECT_EQ (miscData["midiVoiceNotes"].toString(), "gm");
 
     ORBDrumAudioProcessor restored;
     restoreState (restored, saved);
     EXPECT_EQ (restored.getSettings().getPatternChannel(), 12);
     EXPECT_TRUE (restored.getSettings().changesAtOnce());
     EXPECT_TRUE (restored.getSettings().exportsGeneralMidiDrums());
+    EXPECT_TRUE (restored.getSettings().voicesPlayFromGeneralMidiDrums());
 
     // A state without them (every older state) sets the defaults.
     restoreState (restored, defaults);
     EXPECT_EQ (restored.getSettings().getPatternChannel(), 0);
     EXPECT_FALSE (restored.getSettings().changesAtOnce());
+    EXPECT_FALSE (restored.getSettings().voicesPlayFromGeneralMidiDrums());
 
     while (edits.undo())
     {
