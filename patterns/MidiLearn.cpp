@@ -212,6 +212,9 @@ namespace ORB
         if (! juce::isPositiveAndNotGreaterThan (controller, lastLearnableController) || channel < 1 || channel > 16)
             return;
 
+        if (pauses.load() > 0)
+            return;
+
         const auto key = keyOf (channel, controller);
         auto target = none;
 

@@ -40,6 +40,7 @@ namespace ORB
           (followAudioThread, on a timer, and first thing in a save). Until then the
           recorded controller moves the waiting control, so every message of it goes
           to the same control whatever the moment.
+        - while a state is restored (Pause, an atomic count), controllers move nothing.
     */
     class MidiLearn : public ControllerInput,
                       private juce::Timer
@@ -101,6 +102,21 @@ namespace ORB
         void write (juce::ValueTree& miscData);
         void read (const juce::ValueTree& miscData);
 
+        /** While one lives (a state restore, any thread), controllers move nothing: what
+            they would move is being replaced, and a value set in the middle of that could
+            sound while the state saves the restored one. Nests. */
+        class Pause
+        {
+        public:
+            explicit Pause (MidiLearn& l) noexcept : learn (l) { learn.pauses.fetch_add (1); }
+            ~Pause() { learn.pauses.fetch_sub (1); }
+
+        private:
+            MidiLearn& learn;
+
+            JUCE_DECLARE_NON_COPYABLE (Pause)
+        };
+
         //==============================================================================
         /** Audio thread. */
         void controllerMoved (int channel, int controller, int value) noexcept override;
@@ -124,6 +140,7 @@ namespace ORB
         std::array<std::atomic<int>, numControls> mappings;
         std::atomic<int> armed { none }; // the control waiting to learn
         std::atomic<int> heard { none }; // heardOf (that control, the first controller that moved it)
+        std::atomic<int> pauses { 0 };   // restores under way
 
         // What the audio thread sets: each knob and speed, and the swing of each pattern.
         std::array<juce::RangedAudioParameter*, numControls> parameters {};

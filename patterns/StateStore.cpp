@@ -117,6 +117,7 @@ namespace ORB
             // bank nor loads them from it until the whole state is in, and then reloads
             // the selected pattern from the new bank.
             const auto hold = model.holdMirror();
+            const MidiLearn::Pause quiet (learnt);
             const juce::ScopedLock scope (lock);
             HandOverPoints::reached ("state restore: started");
 
@@ -148,8 +149,7 @@ namespace ORB
             }
         }
 
-        // The controllers first: one that arrives from here on moves a control of the
-        // new state, whose value is either restored after it or already in.
+        // The controllers first, so they are the new state's when the pause ends.
         if (controllers == Controllers::fromState)
             learnt.read (restoredPatterns);
 

@@ -42,7 +42,8 @@ namespace ORB
 
         Save and restore may come from any thread; they take turns. Each holds the
         pattern mirror while it works (see PatternMirror), so the audio thread sees the
-        old state or the new one and never stores one pattern's values into another.
+        old state or the new one and never stores one pattern's values into another; a
+        restore also pauses the learnt MIDI controllers (see MidiLearn).
     */
     class StateStore
     {

@@ -289,7 +289,7 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
     {
         SCOPED_TRACE (arrival.what);
         harness.blockMidi.clear();
-        harness.blockMidi.addEvent (juce::MidiMessage::controllerEvent (1, arrival.number, 127), 0);
+        harness.blockMidi.addEvent (juce::MidiMessage::controllerEvent (1, arrival.number, 77), 0); // a value no kit holds
 
         for (const auto& operation : operations)
         {
@@ -304,6 +304,17 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
                 const auto result = harness.runWithBlockAt (operation, i);
                 EXPECT_TRUE (result.state == sequential[0].state || result.state == sequential[1].state)
                     << differenceAt (result.state, sequential[0].state);
+
+                // And what plays is what is saved: no value the controller set hides
+                // behind a value the state kept from a restore.
+                ORBDrumAudioProcessor reopened;
+                restoreState (reopened, result.state);
+                for (auto* parameter : harness.getProcessor().getParameters())
+                {
+                    const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                    const auto* saved = reopened.getValueTreeState().getParameter (ranged->paramID);
+                    EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getValue()), saved->convertFrom0to1 (saved->getValue()), 1.0e-4f) << ranged->paramID;
+                }
             }
         }
     }
