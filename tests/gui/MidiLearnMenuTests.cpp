@@ -21,12 +21,10 @@ namespace
         return false;
     }
 
+    /** A controller, then the message thread's hand-over, which the window hears. */
     void controllerBlock (ORBDrumAudioProcessor& p, int channel, int number, int value)
     {
-        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 64);
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, value), 10);
-        p.processBlock (buffer, midi);
+        TestHost::runControllerBlock (p, channel, number, value, 10);
         p.getMidiLearn().followAudioThread();
     }
 }

@@ -221,12 +221,7 @@ TEST (WindowBeforeAudio, ClicksShowAndTheSpeedBoxFollowsTheLiveValuesBeforeAnyAu
 TEST_F (WindowHandOver, ALearntControllerWhileTheLanesAreBeingBoundMovesTheSwingTheBarShows)
 {
     auto& learn = processor.getMidiLearn();
-    const auto controllerBlock = [this] (int value) {
-        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 64);
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, value), 0);
-        processor.processBlock (buffer, midi);
-    };
+    const auto controllerBlock = [this] (int value) { TestHost::runControllerBlock (processor, 1, 21, value); };
 
     learn.learn (MidiLearn::swingControl);
     controllerBlock (0);

@@ -209,19 +209,10 @@ TEST (HandOver, AnEditRightAfterAPatternSelectionLandsInTheSelectedPatternWithAu
 
 namespace
 {
-    /** A controller that moves a control: a block with it, and the message thread's
-        hand-over after it. */
-    void controllerBlock (ORBDrumAudioProcessor& p, int number, int value)
-    {
-        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 32);
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), 0);
-        p.processBlock (buffer, midi);
-    }
-
+    /** A controller that moves a control, and the message thread's hand-over after it. */
     void moveController (ORBDrumAudioProcessor& p, int number, int value)
     {
-        controllerBlock (p, number, value);
+        runControllerBlock (p, 1, number, value);
         p.getMidiLearn().followAudioThread();
     }
 
@@ -263,7 +254,7 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
     using P = ORBDrumAudioProcessor;
     const std::vector<InterleavingHarness::Operation> operations {
         { "learn a controller another control follows", {}, [pan] (P& p) { p.getMidiLearn().learn (pan); } },
-        { "hand over a controller just learnt", [pan] (P& p) { p.getMidiLearn().learn (pan); controllerBlock (p, 20, 90); },
+        { "hand over a controller just learnt", [pan] (P& p) { p.getMidiLearn().learn (pan); runControllerBlock (p, 1, 20, 90); },
           [] (P& p) { p.getMidiLearn().followAudioThread(); } },
         { "stop waiting", [pan] (P& p) { p.getMidiLearn().learn (pan); }, [pan] (P& p) { p.getMidiLearn().stopLearning (pan); } },
         { "forget", {}, [level] (P& p) { p.getMidiLearn().forget (level); } },

@@ -188,16 +188,22 @@ namespace
     }
 }
 
-TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
+namespace
 {
-    // Each way of exporting, played back with the voices played from its channels.
-    struct Case
+    /** A pattern exported with one note map, played back with the voices played from
+        channels 1-6 or from the drums. */
+    struct PlaybackCase
     {
         const char* what;
         PatternMidiFile::NoteMap notes;
         bool voicesFromDrums;
     };
-    const Case cases[] {
+}
+
+TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
+{
+    // Each way of exporting, played back with the voices played from its channels.
+    const PlaybackCase cases[] {
         { "channels 1-6, note 60", PatternMidiFile::NoteMap::voiceChannels, false },
         { "General MIDI drums on channel 10", PatternMidiFile::NoteMap::generalMidiDrums, true },
     };
@@ -229,13 +235,7 @@ TEST (PatternMidiFile, EachWayOfPlayingTheVoicesIgnoresTheOtherExportsNotes)
 {
     // The voices answer one map at a time: channels 1-6 leave the drums' notes on
     // channel 10 silent, and the drums leave channels 1-6 silent.
-    struct Case
-    {
-        const char* what;
-        PatternMidiFile::NoteMap notes;
-        bool voicesFromDrums;
-    };
-    const Case cases[] {
+    const PlaybackCase cases[] {
         { "drums' notes, voices from channels 1-6", PatternMidiFile::NoteMap::generalMidiDrums, false },
         { "channels 1-6, voices from the drums", PatternMidiFile::NoteMap::voiceChannels, true },
     };
