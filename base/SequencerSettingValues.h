@@ -18,6 +18,21 @@ namespace ORB
         static constexpr int firstPatternNote = 36; // C1 selects pattern A
         static constexpr int generalMidiDrumChannel = 10;
 
+        /** The General MIDI drum notes of voices 1..6, by their default roles: kick,
+            snare, closed hat, open hat, tom, clap. Patterns are exported with them and,
+            when the voices play from that channel, these notes play the voices. */
+        static constexpr std::array<int, Sequencer::numTracks> generalMidiDrumNotes { 36, 38, 42, 46, 45, 39 };
+
+        /** The voice (0-based) a General MIDI drum note plays, or -1 for none. */
+        static constexpr int voiceOfGeneralMidiNote (int note) noexcept
+        {
+            for (int v = 0; v < Sequencer::numTracks; ++v)
+                if (generalMidiDrumNotes[(size_t) v] == note)
+                    return v;
+
+            return -1;
+        }
+
         /** The channel (1..16) whose notes select patterns, or 0 for none. */
         int patternChannel() const noexcept
         {
@@ -30,6 +45,10 @@ namespace ORB
 
         /** Whether exported patterns use the General MIDI drum notes. */
         bool exportsGeneralMidiDrums() const noexcept { return generalMidiDrums.load (std::memory_order_relaxed) != 0.0f; }
+
+        /** Whether the voices answer the General MIDI drum notes on channel 10 rather
+            than any note on channels 1..6. */
+        bool voicesPlayFromGeneralMidiDrums() const noexcept { return generalMidiVoices.load (std::memory_order_relaxed) != 0.0f; }
 
         /** Whether MIDI notes leave their voice at its own tuning. */
         bool notesKeepOwnTuning() const noexcept { return ownTuning.load (std::memory_order_relaxed) != 0.0f; }
@@ -45,6 +64,7 @@ namespace ORB
         // 0 (off) or a channel 7..16 as the index 1..10; the others 0 or 1.
         std::atomic<float> patternChannelChoice { 0.0f }, changeAtOnce { 0.0f }, generalMidiDrums { 0.0f }, ownTuning { 0.0f };
         std::atomic<float> noteVelocity { 0.0f };
+        std::atomic<float> generalMidiVoices { 0.0f };
 
         // Per voice: 0 (none) or a group 1..3.
         std::array<std::atomic<float>, Sequencer::numTracks> chokeGroups {};

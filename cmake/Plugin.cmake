@@ -76,6 +76,7 @@ sabro_add_layer(patterns DEPENDS engine base SOURCES
     patterns/EditOperations.cpp
     patterns/Lane.cpp
     patterns/LoadedKit.cpp
+    patterns/MidiLearn.cpp
     patterns/PatternBank.cpp
     patterns/PatternMidiFile.cpp
     patterns/PatternMirror.cpp
@@ -140,6 +141,7 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/LengthButtonAttachment.cpp
     editor/KitNameButton.cpp
     editor/LogoButton.cpp
+    editor/MidiLearnMenu.cpp
     editor/ModulationSlider.cpp
     editor/PanParameterSlider.cpp
     editor/ParameterButton.cpp

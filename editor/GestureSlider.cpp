@@ -17,6 +17,15 @@ namespace ORB
         bubble = newBubble;
     }
 
+    bool GestureSlider::takePress (const juce::MouseEvent& e)
+    {
+        if (! e.mods.isRightButtonDown() || rightClickAction == nullptr)
+            return false;
+
+        rightClickAction();
+        return true;
+    }
+
     bool GestureSlider::isResetClick (const juce::ModifierKeys& mods) noexcept
     {
         // On macOS a Ctrl-click is the right click; Cmd takes its place there.

@@ -28,6 +28,9 @@ namespace ORB
         /** The value as a person reads it ("548 Hz", "C:M 7:7"), for the bubble. */
         std::function<juce::String()> valueText;
 
+        /** Called on a right-button press in place of a drag (the window's menus). */
+        std::function<void()> rightClickAction;
+
         /** Where the value shows while the slider moves; nullptr: nowhere. The bubble
             outlives the slider. */
         void showValueIn (ValueBubble*) noexcept;
@@ -42,8 +45,9 @@ namespace ORB
         virtual SliderEditAttachment* getEditAttachment() const noexcept = 0;
 
         /** Offered every press that is not a reset before the slider drags: returns
-            whether the slider took it, so that no drag follows. */
-        virtual bool takePress (const juce::MouseEvent&) { return false; }
+            whether the slider took it, so that no drag follows. By default a right
+            press runs rightClickAction, where there is one. */
+        virtual bool takePress (const juce::MouseEvent&);
 
         void startedDragging() override;
         void stoppedDragging() override;

@@ -20,9 +20,6 @@ namespace ORB
         /** Binds the knob to a value; each turn of it is one undoable step. */
         void attach (EditOperations&, const ModelValue&);
 
-        /** Called on a right-button press; the knob itself does not move. */
-        std::function<void()> rightClickAction;
-
         void paint (juce::Graphics&) override;
 
         /** valueText; by default the knob's value as a plain number. */

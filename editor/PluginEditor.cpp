@@ -1,5 +1,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/LayoutTable.h"
+#include "editor/MidiLearnMenu.h"
+#include "editor/OwnLookMenu.h"
 #include "base/HandOverPoints.h"
 #include "patterns/PatternMidiFile.h"
 #include "look/LookResources.h"
@@ -103,6 +105,7 @@ namespace ORB
         edits.getLoadedKit().addListener (this);
 
         swingSlider.setLookAndFeel (&trackLook);
+        swingSlider.rightClickAction = [this] { showLearnMenu (swingSlider, MidiLearn::swingControl); };
         addAndMakeVisible (swingSlider);
         fillButton.setLookAndFeel (&trackLook);
         addAndMakeVisible (fillButton);
@@ -122,7 +125,10 @@ namespace ORB
         for (int v = 0; v < Sequencer::numTracks; ++v)
         {
             auto& voice = *voices[(size_t) v];
-            voice.onKnobRightClick = [this] (VoiceParam parameter) { laneSelector.selectLane (parameter); };
+            voice.onKnobRightClick = [this, v] (VoiceParam parameter) {
+                laneSelector.selectLane (parameter);
+                showLearnMenu (voices[(size_t) v]->getKnob (parameter), MidiLearn::knobControl (v, parameter));
+            };
             voice.getMenuButton().onDragOut = [this, v] { dragVoiceOut (v); };
             voice.onPageTurned = [this, v] { repaint (designSpace().toPixels (LayoutTable::voicePanel (v))); };
             voice.getMenuButton().setTooltip ("Voice " + juce::String (v + 1) + ": drag it onto a sampler or a track of the host to drop one hit as a WAV file; "
@@ -131,10 +137,17 @@ namespace ORB
 
             for (int i = 0; i < VoiceControls::numKnobs; ++i)
                 voice.getKnob (static_cast<VoiceParam> (i)).showValueIn (&valueBubble);
+
+            for (int i = 0; i < CharacterParams::count; ++i)
+                if (i != CharacterParams::index (CharacterParam::filterMode))
+                    voice.getCharacterKnob (static_cast<CharacterParam> (i)).showValueIn (&valueBubble);
         }
 
-        for (auto& track : tracks)
+        for (int t = 0; t < Sequencer::numTracks; ++t)
         {
+            auto& track = tracks[(size_t) t];
+            auto& speedBox = track->getSpeedBox();
+            speedBox.rightClickAction = [this, &speedBox, t] { showLearnMenu (speedBox, MidiLearn::speedControl (t)); };
             track->addTo (*this);
 
             for (int k = 0; k < TrackControls::numSteps; ++k)
@@ -451,9 +464,11 @@ namespace ORB
         };
 
         // Played back into this instrument, General MIDI drums on the pattern channel
-        // would switch patterns instead of sounding: the two never share channel 10.
+        // would switch patterns instead of sounding: the drums, exported or played,
+        // never share channel 10 with the pattern changes.
         const auto drumChannel = SequencerSettings::generalMidiDrumChannel;
         const auto drumsExported = settings.exportsGeneralMidiDrums();
+        const auto drumsPlayed = settings.voicesPlayFromGeneralMidiDrums();
         const auto patternsOnDrumChannel = settings.getPatternChannel() == drumChannel;
 
         juce::PopupMenu channels;
@@ -461,7 +476,7 @@ namespace ORB
         channels.addItem ("Off", true, settings.getPatternChannel() == 0, set (channelSetting, 0.0f));
         for (int channel = SequencerSettings::firstPatternChannel; channel <= SequencerSettings::lastPatternChannel; ++channel)
         {
-            const auto blocked = channel == drumChannel && drumsExported && ! patternsOnDrumChannel;
+            const auto blocked = channel == drumChannel && (drumsExported || drumsPlayed) && ! patternsOnDrumChannel;
             channels.addItem ("Channel " + juce::String (channel) + (blocked ? " (the General MIDI drums' channel)" : ""),
                               ! blocked, settings.getPatternChannel() == channel, set (channelSetting, settings.normalisedChannel (channel)));
         }
@@ -477,6 +492,13 @@ namespace ORB
         notes.addItem ("Channels 1-6, note 60", true, ! drumsExported, set (generalMidi, 0.0f));
         notes.addItem (juce::String ("General MIDI drums on channel 10") + (drumsBlocked ? " (channel 10 selects patterns)" : ""),
                        ! drumsBlocked, drumsExported, set (generalMidi, 1.0f));
+
+        juce::PopupMenu voicesFrom;
+        auto& playedDrums = settings.getGeneralMidiVoicesSetting();
+        const auto playedDrumsBlocked = patternsOnDrumChannel && ! drumsPlayed;
+        voicesFrom.addItem ("Channels 1-6", true, ! drumsPlayed, set (playedDrums, 0.0f));
+        voicesFrom.addItem (juce::String ("General MIDI drums on channel 10") + (playedDrumsBlocked ? " (channel 10 selects patterns)" : ""),
+                            ! playedDrumsBlocked, drumsPlayed, set (playedDrums, 1.0f));
 
         juce::PopupMenu tuning;
         auto& ownTuning = settings.getOwnTuningSetting();
@@ -494,9 +516,23 @@ namespace ORB
         menu.addSubMenu ("Pattern changes take effect", timing);
         menu.addSeparator();
         menu.addSubMenu ("Patterns dragged out as MIDI", notes);
+        menu.addSubMenu ("Play voices from", voicesFrom);
         menu.addSubMenu ("MIDI notes on channels 1-6", tuning);
         menu.addSubMenu ("MIDI note velocity", velocity);
         return menu;
+    }
+
+    juce::PopupMenu ORBDrumAudioProcessorEditor::createLearnMenu (const juce::String& title, int control)
+    {
+        juce::PopupMenu menu;
+        menu.addSectionHeader (title);
+        MidiLearnMenu::addItems (menu, drumProcessor.getMidiLearn(), control);
+        return menu;
+    }
+
+    void ORBDrumAudioProcessorEditor::showLearnMenu (juce::Component& target, int control)
+    {
+        OwnLookMenu::show (target, createLearnMenu (target.getTitle(), control), juce::PopupMenu::Options().withTargetComponent (&target));
     }
 
     juce::File ORBDrumAudioProcessorEditor::writePatternFile (int pattern)

@@ -111,6 +111,11 @@ namespace ORB
         /** The sequencer's settings as the gear's menu shows them. */
         juce::PopupMenu createSettingsMenu();
 
+        /** A control's MIDI learn menu (see MidiLearn's control indices), titled with
+            the control's name, and its opening beside the control on a right click. */
+        juce::PopupMenu createLearnMenu (const juce::String& title, int control);
+        void showLearnMenu (juce::Component& target, int control);
+
         /** Writes a pattern as a MIDI file in the temporary folder, ready to be dropped
             on a host's track; dragging a pattern letter out of the window drags it. */
         juce::File writePatternFile (int pattern);

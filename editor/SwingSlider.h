@@ -7,7 +7,8 @@ namespace ORB
     /** The selected pattern's swing: a small bar from 50 % (straight) to 75 %, with
         its value written on it. Each drag is one undoable step; the window binds it
         to the pattern selected at the moment, as it does the step grid's lanes (a
-        drag finishes on the pattern it started on, see BoundSlider).
+        drag finishes on the pattern it started on, see BoundSlider). A right click
+        runs rightClickAction instead (the window's MIDI learn menu).
     */
     class SwingSlider : public BoundSlider
     {

@@ -69,7 +69,7 @@ namespace ORB
         ConditionButton& getConditionButton (int step) noexcept { return conditionButtons[(size_t) step]; }
         juce::TextButton& getMinusButton() noexcept { return minus; }
         juce::TextButton& getPlusButton() noexcept { return plus; }
-        juce::ComboBox& getSpeedBox() noexcept { return speed; }
+        ParameterComboBox& getSpeedBox() noexcept { return speed; }
         juce::TextButton& getDiceButton() noexcept { return dice; }
         juce::TextButton& getClearButton() noexcept { return clear; }
 

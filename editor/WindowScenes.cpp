@@ -1,5 +1,7 @@
 #include "editor/WindowScenes.h"
 #include "editor/PluginEditor.h"
+#include "base/ParameterIds.h"
+#include "plugin/PluginProcessor.h"
 
 namespace ORB
 {
@@ -30,5 +32,89 @@ namespace ORB
     {
         auto& knob = window.voices[(size_t) voice]->getKnob (parameter);
         window.valueBubble.show (knob, knob.valueText());
+    }
+
+    namespace
+    {
+        juce::Component* findByTitle (juce::Component& parent, const juce::String& title)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (child->getTitle() == title)
+                    return child;
+
+                if (auto* found = findByTitle (*child, title))
+                    return found;
+            }
+
+            return nullptr;
+        }
+    }
+
+    bool WindowScenes::learnController (ORBDrumAudioProcessorEditor& window, const juce::String& title, int channel, int number)
+    {
+        auto control = -1;
+        juce::RangedAudioParameter* shown = nullptr;
+
+        for (int v = 0; v < Sequencer::numTracks; ++v)
+        {
+            for (int k = 0; k < VoiceParams::numKnobs; ++k)
+            {
+                auto& knob = window.voices[(size_t) v]->getKnob (static_cast<VoiceParam> (k));
+                if (knob.getTitle() == title)
+                    control = MidiLearn::knobControl (v, static_cast<VoiceParam> (k));
+            }
+
+            if (window.tracks[(size_t) v]->getSpeedBox().getTitle() == title)
+            {
+                control = MidiLearn::speedControl (v);
+                shown = &window.drumProcessor.getPatternModel().liveParameter (v, ModelValue::TrackValue::speed);
+            }
+        }
+
+        if (window.swingSlider.getTitle() == title)
+        {
+            control = MidiLearn::swingControl;
+            shown = window.swingSlider.getBoundObject();
+        }
+
+        if (control < 0)
+            return false;
+
+        if (control < MidiLearn::numKnobControls)
+            shown = window.drumProcessor.getValueTreeState().getParameter (ParameterIds::voice (control / VoiceParams::numKnobs + 1, static_cast<VoiceParam> (control % VoiceParams::numKnobs)));
+
+        // The controller's message carries the control's own value, so it stays put.
+        auto& learn = window.drumProcessor.getMidiLearn();
+        learn.learn (control);
+        juce::AudioBuffer<float> buffer (window.drumProcessor.getTotalNumOutputChannels(), 16);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, juce::roundToInt ((shown != nullptr ? shown->getValue() : 0.0f) * 127.0f)), 0);
+        window.drumProcessor.processBlock (buffer, midi);
+        learn.followAudioThread();
+        return true;
+    }
+
+    bool WindowScenes::openMenu (ORBDrumAudioProcessorEditor& window, const juce::String& title)
+    {
+        if (window.settingsButton.getTitle() == title)
+        {
+            window.settingsButton.showMenu();
+            return true;
+        }
+
+        auto* control = findByTitle (window, title);
+        if (control == nullptr)
+            return false;
+
+        const auto centre = control->getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent press { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::rightButtonModifier,
+                                       juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                       juce::MouseInputSource::defaultTiltY, control, control, now, centre, now, 1, false };
+        control->mouseDown (press);
+        control->mouseUp (press.withNewPosition (centre));
+        return true;
     }
 }

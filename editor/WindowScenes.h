@@ -3,13 +3,16 @@
 #include "base/VoiceParameters.h"
 #include "patterns/Lane.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace ORB
 {
     class ORBDrumAudioProcessorEditor;
 
     /** Puts a window into a state a person would reach with the mouse, for the
         screenshot tool, which has no mouse: a lane of the step grid, the preset browser
-        open on a tab, the fill button showing the engine's switch, a knob's readout.
+        open on a tab, the fill button showing the engine's switch, a knob's readout,
+        a learnt controller and a control's menu.
 
         The window befriends this class; nothing else of the window is reached this
         way. Message thread only.
@@ -38,6 +41,17 @@ namespace ORB
 
         /** Shows a knob's value beside it, as while the knob is dragged (voice 0-based). */
         static void showKnobReadout (ORBDrumAudioProcessorEditor&, int voice, VoiceParam);
+
+        /** Makes a control (by its title: a knob, "Swing", "Track 1 speed") follow a MIDI
+            controller, as its "Learn MIDI CC" and the controller's message would, at the
+            control's own value. Returns false when no control of the window learns by
+            that title. */
+        static bool learnController (ORBDrumAudioProcessorEditor&, const juce::String& title, int channel, int number);
+
+        /** Opens the menu of a control (by its title) as a right click would, or the
+            gear's settings menu ("Sequencer settings") as its click would. Returns false
+            when no control has that title. */
+        static bool openMenu (ORBDrumAudioProcessorEditor&, const juce::String& title);
 
     private:
         WindowScenes() = delete;

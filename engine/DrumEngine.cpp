@@ -215,22 +215,32 @@ namespace ORB
         const auto note = data[1] & 0x7f;
         const auto velocity = data[2] & 0x7f;
 
+        // Controllers on every channel, the pattern channel too, may move a control.
+        if (kind == 0xb0 && controllerInput != nullptr)
+            controllerInput->controllerMoved (channel + 1, note, velocity);
+
         if (channel + 1 == settings.patternChannel())
         {
             handlePatternChannelEvent (kind, note, velocity);
             return;
         }
 
-        if (channel >= numVoices)
+        // Voice n answers every note on channel n, or, played from the General MIDI
+        // drums, its drum's note on channel 10; the drum's note names the voice and
+        // leaves it at its own tuning.
+        const auto fromDrums = settings.voicesPlayFromGeneralMidiDrums();
+        const auto voiceIndex = ! fromDrums ? (channel < numVoices ? channel : -1)
+                                            : (channel + 1 == SequencerSettingValues::generalMidiDrumChannel ? SequencerSettingValues::voiceOfGeneralMidiNote (note) : -1);
+        if (voiceIndex < 0)
             return;
 
-        auto& voice = voices[(size_t) channel];
+        auto& voice = voices[(size_t) voiceIndex];
 
         if (kind == 0x90 && velocity > 0)
         {
             // A note either tunes its voice or, when the notes only say when to hit (a
             // pattern exported as MIDI and played back), leaves it at its own tuning.
-            if (settings.notesKeepOwnTuning())
+            if (fromDrums || settings.notesKeepOwnTuning())
                 voice.clearNoteFrequency();
             else if (! tuning.shouldFilterNote (note, channel))
                 voice.setNoteFrequency (tuning.noteFrequency (note, channel));
@@ -241,7 +251,7 @@ namespace ORB
                 voice.trigger (nullptr);
 
             // Chokes wait for the other notes and steps of the same sample.
-            notesHit |= 1u << channel;
+            notesHit |= 1u << voiceIndex;
         }
         else if (kind == 0x80 || kind == 0x90)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ControllerInput.h"
 #include "engine/EngineOptions.h"
 #include "engine/PatternSource.h"
 #include "base/FillSwitch.h"
@@ -32,8 +33,9 @@ namespace ORB
         neither allocates nor waits. What the window reads goes through the WindowFeed;
         what the engine reads of the patterns and settings goes through PatternSource
         and SequencerSettingValues, both made for the audio thread; the song position
-        is called on the audio thread alone, and so is a StepHitListener, set while
-        audio is stopped, which hears each step's hit.
+        is called on the audio thread alone, and so are a StepHitListener, set while
+        audio is stopped, which hears each step's hit, and a ControllerInput, which
+        hears each controller message.
     */
     class DrumEngine
     {
@@ -73,6 +75,10 @@ namespace ORB
         /** Who hears the hits the step clocks play, on the audio thread (null: no one).
             Set while audio is stopped; the listener must outlive its use here. */
         void setStepHitListener (StepHitListener* listenerToUse) noexcept { hitListener = listenerToUse; }
+
+        /** Who hears the controller messages, on the audio thread (null: no one). Set
+            while audio is stopped; it must outlive its use here. */
+        void setControllerInput (ControllerInput* inputToUse) noexcept { controllerInput = inputToUse; }
 
         //==============================================================================
         /** Audio thread: one block, written to every sample of every channel of the
@@ -160,6 +166,7 @@ namespace ORB
         bool patternStartPending = true; // the next running sample is where the pattern starts
 
         StepHitListener* hitListener = nullptr;
+        ControllerInput* controllerInput = nullptr;
 
         // Per voice, the samples left of the choke fade it is in (0: none).
         std::array<int, numVoices> chokeSamplesLeft {};

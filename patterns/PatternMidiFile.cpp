@@ -88,7 +88,7 @@ namespace ORB
         Destination destinationOf (int track, NoteMap map) noexcept
         {
             if (map == NoteMap::generalMidiDrums)
-                return { 10, generalMidiNotes[(size_t) track] };
+                return { SequencerSettingValues::generalMidiDrumChannel, generalMidiNotes[(size_t) track] };
 
             return { track + 1, 60 };
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/SequencerParameters.h"
+#include "base/SequencerSettingValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -38,7 +39,7 @@ namespace ORB
 
         /** The notes of the General MIDI drum map for tracks 1..6: kick, snare, closed
             hat, open hat, tom, clap. */
-        constexpr std::array<int, Sequencer::numTracks> generalMidiNotes { 36, 38, 42, 46, 45, 39 };
+        constexpr std::array<int, Sequencer::numTracks> generalMidiNotes = SequencerSettingValues::generalMidiDrumNotes;
 
         /** What one track of a pattern plays. */
         struct Track

@@ -10,6 +10,7 @@ namespace ORB
         const juce::Identifier exportProperty { "midiExportNotes" };
         const juce::Identifier tuningProperty { "midiNoteTuning" };
         const juce::Identifier velocityProperty { "midiNoteVelocity" };
+        const juce::Identifier voiceNotesProperty { "midiVoiceNotes" };
 
         juce::Identifier chokeGroupProperty (int voice)
         {
@@ -39,7 +40,9 @@ namespace ORB
           ownTuning (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.ownTuning, id ("midiNoteTuning"),
                                                                                       "MIDI notes keep the voice's tuning", false)),
           velocity (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.noteVelocity, id ("midiNoteVelocity"),
-                                                                                     "MIDI note velocity sets the level", false))
+                                                                                     "MIDI note velocity sets the level", false)),
+          generalMidiVoices (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.generalMidiVoices, id ("midiVoiceNotes"),
+                                                                                              "Play voices from General MIDI drums", false))
     {
         for (int v = 0; v < Sequencer::numTracks; ++v)
         {
@@ -97,6 +100,11 @@ namespace ORB
         else
             miscData.removeProperty (exportProperty, nullptr);
 
+        if (voicesPlayFromGeneralMidiDrums())
+            miscData.setProperty (voiceNotesProperty, generalMidi, nullptr);
+        else
+            miscData.removeProperty (voiceNotesProperty, nullptr);
+
         if (notesKeepOwnTuning())
             miscData.setProperty (tuningProperty, voiceTuning, nullptr);
         else
@@ -124,6 +132,7 @@ namespace ORB
         generalMidiExport->setValueNotifyingHost (miscData[exportProperty].toString() == generalMidi ? 1.0f : 0.0f);
         ownTuning->setValueNotifyingHost (miscData[tuningProperty].toString() == voiceTuning ? 1.0f : 0.0f);
         velocity->setValueNotifyingHost (miscData[velocityProperty].toString() == velocityLevel ? 1.0f : 0.0f);
+        generalMidiVoices->setValueNotifyingHost (miscData[voiceNotesProperty].toString() == generalMidi ? 1.0f : 0.0f);
 
         // A group out of range (a damaged or later state) reads as none.
         for (int v = 0; v < Sequencer::numTracks; ++v)

@@ -17,6 +17,9 @@ namespace ORB
           position (the default) or at once;
         - the notes a pattern is exported with as a MIDI file: this instrument's
           channels 1..6 at note 60 (the default) or the General MIDI drums on channel 10;
+        - where the voices are played from: any note on channels 1..6, voice n on channel
+          n (the default), or the General MIDI drum notes on channel 10, as patterns are
+          exported with them, so that such a file or a pad controller plays the kit;
         - what a MIDI note on channels 1..6 does to its voice's pitch: tune it to the
           note (the default), or leave the voice at its own tuning, so that a pattern
           exported as MIDI plays back as it was programmed;
@@ -31,7 +34,7 @@ namespace ORB
 
         State: properties of the "miscData" node, written only while they differ from
         the default: "midiPatternChannel" (7..16), "midiPatternChange" ("now"),
-        "midiExportNotes" ("gm"), "midiNoteTuning" ("voice"), "midiNoteVelocity" ("level") and "chokeGroup1" ..
+        "midiExportNotes" ("gm"), "midiVoiceNotes" ("gm"), "midiNoteTuning" ("voice"), "midiNoteVelocity" ("level") and "chokeGroup1" ..
         "chokeGroup6" (1..3, the group of that voice). A state without them has every
         setting at its default.
     */
@@ -51,6 +54,7 @@ namespace ORB
         juce::RangedAudioParameter& getGeneralMidiExportSetting() const noexcept { return *generalMidiExport; }
         juce::RangedAudioParameter& getOwnTuningSetting() const noexcept { return *ownTuning; }
         juce::RangedAudioParameter& getVelocitySetting() const noexcept { return *velocity; }
+        juce::RangedAudioParameter& getGeneralMidiVoicesSetting() const noexcept { return *generalMidiVoices; }
 
         /** A voice's (0-based) choke group: 0 (none) or 1..3. */
         juce::RangedAudioParameter& getChokeGroupSetting (int voice) const noexcept { return *chokeGroups[(size_t) voice]; }
@@ -66,6 +70,9 @@ namespace ORB
 
         /** Whether exported patterns use the General MIDI drum notes. */
         bool exportsGeneralMidiDrums() const noexcept;
+
+        /** Whether the voices answer the General MIDI drum notes on channel 10. Any thread. */
+        bool voicesPlayFromGeneralMidiDrums() const noexcept { return values.voicesPlayFromGeneralMidiDrums(); }
 
         /** Whether MIDI notes leave their voice at its own tuning. Any thread. */
         bool notesKeepOwnTuning() const noexcept;
@@ -89,7 +96,7 @@ namespace ORB
     private:
         SequencerSettingValues values;
         std::unique_ptr<juce::AudioParameterInt> patternChannel;
-        std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport, ownTuning, velocity;
+        std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport, ownTuning, velocity, generalMidiVoices;
         std::array<std::unique_ptr<juce::AudioParameterInt>, Sequencer::numTracks> chokeGroups;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerSettings)

@@ -40,10 +40,12 @@ namespace ORB
         }
     }
 
-    StateStore::StateStore (juce::AudioProcessorValueTreeState& p, PatternModel& m, SequencerSettings& s, std::atomic<bool>& restoredFlag)
+    StateStore::StateStore (juce::AudioProcessorValueTreeState& p, PatternModel& m, SequencerSettings& s, MidiLearn& l,
+                            std::atomic<bool>& restoredFlag)
         : parameters (p),
           model (m),
           settings (s),
+          learnt (l),
           restored (restoredFlag),
           patternTree (PatternTree::buildDefault())
     {
@@ -58,11 +60,14 @@ namespace ORB
 
         // What the audio thread changed (a pattern switch, a pattern chosen by MIDI) is
         // told first, so the parameter nodes below hold it even before the message
-        // thread's timer has passed it on.
+        // thread's timer has passed it on; so is what a learnt controller moved, and a
+        // controller just learnt is saved with the others.
+        learnt.followAudioThread();
         model.deliverPendingParameterChanges();
         model.syncBank();
         model.writePatternTree (patternTree);
         settings.write (patternTree);
+        learnt.write (patternTree);
 
         // A copy brings the parameter nodes up to date; the pattern tree is attached to
         // it only while it is written, so it never sits in the live parameter tree.
@@ -118,7 +123,7 @@ namespace ORB
         }
     }
 
-    bool StateStore::restore (const void* data, int sizeInBytes, Values values)
+    bool StateStore::restore (const void* data, int sizeInBytes, Values values, Controllers controllers)
     {
         // Anything that is not a whole state tree changes nothing at all: neither the
         // parameters nor the patterns the user has edited since the last save.
@@ -131,13 +136,16 @@ namespace ORB
             // bank nor loads them from it until the whole state is in, and then reloads
             // the selected pattern from the new bank.
             const auto hold = model.holdMirror();
+            const MidiLearn::Pause quiet (learnt);
             const juce::ScopedLock scope (lock);
             HandOverPoints::reached ("state restore: started");
 
             // The parameter tree compares what it restores with what it last heard;
-            // a pattern the audio thread chose from MIDI must have been heard of.
+            // a pattern the audio thread chose from MIDI, or a value a learnt controller
+            // moved, must have been heard of.
+            learnt.followAudioThread();
             model.deliverPendingParameterChanges();
-            replace (tree, values);
+            replace (tree, values, controllers);
             hold.handOverForReload();
         }
 
@@ -146,7 +154,7 @@ namespace ORB
         return true;
     }
 
-    void StateStore::replace (juce::ValueTree tree, Values values)
+    void StateStore::replace (juce::ValueTree tree, Values values, Controllers controllers)
     {
         // The first pattern node is the bank's; none stays in the parameter tree, so a
         // stale copy can never be written back beside the current one.
@@ -159,6 +167,10 @@ namespace ORB
                 tree.removeChild (i, nullptr);
             }
         }
+
+        // The controllers first, so they are the new state's when the pause ends.
+        if (controllers == Controllers::fromState)
+            learnt.read (restoredPatterns);
 
         dropNonFiniteParameterValues (tree, parameters);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "patterns/MidiLearn.h"
 #include "patterns/PatternModel.h"
 #include "patterns/SequencerSettings.h"
 
@@ -28,7 +29,7 @@ namespace ORB
         default, so a state that uses none of them is byte for byte what it was:
         - "swing" on a "pattern" + p node: that pattern's swing, 0.5..0.75 (absent:
           0.5, straight);
-        - "midiPatternChannel", "midiPatternChange", "midiExportNotes", "midiNoteTuning" on "miscData":
+        - "midiPatternChannel", "midiPatternChange", "midiExportNotes", "midiVoiceNotes", "midiNoteTuning" on "miscData":
           the sequencer's settings (see SequencerSettings);
         - "chokeGroup1".."chokeGroup6" on "miscData": a voice's choke group, 1..3 (absent:
           none);
@@ -41,16 +42,20 @@ namespace ORB
         - "Repeats" on a "step" + s node: how often the step's hit plays, 2..8 (absent:
           once); "Condition" on it: when the step plays, "1:2".."8:8", "first",
           "not first", "fill", "not fill" (absent: always).
+        - a "midiLearn" node in "miscData": the controllers learnt by the window's
+          controls (see MidiLearn; absent: none). Only a restore that asks for them
+          takes them (the host's); programs, presets, undo and redo keep the instance's.
 
         Save and restore may come from any thread; they take turns. Each holds the
         pattern mirror while it works (see PatternMirror), so the audio thread sees the
-        old state or the new one and never stores one pattern's values into another.
+        old state or the new one and never stores one pattern's values into another; a
+        restore also pauses the learnt MIDI controllers (see MidiLearn).
     */
     class StateStore
     {
     public:
         /** restored is raised after every restore that took a tree. */
-        StateStore (juce::AudioProcessorValueTreeState&, PatternModel&, SequencerSettings&, std::atomic<bool>& restored);
+        StateStore (juce::AudioProcessorValueTreeState&, PatternModel&, SequencerSettings&, MidiLearn&, std::atomic<bool>& restored);
 
         /** The stream of the whole state, the mirrored pattern's live values included. */
         void save (juce::MemoryBlock& destination);
@@ -62,13 +67,20 @@ namespace ORB
             asLoaded  // a factory program: saved as the parameters hold them
         };
 
+        /** Whether a restore takes the learnt MIDI controllers the state holds. */
+        enum class Controllers
+        {
+            kept,     // a program, a preset, undo and redo: the instance keeps its own
+            fromState // the host's restore: the state's, none where it holds none
+        };
+
         /** Restores from a stream. Anything that is not a whole "Parameters" tree changes
             nothing and returns false. */
-        bool restore (const void* data, int sizeInBytes, Values = Values::asStored);
+        bool restore (const void* data, int sizeInBytes, Values = Values::asStored, Controllers = Controllers::kept);
 
     private:
         /** Parameters, bank and settings from a whole state tree, while the mirror is held. */
-        void replace (juce::ValueTree, Values);
+        void replace (juce::ValueTree, Values, Controllers);
 
         /** A parameter value as a restore brought it, and the normalised value it became. */
         struct RestoredValue
@@ -88,6 +100,7 @@ namespace ORB
         juce::AudioProcessorValueTreeState& parameters;
         PatternModel& model;
         SequencerSettings& settings;
+        MidiLearn& learnt;
         std::atomic<bool>& restored;
 
         // The bank as last saved or restored; a child of the saved root only while it is written.

@@ -1,6 +1,7 @@
 #include "plugin/ParameterLayout.h"
 #include "base/ParameterIds.h"
 #include "base/PlainValueParameter.h"
+#include "base/RawValueParameter.h"
 
 #include <cmath>
 #include <limits>
@@ -99,10 +100,12 @@ namespace ORB
                 const auto name = "Voice " + juce::String (n) + info.displaySuffix;
                 const auto& r = info.range;
 
+                // The voices read the raw value these publish, which a value set on the
+                // audio thread (a learned MIDI controller) reaches at once.
                 if (r.isInteger)
-                    return std::make_unique<juce::AudioParameterInt> (identifier, name, (int) r.start, (int) r.end, (int) info.defaultValue);
+                    return std::make_unique<RawValueParameter<juce::AudioParameterInt>> (identifier, name, (int) r.start, (int) r.end, (int) info.defaultValue);
 
-                return std::make_unique<juce::AudioParameterFloat> (identifier, name, knobRange (r), info.defaultValue);
+                return std::make_unique<RawValueParameter<juce::AudioParameterFloat>> (identifier, name, knobRange (r), info.defaultValue);
             }
 
             // The parameters the TrackSequencers read publish their plain values (see PlainValueParameter).

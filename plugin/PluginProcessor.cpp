@@ -34,13 +34,15 @@ namespace ORB
           parameters (*this, nullptr, StateIds::parameters, ParameterLayout::create()),
           mtsClient (std::make_unique<MtsClient> (std::move (tuningLibrary))),
           model (parameters),
-          state (parameters, model, settings, feed.stateRestored),
+          learnt (parameters, model),
+          state (parameters, model, settings, learnt, feed.stateRestored),
           clipboards (parameters, model),
           edits (model, clipboards, state, programs, loadedKit, static_cast<std::uint32_t> (std::time (nullptr))),
           engine (model, settings.getValues(), *mtsClient, feed, engineOptions)
     {
         bindParameters();
         mapOutputChannels();
+        engine.setControllerInput (&learnt);
 
         // A new instance starts with the default program, which it reports as current.
         programs.select (programs.getCurrent(), state);
@@ -66,10 +68,7 @@ namespace ORB
         {
             FMVoice::ParameterSources voiceSources {};
             for (int k = 0; k < VoiceParams::count; ++k)
-            {
-                voiceSources[(size_t) k] = parameters.getRawParameterValue (ParameterIds::voice (n, static_cast<VoiceParam> (k)));
-                jassert (voiceSources[(size_t) k] != nullptr);
-            }
+                voiceSources[(size_t) k] = plain (ParameterIds::voice (n, static_cast<VoiceParam> (k)));
 
             engine.setVoiceSources (n - 1, voiceSources);
 
@@ -240,7 +239,7 @@ namespace ORB
 
     void ORBDrumAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
-        if (state.restore (data, sizeInBytes))
+        if (state.restore (data, sizeInBytes, StateStore::Values::asStored, StateStore::Controllers::fromState))
         {
             edits.getHistory().invalidate();
             engine.getFillSwitch().requestNoteRelease();

@@ -5,6 +5,7 @@
 #include "base/WindowFeed.h"
 #include "patterns/Clipboards.h"
 #include "patterns/EditOperations.h"
+#include "patterns/MidiLearn.h"
 #include "patterns/PatternModel.h"
 #include "patterns/ProgramList.h"
 #include "patterns/SequencerSettings.h"
@@ -30,6 +31,8 @@ namespace ORB
         - model: the pattern bank and the rule that mirrors the selected pattern in the
           live "ACTIVE TRACK" parameters (PatternModel);
         - settings: the sequencer's own settings, saved with the state (SequencerSettings);
+        - MIDI learn: the controllers that move the window's controls (MidiLearn), which
+          the engine tells of each controller message;
         - state: saving and restoring the whole state (StateStore);
         - programs: the factory presets offered to the host (ProgramList);
         - clipboards and edits: the window's edits, each one undoable (EditOperations);
@@ -89,7 +92,8 @@ namespace ORB
 
         /** The host's state calls. A restore by the host replaces what the edit history
             refers to, so it also empties that history; it also ends a fill the fill
-            note holds (see FillSwitch), as does a program change. */
+            note holds (see FillSwitch), as does a program change. It brings the state's
+            learnt MIDI controllers, which a program change keeps. */
         void getStateInformation (juce::MemoryBlock& destData) override;
         void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -103,6 +107,7 @@ namespace ORB
         PatternModel& getPatternModel() noexcept { return model; }
         EditOperations& getEdits() noexcept { return edits; }
         const SequencerSettings& getSettings() const noexcept { return settings; }
+        MidiLearn& getMidiLearn() noexcept { return learnt; }
         DrumEngine& getEngine() noexcept { return engine; }
         WindowFeed& getWindowFeed() noexcept { return feed; }
 
@@ -132,6 +137,7 @@ namespace ORB
         WindowFeed feed;
         PatternModel model;
         SequencerSettings settings;
+        MidiLearn learnt;
         StateStore state;
         ProgramList programs;
         LoadedKit loadedKit;

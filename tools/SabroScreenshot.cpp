@@ -5,6 +5,7 @@
 //                    [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]
 //                    [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--readout VOICE:KNOB]
 //                    [--set ID=VALUE ...] [--filter-page VOICE ...]
+//                    [--learn CONTROL:CHANNEL:NUMBER ...] [--menu CONTROL]
 //                    [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
@@ -22,9 +23,12 @@
 // --fill latches fill on; --readout shows a knob's value beside it, as while it is
 // dragged (the knob by its parameter's name, "2:Frequency Start"); --set turns a
 // host parameter to a plain value; --filter-page turns a voice panel to its filter
-// and drive, as a click on its number does; --crop keeps only that rectangle of the
-// window (in pixels), which must lie inside it. Every wrong argument is refused with
-// the reason (exit code 2).
+// and drive, as a click on its number does; --learn makes a control (by its title:
+// "Voice 1 Level", "Swing", "Track 2 speed") follow a MIDI controller, and --menu
+// draws the menu a right click on a control opens ("Sequencer settings": the
+// gear's) over the window; --crop keeps only that rectangle of the window (in
+// pixels), which must lie inside it. Every wrong argument is refused with the
+// reason (exit code 2).
 // Needs a display: run it under xvfb-run -a on a headless machine.
 
 #include "CommandLine.h"
@@ -42,9 +46,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#if JUCE_LINUX
+ #include "../tests/support/XErrorTolerance.h"
+#endif
+
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <tuple>
 
 using namespace ORB;
 
@@ -74,7 +83,9 @@ namespace
         std::vector<ModelValue> stepValues;             // repeats and conditions of the selected pattern ...
         std::vector<int> stepPlainValues;               // ... and their plain values
         bool fill = false;
-        std::optional<std::pair<int, VoiceParam>> readout; // 0-based voice and its knob
+        std::optional<std::pair<int, VoiceParam>> readout;      // 0-based voice and its knob
+        std::vector<std::tuple<juce::String, int, int>> learnt; // control title, channel, number
+        juce::String menu;
         juce::Rectangle<int> crop;
         juce::File out;
     };
@@ -86,6 +97,7 @@ namespace
                   "                        [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]\n"
                   "                        [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--readout VOICE:KNOB]\n"
                   "                        [--set ID=VALUE ...] [--filter-page VOICE ...]\n"
+                  "                        [--learn CONTROL:CHANNEL:NUMBER ...] [--menu CONTROL]\n"
                   "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n"
                   "\n"
                   "  --program N          a factory program by number, from 0 ("
@@ -105,11 +117,14 @@ namespace
                                                 "                       (the knob by its parameter's name: Level, Pan, Frequency Start .. Release 2)\n"
                                                 "  --set ID=VALUE       sets a host parameter to a plain value, e.g. \"VOICE1 DRIVE=0.5\"\n"
                                                 "  --filter-page V      shows voice V's filter and drive (1..6)\n"
+                                                "  --learn C:CH:N       makes control C (its title, \"Voice 1 Level\", \"Swing\", \"Track 2 speed\")\n"
+                                                "                       follow controller N (0..119) on channel CH (1..16)\n"
+                                                "  --menu C             draws the menu a right click on control C opens (\"Sequencer settings\": the gear's)\n"
                                                 "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
                                                 "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
                                                 "  --play-beats N       plays N beats on the app's transport first\n"
                                                 "  --out FILE.png       the PNG to write (over a file, never a folder)\n"
-                                                "--choke-group, --step-repeats, --step-condition, --set and --filter-page repeat; every other option is given once.\n"
+                                                "--choke-group, --step-repeats, --step-condition, --set, --filter-page and --learn repeat; every other option is given once.\n"
                                                 "Needs a display: run it under xvfb-run -a on a headless machine.\n";
     }
 
@@ -138,10 +153,10 @@ namespace
     {
         const OptionReader reader (args, 1,
                                    { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
-                                     "--choke-group", "--step-repeats", "--step-condition", "--readout", "--crop", "--play-beats", "--out",
+                                     "--choke-group", "--step-repeats", "--step-condition", "--readout", "--learn", "--menu", "--crop", "--play-beats", "--out",
                                      ParameterSettings::option, "--filter-page" },
                                    { "--standalone", "--fill" },
-                                   { "--choke-group", "--step-repeats", "--step-condition", ParameterSettings::option, "--filter-page" });
+                                   { "--choke-group", "--step-repeats", "--step-condition", ParameterSettings::option, "--filter-page", "--learn" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
@@ -230,6 +245,20 @@ namespace
                            + value + "\"";
 
                 command.readout = std::pair { *voice - 1, knob->parameter };
+            }
+            else if (option.name == "--learn")
+            {
+                const auto fields = juce::StringArray::fromTokens (value, ":", {});
+                const auto channel = CommandLine::integer (fields[fields.size() - 2], 1, 16);
+                const auto number = CommandLine::integer (fields[fields.size() - 1], 0, MidiLearn::lastLearnableController);
+                if (fields.size() < 3 || ! channel || ! number)
+                    return "--learn needs CONTROL:CHANNEL:NUMBER (channel 1..16, controller 0..119), not \"" + value + "\"";
+
+                command.learnt.emplace_back (juce::StringArray (fields.begin(), fields.size() - 2).joinIntoString (":"), *channel, *number);
+            }
+            else if (option.name == "--menu")
+            {
+                command.menu = value;
             }
             else if (option.name == "--crop")
             {
@@ -451,8 +480,63 @@ namespace
             dispatchQueuedMessages();
         }
 
+        juce::Image image;
+        for (const auto& [title, channel, number] : command.learnt)
+            if (! WindowScenes::learnController (*editor, title, channel, number))
+                return CommandLine::refuse (toolName, "--learn: no control of the window learns by the title \"" + title + "\"");
+
         const auto area = command.crop.isEmpty() ? editor->getLocalBounds() : command.crop;
-        const auto image = editor->createComponentSnapshot (area, true, 1.0f);
+        if (command.menu.isEmpty())
+        {
+            image = editor->createComponentSnapshot (area, true, 1.0f);
+        }
+        else
+        {
+#if JUCE_LINUX
+            // A menu is a window of its own, which a bare virtual display (no window
+            // manager) answers with X errors that are no fault of the drawing.
+            XErrorTolerance::install();
+#endif
+
+            if (! WindowScenes::openMenu (*editor, command.menu))
+                return CommandLine::refuse (toolName, "--menu: no control of the window has the title \"" + command.menu + "\"");
+
+            dispatchQueuedMessages();
+
+            // The menu opens in a desktop window of its own, placed by the control's place
+            // in the window; it is drawn over the window's picture there, which shows what
+            // the click changed (a knob's lane).
+            // Without a crop the picture grows to take in a menu that reaches past the window.
+            std::vector<juce::Component*> menus;
+            auto canvas = editor->getLocalBounds();
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+            {
+                if (auto* window = desktop.getComponent (i); window != nullptr && window != editor.get() && window->isVisible())
+                {
+                    menus.push_back (window);
+                    canvas = canvas.getUnion (window->getScreenBounds() - editor->getScreenPosition());
+                }
+            }
+
+            if (! command.crop.isEmpty())
+                canvas = editor->getLocalBounds();
+
+            image = juce::Image (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+            juce::Graphics g (image);
+            g.drawImageAt (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), -canvas.getX(), -canvas.getY());
+            for (auto* window : menus)
+            {
+                const auto at = window->getScreenPosition() - editor->getScreenPosition() - canvas.getPosition();
+                g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), at.x, at.y);
+            }
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            dispatchQueuedMessages();
+            if (! command.crop.isEmpty())
+                image = image.getClippedImage (area);
+        }
+
         editor.reset();
 
         command.out.deleteFile();

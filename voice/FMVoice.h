@@ -41,8 +41,8 @@ namespace ORB
     class FMVoice final : public DrumVoiceBase
     {
     public:
-        using ParameterSources = std::array<std::atomic<float>*, (size_t) VoiceParams::count>;
-        using CharacterSources = std::array<std::atomic<float>*, (size_t) CharacterParams::count>;
+        using ParameterSources = std::array<const std::atomic<float>*, (size_t) VoiceParams::count>;
+        using CharacterSources = std::array<const std::atomic<float>*, (size_t) CharacterParams::count>;
 
         FMVoice() noexcept = default;
         ~FMVoice() override = default;

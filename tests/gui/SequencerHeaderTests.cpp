@@ -112,6 +112,49 @@ TEST_F (SequencerHeader, TheGearSetsWhetherNoteVelocitySetsTheLevel)
     EXPECT_FALSE (processor.getSettings().notesFollowVelocity());
 }
 
+namespace
+{
+    /** A submenu of the settings menu, by its name (null when there is none). */
+    const juce::PopupMenu* subMenuOf (const juce::PopupMenu& menu, const juce::String& name)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == name)
+                return it.getItem().subMenu.get();
+        return nullptr;
+    }
+}
+
+TEST_F (SequencerHeader, TheVoicesPlayFromChannels1To6OrTheDrumsOnChannel10NeverBesideThePatternChanges)
+{
+    const auto& settings = processor.getSettings();
+    auto& history = processor.getEdits().getHistory();
+    const auto drums = juce::String ("General MIDI drums on channel 10");
+
+    auto menu = EditorInspector (*editor).createSettingsMenu();
+    const auto* voicesFrom = subMenuOf (menu, "Play voices from");
+    ASSERT_NE (voicesFrom, nullptr);
+    EXPECT_TRUE (isTicked (*voicesFrom, "Channels 1-6"));
+    ASSERT_TRUE (choose (*voicesFrom, drums));
+    EXPECT_TRUE (settings.voicesPlayFromGeneralMidiDrums());
+    EXPECT_FALSE (settings.exportsGeneralMidiDrums()) << "the export keeps its own setting";
+    EXPECT_EQ (history.getUndoName(), "Play voices from General MIDI drums");
+
+    // Played from channel 10, the drums keep the pattern changes off it.
+    menu = EditorInspector (*editor).createSettingsMenu();
+    EXPECT_TRUE (isTicked (*subMenuOf (menu, "Play voices from"), drums));
+    EXPECT_FALSE (isEnabled (menu, "Channel 10 (the General MIDI drums' channel)"));
+
+    // Undone, channel 10 may select patterns; then the drums cannot be chosen.
+    ASSERT_TRUE (processor.getEdits().undo());
+    EXPECT_FALSE (settings.voicesPlayFromGeneralMidiDrums());
+    menu = EditorInspector (*editor).createSettingsMenu();
+    ASSERT_TRUE (choose (menu, "Channel 10"));
+    menu = EditorInspector (*editor).createSettingsMenu();
+    voicesFrom = subMenuOf (menu, "Play voices from");
+    EXPECT_FALSE (isEnabled (*voicesFrom, drums + " (channel 10 selects patterns)"));
+    EXPECT_TRUE (isTicked (*voicesFrom, "Channels 1-6"));
+}
+
 TEST_F (SequencerHeader, DraggingAPatternLetterOutWritesItAsAMidiFile)
 {
     editor->setSize (1264, 948);

@@ -217,3 +217,39 @@ TEST (WindowBeforeAudio, ClicksShowAndTheSpeedBoxFollowsTheLiveValuesBeforeAnyAu
     }
     GuiTest::dispatchQueuedMessages();
 }
+
+TEST_F (WindowHandOver, ALearntControllerWhileTheLanesAreBeingBoundMovesTheSwingTheBarShows)
+{
+    auto& learn = processor.getMidiLearn();
+    const auto controllerBlock = [this] (int value) { TestHost::runControllerBlock (processor, 1, 21, value); };
+
+    learn.learn (MidiLearn::swingControl);
+    controllerBlock (0);
+    learn.followAudioThread();
+    editor->timerCallback();
+
+    // The host switches to C; while the window binds its lanes to C, the controller
+    // turns the swing up, before the message thread has told anyone.
+    TestHost::setPlain (processor, ParameterIds::pattern, 2.0f);
+    TestHost::runBlock (processor);
+    {
+        bool moved = false;
+        const HandOverObserver midway ([&] (const juce::String& place) {
+            if (place == "window: binding lanes" && ! std::exchange (moved, true))
+                controllerBlock (127);
+        });
+
+        editor->timerCallback();
+        ASSERT_TRUE (moved);
+    }
+
+    learn.followAudioThread();
+    editor->timerCallback();
+
+    const auto& bank = processor.getPatternModel().getBank();
+    auto& swing = EditorInspector (*editor).getSwingSlider();
+    EXPECT_EQ (swing.getPattern(), 2);
+    EXPECT_EQ (bank.swing (2).getValue(), 1.0f) << "the selected pattern's swing moved";
+    EXPECT_EQ (swing.getValue(), 0.75) << "and the bar shows it";
+    EXPECT_EQ (bank.swing (0).getValue(), 0.0f) << "pattern A's swing, which the controller left, stays where it put it";
+}

@@ -181,6 +181,9 @@ expect 2 'sabro-screenshot: --toggle-step needs TRACK:STEP (track 1..6, step 1..
 expect 2 "sabro-screenshot: --play-beats needs --standalone" "$screenshot" --play-beats 2 --out s.png
 expect 2 'sabro-screenshot: --readout needs VOICE:KNOB (voice 1..6, a knob by its name: Level, Pan,' "$screenshot" --readout 2:Algorithm --out s.png
 expect 2 'sabro-screenshot: --readout needs VOICE:KNOB' "$screenshot" --readout 7:Level --out s.png
+expect 2 'sabro-screenshot: --learn needs CONTROL:CHANNEL:NUMBER (channel 1..16, controller 0..119), not "Swing:1:120"' "$screenshot" --learn Swing:1:120 --out s.png
+expect 2 'sabro-screenshot: --learn: no control of the window learns by the title "Voice 1 Algorithm"' "$screenshot" --learn "Voice 1 Algorithm:1:7" --out s.png
+expect 2 'sabro-screenshot: --menu: no control of the window has the title "Nothing"' "$screenshot" --menu Nothing --out s.png
 expect 2 "sabro-screenshot: --program 27 is out of range" "$screenshot" --program 27 --out s.png
 [ ! -e s.png ] || fail "a refused screenshot wrote a file"
 expect 0 "(1000 x 750)" "$screenshot" --size 1000x750 --out s.png

@@ -285,3 +285,39 @@ TEST (RealtimeSafety, TheAppsOwnTransportAndItsDevicesMidiStayAllocationFree)
     EXPECT_EQ (counts.locks, 0u);
     p->setPlayHead (nullptr);
 }
+
+TEST (RealtimeSafety, LearntControllersMoveTheirControlsWithoutAllocatingOrLocking)
+{
+    ORBDrumAudioProcessor p;
+    TestPlayHead playHead;
+    p.setPlayHead (&playHead);
+    p.prepareToPlay (48000.0, 256);
+
+    // A knob on a logarithmic range, the swing and a speed learnt; the last one waits
+    // to learn while the controllers arrive.
+    auto& learn = p.getMidiLearn();
+    const int learnt[] { MidiLearn::knobControl (0, VoiceParam::frequencyStart), MidiLearn::swingControl, MidiLearn::speedControl (2) };
+    for (int i = 0; i < 3; ++i)
+    {
+        learn.learn (learnt[i]);
+        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 256);
+        juce::MidiBuffer cc;
+        cc.addEvent (juce::MidiMessage::controllerEvent (1 + i, 20 + i, 64), 0);
+        p.processBlock (buffer, cc);
+        learn.followAudioThread();
+        ASSERT_TRUE (learn.controllerOf (learnt[i]).has_value());
+    }
+    learn.learn (MidiLearn::knobControl (5, VoiceParam::level));
+
+    const auto counts = playGuarded (p, playHead, 400, [&] (int block, juce::MidiBuffer& midi) {
+        for (int i = 0; i < 3; ++i)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1 + i, 20 + i, (block * 13 + i) % 128), (block * 31 + i * 50) % 256);
+        midi.addEvent (juce::MidiMessage::controllerEvent (9, 7, block % 128), 100);
+    });
+
+    EXPECT_EQ (counts.allocations, 0u);
+    EXPECT_EQ (counts.locks, 0u);
+    const auto& swing = p.getPatternModel().getBank().swing (p.getPatternModel().getSelectedPattern());
+    EXPECT_EQ (swing.getValue(), (float) ((399 * 13 + 1) % 128) / 127.0f) << "the swing follows its controller to the last block";
+    p.setPlayHead (nullptr);
+}

@@ -44,6 +44,7 @@ namespace ORB
         void layoutTrackRow (int track) { window.layoutTrackRow (track); }
         void setPlayingStep (int track, int step) { window.setPlayingStep (track, step); }
         juce::PopupMenu createSettingsMenu() { return window.createSettingsMenu(); }
+        juce::PopupMenu createLearnMenu (int control) { return window.createLearnMenu ("", control); }
         juce::File writeVoiceFile (int voice) { return window.writeVoiceFile (voice); }
 
     private:

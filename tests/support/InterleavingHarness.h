@@ -51,6 +51,10 @@ namespace ORB
         /** Filled by operations that produce bytes (a save), for comparison. */
         juce::MemoryBlock output;
 
+        /** What every block the harness injects (or runs before `act`) receives: a
+            controller arriving in the middle of an operation, say. */
+        juce::MidiBuffer blockMidi;
+
         /** The places `act` passes when nothing is injected. */
         juce::StringArray places (const Operation& operation)
         {
@@ -72,11 +76,14 @@ namespace ORB
         }
 
         /** `act` then a block, and a block then `act`: the two results a block outside
-            the operation can give. */
+            the operation can give. (Settling runs a block of its own; the one after
+            `act` is run only where the blocks carry MIDI.) */
         std::array<Result, 2> sequentialResults (const Operation& operation)
         {
             setUp (operation);
             operation.act (processor);
+            if (! blockMidi.isEmpty())
+                audioBlock();
             auto after = settle();
 
             setUp (operation);
@@ -90,11 +97,11 @@ namespace ORB
         ORBDrumAudioProcessor& getProcessor() noexcept { return processor; }
 
         /** One block as the audio thread runs it: no play head, so only the pattern
-            hand-overs happen and nothing sounds. */
+            hand-overs and blockMidi happen and nothing sounds. */
         void audioBlock()
         {
             juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 32);
-            juce::MidiBuffer midi;
+            auto midi = blockMidi;
             processor.processBlock (buffer, midi);
         }
 

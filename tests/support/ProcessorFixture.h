@@ -17,6 +17,17 @@ namespace ORB
             processor.getPatternModel().deliverPendingParameterChanges();
         }
 
+        /** Runs one block with no play head and one controller message at `sample`, and
+            nothing of the message thread after it: what a learnt controller moved is
+            set, and nobody has heard of it yet. */
+        inline void runControllerBlock (ORBDrumAudioProcessor& processor, int channel, int number, int value, int sample = 0)
+        {
+            juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 64);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, value), sample);
+            processor.processBlock (buffer, midi);
+        }
+
         inline juce::MemoryBlock saveState (ORBDrumAudioProcessor& processor)
         {
             juce::MemoryBlock block;

@@ -206,3 +206,114 @@ TEST (HandOver, AnEditRightAfterAPatternSelectionLandsInTheSelectedPatternWithAu
         }
     }
 }
+
+namespace
+{
+    /** A controller that moves a control, and the message thread's hand-over after it. */
+    void moveController (ORBDrumAudioProcessor& p, int number, int value)
+    {
+        runControllerBlock (p, 1, number, value);
+        p.getMidiLearn().followAudioThread();
+    }
+
+    /** The start state with CC 20 learnt by voice 1's level and CC 21 by the swing. */
+    juce::MemoryBlock learntState()
+    {
+        ORBDrumAudioProcessor p;
+        restoreState (p, startState());
+        runBlock (p);
+        p.getMidiLearn().learn (MidiLearn::knobControl (0, VoiceParam::level));
+        moveController (p, 20, 10);
+        p.getMidiLearn().learn (MidiLearn::swingControl);
+        moveController (p, 21, 10);
+        return saveState (p);
+    }
+}
+
+TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBeforeOrAfterIt)
+{
+    // A block with a controller at each place of every operation on the mappings, and
+    // of the restores that replace them or the values they move: the saved result
+    // (values and mappings) is one a controller before or after the operation gives.
+    InterleavingHarness harness (learntState());
+
+    // Another kit whose state learnt CC 20 for voice 2's pan and CC 22 for track 3's speed.
+    const auto otherLearnt = [] {
+        ORBDrumAudioProcessor p;
+        p.setCurrentProgram (11);
+        runBlock (p);
+        p.getMidiLearn().learn (MidiLearn::knobControl (1, VoiceParam::pan));
+        moveController (p, 20, 100);
+        p.getMidiLearn().learn (MidiLearn::speedControl (2));
+        moveController (p, 22, 100);
+        return saveState (p);
+    }();
+
+    const auto level = MidiLearn::knobControl (0, VoiceParam::level);
+    const auto pan = MidiLearn::knobControl (1, VoiceParam::pan);
+    using P = ORBDrumAudioProcessor;
+    const std::vector<InterleavingHarness::Operation> operations {
+        { "learn a controller another control follows", {}, [pan] (P& p) { p.getMidiLearn().learn (pan); } },
+        { "hand over a controller just learnt", [pan] (P& p) { p.getMidiLearn().learn (pan); runControllerBlock (p, 1, 20, 90); },
+          [] (P& p) { p.getMidiLearn().followAudioThread(); } },
+        { "stop waiting", [pan] (P& p) { p.getMidiLearn().learn (pan); }, [pan] (P& p) { p.getMidiLearn().stopLearning (pan); } },
+        { "forget", {}, [level] (P& p) { p.getMidiLearn().forget (level); } },
+        { "host restores a state with other mappings", {}, [otherLearnt] (P& p) { p.setStateInformation (otherLearnt.getData(), (int) otherLearnt.getSize()); } },
+        { "host changes the program", {}, [] (P& p) { p.setCurrentProgram (11); } },
+        { "undo of a preset load", [otherLearnt] (P& p) { p.getEdits().loadState (otherLearnt, "IDMHop"); }, [] (P& p) { p.getEdits().undo(); } },
+        { "select a pattern (the swing moved is the selected one's)", {}, [] (P& p) { p.getEdits().selectPattern (9); } },
+        { "save", {}, [&harness] (P& p) { p.getStateInformation (harness.output); } },
+    };
+
+    struct Arrival
+    {
+        const char* what;
+        int number;
+    };
+    const Arrival arrivals[] {
+        { "CC 20 (voice 1's level, the other kit's pan)", 20 },
+        { "CC 21 (the swing)", 21 },
+        { "CC 22 (the other kit's speed)", 22 },
+    };
+
+    for (const auto& arrival : arrivals)
+    {
+        SCOPED_TRACE (arrival.what);
+        harness.blockMidi.clear();
+        harness.blockMidi.addEvent (juce::MidiMessage::controllerEvent (1, arrival.number, 77), 0); // a value no kit holds
+
+        for (const auto& operation : operations)
+        {
+            SCOPED_TRACE (operation.name.toStdString());
+            const auto sequential = harness.sequentialResults (operation);
+            const auto places = harness.places (operation);
+            ASSERT_FALSE (places.isEmpty()) << "the operation hands nothing over";
+
+            for (int i = 0; i < places.size(); ++i)
+            {
+                SCOPED_TRACE ("block at " + places[i].toStdString());
+                const auto result = harness.runWithBlockAt (operation, i);
+                EXPECT_TRUE (result.state == sequential[0].state || result.state == sequential[1].state)
+                    << differenceAt (result.state, sequential[0].state);
+
+                // And what plays is what is saved: no value the controller set hides
+                // behind a value the state kept from a restore.
+                ORBDrumAudioProcessor reopened;
+                restoreState (reopened, result.state);
+                for (auto* parameter : harness.getProcessor().getParameters())
+                {
+                    const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                    const auto* saved = reopened.getValueTreeState().getParameter (ranged->paramID);
+                    EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getValue()), saved->convertFrom0to1 (saved->getValue()), 1.0e-4f) << ranged->paramID;
+                }
+            }
+        }
+    }
+
+    // The two results differ where they should: a controller after the learning moves
+    // the control that learnt it.
+    harness.blockMidi.clear();
+    harness.blockMidi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);
+    const auto learnt = harness.sequentialResults (operations[0]);
+    EXPECT_FALSE (learnt[0].state == learnt[1].state);
+}

@@ -174,23 +174,27 @@ TEST (MidiPatternChange, SettingsAreSavedOnlyWhenSetAndUndoable)
     edits.setValue (ModelValue::host (settings.getPatternChannelSetting()), settings.normalisedChannel (12));
     edits.setValue (ModelValue::host (settings.getChangeAtOnceSetting()), 1.0f);
     edits.setValue (ModelValue::host (settings.getGeneralMidiExportSetting()), 1.0f);
+    edits.setValue (ModelValue::host (settings.getGeneralMidiVoicesSetting()), 1.0f);
 
     const auto saved = saveState (p);
     const auto miscData = juce::ValueTree::readFromData (saved.getData(), saved.getSize()).getChildWithName ("miscData");
     EXPECT_EQ ((int) miscData["midiPatternChannel"], 12);
     EXPECT_EQ (miscData["midiPatternChange"].toString(), "now");
     EXPECT_EQ (miscData["midiExportNotes"].toString(), "gm");
+    EXPECT_EQ (miscData["midiVoiceNotes"].toString(), "gm");
 
     ORBDrumAudioProcessor restored;
     restoreState (restored, saved);
     EXPECT_EQ (restored.getSettings().getPatternChannel(), 12);
     EXPECT_TRUE (restored.getSettings().changesAtOnce());
     EXPECT_TRUE (restored.getSettings().exportsGeneralMidiDrums());
+    EXPECT_TRUE (restored.getSettings().voicesPlayFromGeneralMidiDrums());
 
     // A state without them (every older state) sets the defaults.
     restoreState (restored, defaults);
     EXPECT_EQ (restored.getSettings().getPatternChannel(), 0);
     EXPECT_FALSE (restored.getSettings().changesAtOnce());
+    EXPECT_FALSE (restored.getSettings().voicesPlayFromGeneralMidiDrums());
 
     while (edits.undo())
     {
@@ -349,4 +353,37 @@ TEST (FillNote, EndsWhereItsNoteOffMayNeverComeAndTheWindowsFillStays)
     rig.play();
     EXPECT_TRUE (rig.fill().isHeld());
     EXPECT_TRUE (rig.fill().isOn());
+}
+
+TEST (MidiPatternChange, VoicesPlayedFromTheDrumsKeepTheirTuningAndChannel10StaysThePatternsWhereItSelectsThem)
+{
+    // A drum's note names its voice and leaves it at its own tuning: the snare's note
+    // on channel 10 sounds as a note on channel 2 does where notes keep the tuning.
+    const auto voice2 = [] (bool fromDrums, int channel, int note) {
+        ORBDrumAudioProcessor p;
+        p.setCurrentProgram (3); // Blank Slate: the sequencer plays nothing
+        auto& edits = p.getEdits();
+        const auto& settings = p.getSettings();
+        edits.setValue (ModelValue::host (settings.getGeneralMidiVoicesSetting()), fromDrums ? 1.0f : 0.0f);
+        edits.setValue (ModelValue::host (settings.getOwnTuningSetting()), 1.0f);
+        p.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
+        auto midi = PatternChangeRig::note (channel, note, 0);
+        p.processBlock (buffer, midi);
+        return std::vector<float> (buffer.getReadPointer (4), buffer.getReadPointer (4) + blockSize); // Aux 2
+    };
+
+    const auto snare = voice2 (true, 10, 38);
+    EXPECT_TRUE (std::any_of (snare.begin(), snare.end(), [] (float x) { return x != 0.0f; }));
+    EXPECT_EQ (snare, voice2 (false, 2, 60));
+
+    // A state that has both on channel 10 (the window never lets it happen): the
+    // pattern changes keep the channel, and the drums' notes select patterns.
+    PatternChangeRig rig (10, true);
+    rig.p.getEdits().setValue (ModelValue::host (rig.p.getSettings().getGeneralMidiVoicesSetting()), 1.0f);
+    rig.play (0, PatternChangeRig::note (10, 37, 0)); // voice 6's clap is 39; 37 selects B
+    EXPECT_EQ (rig.p.getPatternModel().getMirroredPattern(), 1);
+    rig.play (1, PatternChangeRig::note (10, 38, 0));
+    EXPECT_EQ (rig.p.getPatternModel().getMirroredPattern(), 2);
 }

@@ -120,70 +120,132 @@ TEST (PatternMidiFile, GeneralMidiDrumsOnChannelTen)
     }
 }
 
-TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
+namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int block = 480;
+    constexpr double playbackRate = 48000.0;
+    constexpr int playbackBlock = 480;
 
-    // The default kit's pattern A, from its sequencer.
-    DrumEngine::Options seeded;
-    seeded.skipDrawSeed = 3;
-    ORBDrumAudioProcessor sequenced (seeded);
-    ProcessorRunner fromSequencer (sequenced, sampleRate, block);
-    fromSequencer.play (400); // two bars at 120 BPM
-
-    // The same kit playing an empty pattern, driven by the exported file.
-    ORBDrumAudioProcessor played;
-    const auto data = PatternMidiFile::write (PatternMidiFile::read (played.getPatternModel(), 0), PatternMidiFile::NoteMap::voiceChannels);
-    const auto file = readBack (data);
-    played.getEdits().clearPattern (15);
-    setPlain (played, "PATTERN", 15.0f);
-
-    juce::MidiMessageSequence notes;
-    for (int t = 1; t < file.getNumTracks(); ++t)
-        for (int bar = 0; bar < 2; ++bar) // the file is one bar long; play it twice
-            for (const auto* event : *file.getTrack (t))
-                if (event->message.isNoteOnOrOff())
-                    notes.addEvent (event->message, bar * 4 * 480);
-    notes.sort();
-
-    ProcessorRunner fromFile (played, sampleRate, block);
-    for (int b = 0; b < 400; ++b)
+    /** The onsets on each voice's own bus. */
+    std::array<std::vector<int>, 6> onsetsOf (const ProcessorRunner& run)
     {
-        juce::MidiBuffer midi;
-        for (const auto* event : notes)
+        const OnsetDetector detector;
+        std::array<std::vector<int>, 6> onsets;
+        for (int voice = 0; voice < 6; ++voice)
         {
-            // 120 BPM at 48 kHz: 50 samples a tick.
-            const auto sample = (int) event->message.getTimeStamp() * 50 - b * block;
-            if (juce::isPositiveAndBelow (sample, block))
-                midi.addEvent (event->message, sample);
-        }
-        fromFile.play (1, midi);
-    }
-
-    const OnsetDetector detector;
-    int compared = 0;
-    for (int voice = 0; voice < 6; ++voice)
-    {
-        auto onsets = [&] (const ProcessorRunner& run) {
             const auto& aux = run.channel (2 + 2 * voice);
             juce::AudioBuffer<float> buffer (1, (int) aux.size());
             buffer.copyFrom (0, 0, aux.data(), (int) aux.size());
-            return detector.detect (buffer, sampleRate);
-        };
-
-        const auto expected = onsets (fromSequencer);
-        const auto heard = onsets (fromFile);
-        ASSERT_EQ (heard.size(), expected.size()) << "voice " << voice + 1;
-
-        // A note sits on the tick nearest the hit: at most half a tick (25 samples) off.
-        for (size_t n = 0; n < expected.size(); ++n)
-            EXPECT_NEAR (heard[n], expected[n], 25) << "voice " << voice + 1 << " hit " << n;
-
-        compared += (int) expected.size();
+            onsets[(size_t) voice] = detector.detect (buffer, playbackRate);
+        }
+        return onsets;
     }
 
-    EXPECT_EQ (compared, 2 * 20) << "the default kit's pattern A has twenty hits a bar";
+    /** Two bars of the default kit's pattern A as its sequencer plays them. */
+    std::array<std::vector<int>, 6> sequencedOnsets()
+    {
+        DrumEngine::Options seeded;
+        seeded.skipDrawSeed = 3;
+        ORBDrumAudioProcessor sequenced (seeded);
+        ProcessorRunner fromSequencer (sequenced, playbackRate, playbackBlock);
+        fromSequencer.play (400); // two bars at 120 BPM
+        return onsetsOf (fromSequencer);
+    }
+
+    /** The same kit playing an empty pattern, driven by pattern A exported with the
+        given notes, with its voices played from the given channels. */
+    std::array<std::vector<int>, 6> playedBackOnsets (PatternMidiFile::NoteMap notes, bool voicesFromDrums)
+    {
+        ORBDrumAudioProcessor played;
+        const auto data = PatternMidiFile::write (PatternMidiFile::read (played.getPatternModel(), 0), notes);
+        const auto file = readBack (data);
+        played.getEdits().clearPattern (15);
+        setPlain (played, "PATTERN", 15.0f);
+        played.getEdits().setValue (ModelValue::host (played.getSettings().getGeneralMidiVoicesSetting()), voicesFromDrums ? 1.0f : 0.0f);
+
+        juce::MidiMessageSequence events;
+        for (int t = 1; t < file.getNumTracks(); ++t)
+            for (int bar = 0; bar < 2; ++bar) // the file is one bar long; play it twice
+                for (const auto* event : *file.getTrack (t))
+                    if (event->message.isNoteOnOrOff())
+                        events.addEvent (event->message, bar * 4 * 480);
+        events.sort();
+
+        ProcessorRunner fromFile (played, playbackRate, playbackBlock);
+        for (int b = 0; b < 400; ++b)
+        {
+            juce::MidiBuffer midi;
+            for (const auto* event : events)
+            {
+                // 120 BPM at 48 kHz: 50 samples a tick.
+                const auto sample = (int) event->message.getTimeStamp() * 50 - b * playbackBlock;
+                if (juce::isPositiveAndBelow (sample, playbackBlock))
+                    midi.addEvent (event->message, sample);
+            }
+            fromFile.play (1, midi);
+        }
+
+        return onsetsOf (fromFile);
+    }
+}
+
+namespace
+{
+    /** A pattern exported with one note map, played back with the voices played from
+        channels 1-6 or from the drums. */
+    struct PlaybackCase
+    {
+        const char* what;
+        PatternMidiFile::NoteMap notes;
+        bool voicesFromDrums;
+    };
+}
+
+TEST (PatternMidiFile, PlayedBackAsMidiItSoundsTheSequencersOnsets)
+{
+    // Each way of exporting, played back with the voices played from its channels.
+    const PlaybackCase cases[] {
+        { "channels 1-6, note 60", PatternMidiFile::NoteMap::voiceChannels, false },
+        { "General MIDI drums on channel 10", PatternMidiFile::NoteMap::generalMidiDrums, true },
+    };
+
+    const auto expected = sequencedOnsets();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto heard = playedBackOnsets (c.notes, c.voicesFromDrums);
+
+        int compared = 0;
+        for (size_t voice = 0; voice < 6; ++voice)
+        {
+            ASSERT_EQ (heard[voice].size(), expected[voice].size()) << "voice " << voice + 1;
+
+            // A note sits on the tick nearest the hit: at most half a tick (25 samples) off.
+            for (size_t n = 0; n < expected[voice].size(); ++n)
+                EXPECT_NEAR (heard[voice][n], expected[voice][n], 25) << "voice " << voice + 1 << " hit " << n;
+
+            compared += (int) expected[voice].size();
+        }
+
+        EXPECT_EQ (compared, 2 * 20) << "the default kit's pattern A has twenty hits a bar";
+    }
+}
+
+TEST (PatternMidiFile, EachWayOfPlayingTheVoicesIgnoresTheOtherExportsNotes)
+{
+    // The voices answer one map at a time: channels 1-6 leave the drums' notes on
+    // channel 10 silent, and the drums leave channels 1-6 silent.
+    const PlaybackCase cases[] {
+        { "drums' notes, voices from channels 1-6", PatternMidiFile::NoteMap::generalMidiDrums, false },
+        { "channels 1-6, voices from the drums", PatternMidiFile::NoteMap::voiceChannels, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto heard = playedBackOnsets (c.notes, c.voicesFromDrums);
+        for (size_t voice = 0; voice < 6; ++voice)
+            EXPECT_TRUE (heard[voice].empty()) << c.what << ", voice " << voice + 1;
+    }
 }
 
 TEST (PatternMidiFile, RepeatsAreNotesAndConditionsAreResolvedPassByPassWithFillOff)
