@@ -34,6 +34,9 @@ namespace ORB
         /** Whether MIDI notes leave their voice at its own tuning. */
         bool notesKeepOwnTuning() const noexcept { return ownTuning.load (std::memory_order_relaxed) != 0.0f; }
 
+        /** Whether the hits the sequencer plays also go out as MIDI notes. */
+        bool sendsHitsAsMidi() const noexcept { return sendHits.load (std::memory_order_relaxed) != 0.0f; }
+
         static constexpr int numChokeGroups = 3;
 
         /** The choke group (1..3) of a voice (0-based), or 0 for none. */
@@ -41,6 +44,9 @@ namespace ORB
 
         // 0 (off) or a channel 7..16 as the index 1..10; the others 0 or 1.
         std::atomic<float> patternChannelChoice { 0.0f }, changeAtOnce { 0.0f }, generalMidiDrums { 0.0f }, ownTuning { 0.0f };
+
+        // 0 or 1.
+        std::atomic<float> sendHits { 0.0f };
 
         // Per voice: 0 (none) or a group 1..3.
         std::array<std::atomic<float>, Sequencer::numTracks> chokeGroups {};

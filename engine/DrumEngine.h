@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineOptions.h"
+#include "engine/HitNoteOutput.h"
 #include "engine/PatternSource.h"
 #include "base/FillSwitch.h"
 #include "base/SequencerSettingValues.h"
@@ -33,7 +34,8 @@ namespace ORB
         what the engine reads of the patterns and settings goes through PatternSource
         and SequencerSettingValues, both made for the audio thread; the song position
         is called on the audio thread alone, and so is a StepHitListener, set while
-        audio is stopped, which hears each step's hit.
+        audio is stopped, which hears each step's hit, and so is the HitNoteOutput,
+        which turns the hits into MIDI notes.
     */
     class DrumEngine
     {
@@ -81,6 +83,10 @@ namespace ORB
 
         bool canPlay() const noexcept { return secondsPerSample > 0.0 && ! blockPpq.empty(); }
 
+        /** The hits sent out as MIDI notes while the settings ask for it: filled by each
+            block, written out after it on the audio thread (HitNoteOutput::writeTo). */
+        HitNoteOutput& getHitNotes() noexcept { return hitNotes; }
+
         /** Fill, which the window and the pattern channel's fill note turn on. */
         FillSwitch& getFillSwitch() noexcept { return fill; }
         const FillSwitch& getFillSwitch() const noexcept { return fill; }
@@ -121,7 +127,7 @@ namespace ORB
         void holdQuietVoices (size_t local, int numSamples) noexcept;
         void mixRun (int start, size_t local, int numSamples) noexcept;
         void chokeOthers (unsigned int voicesHit) noexcept;
-        void reportHit (int track, int sample) const noexcept;
+        void reportHit (int track, int sample) noexcept;
         void fadeChokedVoices (size_t local, int numSamples) noexcept;
 
         PatternSource& patterns;
@@ -159,6 +165,7 @@ namespace ORB
         bool patternStartPending = true; // the next running sample is where the pattern starts
 
         StepHitListener* hitListener = nullptr;
+        HitNoteOutput hitNotes;
 
         // Per voice, the samples left of the choke fade it is in (0: none).
         std::array<int, numVoices> chokeSamplesLeft {};

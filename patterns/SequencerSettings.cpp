@@ -9,6 +9,7 @@ namespace ORB
         const juce::Identifier changeProperty { "midiPatternChange" };
         const juce::Identifier exportProperty { "midiExportNotes" };
         const juce::Identifier tuningProperty { "midiNoteTuning" };
+        const juce::Identifier sendHitsProperty { "midiSendHits" };
 
         juce::Identifier chokeGroupProperty (int voice)
         {
@@ -18,6 +19,7 @@ namespace ORB
         constexpr const char* atOnce = "now";
         constexpr const char* generalMidi = "gm";
         constexpr const char* voiceTuning = "voice";
+        constexpr const char* sendingHits = "on";
 
         constexpr int numChannelChoices = SequencerSettings::lastPatternChannel - SequencerSettings::firstPatternChannel + 1;
 
@@ -35,7 +37,9 @@ namespace ORB
           generalMidiExport (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.generalMidiDrums, id ("midiExportNotes"),
                                                                                               "Export General MIDI drums", false)),
           ownTuning (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.ownTuning, id ("midiNoteTuning"),
-                                                                                      "MIDI notes keep the voice's tuning", false))
+                                                                                      "MIDI notes keep the voice's tuning", false)),
+          sendHits (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.sendHits, id ("midiSendHits"),
+                                                                                     "Send hits as MIDI", false))
     {
         for (int v = 0; v < Sequencer::numTracks; ++v)
         {
@@ -98,6 +102,11 @@ namespace ORB
         else
             miscData.removeProperty (tuningProperty, nullptr);
 
+        if (sendsHitsAsMidi())
+            miscData.setProperty (sendHitsProperty, sendingHits, nullptr);
+        else
+            miscData.removeProperty (sendHitsProperty, nullptr);
+
         for (int v = 0; v < Sequencer::numTracks; ++v)
         {
             if (const auto group = getChokeGroup (v); group > 0)
@@ -114,6 +123,7 @@ namespace ORB
         changeAtOnce->setValueNotifyingHost (miscData[changeProperty].toString() == atOnce ? 1.0f : 0.0f);
         generalMidiExport->setValueNotifyingHost (miscData[exportProperty].toString() == generalMidi ? 1.0f : 0.0f);
         ownTuning->setValueNotifyingHost (miscData[tuningProperty].toString() == voiceTuning ? 1.0f : 0.0f);
+        sendHits->setValueNotifyingHost (miscData[sendHitsProperty].toString() == sendingHits ? 1.0f : 0.0f);
 
         // A group out of range (a damaged or later state) reads as none.
         for (int v = 0; v < Sequencer::numTracks; ++v)

@@ -20,6 +20,8 @@ namespace ORB
         - what a MIDI note on channels 1..6 does to its voice's pitch: tune it to the
           note (the default), or leave the voice at its own tuning, so that a pattern
           exported as MIDI plays back as it was programmed;
+        - whether the hits the sequencer plays go out as MIDI notes, by the export's
+          notes (off by default);
         - each voice's choke group: none (the default) or one of three groups; a hit on
           a voice of a group cuts the other voices of that group short.
 
@@ -29,7 +31,7 @@ namespace ORB
 
         State: properties of the "miscData" node, written only while they differ from
         the default: "midiPatternChannel" (7..16), "midiPatternChange" ("now"),
-        "midiExportNotes" ("gm"), "midiNoteTuning" ("voice") and "chokeGroup1" ..
+        "midiExportNotes" ("gm"), "midiNoteTuning" ("voice"), "midiSendHits" ("on") and "chokeGroup1" ..
         "chokeGroup6" (1..3, the group of that voice). A state without them has every
         setting at its default.
     */
@@ -48,6 +50,7 @@ namespace ORB
         juce::RangedAudioParameter& getChangeAtOnceSetting() const noexcept { return *changeAtOnce; }
         juce::RangedAudioParameter& getGeneralMidiExportSetting() const noexcept { return *generalMidiExport; }
         juce::RangedAudioParameter& getOwnTuningSetting() const noexcept { return *ownTuning; }
+        juce::RangedAudioParameter& getSendHitsSetting() const noexcept { return *sendHits; }
 
         /** A voice's (0-based) choke group: 0 (none) or 1..3. */
         juce::RangedAudioParameter& getChokeGroupSetting (int voice) const noexcept { return *chokeGroups[(size_t) voice]; }
@@ -67,6 +70,9 @@ namespace ORB
         /** Whether MIDI notes leave their voice at its own tuning. Any thread. */
         bool notesKeepOwnTuning() const noexcept;
 
+        /** Whether the hits the sequencer plays go out as MIDI notes. Any thread. */
+        bool sendsHitsAsMidi() const noexcept { return values.sendsHitsAsMidi(); }
+
         /** The channel the General MIDI drums are exported on. */
         static constexpr int generalMidiDrumChannel = SequencerSettingValues::generalMidiDrumChannel;
 
@@ -83,7 +89,7 @@ namespace ORB
     private:
         SequencerSettingValues values;
         std::unique_ptr<juce::AudioParameterInt> patternChannel;
-        std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport, ownTuning;
+        std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport, ownTuning, sendHits;
         std::array<std::unique_ptr<juce::AudioParameterInt>, Sequencer::numTracks> chokeGroups;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerSettings)

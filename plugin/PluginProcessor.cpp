@@ -188,11 +188,15 @@ namespace ORB
                 buffer.clear (c, 0, numSamples);
 
         engine.process (outputs, numSamples, ownPlays ? *own : static_cast<SongPosition&> (hostPosition), events);
+
+        // The buffer goes back to the host as the plug-in's MIDI out: the hits sent as
+        // notes, never the incoming events (which would loop back through a host).
+        engine.getHitNotes().writeTo (midi);
     }
 
     double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }
     bool ORBDrumAudioProcessor::acceptsMidi() const { return true; }
-    bool ORBDrumAudioProcessor::producesMidi() const { return false; }
+    bool ORBDrumAudioProcessor::producesMidi() const { return true; }
     bool ORBDrumAudioProcessor::isMidiEffect() const { return false; }
 
     bool ORBDrumAudioProcessor::hasEditor() const { return true; }
@@ -209,6 +213,7 @@ namespace ORB
         {
             edits.getHistory().invalidate();
             engine.getFillSwitch().requestNoteRelease();
+            engine.getHitNotes().endAllNotes();
         }
     }
 
@@ -223,6 +228,7 @@ namespace ORB
         {
             edits.getHistory().invalidate();
             engine.getFillSwitch().requestNoteRelease();
+            engine.getHitNotes().endAllNotes();
         }
     }
 
