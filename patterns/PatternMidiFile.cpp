@@ -160,8 +160,13 @@ namespace ORB
 
         juce::MemoryBlock write (const Pattern& pattern, NoteMap map)
         {
+            return write (pattern, map, numBars (pattern));
+        }
+
+        juce::MemoryBlock write (const Pattern& pattern, NoteMap map, int bars)
+        {
             juce::MemoryOutputStream out;
-            create (pattern, map).writeTo (out, 1);
+            create (pattern, map, bars).writeTo (out, 1);
             return out.getMemoryBlock();
         }
     }

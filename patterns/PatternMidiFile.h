@@ -66,7 +66,8 @@ namespace ORB
             the pattern over those bars. */
         juce::MidiFile create (const Pattern&, NoteMap, int bars);
 
-        /** The file's bytes. */
+        /** The file's bytes, of the pattern's own length or of a number of bars. */
         juce::MemoryBlock write (const Pattern&, NoteMap);
+        juce::MemoryBlock write (const Pattern&, NoteMap, int bars);
     }
 }

@@ -192,6 +192,10 @@ namespace ORB
         // The buffer goes back to the host as the plug-in's MIDI out: the hits sent as
         // notes, never the incoming events (which would loop back through a host).
         engine.getHitNotes().writeTo (midi);
+
+        // An audio device with a MIDI port of its own puts them out there too.
+        if (period != nullptr)
+            period->sendBlock (midi);
     }
 
     double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }

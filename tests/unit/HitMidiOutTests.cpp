@@ -181,6 +181,30 @@ namespace
     }
 }
 
+TEST (HitMidiOut, TheSettingIsSavedOnlyWhileOnAndIsAnUndoStep)
+{
+    ORBDrumAudioProcessor p;
+    const auto before = saveState (p);
+
+    sendHits (p, true);
+    EXPECT_EQ (p.getEdits().getHistory().getUndoName(), "Send hits as MIDI");
+    const auto on = saveState (p);
+    const auto tree = juce::ValueTree::readFromData (on.getData(), on.getSize());
+    EXPECT_EQ (tree.getChildWithName ("miscData")["midiSendHits"].toString(), "on");
+
+    ORBDrumAudioProcessor restored;
+    restoreState (restored, on);
+    EXPECT_TRUE (restored.getSettings().sendsHitsAsMidi());
+    EXPECT_EQ (saveState (restored), on);
+
+    // Undone, the state is saved byte for byte as before; a state without it reads as off.
+    ASSERT_TRUE (p.getEdits().undo());
+    EXPECT_FALSE (p.getSettings().sendsHitsAsMidi());
+    EXPECT_EQ (saveState (p), before);
+    restoreState (restored, before);
+    EXPECT_FALSE (restored.getSettings().sendsHitsAsMidi());
+}
+
 //==============================================================================
 TEST (HitMidiOut, TheHitsOfFactoryKitsWithRollsAndConditionsAreTheNotesTheExportWrites)
 {
