@@ -116,7 +116,7 @@ namespace ORB
         if (notesHit != 0)
             chokeOthers (std::exchange (notesHit, 0u));
 
-        hitNotes.endBlock (numSamples);
+        hitNotes.endBlock (block, numSamples);
         songPosition.endBlock (numSamples);
     }
 

@@ -81,9 +81,11 @@ namespace ORB
         sounding = { true, at + length, destination.channel, destination.note };
     }
 
-    void HitNoteOutput::endBlock (int numSamples) noexcept
+    void HitNoteOutput::endBlock (const TransportReader::Block& block, int numSamples) noexcept
     {
-        endNotesDueBy (blockStart + numSamples - 1);
+        if (numSamples > 0)
+            followTransport (block, numSamples - 1);
+
         blockStart += numSamples;
     }
 

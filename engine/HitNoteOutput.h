@@ -58,8 +58,10 @@ namespace ORB
         /** A step's hit, at its sample. */
         void stepHit (const StepHit&) noexcept;
 
-        /** The block's last sample: the notes due in it end. */
-        void endBlock (int numSamples) noexcept;
+        /** The block's end, with its transport as it was at its last sample: the notes
+            due in the block end, and the next block's position is held against where
+            this one ended. */
+        void endBlock (const TransportReader::Block&, int numSamples) noexcept;
 
         /** Replaces what the buffer holds (the block's incoming MIDI) with the block's
             notes, without allocating: they are written into the output's own reserved

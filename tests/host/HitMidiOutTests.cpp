@@ -23,7 +23,7 @@ namespace
         juce::int64 on, off; // ticks
         int channel, note, velocity;
 
-        bool operator< (const Note& o) const
+        bool operator<(const Note& o) const
         {
             return std::tie (on, channel, note, off, velocity) < std::tie (o.on, o.channel, o.note, o.off, o.velocity);
         }

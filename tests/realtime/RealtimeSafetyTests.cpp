@@ -131,14 +131,20 @@ TEST (RealtimeSafety, HitsSentAsMidiStayAllocationFreeUpToTheirBoundAndPastIt)
     {
         SCOPED_TRACE (c.blockSize);
         ORBDrumAudioProcessor p;
+        TestHost::runBlock (p); // the kit's pattern is loaded into the live values
         p.getEdits().setValue (ModelValue::host (p.getSettings().getSendHitsSetting()), 1.0f);
         auto& bank = p.getPatternModel().getBank();
+        const auto pattern = (int) TestHost::plain (p, ParameterIds::pattern);
         for (int t = 0; t < Sequencer::numTracks; ++t)
         {
             TestHost::setPlain (p, ParameterIds::track (t + 1, Sequencer::mask.idSuffix), (float) Sequencer::mask.maximum);
             TestHost::setPlain (p, ParameterIds::track (t + 1, Sequencer::speed.idSuffix), (float) Sequencer::speed.maximum);
             for (int s = 0; s < Sequencer::numSteps; ++s)
-                bank.stepRepeats (0, t, s).setValueNotifyingHost (bank.stepRepeats (0, t, s).convertTo0to1 (8.0f));
+            {
+                auto& repeats = bank.stepRepeats (pattern, t, s);
+                repeats.setValueNotifyingHost (repeats.convertTo0to1 (8.0f));
+                bank.stepSkip (pattern, t, s).setValueNotifyingHost (0.0f);
+            }
         }
 
         TestPlayHead playHead;

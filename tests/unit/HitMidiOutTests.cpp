@@ -319,14 +319,15 @@ TEST (HitMidiOut, SoundingNotesEndWhereTheTransportStopsLoopsOrRelocatesAndOnRes
     };
     const Case cases[] {
         { "stop", [] (MidiOutRunner& r) { r.playHead.playing = false; } },
-        { "loop back to the bar", [] (MidiOutRunner& r) { r.playHead.ppq = 0.0; } },
+        // Back to a loop start where no step begins, so no new hit ends the notes instead.
+        { "loop back", [] (MidiOutRunner& r) { r.playHead.ppq = 0.01; } },
         { "relocation forwards", [] (MidiOutRunner& r) { r.playHead.ppq += 7.3; } },
         { "state restore", [] (MidiOutRunner& r) { restoreState (r.processor, saveState (r.processor)); } },
         { "program change", [] (MidiOutRunner& r) { r.processor.setCurrentProgram (r.processor.getCurrentProgram()); } },
     };
 
-    for (const auto& c : cases)
-    {
+    // Each case on its own, so that one failing case does not hide the others.
+    const auto check = [] (const Case& c) {
         SCOPED_TRACE (c.what);
         ORBDrumAudioProcessor p;
         sendHits (p, true);
@@ -355,7 +356,10 @@ TEST (HitMidiOut, SoundingNotesEndWhereTheTransportStopsLoopsOrRelocatesAndOnRes
         std::vector<SentEvent> upToIt (runner.sent.begin(), runner.sent.begin() + (std::ptrdiff_t) before + ended);
         std::swap (runner.sent, upToIt);
         EXPECT_EQ (runner.numSounding(), 0);
-    }
+    };
+
+    for (const auto& c : cases)
+        check (c);
 }
 
 TEST (HitMidiOut, MutedTracksSendNothingAndSoloIsAsForSound)
@@ -449,12 +453,16 @@ TEST (HitNoteOutput, ANoteEndsBeforeTheNextHitOfItsTrackAndAtItsLength)
     out.hit (block, 0, 100);
     out.hit (block, 1, 200, 4);
     out.hit (block, 0, 1100); // sooner than its note's length: the last note ends here
-    out.output.endBlock (8000);
+    out.output.endBlock (block, 8000);
 
     juce::MidiBuffer midi;
     const std::vector<SentEvent> expected {
-        { 100, 1, 60, 100, true }, { 200, 2, 60, 100, true }, { 950, 2, 60, 0, false },
-        { 1100, 1, 60, 0, false }, { 1100, 1, 60, 100, true }, { 4100, 1, 60, 0, false },
+        { 100, 1, 60, 100, true },
+        { 200, 2, 60, 100, true },
+        { 950, 2, 60, 0, false },
+        { 1100, 1, 60, 0, false },
+        { 1100, 1, 60, 100, true },
+        { 4100, 1, 60, 0, false },
     };
     EXPECT_EQ (out.write (midi), expected);
 }
@@ -466,17 +474,18 @@ TEST (HitNoteOutput, AFullBlockDropsNoteOnsButNeverTheirNoteOffs)
     out.output.beginBlock (true, HitNotes::NoteMap::generalMidiDrums);
     for (int n = 0; n < HitNoteOutput::maximumEvents; ++n)
         out.hit (block, n % Sequencer::numTracks, n);
-    out.output.endBlock (HitNoteOutput::maximumEvents);
+    out.output.endBlock (block, HitNoteOutput::maximumEvents);
     EXPECT_LE (out.output.getNumEvents(), HitNoteOutput::maximumEvents);
 
     // The notes left sounding end in the next block, at their lengths.
     juce::MidiBuffer midi;
     auto events = out.write (midi);
     out.output.beginBlock (true, HitNotes::NoteMap::generalMidiDrums);
-    out.output.followTransport (out.running (HitNoteOutput::maximumEvents * block.quarterNotesPerSample), 0);
-    out.output.endBlock (blockSize * 8);
-    const auto next = out.write (midi);
-    events.insert (events.end(), next.begin(), next.end());
+    const auto next = out.running (HitNoteOutput::maximumEvents * block.quarterNotesPerSample);
+    out.output.followTransport (next, 0);
+    out.output.endBlock (next, blockSize * 8);
+    const auto nextEvents = out.write (midi);
+    events.insert (events.end(), nextEvents.begin(), nextEvents.end());
 
     std::map<int, int> sounding;
     int ons = 0;
@@ -503,7 +512,7 @@ TEST (HitNoteOutput, HandsTheHostItsReservedRoomAndWritesThereAfterwards)
     {
         out.output.beginBlock (true, HitNotes::NoteMap::voiceChannels);
         out.hit (block, 0, 10);
-        out.output.endBlock (blockSize);
+        out.output.endBlock (block, blockSize);
         host.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1), 0); // the host's incoming MIDI
         const auto* storage = host.data.begin();
         const auto events = out.write (host);
