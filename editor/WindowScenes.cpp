@@ -1,5 +1,6 @@
 #include "editor/WindowScenes.h"
 #include "editor/PluginEditor.h"
+#include "editor/OwnLookMenu.h"
 
 namespace ORB
 {
@@ -19,5 +20,12 @@ namespace ORB
     void WindowScenes::showFillSwitch (ORBDrumAudioProcessorEditor& window)
     {
         window.fillButton.refresh();
+    }
+
+    void WindowScenes::showSettingsMenu (ORBDrumAudioProcessorEditor& window)
+    {
+        auto& gear = window.settingsButton;
+        OwnLookMenu::show (gear, window.createSettingsMenu(),
+                           juce::PopupMenu::Options().withTargetComponent (&gear).withParentComponent (&window));
     }
 }

@@ -8,7 +8,8 @@ namespace ORB
 
     /** Puts a window into a state a person would reach with the mouse, for the
         screenshot tool, which has no mouse: a lane of the step grid, the preset browser
-        open on a tab, the fill button showing the engine's switch.
+        open on a tab, the fill button showing the engine's switch, the settings menu
+        open.
 
         The window befriends this class; nothing else of the window is reached this
         way. Message thread only.
@@ -31,6 +32,10 @@ namespace ORB
         /** Shows on the fill button what the engine's fill switch holds now (the button
             otherwise follows it on its next change). */
         static void showFillSwitch (ORBDrumAudioProcessorEditor&);
+
+        /** Opens the gear's settings menu, as a click on the gear does, inside the
+            window (as a child of it), so that a snapshot of the window shows it. */
+        static void showSettingsMenu (ORBDrumAudioProcessorEditor&);
 
     private:
         WindowScenes() = delete;

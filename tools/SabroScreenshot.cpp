@@ -3,7 +3,7 @@
 //   sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]
 //                    [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]
 //                    [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]
-//                    [--step-condition TRACK:STEP:CONDITION ...] [--fill]
+//                    [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--settings-menu]
 //                    [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
@@ -18,7 +18,7 @@
 // --toggle-step switches a step (both 1-based) as a click would, so the undo arrow
 // is lit; --choke-group, --step-repeats and --step-condition set a voice's choke
 // group and a step of the selected pattern as the window's own controls would, and
-// --fill latches fill on; --crop keeps only that rectangle of the window (in
+// --fill latches fill on; --settings-menu opens the gear's menu; --crop keeps only that rectangle of the window (in
 // pixels), which must lie inside it. Every wrong argument is refused with the reason (exit code 2).
 // Needs a display: run it under xvfb-run -a on a headless machine.
 
@@ -65,6 +65,7 @@ namespace
         std::vector<ModelValue> stepValues;             // repeats and conditions of the selected pattern ...
         std::vector<int> stepPlainValues;               // ... and their plain values
         bool fill = false;
+        bool settingsMenu = false;
         juce::Rectangle<int> crop;
         juce::File out;
     };
@@ -74,7 +75,7 @@ namespace
         stream << "usage: sabro-screenshot [--program N | --program-name NAME] [--size WIDTHxHEIGHT]\n"
                   "                        [--browser factory|user] [--lane LANE] [--toggle-step TRACK:STEP]\n"
                   "                        [--choke-group VOICE:GROUP ...] [--step-repeats TRACK:STEP:COUNT ...]\n"
-                  "                        [--step-condition TRACK:STEP:CONDITION ...] [--fill]\n"
+                  "                        [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--settings-menu]\n"
                   "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n"
                   "\n"
                   "  --program N          a factory program by number, from 0 ("
@@ -90,6 +91,7 @@ namespace
                                                 "  --step-condition T:S:C  gives it a condition: always, 1:2 .. 8:8, first, not first,\n"
                                                 "                       fill or not fill\n"
                                                 "  --fill               latches fill on\n"
+                                                "  --settings-menu      opens the gear's settings menu\n"
                                                 "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
                                                 "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
                                                 "  --play-beats N       plays N beats on the app's transport first\n"
@@ -124,7 +126,7 @@ namespace
         const OptionReader reader (args, 1,
                                    { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
                                      "--choke-group", "--step-repeats", "--step-condition", "--crop", "--play-beats", "--out" },
-                                   { "--standalone", "--fill" }, { "--choke-group", "--step-repeats", "--step-condition" });
+                                   { "--standalone", "--fill", "--settings-menu" }, { "--choke-group", "--step-repeats", "--step-condition" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
@@ -191,6 +193,10 @@ namespace
             else if (option.name == "--fill")
             {
                 command.fill = true;
+            }
+            else if (option.name == "--settings-menu")
+            {
+                command.settingsMenu = true;
             }
             else if (option.name == "--crop")
             {
@@ -397,6 +403,12 @@ namespace
         if (command.toggledStep.has_value())
         {
             processor.getEdits().toggleStep (command.toggledStep->first, command.toggledStep->second);
+            dispatchQueuedMessages();
+        }
+
+        if (command.settingsMenu)
+        {
+            WindowScenes::showSettingsMenu (*editor);
             dispatchQueuedMessages();
         }
 
