@@ -55,6 +55,8 @@ namespace ORB
 
         /** Whether a MIDI note's velocity sets its hit's level (see FMVoice::velocityGain). */
         bool notesFollowVelocity() const noexcept { return noteVelocity.load (std::memory_order_relaxed) != 0.0f; }
+        /** Whether the hits the sequencer plays also go out as MIDI notes. */
+        bool sendsHitsAsMidi() const noexcept { return sendHits.load (std::memory_order_relaxed) != 0.0f; }
 
         static constexpr int numChokeGroups = 3;
 
@@ -65,6 +67,9 @@ namespace ORB
         std::atomic<float> patternChannelChoice { 0.0f }, changeAtOnce { 0.0f }, generalMidiDrums { 0.0f }, ownTuning { 0.0f };
         std::atomic<float> noteVelocity { 0.0f };
         std::atomic<float> generalMidiVoices { 0.0f };
+
+        // 0 or 1.
+        std::atomic<float> sendHits { 0.0f };
 
         // Per voice: 0 (none) or a group 1..3.
         std::array<std::atomic<float>, Sequencer::numTracks> chokeGroups {};

@@ -21,7 +21,7 @@ juce_add_plugin(SabroKirune
     FORMATS ${SABRO_FORMATS}
     IS_SYNTH TRUE
     NEEDS_MIDI_INPUT TRUE
-    NEEDS_MIDI_OUTPUT FALSE
+    NEEDS_MIDI_OUTPUT TRUE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST3_CATEGORIES Instrument Synth
@@ -42,6 +42,7 @@ include(Layers)
 
 sabro_add_layer(base SOURCES
     base/DeferredParameterNotifier.cpp
+    base/HitNotes.cpp
     base/HandOverPoints.cpp
     base/ParameterIds.cpp
     base/StepCondition.cpp
@@ -67,6 +68,7 @@ sabro_add_layer(voice DEPENDS base MODULES juce_core juce_audio_basics SOURCES
 sabro_add_layer(engine DEPENDS voice base MODULES juce_core juce_audio_basics SOURCES
     engine/DrumEngine.cpp
     engine/Lv2PositionFollower.cpp
+    engine/HitNoteOutput.cpp
     engine/TrackSequencer.cpp
     engine/TransportReader.cpp)
 

@@ -519,6 +519,12 @@ namespace ORB
         menu.addSubMenu ("Play voices from", voicesFrom);
         menu.addSubMenu ("MIDI notes on channels 1-6", tuning);
         menu.addSubMenu ("MIDI note velocity", velocity);
+        menu.addSeparator();
+
+        // The hits go out with the notes chosen for the export, so one setting serves both.
+        auto& sendHits = settings.getSendHitsSetting();
+        const auto sending = settings.sendsHitsAsMidi();
+        menu.addItem ("Send hits as MIDI", true, sending, set (sendHits, sending ? 0.0f : 1.0f));
         return menu;
     }
 

@@ -46,6 +46,7 @@ namespace ORB
 
         chokeFadeSamples = validRate ? juce::jmax (1, juce::roundToInt (sampleRate * chokeFadeSeconds)) : 1;
         chokeSamplesLeft.fill (0);
+        hitNotes.prepare();
 
         const auto capacity = (size_t) juce::jmax (1, maximumBlockSize);
         blockPpq.resize (capacity, 0.0);
@@ -65,6 +66,8 @@ namespace ORB
     void DrumEngine::process (const Outputs& outputs, int numSamples, SongPosition& songPosition,
                               const juce::MidiBuffer& midi) noexcept
     {
+        hitNotes.beginBlock (settings.sendsHitsAsMidi(), settings.exportsGeneralMidiDrums() ? HitNotes::NoteMap::generalMidiDrums
+                                                                                            : HitNotes::NoteMap::voiceChannels);
         followPatterns();
 
         auto block = songPosition.beginBlock (numSamples);
@@ -118,6 +121,7 @@ namespace ORB
         if (notesHit != 0)
             chokeOthers (std::exchange (notesHit, 0u));
 
+        hitNotes.endBlock (block, numSamples);
         songPosition.endBlock (numSamples);
     }
 
@@ -309,6 +313,7 @@ namespace ORB
     {
         const auto running = block.state == TrackSequencer::Transport::running;
         const auto wasRunning = lastTransport == TrackSequencer::Transport::running;
+        hitNotes.followTransport (block, sample);
 
         // Where playback starts, the pattern starts: its first pass begins there.
         if (running && (patternStartPending || ! wasRunning))
@@ -380,9 +385,7 @@ namespace ORB
             if (tracks[k].takeHit())
             {
                 voicesHit |= 1u << k;
-
-                if (hitListener != nullptr)
-                    reportHit ((int) k, sample);
+                reportHit ((int) k, sample);
             }
         }
 
@@ -398,9 +401,10 @@ namespace ORB
         return run;
     }
 
-    void DrumEngine::reportHit (int track, int sample) const noexcept
+    void DrumEngine::reportHit (int track, int sample) noexcept
     {
-        const auto& played = tracks[(size_t) track].getLastHit();
+        const auto& clock = tracks[(size_t) track];
+        const auto& played = clock.getLastHit();
 
         StepHit hit;
         hit.track = track;
@@ -409,8 +413,15 @@ namespace ORB
         hit.repeat = played.repeat;
         for (size_t k = 0; k < hit.modulation.size(); ++k)
             hit.modulation[k] = played.modulation[k].load (std::memory_order_relaxed);
+        hit.stepLength = played.stepLength;
+        hit.firstOpens = played.firstOpens;
+        hit.repeats = played.repeats;
+        hit.audible = (plan.soloActive ? clock.getSoloValue() : clock.getToggleValue()) != 0.0f;
 
-        hitListener->stepHit (hit);
+        hitNotes.stepHit (hit);
+
+        if (hitListener != nullptr)
+            hitListener->stepHit (hit);
     }
 
     void DrumEngine::chokeOthers (unsigned int voicesHit) noexcept

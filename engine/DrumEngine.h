@@ -2,6 +2,7 @@
 
 #include "engine/ControllerInput.h"
 #include "engine/EngineOptions.h"
+#include "engine/HitNoteOutput.h"
 #include "engine/PatternSource.h"
 #include "base/FillSwitch.h"
 #include "base/SequencerSettingValues.h"
@@ -34,8 +35,9 @@ namespace ORB
         what the engine reads of the patterns and settings goes through PatternSource
         and SequencerSettingValues, both made for the audio thread; the song position
         is called on the audio thread alone, and so are a StepHitListener, set while
-        audio is stopped, which hears each step's hit, and a ControllerInput, which
-        hears each controller message.
+        audio is stopped, which hears each step's hit, a ControllerInput, which hears
+        each controller message, and the HitNoteOutput, which turns the hits into MIDI
+        notes.
     */
     class DrumEngine
     {
@@ -88,6 +90,10 @@ namespace ORB
 
         bool canPlay() const noexcept { return secondsPerSample > 0.0 && ! blockPpq.empty(); }
 
+        /** The hits sent out as MIDI notes while the settings ask for it: filled by each
+            block, written out after it on the audio thread (HitNoteOutput::writeTo). */
+        HitNoteOutput& getHitNotes() noexcept { return hitNotes; }
+
         /** Fill, which the window and the pattern channel's fill note turn on. */
         FillSwitch& getFillSwitch() noexcept { return fill; }
         const FillSwitch& getFillSwitch() const noexcept { return fill; }
@@ -128,7 +134,7 @@ namespace ORB
         void holdQuietVoices (size_t local, int numSamples) noexcept;
         void mixRun (int start, size_t local, int numSamples) noexcept;
         void chokeOthers (unsigned int voicesHit) noexcept;
-        void reportHit (int track, int sample) const noexcept;
+        void reportHit (int track, int sample) noexcept;
         void fadeChokedVoices (size_t local, int numSamples) noexcept;
 
         PatternSource& patterns;
@@ -167,6 +173,7 @@ namespace ORB
 
         StepHitListener* hitListener = nullptr;
         ControllerInput* controllerInput = nullptr;
+        HitNoteOutput hitNotes;
 
         // Per voice, the samples left of the choke fade it is in (0: none).
         std::array<int, numVoices> chokeSamplesLeft {};

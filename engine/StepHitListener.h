@@ -19,6 +19,10 @@ namespace ORB
         int step = 0;                                        // 0-based
         int repeat = 0;                                      // within the step's roll, 0 for its first hit
         std::array<float, VoiceParams::count> modulation {}; // normalised, in VoiceParam order
+        double stepLength = 1.0;                             // quarter notes
+        double firstOpens = 0.0;                             // where the step's first window opens, from its start
+        int repeats = 1;                                     // the hits of the step's roll
+        bool audible = true;                                 // heard in the main mix: its track on, or soloed while any is
     };
 
     /** Hears the hits the step clocks play, as the engine plays them (not the hits of

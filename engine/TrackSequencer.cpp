@@ -191,7 +191,7 @@ namespace ORB
 
                     if (decided.plays)
                     {
-                        lastHit = { step, repeat, slices.modulation + step * VoiceParams::count };
+                        lastHit = { step, repeat, slices.modulation + step * VoiceParams::count, stepLength, firstOpens, repeats };
                         voice->trigger (lastHit.modulation);
                         hit = true;
                     }

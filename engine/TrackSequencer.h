@@ -94,18 +94,23 @@ namespace ORB
         bool takeHit() noexcept { return std::exchange (hit, false); }
 
         /** What the clock's last hit played: its step, the hit within the step's roll
-            (0 for the first) and the step's modulation (VoiceParams::count amounts). */
+            (0 for the first) and the step's modulation (VoiceParams::count amounts), and
+            where it sat: the step's length and where its first window opens, in quarter
+            notes, and the hits of its roll. */
         struct PlayedHit
         {
             int step = 0;
             int repeat = 0;
             const StepModulation* modulation = nullptr;
+            double stepLength = 1.0, firstOpens = 0.0;
+            int repeats = 1;
         };
 
         const PlayedHit& getLastHit() const noexcept { return lastHit; }
 
         int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
         float getOnOffGain() const noexcept { return onOffGain; }
+        float getToggleValue() const noexcept { return sources.toggle != nullptr && sources.toggle->load (std::memory_order_relaxed) == 0.0f ? 0.0f : 1.0f; }
         float getSoloValue() const noexcept { return sources.solo != nullptr && sources.solo->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f; }
 
         /** Seeds the skip draws; each track owns its generator, so nothing is shared across threads. */

@@ -14,7 +14,6 @@ namespace ORB
         namespace
         {
             constexpr double quartersPerBar = 4.0;
-            constexpr int baseVelocity = 100;
 
             int plainValue (PatternModel& model, const ModelValue& value)
             {
@@ -52,10 +51,7 @@ namespace ORB
                 return track.length * (double) StepTiming::stepLength (track.speed) * passesToShow (track);
             }
 
-            int toTicks (double quarterNotes) noexcept
-            {
-                return (int) std::lround (quarterNotes * ticksPerQuarterNote);
-            }
+            using HitNotes::toTicks;
         }
 
         Pattern read (PatternModel& model, int pattern)
@@ -85,14 +81,6 @@ namespace ORB
             return result;
         }
 
-        Destination destinationOf (int track, NoteMap map) noexcept
-        {
-            if (map == NoteMap::generalMidiDrums)
-                return { SequencerSettingValues::generalMidiDrumChannel, generalMidiNotes[(size_t) track] };
-
-            return { track + 1, 60 };
-        }
-
         int numBars (const Pattern& pattern) noexcept
         {
             double longest = 0.0;
@@ -105,10 +93,15 @@ namespace ORB
 
         juce::MidiFile create (const Pattern& pattern, NoteMap map)
         {
+            return create (pattern, map, numBars (pattern));
+        }
+
+        juce::MidiFile create (const Pattern& pattern, NoteMap map, int bars)
+        {
             juce::MidiFile file;
             file.setTicksPerQuarterNote (ticksPerQuarterNote);
 
-            const auto bars = numBars (pattern);
+            bars = std::max (1, bars);
             const auto end = bars * quartersPerBar;
 
             // The first track carries the tempo and the metre, as format 1 expects.
@@ -123,7 +116,6 @@ namespace ORB
                 const auto& track = pattern.tracks[(size_t) t];
                 const auto destination = destinationOf (t, map);
                 const auto stepLength = (double) StepTiming::stepLength (track.speed);
-                const auto noteLength = std::max (1, toTicks (stepLength * 0.5));
 
                 juce::MidiMessageSequence notes;
                 notes.addEvent (juce::MidiMessage::textMetaEvent (3, "Track " + juce::String (t + 1)), 0.0);
@@ -143,14 +135,11 @@ namespace ORB
                         if (! StepCondition::plays (track.conditions[(size_t) step], pass))
                             continue;
 
-                        const auto amount = juce::jlimit (0.0f, 1.0f, track.levelAmounts[(size_t) step]);
-                        const auto velocity = (juce::uint8) (baseVelocity + juce::roundToInt (amount * (127 - baseVelocity)));
+                        const auto velocity = (juce::uint8) HitNotes::velocityOf (track.levelAmounts[(size_t) step]);
                         const auto firstOpens = StepTiming::windowStart (track.delays[(size_t) step], stepLength, pattern.swing, step);
                         const auto repeats = StepTiming::clampRepeats (track.repeats[(size_t) step]);
 
-                        // Repeated hits are shorter, so that each ends before the next begins.
-                        const auto spacing = (stepLength - firstOpens) / repeats;
-                        const auto length = repeats == 1 ? noteLength : std::max (1, std::min (noteLength, toTicks (spacing * 0.5)));
+                        const auto length = HitNotes::lengthInTicks (stepLength, firstOpens, repeats);
 
                         for (int r = 0; r < repeats; ++r)
                         {
@@ -171,8 +160,13 @@ namespace ORB
 
         juce::MemoryBlock write (const Pattern& pattern, NoteMap map)
         {
+            return write (pattern, map, numBars (pattern));
+        }
+
+        juce::MemoryBlock write (const Pattern& pattern, NoteMap map, int bars)
+        {
             juce::MemoryOutputStream out;
-            create (pattern, map).writeTo (out, 1);
+            create (pattern, map, bars).writeTo (out, 1);
             return out.getMemoryBlock();
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/HitNotes.h"
 #include "base/SequencerParameters.h"
 #include "base/SequencerSettingValues.h"
 
@@ -22,24 +23,19 @@ namespace ORB
         conditions needs that many passes more (every B of them), one with "first" or
         "not first" two. Conditions are resolved pass by pass as the sequencer plays
         them from the pattern's start, with fill off. Steps with a skip probability are
-        notes like any other. A note's velocity is 100, raised towards 127 by the step's
-        Level modulation.
+        notes like any other. Velocities and lengths follow HitNotes: 100, raised towards
+        127 by the step's Level modulation, and half a step (half a roll's spacing).
     */
     namespace PatternMidiFile
     {
-        constexpr int ticksPerQuarterNote = 480;
+        constexpr int ticksPerQuarterNote = HitNotes::ticksPerQuarterNote;
         constexpr int maximumBars = 16;
 
-        /** Which note and channel each track's notes get. */
-        enum class NoteMap
-        {
-            voiceChannels,   // track n on channel n, note 60: plays this instrument back
-            generalMidiDrums // all on channel 10, each track a drum of its default role
-        };
-
-        /** The notes of the General MIDI drum map for tracks 1..6: kick, snare, closed
-            hat, open hat, tom, clap. */
-        constexpr std::array<int, Sequencer::numTracks> generalMidiNotes = SequencerSettingValues::generalMidiDrumNotes;
+        /** Which note and channel each track's notes get (the rule of HitNotes, which
+            the hits sent out as MIDI follow too). */
+        using NoteMap = HitNotes::NoteMap;
+        using Destination = HitNotes::Destination;
+        constexpr auto generalMidiNotes = HitNotes::generalMidiNotes;
 
         /** What one track of a pattern plays. */
         struct Track
@@ -59,18 +55,20 @@ namespace ORB
         Pattern read (PatternModel&, int pattern);
 
         /** The channel (1..16) and note of a track's notes. */
-        struct Destination
-        {
-            int channel, note;
-        };
-        Destination destinationOf (int track, NoteMap) noexcept;
+        using HitNotes::destinationOf;
 
         /** How many bars the file covers. */
         int numBars (const Pattern&) noexcept;
 
         juce::MidiFile create (const Pattern&, NoteMap);
 
-        /** The file's bytes. */
+        /** The pattern's passes over a number of bars (at least one) from its start,
+            however many its own cycles need: what the sequencer plays from the start of
+            the pattern over those bars. */
+        juce::MidiFile create (const Pattern&, NoteMap, int bars);
+
+        /** The file's bytes, of the pattern's own length or of a number of bars. */
         juce::MemoryBlock write (const Pattern&, NoteMap);
+        juce::MemoryBlock write (const Pattern&, NoteMap, int bars);
     }
 }

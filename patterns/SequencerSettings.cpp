@@ -11,6 +11,7 @@ namespace ORB
         const juce::Identifier tuningProperty { "midiNoteTuning" };
         const juce::Identifier velocityProperty { "midiNoteVelocity" };
         const juce::Identifier voiceNotesProperty { "midiVoiceNotes" };
+        const juce::Identifier sendHitsProperty { "midiSendHits" };
 
         juce::Identifier chokeGroupProperty (int voice)
         {
@@ -21,6 +22,7 @@ namespace ORB
         constexpr const char* generalMidi = "gm";
         constexpr const char* voiceTuning = "voice";
         constexpr const char* velocityLevel = "level";
+        constexpr const char* sendingHits = "on";
 
         constexpr int numChannelChoices = SequencerSettings::lastPatternChannel - SequencerSettings::firstPatternChannel + 1;
 
@@ -42,7 +44,9 @@ namespace ORB
           velocity (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.noteVelocity, id ("midiNoteVelocity"),
                                                                                      "MIDI note velocity sets the level", false)),
           generalMidiVoices (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.generalMidiVoices, id ("midiVoiceNotes"),
-                                                                                              "Play voices from General MIDI drums", false))
+                                                                                              "Play voices from General MIDI drums", false)),
+          sendHits (std::make_unique<PlainValueParameter<juce::AudioParameterBool>> (&values.sendHits, id ("midiSendHits"),
+                                                                                     "Send hits as MIDI", false))
     {
         for (int v = 0; v < Sequencer::numTracks; ++v)
         {
@@ -114,6 +118,10 @@ namespace ORB
             miscData.setProperty (velocityProperty, velocityLevel, nullptr);
         else
             miscData.removeProperty (velocityProperty, nullptr);
+        if (sendsHitsAsMidi())
+            miscData.setProperty (sendHitsProperty, sendingHits, nullptr);
+        else
+            miscData.removeProperty (sendHitsProperty, nullptr);
 
         for (int v = 0; v < Sequencer::numTracks; ++v)
         {
@@ -133,6 +141,7 @@ namespace ORB
         ownTuning->setValueNotifyingHost (miscData[tuningProperty].toString() == voiceTuning ? 1.0f : 0.0f);
         velocity->setValueNotifyingHost (miscData[velocityProperty].toString() == velocityLevel ? 1.0f : 0.0f);
         generalMidiVoices->setValueNotifyingHost (miscData[voiceNotesProperty].toString() == generalMidi ? 1.0f : 0.0f);
+        sendHits->setValueNotifyingHost (miscData[sendHitsProperty].toString() == sendingHits ? 1.0f : 0.0f);
 
         // A group out of range (a damaged or later state) reads as none.
         for (int v = 0; v < Sequencer::numTracks; ++v)

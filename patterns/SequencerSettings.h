@@ -25,6 +25,8 @@ namespace ORB
           exported as MIDI plays back as it was programmed;
         - what a MIDI note's velocity does: nothing, every note at the voice's level
           (the default), or set the hit's level (and its filter envelope amount);
+        - whether the hits the sequencer plays go out as MIDI notes, by the export's
+          notes (off by default);
         - each voice's choke group: none (the default) or one of three groups; a hit on
           a voice of a group cuts the other voices of that group short.
 
@@ -34,7 +36,7 @@ namespace ORB
 
         State: properties of the "miscData" node, written only while they differ from
         the default: "midiPatternChannel" (7..16), "midiPatternChange" ("now"),
-        "midiExportNotes" ("gm"), "midiVoiceNotes" ("gm"), "midiNoteTuning" ("voice"), "midiNoteVelocity" ("level") and "chokeGroup1" ..
+        "midiExportNotes" ("gm"), "midiVoiceNotes" ("gm"), "midiNoteTuning" ("voice"), "midiNoteVelocity" ("level"), "midiSendHits" ("on") and "chokeGroup1" ..
         "chokeGroup6" (1..3, the group of that voice). A state without them has every
         setting at its default.
     */
@@ -55,6 +57,7 @@ namespace ORB
         juce::RangedAudioParameter& getOwnTuningSetting() const noexcept { return *ownTuning; }
         juce::RangedAudioParameter& getVelocitySetting() const noexcept { return *velocity; }
         juce::RangedAudioParameter& getGeneralMidiVoicesSetting() const noexcept { return *generalMidiVoices; }
+        juce::RangedAudioParameter& getSendHitsSetting() const noexcept { return *sendHits; }
 
         /** A voice's (0-based) choke group: 0 (none) or 1..3. */
         juce::RangedAudioParameter& getChokeGroupSetting (int voice) const noexcept { return *chokeGroups[(size_t) voice]; }
@@ -79,6 +82,8 @@ namespace ORB
 
         /** Whether a MIDI note's velocity sets its hit's level. Any thread. */
         bool notesFollowVelocity() const noexcept { return values.notesFollowVelocity(); }
+        /** Whether the hits the sequencer plays go out as MIDI notes. Any thread. */
+        bool sendsHitsAsMidi() const noexcept { return values.sendsHitsAsMidi(); }
 
         /** The channel the General MIDI drums are exported on. */
         static constexpr int generalMidiDrumChannel = SequencerSettingValues::generalMidiDrumChannel;
@@ -96,7 +101,7 @@ namespace ORB
     private:
         SequencerSettingValues values;
         std::unique_ptr<juce::AudioParameterInt> patternChannel;
-        std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport, ownTuning, velocity, generalMidiVoices;
+        std::unique_ptr<juce::AudioParameterBool> changeAtOnce, generalMidiExport, ownTuning, velocity, generalMidiVoices, sendHits;
         std::array<std::unique_ptr<juce::AudioParameterInt>, Sequencer::numTracks> chokeGroups;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerSettings)

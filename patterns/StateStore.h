@@ -29,7 +29,8 @@ namespace ORB
         default, so a state that uses none of them is byte for byte what it was:
         - "swing" on a "pattern" + p node: that pattern's swing, 0.5..0.75 (absent:
           0.5, straight);
-        - "midiPatternChannel", "midiPatternChange", "midiExportNotes", "midiVoiceNotes", "midiNoteTuning" on "miscData":
+        - "midiPatternChannel", "midiPatternChange", "midiExportNotes", "midiVoiceNotes", "midiNoteTuning",
+          "midiSendHits" on "miscData":
           the sequencer's settings (see SequencerSettings);
         - "chokeGroup1".."chokeGroup6" on "miscData": a voice's choke group, 1..3 (absent:
           none);

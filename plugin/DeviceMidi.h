@@ -6,7 +6,8 @@ namespace ORB
 {
     /** MIDI that an audio device delivers together with its audio, each event at its
         own frame of the device's period, beside the MIDI the host's buffer carries;
-        and the frames the device let pass without a period (an xrun).
+        the frames the device let pass without a period (an xrun); and the MIDI the
+        processor sends back, which the device puts out at its frames.
 
         The device hands it to the processor for the length of one period
         (ORBDrumAudioProcessor::setDeviceMidi) and calls it on the audio thread alone;
@@ -38,5 +39,10 @@ namespace ORB
 
         /** The frames skipped before this period, once: the first block asking gets them. */
         virtual int takeSkippedFrames() noexcept = 0;
+
+        /** What the processor sends from the block it took last (takeBlock): the
+            events at their samples of that block. What the period cannot hold is
+            dropped. */
+        virtual void sendBlock (const juce::MidiBuffer& sent) noexcept = 0;
     };
 }

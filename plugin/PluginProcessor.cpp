@@ -208,11 +208,19 @@ namespace ORB
                 buffer.clear (c, 0, numSamples);
 
         engine.process (outputs, numSamples, ownPlays ? *own : static_cast<SongPosition&> (hostPosition), events);
+
+        // The buffer goes back to the host as the plug-in's MIDI out: the hits sent as
+        // notes, never the incoming events (which would loop back through a host).
+        engine.getHitNotes().writeTo (midi);
+
+        // An audio device with a MIDI port of its own puts them out there too.
+        if (period != nullptr)
+            period->sendBlock (midi);
     }
 
     double ORBDrumAudioProcessor::getTailLengthSeconds() const { return 2.0; }
     bool ORBDrumAudioProcessor::acceptsMidi() const { return true; }
-    bool ORBDrumAudioProcessor::producesMidi() const { return false; }
+    bool ORBDrumAudioProcessor::producesMidi() const { return true; }
     bool ORBDrumAudioProcessor::isMidiEffect() const { return false; }
 
     bool ORBDrumAudioProcessor::hasEditor() const { return true; }
@@ -229,6 +237,7 @@ namespace ORB
         {
             edits.getHistory().invalidate();
             engine.getFillSwitch().requestNoteRelease();
+            engine.getHitNotes().endAllNotes();
         }
     }
 
@@ -243,6 +252,7 @@ namespace ORB
         {
             edits.getHistory().invalidate();
             engine.getFillSwitch().requestNoteRelease();
+            engine.getHitNotes().endAllNotes();
         }
     }
 

@@ -39,7 +39,8 @@ namespace ORB
         - loadedKit: which kit the window shows as loaded, and whether it was edited
           since (LoadedKit; message thread, never saved);
         - engine: the audio path, voices, TrackSequencers and mix (DrumEngine); the
-          processor reads the host's transport and hands each block to it;
+          processor reads the host's transport and hands each block to it, and hands
+          the host back the block's MIDI out, the hits sent as notes (HitNoteOutput);
         - feed: what the window follows (WindowFeed).
 
         An application that plays the processor itself (with a player that gives no
@@ -92,8 +93,9 @@ namespace ORB
 
         /** The host's state calls. A restore by the host replaces what the edit history
             refers to, so it also empties that history; it also ends a fill the fill
-            note holds (see FillSwitch), as does a program change. It brings the state's
-            learnt MIDI controllers, which a program change keeps. */
+            note holds (see FillSwitch) and the notes of hits sent out as MIDI (see
+            HitNoteOutput), as does a program change. It brings the state's learnt MIDI
+            controllers, which a program change keeps. */
         void getStateInformation (juce::MemoryBlock& destData) override;
         void setStateInformation (const void* data, int sizeInBytes) override;
 

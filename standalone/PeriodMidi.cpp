@@ -8,6 +8,8 @@ namespace ORB
         skipped = juce::jmax (0, framesSkipped);
         numEvents = usedBytes = numDropped = 0;
         taken = nextEvent = 0;
+        numSent = usedSentBytes = numSentDropped = 0;
+        lastBlockStart = 0;
     }
 
     bool PeriodMidi::add (int frame, const juce::uint8* data, int numBytes) noexcept
@@ -62,7 +64,24 @@ namespace ORB
         }
 
         nextEvent = last;
+        lastBlockStart = taken;
         taken = end;
         return *result;
+    }
+
+    void PeriodMidi::sendBlock (const juce::MidiBuffer& sent) noexcept
+    {
+        for (const auto event : sent)
+        {
+            if (numSent == maxEvents || usedSentBytes + event.numBytes > maxBytes)
+            {
+                ++numSentDropped;
+                continue;
+            }
+
+            std::memcpy (sentBytes.data() + usedSentBytes, event.data, (size_t) event.numBytes);
+            sentEvents[(size_t) numSent++] = { lastBlockStart + juce::jmax (0, event.samplePosition), usedSentBytes, event.numBytes };
+            usedSentBytes += event.numBytes;
+        }
     }
 }

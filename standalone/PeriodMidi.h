@@ -18,6 +18,10 @@ namespace ORB
         the events of its own frames, at their frames. The device also tells how many
         frames went by without a period before this one. Nothing here allocates or locks
         once constructed; events beyond the fixed capacity are dropped and counted.
+
+        The processor's own MIDI out comes back block by block (sendBlock), each event
+        at its frame of the period, for the device to put out after the callback;
+        as much as the period takes in, the rest dropped and counted.
     */
     class PeriodMidi final : public DeviceMidi
     {
@@ -44,6 +48,22 @@ namespace ORB
             event that finds no room left is dropped and counted with the others. */
         const juce::MidiBuffer& takeBlock (int numSamples, const juce::MidiBuffer& block, juce::MidiBuffer& merged) noexcept override;
 
+        void sendBlock (const juce::MidiBuffer& sent) noexcept override;
+
+        /** The events sent in the period, in time order: calls f (frame, data, numBytes). */
+        template <typename Function>
+        void forEachSent (Function&& f) const
+        {
+            for (int i = 0; i < numSent; ++i)
+            {
+                const auto& event = sentEvents[(size_t) i];
+                f (event.frame, sentBytes.data() + event.offset, event.numBytes);
+            }
+        }
+
+        int getNumSent() const noexcept { return numSent; }
+        int getNumSentDropped() const noexcept { return numSentDropped; }
+
     private:
         struct Event
         {
@@ -56,5 +76,11 @@ namespace ORB
         int taken = 0;     // frames of the period already handed to blocks
         int nextEvent = 0; // first event not yet handed over
         int skipped = 0;
+
+        // What the processor sent, and where the block it sent from began.
+        std::array<Event, maxEvents> sentEvents {};
+        std::array<juce::uint8, maxBytes> sentBytes {};
+        int numSent = 0, usedSentBytes = 0, numSentDropped = 0;
+        int lastBlockStart = 0;
     };
 }

@@ -56,6 +56,8 @@ namespace ORB::StandaloneJack
             decltype (&::jack_free) free = nullptr;
             decltype (&::jack_midi_get_event_count) midi_get_event_count = nullptr;
             decltype (&::jack_midi_event_get) midi_event_get = nullptr;
+            decltype (&::jack_midi_clear_buffer) midi_clear_buffer = nullptr;
+            decltype (&::jack_midi_event_write) midi_event_write = nullptr;
             decltype (&::jack_last_frame_time) last_frame_time = nullptr;
 
             static const Library* get()
@@ -91,6 +93,8 @@ namespace ORB::StandaloneJack
                     load (made->free, "jack_free");
                     load (made->midi_get_event_count, "jack_midi_get_event_count");
                     load (made->midi_event_get, "jack_midi_event_get");
+                    load (made->midi_clear_buffer, "jack_midi_clear_buffer");
+                    load (made->midi_event_write, "jack_midi_event_write");
                     load (made->last_frame_time, "jack_last_frame_time");
 
                     // libjack tells stderr when it finds no server; the app's window says it instead.
@@ -146,6 +150,7 @@ namespace ORB::StandaloneJack
                     outputPorts.push_back (jack.port_register (client, portName.toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
 
                 midiPort = jack.port_register (client, midiPortName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+                midiOutPort = jack.port_register (client, midiOutPortName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
 
                 activeBuffers.resize (outputPorts.size(), nullptr);
                 chunkBuffers.resize (outputPorts.size(), nullptr);
@@ -321,6 +326,12 @@ namespace ORB::StandaloneJack
                     }
                 }
 
+                // The MIDI out port carries what the processor sent in this period, or
+                // nothing (JACK wants its buffer cleared every period).
+                auto* midiOut = midiOutPort != nullptr ? jack.port_get_buffer (midiOutPort, nframes) : nullptr;
+                if (midiOut != nullptr)
+                    jack.midi_clear_buffer (midiOut);
+
                 const juce::ScopedLock lock (callbackLock);
 
                 if (callback == nullptr)
@@ -347,6 +358,13 @@ namespace ORB::StandaloneJack
 
                 if (handOverMidi)
                     handOverMidi (nullptr);
+
+                // Events past the period's end (none should be) or past the port's room are dropped.
+                if (midiOut != nullptr)
+                    period.forEachSent ([&] (int frame, const juce::uint8* data, int numBytes) {
+                        if (frame < numFrames)
+                            jack.midi_event_write (midiOut, (jack_nframes_t) frame, data, (size_t) numBytes);
+                    });
             }
 
             static int processCallback (jack_nframes_t nframes, void* arg)
@@ -384,6 +402,7 @@ namespace ORB::StandaloneJack
             jack_client_t* client = nullptr;
             std::vector<jack_port_t*> outputPorts;
             jack_port_t* midiPort = nullptr;
+            jack_port_t* midiOutPort = nullptr;
             std::vector<float*> activeBuffers, chunkBuffers;
             PeriodMidi period;
 

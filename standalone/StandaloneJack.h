@@ -14,8 +14,10 @@
 
     Its client (named after the app) has one output port per output channel of the
     processor, named after the buses ("Main L", "Main R", "Aux 1 L" .. "Aux 6 R"),
-    and a MIDI input port "MIDI in" whose events reach the processor at their
-    frames (see PeriodMidi), handed over with each period. The "devices" are the JACK clients that take audio
+    a MIDI input port "MIDI in" whose events reach the processor at their
+    frames (see PeriodMidi), handed over with each period, and a MIDI output port
+    "MIDI out" that carries what the processor sends (the hits sent as MIDI), each
+    event at the frame the processor gave it. The "devices" are the JACK clients that take audio
     (usually "system"): the active outputs are connected to that client's inputs in
     order, Main L and R to its first two. "Not connected" leaves the connections to
     a patchbay. The app runs every period whether or not a port is connected.
@@ -39,5 +41,6 @@ namespace ORB::StandaloneJack
 
     inline const juce::String typeName { "JACK" };
     inline const juce::String midiPortName { "MIDI in" };
+    inline const juce::String midiOutPortName { "MIDI out" };
     inline const juce::String unconnectedName { "Not connected" };
 }

@@ -3,11 +3,13 @@
 // window does. `sabro-host export-midi` runs it.
 //
 //   sabro-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P
-//              [--notes voices|gm] --out FILE.mid
+//              [--notes voices|gm] [--bars N] --out FILE.mid
 //
 // Without a program or preset: the kit a new instance starts with. --notes picks
 // the note map ("voices": channels 1..6 at note 60, "gm": General MIDI drums on
-// channel 10); without it, the map the state itself chose.
+// channel 10); without it, the map the state itself chose. --bars writes the passes
+// of that many bars from the pattern's start (what the sequencer plays there, and
+// sends when it sends its hits as MIDI) in place of the pattern's own length.
 //
 // `sabro-host export-midi` puts "--called-as NAME" first, so the messages and the
 // usage name the command the user typed.
@@ -24,12 +26,16 @@ using namespace ORB;
 
 namespace
 {
+    // As many as a render plays.
+    constexpr int maximumBars = 200;
+
     struct Command
     {
         juce::String name = "sabro-midi";
         ProgramOptions programs;
         int pattern = -1;
         std::optional<PatternMidiFile::NoteMap> notes;
+        std::optional<int> bars;
         juce::File out;
     };
 
@@ -42,7 +48,7 @@ namespace
     {
         const auto indent = juce::String::repeatedString (" ", name.length());
         stream << "usage: " << name << " [--program N | --program-name NAME | --preset FILE] --pattern A..P\n"
-               << "       " << indent << " [--notes voices|gm] --out FILE.mid\n"
+               << "       " << indent << " [--notes voices|gm] [--bars N] --out FILE.mid\n"
                << "\n"
                << "  --program N          a factory program by number, from 0 (" << ProgramChoice::whereListed << ")\n"
                << "  --program-name NAME  a factory program by name, or the start of one name\n"
@@ -51,6 +57,8 @@ namespace
                << "  --pattern A..P       the pattern to export\n"
                << "  --notes voices|gm    channels 1-6 at note 60, or General MIDI drums on channel 10\n"
                << "                       (without it, the state's own choice)\n"
+               << "  --bars N             the passes of N bars (1.." << maximumBars << ") from the pattern's start\n"
+               << "                       (without it, as many bars as the pattern needs to come round)\n"
                << "  --out FILE.mid       the Standard MIDI File to write (over a file, never a folder or the --preset)\n"
                << "\n"
                << "  Each option is given at most once.\n";
@@ -59,7 +67,7 @@ namespace
     /** Fills the command from the arguments, or returns the reason it cannot. */
     juce::String parse (const juce::StringArray& args, int first, Command& command)
     {
-        const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--pattern", "--notes", "--out" });
+        const OptionReader reader (args, first, { "--program", "--program-name", "--preset", "--pattern", "--notes", "--bars", "--out" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
@@ -81,6 +89,14 @@ namespace
                     return "--notes needs \"voices\" or \"gm\", not \"" + value + "\"";
 
                 command.notes = value == "gm" ? PatternMidiFile::NoteMap::generalMidiDrums : PatternMidiFile::NoteMap::voiceChannels;
+            }
+            else if (option.name == "--bars")
+            {
+                const auto bars = value.trim().getIntValue();
+                if (! value.trim().containsOnly ("0123456789") || ! juce::isPositiveAndNotGreaterThan (bars, maximumBars) || bars == 0)
+                    return "--bars needs a whole number of bars 1.." + juce::String (maximumBars) + ", not \"" + value + "\"";
+
+                command.bars = bars;
             }
             else if (option.name == "--out")
             {
@@ -117,13 +133,14 @@ namespace
         const auto notes = command.notes.value_or (processor.getSettings().exportsGeneralMidiDrums() ? PatternMidiFile::NoteMap::generalMidiDrums
                                                                                                      : PatternMidiFile::NoteMap::voiceChannels);
         const auto pattern = PatternMidiFile::read (processor.getPatternModel(), command.pattern);
-        const auto data = PatternMidiFile::write (pattern, notes);
+        const auto bars = command.bars.value_or (PatternMidiFile::numBars (pattern));
+        const auto data = PatternMidiFile::write (pattern, notes, bars);
 
         if (! command.out.replaceWithData (data.getData(), data.getSize()))
             return CommandLine::fail (command.name, "cannot write " + command.out.getFullPathName());
 
         std::cout << command.out.getFullPathName() << " (pattern " << (char) ('A' + command.pattern) << ", "
-                  << PatternMidiFile::numBars (pattern) << " bars)\n";
+                  << bars << " bars)\n";
         return CommandLine::success;
     }
 }

@@ -74,6 +74,37 @@ namespace
     void BM_ProcessBlockStopped (benchmark::State& state) { processBlock (state, BenchmarkScene::stopped); }
     void BM_ProcessBlockAllShaped (benchmark::State& state) { processBlock (state, BenchmarkScene::allShaped); }
 
+    /** The default kit with every step of every track on, at 512 samples and 48 kHz,
+        its hits sent as MIDI (argument 1) or not (0): what sending adds to a block. */
+    void BM_ProcessBlockSendingHits (benchmark::State& state)
+    {
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 512;
+
+        const juce::ScopedJuceInitialiser_GUI juce;
+        ORBDrumAudioProcessor processor;
+        processor.getEdits().setValue (ModelValue::host (processor.getSettings().getSendHitsSetting()), state.range (0) != 0 ? 1.0f : 0.0f);
+
+        TestPlayHead head;
+        processor.setPlayHead (&head);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi); // loads the selected pattern
+        for (int t = 0; t < 6; ++t)
+            processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask).setValueNotifyingHost (1.0f);
+
+        for (auto _ : state)
+        {
+            processor.processBlock (buffer, midi);
+            head.advance (blockSize, sampleRate);
+            benchmark::DoNotOptimize (midi.data.begin());
+        }
+
+        processor.setPlayHead (nullptr);
+    }
+
     /** Every path the build and the processor have, fastest last. */
     void forEachPath (benchmark::internal::Benchmark* b, std::vector<std::pair<int, int>> ratesAndBlocks)
     {
@@ -100,3 +131,5 @@ BENCHMARK (BM_ProcessBlockAllVoicesBusy)->UseManualTime()->Apply ([] (auto* b) {
 });
 
 BENCHMARK (BM_ProcessBlockStopped)->UseManualTime()->ArgNames ({ "rate", "block", "path" })->Args ({ 48000, 32, (int) VoiceBatchRenderer::fastestAvailable() })->Args ({ 48000, 512, (int) VoiceBatchRenderer::fastestAvailable() });
+
+BENCHMARK (BM_ProcessBlockSendingHits)->ArgNames ({ "sending" })->Arg (0)->Arg (1);

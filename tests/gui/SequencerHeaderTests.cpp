@@ -155,6 +155,22 @@ TEST_F (SequencerHeader, TheVoicesPlayFromChannels1To6OrTheDrumsOnChannel10Never
     EXPECT_TRUE (isTicked (*voicesFrom, "Channels 1-6"));
 }
 
+TEST_F (SequencerHeader, TheSettingsMenuSwitchesTheHitsSentAsMidi)
+{
+    auto menu = EditorInspector (*editor).createSettingsMenu();
+    EXPECT_FALSE (isTicked (menu, "Send hits as MIDI"));
+    ASSERT_TRUE (choose (menu, "Send hits as MIDI"));
+    EXPECT_TRUE (processor.getSettings().sendsHitsAsMidi());
+
+    menu = EditorInspector (*editor).createSettingsMenu();
+    EXPECT_TRUE (isTicked (menu, "Send hits as MIDI"));
+    ASSERT_TRUE (choose (menu, "Send hits as MIDI"));
+    EXPECT_FALSE (processor.getSettings().sendsHitsAsMidi());
+
+    ASSERT_TRUE (processor.getEdits().undo());
+    EXPECT_TRUE (processor.getSettings().sendsHitsAsMidi());
+}
+
 TEST_F (SequencerHeader, DraggingAPatternLetterOutWritesItAsAMidiFile)
 {
     editor->setSize (1264, 948);

@@ -49,7 +49,7 @@ TEST (Vst3Module, HasNoInputAndSevenStereoOutputs)
     EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (plugin->getBus (false, 6)->getName(), "Aux 6");
     EXPECT_TRUE (plugin->acceptsMidi());
-    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->producesMidi()) << "an event output for the hits sent as MIDI";
 }
 
 TEST (Vst3Module, ExposesTheParametersInOrder)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle with Debian's own LV2 host tools: the manifest must
-# load, and the plug-in must be an instrument with a MIDI input, no audio input,
-# fourteen audio outputs (main and six aux buses, stereo, named after them) and its
-# programs as presets.
+# load, and the plug-in must be an instrument with a MIDI input, a MIDI output (the
+# hits sent as MIDI), no audio input, fourteen audio outputs (main and six aux buses,
+# stereo, named after them) and its programs as presets.
 set -euo pipefail
 
 bundle_parent="$1"
@@ -41,7 +41,12 @@ names=$(awk '/Port [0-9]+:/ { audio = 0 } /lv2core#AudioPort/ { audio = 1 }
              audio && /Symbol:/ { symbol = $2 } audio && /Name:/ { sub(/^[ \t]*Name:[ \t]*/, ""); printf "%s%s=%s", sep, symbol, $0; sep = "," }' <<<"$info")
 [ "$names" = "$expected" ] || fail "audio port names: expected $expected, found $names"
 
+# The event output's port block (from its "a lv2:OutputPort , atom:AtomPort" to the
+# next port) carries MIDI.
+awk '/a lv2:OutputPort , atom:AtomPort/ { on = 1 } on && /midi:MidiEvent/ { found = 1 } on && /\] ,|\] \./ { on = 0 }
+     END { exit found ? 0 : 1 }' "$ttl" || fail "the event output does not send MIDI"
+
 presets=$(awk '/Presets:/{on=1; next} on && /^\s*$/{on=0} on && NF{n++} END{print n+0}' <<<"$info")
 [ "$presets" -eq 27 ] || fail "expected 27 presets, found $presets"
 
-echo "LV2 bundle OK: instrument, MIDI in, $outputs audio outputs, $presets presets"
+echo "LV2 bundle OK: instrument, MIDI in and out, $outputs audio outputs, $presets presets"

@@ -49,10 +49,21 @@ done
 "$host" export-midi --program-name "House" --pattern A --notes gm --out "$work/house.mid" >/dev/null || fail "export with gm"
 grep -q "^track 1: [0-9]* 10:36$" <<<"$(describe "$work/house.mid")" || fail "the kick as GM note 36 on channel 10"
 
-# Refused: no pattern, a pattern beyond P, an unknown program.
+# Over a number of bars: the passes of three bars of the default kit's pattern A.
+"$host" export-midi --program 13 --pattern A --bars 3 --out "$work/qk808-3.mid" >/dev/null || fail "export of three bars"
+grep -qx "track 1: 12 1:60" <<<"$(describe "$work/qk808-3.mid")" || fail "three bars of kicks: $(describe "$work/qk808-3.mid")"
+
+# Refused: no pattern, a pattern beyond P, an unknown program, bars that are no whole count 1..200.
 ! "$host" export-midi --program 13 --out "$work/x.mid" >/dev/null 2>&1 || fail "no pattern accepted"
 ! "$host" export-midi --pattern Q --out "$work/x.mid" >/dev/null 2>&1 || fail "pattern Q accepted"
 ! "$host" export-midi --program-name "Nothing" --pattern A --out "$work/x.mid" >/dev/null 2>&1 || fail "unknown program accepted"
+for bars in 0 201 1.5 x; do
+    set +e
+    "$host" export-midi --program 13 --pattern A --bars "$bars" --out "$work/x.mid" >/dev/null 2>&1
+    code=$?
+    set -e
+    [ "$code" = 2 ] || fail "--bars $bars: exit code $code, not 2"
+done
 [ ! -e "$work/x.mid" ] || fail "a refused export wrote a file"
 
 echo "export-midi: OK"

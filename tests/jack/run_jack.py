@@ -19,6 +19,10 @@ recordings with the plug-in's own offline rendering afterwards.
                  transport through start, stop and continue; the clock passes
                  through the probe, with a random delay per message in the jittered
                  run
+  midi-out-P     the Standalone app on JACK with its own transport and its hits sent
+                 as MIDI: the notes jack_midi_dump records from its "MIDI out" port
+                 are checked here against what sabro-midi exports for the same bars
+                 of the same state (note for note, the first note-on as tick 0)
   bench-P.json   sabro-jack-bench: the plug-in's time per period and the xruns
 
 A fault of JACK (the server does not start or goes away, a port is missing, a
@@ -30,7 +34,7 @@ not) leaves those runs spoiled by xruns in all three tries: they are marked so (
 file "spoiled" in their folder, which SabroJackChecks reports as a skipped check)
 and the stage goes on. At 256 frames a run spoiled three times fails the stage.
 
-    run_jack.py --probe EXE --bench EXE --app EXE --lv2 BUNDLE --out FOLDER
+    run_jack.py --probe EXE --bench EXE --app EXE --lv2 BUNDLE --midi-tool EXE --preset FILE --out FOLDER
 """
 
 import argparse
@@ -268,7 +272,7 @@ def check_undisturbed(folder, minimum_share, seconds_after=0.3):
     return len(marks)
 
 
-def write_app_settings(home, clock_source):
+def write_app_settings(home, clock_source, plugin_state=None):
     config = home / ".config"
     config.mkdir(parents=True, exist_ok=True)
     outputs = "1" * 14
@@ -280,13 +284,74 @@ def write_app_settings(home, clock_source):
         '  </VALUE>\n'
         f'  <VALUE name="transportClockSource" val="{clock_source}"/>\n'
         '  <VALUE name="transportTempo" val="120.0"/>\n'
-        '</PROPERTIES>\n')
+        + (f'  <VALUE name="filterState" val="{juce_base64(plugin_state)}"/>\n' if plugin_state else '')
+        + '</PROPERTIES>\n')
 
 
-def start_app(processes, args, folder, clock_source):
+def juce_base64(data):
+    """A block of bytes as the framework's MemoryBlock::toBase64Encoding writes it."""
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    chars = []
+    for i in range((len(data) * 8 + 5) // 6):
+        byte, shift = (i * 6) >> 3, (i * 6) & 7
+        value = data[byte] >> shift
+        if byte + 1 < len(data):
+            value |= data[byte + 1] << (8 - shift)
+        chars.append(alphabet[value & 63])
+    return f"{len(data)}." + "".join(chars)
+
+
+def with_property(state, node_type, name, text):
+    """A saved state (the framework's binary value tree) with a text property added to
+    its first node of the given type."""
+    pos = 0
+
+    def compressed():
+        nonlocal pos
+        n = state[pos] & 0x7f
+        value = int.from_bytes(state[pos + 1:pos + 1 + n], "little")
+        pos += 1 + n
+        return value
+
+    def string():
+        nonlocal pos
+        end = state.index(b"\0", pos)
+        text_read = state[pos:end]
+        pos = end + 1
+        return text_read
+
+    def node():
+        nonlocal pos
+        kind = string()
+        count_at = pos
+        count = compressed()
+        for _ in range(count):
+            string()
+            size = compressed()  # a var: its size, then as many bytes
+            pos += size
+        if kind == node_type.encode():
+            return count_at, pos, count
+        for _ in range(compressed()):
+            found = node()
+            if found:
+                return found
+        return None
+
+    def encode(value):
+        raw = value.to_bytes(max(1, (value.bit_length() + 7) // 8), "little")
+        return bytes([len(raw)]) + raw
+
+    count_at, props_end, count = node()
+    value = text.encode() + b"\0"
+    added = name.encode() + b"\0" + encode(len(value) + 1) + b"\x05" + value  # a string var
+    return (state[:count_at] + encode(count + 1) + state[count_at + 1 + (state[count_at] & 0x7f):props_end]
+            + added + state[props_end:])
+
+
+def start_app(processes, args, folder, clock_source, plugin_state=None):
     home = folder / "home"
     shutil.rmtree(home, ignore_errors=True)
-    write_app_settings(home, clock_source)
+    write_app_settings(home, clock_source, plugin_state)
     app = processes.start("app", [args.app], folder / "app.log", env=jack_environment(HOME=str(home)))
     deadline = time.time() + 40
     while time.time() < deadline:
@@ -371,6 +436,91 @@ def scenario_standalone(processes, args, server, folder):
     return check_undisturbed(folder, 0.35)
 
 
+def midi_file_notes(path):
+    """(tick, on, channel, note, velocity) of every note event of a Standard MIDI File."""
+    data = Path(path).read_bytes()
+    pos, events = 14, []
+    for _ in range(int.from_bytes(data[10:12], "big")):
+        length = int.from_bytes(data[pos + 4:pos + 8], "big")
+        chunk, pos = data[pos + 8:pos + 8 + length], pos + 8 + length
+        i = tick = status = 0
+        while i < len(chunk):
+            delta = 0
+            while True:
+                byte = chunk[i]
+                i += 1
+                delta = (delta << 7) | (byte & 0x7f)
+                if not byte & 0x80:
+                    break
+            tick += delta
+            if chunk[i] == 0xff:
+                i += 3 + chunk[i + 2]
+                continue
+            if chunk[i] & 0x80:
+                status = chunk[i]
+                i += 1
+            note, velocity = chunk[i], chunk[i + 1]
+            i += 2
+            on = status & 0xf0 == 0x90 and velocity > 0
+            events.append((tick, on, (status & 15) + 1, note, velocity if on else 0))
+    return sorted(events)
+
+
+def scenario_midi_out(processes, args, server, folder):
+    bars = 4
+    state = with_property(Path(args.preset).read_bytes(), "miscData", "midiSendHits", "on")
+    (folder / "state.bin").write_bytes(state)
+    exported = folder / "export.mid"
+    subprocess.run([args.midi_tool, "--preset", str(folder / "state.bin"), "--pattern", "A", "--bars", str(bars),
+                    "--out", str(exported)], check=True, capture_output=True, timeout=60)
+
+    app = start_app(processes, args, folder, "internal", state)
+    window = app_window()
+    dump = processes.start("jack_midi_dump", ["jack_midi_dump", "-a", "sabro-midi-dump"], folder / "midi.txt")
+    deadline = time.time() + 15
+    while not jack_ok("jack_connect", f"{APP_CLIENT}:MIDI out", "sabro-midi-dump:input")[0]:
+        expect_running(dump, "jack_midi_dump")
+        if time.time() > deadline:
+            raise JackFault("jack_midi_dump's port could not be connected to the app's MIDI out")
+        time.sleep(0.2)
+
+    # The probe records the main pair meanwhile: its log tells of xruns.
+    seconds = 12
+    probe = start_probe(processes, args, folder, [f"{APP_CLIENT}:{p}" for p in APP_PORTS[:2]], seconds)
+    time.sleep(0.5)
+    press_space(window)
+    finish_probe(processes, probe, seconds, server, [(app, "the Standalone app")])
+    processes.stop(dump)
+    processes.stop(app, first=signal.SIGINT)
+    if disturbances(folder)[1]:
+        raise XrunsSpoiled("xruns during the recording of the MIDI out")
+
+    sent = []
+    for line in (folder / "midi.txt").read_text().splitlines():
+        frame, _, rest = line.partition(":")
+        parts = rest.split()
+        if len(parts) < 3 or not frame.strip().isdigit():
+            continue
+        status, note, velocity = (int(p, 16) for p in parts[:3])
+        on = status & 0xf0 == 0x90 and velocity > 0
+        sent.append((int(frame), on, (status & 15) + 1, note, velocity if on else 0))
+    if not sent:
+        raise PluginFault("nothing came out of the app's MIDI out")
+
+    # The app's transport plays from bar 1: its first note-on is tick 0; at 120 BPM a tick is 50 frames.
+    origin = sent[0][0]
+    end = bars * 4 * 480
+    ticks = sorted((round((frame - origin) / 50), on, *rest) for frame, on, *rest in sent)
+    expected = midi_file_notes(exported)
+    got_on = [e for e in ticks if e[1] and e[0] < end]
+    got_off = [e for e in ticks if not e[1] and e[0] <= max([e[0] for e in expected] + [0])]
+    if got_on != [e for e in expected if e[1]] or got_off != [e for e in expected if not e[1]]:
+        (folder / "mismatch.txt").write_text(f"sent (ticks): {ticks}\nexported: {expected}\n")
+        raise PluginFault(f"the notes of the app's MIDI out differ from the export (see {folder / 'mismatch.txt'})")
+    (folder / "checked").write_text(f"{len(got_on)} notes as exported\n")
+    return 0
+
+
 def scenario_clock(processes, args, server, folder, jitter_ms):
     (folder / "jitter-ms").write_text(f"{jitter_ms}\n")
     app = start_app(processes, args, folder, "midiClock")
@@ -424,6 +574,8 @@ def main():
     parser.add_argument("--bench", required=True)
     parser.add_argument("--app", required=True)
     parser.add_argument("--lv2", required=True)
+    parser.add_argument("--midi-tool", required=True)
+    parser.add_argument("--preset", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--bench-seconds", type=float, default=15.0)
     args = parser.parse_args()
@@ -441,7 +593,7 @@ def main():
         64: [("bench-64", bench), ("lv2-64", scenario_lv2), ("lv2-alone-64", scenario_lv2_alone),
              ("standalone-64", scenario_standalone)],
         256: [("bench-256", bench), ("lv2-256", scenario_lv2), ("lv2-alone-256", scenario_lv2_alone),
-              ("standalone-256", scenario_standalone),
+              ("standalone-256", scenario_standalone), ("midi-out-256", scenario_midi_out),
               ("clock-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 0.0)),
               ("clock-jitter-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 2.0))],
     }

@@ -8,6 +8,7 @@
 #include "base/ParameterIds.h"
 
 #include <gtest/gtest.h>
+#include "engine/HitNoteOutput.h"
 
 using namespace ORB;
 
@@ -320,4 +321,71 @@ TEST (RealtimeSafety, LearntControllersMoveTheirControlsWithoutAllocatingOrLocki
     const auto& swing = p.getPatternModel().getBank().swing (p.getPatternModel().getSelectedPattern());
     EXPECT_EQ (swing.getValue(), (float) ((399 * 13 + 1) % 128) / 127.0f) << "the swing follows its controller to the last block";
     p.setPlayHead (nullptr);
+}
+
+TEST (RealtimeSafety, HitsSentAsMidiStayAllocationFreeUpToTheirBoundAndPastIt)
+{
+    // Every step of every track a roll of eight at "x12" and 300 BPM: a hit every 100
+    // samples on each track. Blocks of 256 samples send a few dozen notes; blocks of
+    // 32768 more than a block may hold, whose note-ons past the bound are dropped.
+    // The host's buffer starts without room: it is handed the output's own.
+    struct Case
+    {
+        int blockSize, numBlocks;
+    };
+    for (const auto c : { Case { 256, 400 }, Case { 32768, 12 } })
+    {
+        SCOPED_TRACE (c.blockSize);
+        ORBDrumAudioProcessor p;
+        TestHost::runBlock (p); // the kit's pattern is loaded into the live values
+        p.getEdits().setValue (ModelValue::host (p.getSettings().getSendHitsSetting()), 1.0f);
+        auto& bank = p.getPatternModel().getBank();
+        const auto pattern = (int) TestHost::plain (p, ParameterIds::pattern);
+        for (int t = 0; t < Sequencer::numTracks; ++t)
+        {
+            TestHost::setPlain (p, ParameterIds::track (t + 1, Sequencer::mask.idSuffix), (float) Sequencer::mask.maximum);
+            TestHost::setPlain (p, ParameterIds::track (t + 1, Sequencer::speed.idSuffix), (float) Sequencer::speed.maximum);
+            for (int s = 0; s < Sequencer::numSteps; ++s)
+            {
+                auto& repeats = bank.stepRepeats (pattern, t, s);
+                repeats.setValueNotifyingHost (repeats.convertTo0to1 (8.0f));
+                bank.stepSkip (pattern, t, s).setValueNotifyingHost (0.0f);
+            }
+        }
+
+        TestPlayHead playHead;
+        playHead.bpm = 300.0;
+        p.setPlayHead (&playHead);
+        p.prepareToPlay (48000.0, c.blockSize);
+
+        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), c.blockSize);
+        juce::MidiBuffer midi;
+        RealtimeGuard::Counts total;
+        int most = 0;
+        for (int b = 0; b < c.numBlocks; ++b)
+        {
+            // The host's own incoming MIDI, added outside the guard.
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (2, 50, (juce::uint8) 90), 5);
+
+            RealtimeGuard::arm();
+            p.processBlock (buffer, midi);
+            const auto counts = RealtimeGuard::disarm();
+
+            total.allocations += counts.allocations;
+            total.locks += counts.locks;
+            most = std::max (most, midi.getNumEvents());
+            playHead.advance (c.blockSize, 48000.0);
+        }
+
+        EXPECT_EQ (total.allocations, 0u);
+        EXPECT_EQ (total.locks, 0u);
+        EXPECT_GT (most, 20);
+        EXPECT_LE (most, HitNoteOutput::maximumEvents);
+        if (c.blockSize > 8192)
+        {
+            EXPECT_GT (most, HitNoteOutput::maximumEvents - 20) << "the bound was reached";
+        }
+        p.setPlayHead (nullptr);
+    }
 }

@@ -202,6 +202,74 @@ TEST (PeriodMidi, APeriodTakenBackReachesTheProcessorNoMore)
     processor->setPlayHead (nullptr);
 }
 
+TEST (PeriodMidi, WhatTheProcessorSendsKeepsItsFramesOfThePeriodUpToItsRoom)
+{
+    PeriodMidi period;
+    period.begin (512);
+    juce::MidiBuffer none, merged, sent;
+
+    // The player splits the period; each block's events come back at their frames.
+    period.takeBlock (256, none, merged);
+    sent.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    sent.addEvent (juce::MidiMessage::noteOff (1, 60), 200);
+    period.sendBlock (sent);
+    period.takeBlock (256, none, merged);
+    sent.clear();
+    sent.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 127), 5);
+    period.sendBlock (sent);
+
+    std::vector<std::pair<int, int>> frames;
+    period.forEachSent ([&] (int frame, const juce::uint8* data, int numBytes) {
+        EXPECT_EQ (numBytes, 3);
+        frames.emplace_back (frame, data[0]);
+    });
+    EXPECT_EQ (frames, (std::vector<std::pair<int, int>> { { 10, 0x90 }, { 200, 0x80 }, { 261, 0x99 } }));
+
+    // Past its room the period drops and counts; the next period starts empty.
+    sent.clear();
+    for (int i = 0; i < PeriodMidi::maxEvents; ++i)
+        sent.addEvent (juce::MidiMessage::noteOff (2, 60), 100);
+    period.sendBlock (sent);
+    EXPECT_EQ (period.getNumSent(), PeriodMidi::maxEvents);
+    EXPECT_EQ (period.getNumSentDropped(), 3);
+    period.begin (512);
+    EXPECT_EQ (period.getNumSent(), 0);
+}
+
+TEST (PeriodMidi, TheAppsHitsSentAsMidiGoOutWithThePeriodAtTheirFrames)
+{
+    auto processor = makeStandalone();
+    processor->getEdits().setValue (ModelValue::host (processor->getSettings().getSendHitsSetting()), 1.0f);
+    ClockOnly player;
+    processor->setPlayHead (&player);
+    processor->prepareToPlay (sampleRate, 256);
+    processor->getStandaloneTransport().play();
+
+    // Periods of 1024 frames, each played in four blocks; the notes the processor
+    // hands back to the player are the ones the period puts out, frame for frame.
+    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 256);
+    PeriodMidi period;
+    std::vector<std::pair<int, int>> returned, putOut;
+    for (int p = 0; p < 40; ++p)
+    {
+        period.begin (1024);
+        processor->setDeviceMidi (&period);
+        for (int b = 0; b < 4; ++b)
+        {
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            for (const auto event : midi)
+                returned.emplace_back (p * 1024 + b * 256 + event.samplePosition, event.data[0]);
+        }
+        processor->setDeviceMidi (nullptr);
+        period.forEachSent ([&] (int frame, const juce::uint8* data, int) { putOut.emplace_back (p * 1024 + frame, data[0]); });
+    }
+
+    EXPECT_GT (returned.size(), 10u);
+    EXPECT_EQ (putOut, returned);
+    processor->setPlayHead (nullptr);
+}
+
 TEST (TransportReader, AHostReportingTheBarAndItsTimeButNoBeatIsFollowedThroughRelocations)
 {
     TransportReader reader;

@@ -25,7 +25,7 @@ TEST (ProcessorShell, IdentityAndCapabilities)
     EXPECT_EQ (processor.getName(), "Sabro Kirune");
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 2.0);
     EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_TRUE (processor.producesMidi()) << "the hits go out as MIDI when asked to";
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());

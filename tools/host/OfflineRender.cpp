@@ -315,6 +315,10 @@ namespace ORB
 
                 instance.processBlock (block, midi);
 
+                // A message from the buffer is stamped with its sample in the block.
+                for (const auto event : midi)
+                    result.midiOut.addEvent (event.getMessage(), (double) start);
+
                 copyBus (instance, block, 0, result.main, start);
                 for (int bus = 1; bus < numOutputBuses; ++bus)
                     copyBus (instance, block, bus, result.aux[(size_t) bus - 1], start);

@@ -89,6 +89,9 @@ namespace ORB
             juce::AudioBuffer<float> main;               // bus 0, stereo
             std::array<juce::AudioBuffer<float>, 6> aux; // buses 1..6, stereo: voice k alone on aux[k - 1]
 
+            // The MIDI the plug-in sent, each message stamped with its sample of the render.
+            juce::MidiMessageSequence midiOut;
+
             int numSamples = 0;    // played + tail
             int playedSamples = 0; // samples rendered with the transport running
             juce::String programName;

@@ -1,0 +1,192 @@
+// The hits sent as MIDI through the built VST3's event output, as a host reads them:
+// eight bars of factory kits with rolls and conditions added equal, note for note and
+// tick for sample, what the MIDI export writes for the same bars of the same state.
+
+#include "HostedPlugin.h"
+#include "ModuleUnderTest.h"
+#include "OfflineRender.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace ORB;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int ticksPerQuarterNote = 480;
+    constexpr int bars = 8;
+
+    struct Note
+    {
+        juce::int64 on, off; // ticks
+        int channel, note, velocity;
+
+        bool operator<(const Note& o) const
+        {
+            return std::tie (on, channel, note, off, velocity) < std::tie (o.on, o.channel, o.note, o.off, o.velocity);
+        }
+
+        bool operator== (const Note& o) const
+        {
+            return on == o.on && off == o.off && channel == o.channel && note == o.note && velocity == o.velocity;
+        }
+    };
+
+    std::ostream& operator<< (std::ostream& out, const Note& n)
+    {
+        return out << "ch " << n.channel << " note " << n.note << " vel " << n.velocity << " ticks " << n.on << ".." << n.off;
+    }
+
+    /** Pairs each note-on with the next note-off of its channel and note; timeToTicks
+        turns a time stamp into ticks, lengthToTicks a note's length. */
+    template <typename Ticks, typename Length>
+    std::vector<Note> pairNotes (const juce::MidiMessageSequence& events, Ticks timeToTicks, Length lengthToTicks)
+    {
+        std::vector<Note> notes;
+        std::map<std::pair<int, int>, std::pair<double, int>> open; // its time stamp and velocity
+
+        for (const auto* event : events)
+        {
+            const auto& m = event->message;
+            if (! m.isNoteOnOrOff())
+                continue;
+
+            const auto key = std::make_pair (m.getChannel(), m.getNoteNumber());
+            if (m.isNoteOn())
+            {
+                EXPECT_EQ (open.count (key), 0u) << "a note starts while its last still sounds, at " << m.getTimeStamp();
+                open[key] = { m.getTimeStamp(), m.getVelocity() };
+            }
+            else if (const auto found = open.find (key); found != open.end())
+            {
+                const auto on = timeToTicks (found->second.first);
+                notes.push_back ({ on, on + lengthToTicks (m.getTimeStamp() - found->second.first), key.first, key.second, found->second.second });
+                open.erase (found);
+            }
+        }
+
+        EXPECT_TRUE (open.empty()) << open.size() << " notes never end";
+        std::sort (notes.begin(), notes.end());
+        return notes;
+    }
+
+    void setStep (juce::ValueTree& misc, int pattern, int track, int step, const juce::Identifier& property, const juce::var& value)
+    {
+        misc.getOrCreateChildWithName ("pattern" + juce::String (pattern + 1), nullptr)
+            .getOrCreateChildWithName ("track" + juce::String (track + 1), nullptr)
+            .getOrCreateChildWithName ("step" + juce::String (step + 1), nullptr)
+            .setProperty (property, value, nullptr);
+    }
+
+    /** The kit's state with rolls and conditions on its playing pattern, no skip
+        anywhere in it, and its hits sent as MIDI with the chosen notes. */
+    juce::MemoryBlock withRollsAndConditions (const juce::MemoryBlock& kit, int pattern, bool generalMidi)
+    {
+        auto tree = juce::ValueTree::readFromData (kit.getData(), kit.getSize());
+        auto misc = tree.getOrCreateChildWithName ("miscData", nullptr);
+        misc.setProperty ("midiSendHits", "on", nullptr);
+        if (generalMidi)
+            misc.setProperty ("midiExportNotes", "gm", nullptr);
+
+        const char* conditions[] { "1:2", "2:3", "first", "not first", "3:4", "not fill" };
+        for (int t = 0; t < 6; ++t)
+        {
+            for (int s = 0; s < 16; ++s)
+                setStep (misc, pattern, t, s, "Skip", 0.0);
+
+            setStep (misc, pattern, t, (3 * t + 2) % 16, "Repeats", 2 + t % 4);
+            setStep (misc, pattern, t, (5 * t + 8) % 16, "Repeats", 8);
+            setStep (misc, pattern, t, (2 * t) % 16, "Condition", conditions[t]);
+            setStep (misc, pattern, t, (7 * t + 4) % 16, "Condition", conditions[(t + 3) % 6]);
+        }
+
+        juce::MemoryOutputStream stream;
+        tree.writeToStream (stream);
+        return stream.getMemoryBlock();
+    }
+
+    int playingPattern (const juce::MemoryBlock& state)
+    {
+        const auto tree = juce::ValueTree::readFromData (state.getData(), state.getSize());
+        for (const auto& child : tree)
+            if (child.hasType ("PARAM") && child["id"].toString() == "PATTERN")
+                return (int) child["value"];
+        return 0;
+    }
+}
+
+TEST (HitMidiOutVst3, EightBarsOfFactoryKitsWithRollsAndConditionsAreSentAsTheExportWritesThem)
+{
+    struct Case
+    {
+        const char* kit;
+        bool generalMidi;
+        double bpm;
+        int blockSize;
+    };
+    const Case cases[] { { "QK808", false, 120.0, 512 }, { "House", true, 124.0, 256 }, { "Trance lead", false, 138.0, 1024 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kit);
+        juce::String error;
+        auto plugin = HostedPlugin::load (moduleUnderTest(), sampleRate, c.blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+
+        const auto program = OfflineRender::findProgram (*plugin, c.kit);
+        ASSERT_GE (program, 0);
+        plugin->setCurrentProgram (program);
+        const auto kit = HostedPlugin::componentState (*plugin);
+        const auto pattern = playingPattern (kit);
+        const auto state = withRollsAndConditions (kit, pattern, c.generalMidi);
+
+        const juce::TemporaryFile stateFile (".bin"), exportFile (".mid");
+        ASSERT_TRUE (stateFile.getFile().replaceWithData (state.getData(), state.getSize()));
+
+        // The export of the same state, its pattern over the same bars.
+        juce::ChildProcess exporter;
+        ASSERT_TRUE (exporter.start (juce::StringArray { SABRO_MIDI_TOOL, "--preset", stateFile.getFile().getFullPathName(), "--pattern",
+                                                         juce::String::charToString ((juce::juce_wchar) ('A' + pattern)), "--bars", juce::String (bars),
+                                                         "--out", exportFile.getFile().getFullPathName() }));
+        const auto exportOutput = exporter.readAllProcessOutput();
+        ASSERT_EQ (exporter.getExitCode(), 0u) << exportOutput;
+
+        juce::FileInputStream in (exportFile.getFile());
+        juce::MidiFile file;
+        ASSERT_TRUE (file.readFrom (in));
+        juce::MidiMessageSequence exported;
+        for (int t = 1; t < file.getNumTracks(); ++t)
+            exported.addSequence (*file.getTrack (t), 0.0);
+        exported.sort();
+        const auto expected = pairNotes (
+            exported, [] (double tick) { return (juce::int64) tick; }, [] (double ticks) { return (juce::int64) ticks; });
+
+        // The same state played by the VST3 from the song's start, its event output read.
+        HostedPlugin::setComponentState (*plugin, state);
+        OfflineRender::Settings settings;
+        settings.sampleRate = sampleRate;
+        settings.blockSize = c.blockSize;
+        settings.bpm = c.bpm;
+        settings.bars = bars;
+        const auto result = OfflineRender::render (*plugin, settings);
+        ASSERT_TRUE (result.status.wasOk()) << result.status.getErrorMessage();
+
+        // A sample's tick is the nearest one to its song position; a length in samples
+        // is as many ticks at the tempo.
+        const auto ticksPerSample = c.bpm / 60.0 / sampleRate * ticksPerQuarterNote;
+        const auto toTicks = [ticksPerSample] (double samples) { return (juce::int64) std::lround (samples * ticksPerSample); };
+        const auto sent = pairNotes (result.midiOut, toTicks, toTicks);
+
+        // Every hit of the bars went out: notes that start after the last bar are none of the export's.
+        std::vector<Note> inBars;
+        std::copy_if (sent.begin(), sent.end(), std::back_inserter (inBars),
+                      [] (const Note& n) { return n.on < (juce::int64) bars * 4 * ticksPerQuarterNote; });
+
+        EXPECT_GT (expected.size(), 200u);
+        ASSERT_EQ (inBars.size(), expected.size());
+        for (size_t n = 0; n < expected.size(); ++n)
+            ASSERT_EQ (inBars[n], expected[n]) << "note " << n;
+    }
+}
