@@ -99,7 +99,9 @@ namespace ORB
 
     bool TransportReader::Block::startsBar (int sampleIndex) const noexcept
     {
-        if (! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
+        // A stopped block's positions move on at the last tempo, but no bar is played
+        // there: only a running transport reaches a bar line.
+        if (state != TrackSequencer::Transport::running || ! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
             return false;
 
         const auto sinceOrigin = positionAt (sampleIndex) - barOrigin;

@@ -55,7 +55,8 @@ namespace ORB
             double barOrigin = 0.0;
             double barLength = 4.0;
 
-            /** Whether sample i of the block is the first at or after a bar line. */
+            /** Whether sample i of the block is the first at or after a bar line while
+                the transport runs (a stopped block reaches none). */
             bool startsBar (int sampleIndex) const noexcept;
         };
 
