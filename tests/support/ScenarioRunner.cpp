@@ -2,6 +2,7 @@
 
 #include "support/EngineRig.h"
 #include "support/ScenarioPlayHead.h"
+#include "base/StepCondition.h"
 
 #include <cmath>
 #include <sstream>
@@ -98,16 +99,25 @@ namespace ORB::Scenario
 
         model.setFillButton (block.fillButton);
 
+        const auto transportOf = [] (const TransportReader::Block& b) {
+            return b.state == TrackSequencer::Transport::running   ? SequencerModel::Transport::running
+                   : b.state == TrackSequencer::Transport::stopped ? SequencerModel::Transport::stopped
+                                                                   : SequencerModel::Transport::unknown;
+        };
+
         auto next = block.midi.begin();
         for (int i = 0; i < block.numSamples; ++i)
         {
+            // Each message comes where the transport stands: a block's stop or start, or
+            // a clock's message before it, counts before it.
             for (; next != block.midi.end() && next->offset <= i; ++next)
+            {
+                model.followTransport (transportOf (song));
                 if (! (twin != nullptr && twin->handleMidi (next->bytes.data(), next->size, next->offset, song)))
                     tellModel (model, scenario, *next);
+            }
 
-            const auto state = song.state == TrackSequencer::Transport::running   ? SequencerModel::Transport::running
-                               : song.state == TrackSequencer::Transport::stopped ? SequencerModel::Transport::stopped
-                                                                                  : SequencerModel::Transport::unknown;
+            const auto state = transportOf (song);
             const auto position = twin != nullptr ? song.positionAt (i) : song.startPosition + i * song.quarterNotesPerSample;
             model.setBars (song.barOrigin, song.barLength);
             model.sample (start + i, state, position, song.quarterNotesPerSample, block.audio);
@@ -280,6 +290,17 @@ namespace ORB::Scenario
 
             for (size_t k = near.size() > 4 ? near.size() - 4 : 0; k < near.size(); ++k)
                 text << "    " << near[k]->describe() << "\n";
+
+            // The track and the step as the pattern of its last decision has them.
+            if (! near.empty() && juce::isPositiveAndBelow (near.back()->pattern, (int) scenario.patterns.size()))
+            {
+                const auto& pattern = scenario.patterns[(size_t) near.back()->pattern];
+                const auto& track = pattern.tracks[(size_t) hit->track];
+                const auto s = (size_t) hit->step;
+                text << "    its pattern: swing " << pattern.swing << ", length " << track.length << ", speed " << track.speed << ", mask "
+                     << track.mask << "; step " << hit->step + 1 << ": delay " << track.delay[s] << ", skip " << track.skip[s] << ", repeats "
+                     << track.repeats[s] << ", condition \"" << StepCondition::name (track.conditions[s]) << "\"\n";
+            }
         }
 
         // The block it fell in and the few before, where a transport change or a

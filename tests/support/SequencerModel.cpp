@@ -76,7 +76,7 @@ namespace ORB::Scenario
         return intoBar < quarterNotesPerSample;
     }
 
-    void SequencerModel::sample (juce::int64 sampleIndex, Transport transport, double position, double quarterNotesPerSample, bool audio)
+    void SequencerModel::followTransport (Transport transport)
     {
         const auto running = transport == Transport::running;
 
@@ -89,8 +89,13 @@ namespace ORB::Scenario
             patternStartPending = true;
 
         wasRunning = running;
+    }
 
-        if (! running)
+    void SequencerModel::sample (juce::int64 sampleIndex, Transport transport, double position, double quarterNotesPerSample, bool audio)
+    {
+        followTransport (transport);
+
+        if (transport != Transport::running)
             return;
 
         if (pendingPattern >= 0 && startsBar (position, quarterNotesPerSample, barOrigin, barLength))
