@@ -92,8 +92,8 @@ namespace ORB
 
     bool TransportReader::Block::startsBar (int sampleIndex) const noexcept
     {
-        // A stopped block's positions move on at the last tempo, but no bar is played
-        // there: only a running transport reaches a bar line.
+        // Whatever a stopped block's positions do, no bar is played there: a change
+        // waiting for the next bar comes only where the transport runs.
         if (state != TrackSequencer::Transport::running || ! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
             return false;
 
