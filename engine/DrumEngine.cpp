@@ -92,8 +92,18 @@ namespace ORB
         {
             silence (outputs, numSamples);
 
+            // Nothing is played, but the song goes on: the pattern changes that wait
+            // for a bar line still come at it.
+            int done = 0;
             for (const auto event : midi)
-                handle (event, juce::jlimit (0, numSamples, event.samplePosition));
+            {
+                const auto eventSample = juce::jlimit (done, numSamples, event.samplePosition);
+                changePatternAtBarLine (done, eventSample, block);
+                handle (event, eventSample);
+                done = eventSample;
+            }
+
+            changePatternAtBarLine (done, numSamples, block);
         }
         else
         {
@@ -334,6 +344,18 @@ namespace ORB
     {
         fill.setFromMidi (false);
         playContext.fill = fill.isOn();
+    }
+
+    void DrumEngine::changePatternAtBarLine (int start, int end, const TransportReader::Block& block) noexcept
+    {
+        for (int i = start; pendingPattern >= 0 && i < end; ++i)
+        {
+            if (block.startsBar (i))
+            {
+                changePatternFromMidi (std::exchange (pendingPattern, -1));
+                followTransport (block, i);
+            }
+        }
     }
 
     //==============================================================================

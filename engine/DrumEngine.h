@@ -128,6 +128,9 @@ namespace ORB
         void releaseFillNote() noexcept;
         void requestPatternFromMidi (int pattern) noexcept;
         void changePatternFromMidi (int pattern) noexcept;
+        /** For samples that are not rendered: a pattern waiting for the next bar line
+            changes on the first sample of start..end that begins a bar. */
+        void changePatternAtBarLine (int start, int end, const TransportReader::Block&) noexcept;
         void renderSamples (int start, int end, const TransportReader::Block&) noexcept;
         int clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block&) noexcept;
         void chooseVoicesToMix() noexcept;

@@ -109,7 +109,7 @@ namespace ORB
             // Nowhere in the song: no step is playing, but MIDI-triggered hits ring on.
             currentStep.store (-1, std::memory_order_relaxed);
             located = {};
-            latchedRepeat = noRepeat;
+            latched = {};
             return untilEnd;
         }
 
@@ -128,7 +128,7 @@ namespace ORB
             {
                 // A position that places nothing counts as the transport stopped there:
                 // no trigger, and the step shown stays as it was.
-                latchedRepeat = noRepeat;
+                latched = {};
                 return 1;
             }
 
@@ -179,10 +179,10 @@ namespace ORB
 
             if (windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
             {
-                if (latchedRepeat != repeat)
+                if (! latched.names (located, repeat))
                 {
                     currentStep.store (step, std::memory_order_relaxed);
-                    latchedRepeat = repeat;
+                    latched = { true, located.speedIndex, located.wholeSteps, repeat };
 
                     // The step's first window decides for all its repeats (a skip skips
                     // the whole roll); a roll entered in its middle decides there.
@@ -199,7 +199,7 @@ namespace ORB
             }
             else
             {
-                latchedRepeat = noRepeat;
+                latched = {};
             }
         }
 

@@ -146,7 +146,23 @@ namespace ORB
             bool plays = false;
         };
 
-        static constexpr int noRepeat = -1;
+        /** The trigger window last handled, while the phase is inside it: the step's
+            count from the song's start at its speed, and the hit within its roll. A
+            window is handled once however the position reaches it, and a window of
+            another step or another time round is always handled, even at the same
+            hit of the roll. */
+        struct LatchedWindow
+        {
+            bool valid = false;
+            int speedIndex = 0;
+            double wholeSteps = 0.0;
+            int repeat = 0;
+
+            bool names (const LocatedStep& step, int repeatOfStep) const noexcept
+            {
+                return valid && repeat == repeatOfStep && wholeSteps == step.wholeSteps && speedIndex == step.speedIndex;
+            }
+        };
 
         LocatedStep located;
         Sources sources;
@@ -155,8 +171,7 @@ namespace ORB
         TrackStepValues slices;
 
         std::atomic<int> currentStep { -1 };
-        // The repeat whose trigger window was last handled, while the phase is inside it.
-        int latchedRepeat = noRepeat;
+        LatchedWindow latched;
         Decision decided;
         const Context* context = nullptr;
         bool hit = false;

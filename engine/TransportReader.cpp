@@ -45,18 +45,11 @@ namespace ORB
         if (position.hasValue() && ! (ppq.hasValue() && std::isfinite (*ppq)))
             ppq = positionFromBar (*position);
 
-        if (ppq.hasValue() && std::isfinite (*ppq))
-        {
-            block.startPosition = *ppq;
-            block.quarterNotesPerSample = lastQuarterNotesPerSample;
-        }
-        else
-        {
-            // Some hosts report the song position only when it changes: carry on from the
-            // last one, advancing while the host last said it was playing.
-            block.startPosition = nextBlockPosition;
-            block.quarterNotesPerSample = running ? lastQuarterNotesPerSample : 0.0;
-        }
+        // Some hosts report the song position only when it changes: carry on from the
+        // last one. The position moves only while the host plays; a stopped host stays
+        // where it is, so the next block carries on from there.
+        block.startPosition = ppq.hasValue() && std::isfinite (*ppq) ? *ppq : nextBlockPosition;
+        block.quarterNotesPerSample = running ? lastQuarterNotesPerSample : 0.0;
 
         block.barOrigin = lastBarOrigin;
         block.barLength = lastBarLength;
@@ -99,7 +92,9 @@ namespace ORB
 
     bool TransportReader::Block::startsBar (int sampleIndex) const noexcept
     {
-        if (! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
+        // Whatever a stopped block's positions do, no bar is played there: a change
+        // waiting for the next bar comes only where the transport runs.
+        if (state != TrackSequencer::Transport::running || ! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
             return false;
 
         const auto sinceOrigin = positionAt (sampleIndex) - barOrigin;

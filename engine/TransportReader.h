@@ -13,8 +13,9 @@ namespace ORB
         notes, how far each sample moves, and whether the host plays.
 
         Hosts do not all report everything every block. A block without a song
-        position carries on from where the last one ended, moving on while the host
-        last said it was playing; a block without a tempo keeps the last tempo. Until
+        position (or with one that is no finite number) carries on from where the last
+        one ended, moving on while the host last said it was playing; a stopped host's
+        position stays where it is. A block without a tempo keeps the last tempo. Until
         some block has reported a song position, or a tempo while playing, the position
         is unknown (always without a play head, and with a play head that reports only
         a clock, as an application's own audio player does): no step is current and
@@ -55,7 +56,8 @@ namespace ORB
             double barOrigin = 0.0;
             double barLength = 4.0;
 
-            /** Whether sample i of the block is the first at or after a bar line. */
+            /** Whether sample i of the block is the first at or after a bar line while
+                the transport runs (a stopped block reaches none). */
             bool startsBar (int sampleIndex) const noexcept;
         };
 

@@ -113,8 +113,11 @@ namespace ORB::EngineTest
                 const auto n = juce::jmin (blockSize, numSamples - start);
 
                 DrumEngine::Outputs outputs;
-                outputs.mainLeft = channels[0].data() + start;
-                outputs.mainRight = channels[1].data() + start;
+                if (start < withoutMainOutputsFrom || start >= withoutMainOutputsUntil)
+                {
+                    outputs.mainLeft = channels[0].data() + start;
+                    outputs.mainRight = channels[1].data() + start;
+                }
                 for (size_t v = 0; v < (size_t) Sequencer::numTracks; ++v)
                 {
                     outputs.auxLeft[v] = channels[2 + 2 * v].data() + start;
@@ -159,6 +162,9 @@ namespace ORB::EngineTest
 
         /** Blocks that start before this sample are played with the transport stopped. */
         int runningFrom = 0;
+
+        /** Blocks that start in [from, until) have no main outputs (nothing is played). */
+        int withoutMainOutputsFrom = 0, withoutMainOutputsUntil = 0;
 
         /** The Standalone app's own transport, which then moves the engine in place of
             the steady one (its MIDI clock messages come with the MIDI). */

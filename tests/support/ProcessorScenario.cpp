@@ -138,6 +138,7 @@ namespace ORB::Scenario
 
         juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
         auto operation = scenario.operations.begin();
+        double hostBlockEnd = 0.0;
         juce::int64 start = 0;
 
         for (int b = 0; b < (int) song.blocks.size(); ++b)
@@ -184,7 +185,7 @@ namespace ORB::Scenario
             processor->processBlock (view, midi);
             processor->getPatternModel().deliverPendingParameterChanges();
 
-            playBlockOnModel (model, song, block, start, nullptr);
+            playBlockOnModel (model, song, block, start, nullptr, hostBlockEnd);
             start += block.numSamples;
         }
 

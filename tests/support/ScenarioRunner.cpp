@@ -2,6 +2,7 @@
 
 #include "support/EngineRig.h"
 #include "support/ScenarioPlayHead.h"
+#include "base/StepCondition.h"
 
 #include <cmath>
 #include <sstream>
@@ -77,34 +78,47 @@ namespace ORB::Scenario
     }
 
     void playBlockOnModel (SequencerModel& model, const SongScenario& scenario, const HostBlock& block, juce::int64 start,
-                           StandaloneTransport* twin)
+                           StandaloneTransport* twin, double& hostBlockEnd)
     {
         // The host's position at the block's start, moving on at its tempo; or the
         // positions the app's transport gave, clock message by message.
         auto song = twin != nullptr ? twin->beginBlock (block.numSamples) : TransportReader::Block();
         if (twin == nullptr)
         {
-            // A song position that is no number places the block nowhere: it counts as stopped.
-            song.state = block.playing && std::isfinite (block.ppq) ? TrackSequencer::Transport::running : TrackSequencer::Transport::stopped;
-            song.startPosition = block.ppq;
-            song.quarterNotesPerSample = block.bpm / 60.0 * (1.0 / scenario.sampleRate);
+            // A song position that is no number is no song position: the block carries
+            // on from where the last one ended, as with a host that leaves it out.
+            const auto speed = block.bpm / 60.0 * (1.0 / scenario.sampleRate);
+            const auto reported = std::isfinite (block.ppq);
+            song.state = block.playing ? TrackSequencer::Transport::running : TrackSequencer::Transport::stopped;
+            song.startPosition = reported ? block.ppq : hostBlockEnd;
+            song.quarterNotesPerSample = speed;
             song.barOrigin = block.barStart;
             song.barLength = block.numerator * 4.0 / block.denominator;
+            hostBlockEnd = song.startPosition + (block.playing ? block.numSamples * speed : 0.0);
         }
 
         model.setFillButton (block.fillButton);
 
+        const auto transportOf = [] (const TransportReader::Block& b) {
+            return b.state == TrackSequencer::Transport::running   ? SequencerModel::Transport::running
+                   : b.state == TrackSequencer::Transport::stopped ? SequencerModel::Transport::stopped
+                                                                   : SequencerModel::Transport::unknown;
+        };
+
         auto next = block.midi.begin();
         for (int i = 0; i < block.numSamples; ++i)
         {
+            // Each message comes where the transport stands: a block's stop or start, or
+            // a clock's message before it, counts before it.
             for (; next != block.midi.end() && next->offset <= i; ++next)
+            {
+                model.followTransport (transportOf (song));
                 if (! (twin != nullptr && twin->handleMidi (next->bytes.data(), next->size, next->offset, song)))
                     tellModel (model, scenario, *next);
+            }
 
-            const auto state = song.state == TrackSequencer::Transport::running   ? SequencerModel::Transport::running
-                               : song.state == TrackSequencer::Transport::stopped ? SequencerModel::Transport::stopped
-                                                                                  : SequencerModel::Transport::unknown;
-            const auto position = twin != nullptr ? song.positionAt (i) : block.ppq + i * song.quarterNotesPerSample;
+            const auto state = transportOf (song);
+            const auto position = twin != nullptr ? song.positionAt (i) : song.startPosition + i * song.quarterNotesPerSample;
             model.setBars (song.barOrigin, song.barLength);
             model.sample (start + i, state, position, song.quarterNotesPerSample, block.audio);
         }
@@ -184,6 +198,7 @@ namespace ORB::Scenario
             outcome.audio.resize (14);
 
         bool playPressed = false;
+        double hostBlockEnd = 0.0;
         juce::int64 start = 0;
         for (const auto& block : scenario.blocks)
         {
@@ -214,7 +229,7 @@ namespace ORB::Scenario
             engine.process (block.audio ? outputs : withoutAudio, block.numSamples,
                             ownClock ? static_cast<SongPosition&> (own) : hostPosition, midi);
 
-            playBlockOnModel (model, scenario, block, start, ownClock ? &twin : nullptr);
+            playBlockOnModel (model, scenario, block, start, ownClock ? &twin : nullptr, hostBlockEnd);
 
             if (keepAudio)
                 for (size_t ch = 0; ch < channels.size(); ++ch)
@@ -275,6 +290,17 @@ namespace ORB::Scenario
 
             for (size_t k = near.size() > 4 ? near.size() - 4 : 0; k < near.size(); ++k)
                 text << "    " << near[k]->describe() << "\n";
+
+            // The track and the step as the pattern of its last decision has them.
+            if (! near.empty() && juce::isPositiveAndBelow (near.back()->pattern, (int) scenario.patterns.size()))
+            {
+                const auto& pattern = scenario.patterns[(size_t) near.back()->pattern];
+                const auto& track = pattern.tracks[(size_t) hit->track];
+                const auto s = (size_t) hit->step;
+                text << "    its pattern: swing " << pattern.swing << ", length " << track.length << ", speed " << track.speed << ", mask "
+                     << track.mask << "; step " << hit->step + 1 << ": delay " << track.delay[s] << ", skip " << track.skip[s] << ", repeats "
+                     << track.repeats[s] << ", condition \"" << StepCondition::name (track.conditions[s]) << "\"\n";
+            }
         }
 
         // The block it fell in and the few before, where a transport change or a

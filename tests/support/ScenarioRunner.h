@@ -47,8 +47,12 @@ namespace ORB::Scenario
 
     /** The model's share of one block: the block's song positions sample by sample
         (a host's, or with twin those of the Standalone app's transport, fed the same
-        clock messages as the engine's), with the MIDI at its samples. */
-    void playBlockOnModel (SequencerModel&, const SongScenario&, const HostBlock&, juce::int64 start, StandaloneTransport* twin);
+        clock messages as the engine's), with the MIDI at its samples. A host block whose
+        position is no number reports none: it carries on from hostBlockEnd, where the
+        host's last block ended (moving on while the host plays), which each host block
+        moves on. */
+    void playBlockOnModel (SequencerModel&, const SongScenario&, const HostBlock&, juce::int64 start, StandaloneTransport* twin,
+                           double& hostBlockEnd);
 
     /** The engine on a rendering path (its fastest without one), and the model. */
     Outcome playScenario (const SongScenario&, std::optional<VoiceBatchRenderer::Path> = {}, bool keepAudio = false);

@@ -76,7 +76,7 @@ namespace ORB::Scenario
         return intoBar < quarterNotesPerSample;
     }
 
-    void SequencerModel::sample (juce::int64 sampleIndex, Transport transport, double position, double quarterNotesPerSample, bool audio)
+    void SequencerModel::followTransport (Transport transport)
     {
         const auto running = transport == Transport::running;
 
@@ -89,8 +89,13 @@ namespace ORB::Scenario
             patternStartPending = true;
 
         wasRunning = running;
+    }
 
-        if (! running)
+    void SequencerModel::sample (juce::int64 sampleIndex, Transport transport, double position, double quarterNotesPerSample, bool audio)
+    {
+        followTransport (transport);
+
+        if (transport != Transport::running)
             return;
 
         if (pendingPattern >= 0 && startsBar (position, quarterNotesPerSample, barOrigin, barLength))
@@ -109,29 +114,22 @@ namespace ORB::Scenario
 
     bool SequencerModel::isFirstPass (const TrackPattern& track, int step, double wholeSteps, double stepLength) const
     {
-        // The first time round of the step's trigger from where the pattern started:
-        // the earliest time the step comes round whose last window has not gone by at
-        // the pattern's start. Counted in the song, like every pass.
+        // The first time round of the step's hit from where the pattern started: the
+        // earliest time the step comes round whose first window had not gone by at the
+        // pattern's start. A start inside that window still hears it; a window reaching
+        // past the step's end ends there, where the next step begins. Counted in the
+        // song, like every pass.
         const auto swing = patterns[(size_t) playing].swing;
         const auto opens = StepTiming::windowStart (track.delay[(size_t) step], stepLength, swing, step);
-        const auto repeats = StepTiming::clampRepeats (track.repeats[(size_t) step]);
-        const auto lastCloses = StepTiming::repeatStart (opens, stepLength, repeats, repeats - 1) + StepTiming::windowWidth;
 
-        // The earliest step count (from the song's start) whose windows reach the start,
-        // then the first at or after it that is this step.
-        auto earliest = std::ceil ((patternStart - lastCloses) / stepLength);
-        while (earliest * stepLength + lastCloses < patternStart)
-            earliest += 1.0;
-        while ((earliest - 1.0) * stepLength + lastCloses >= patternStart)
-            earliest -= 1.0;
+        const auto firstWindowIsToCome = [&] (double stepCount) {
+            const auto stepStart = stepCount * stepLength;
+            return patternStart <= stepStart + opens + StepTiming::windowWidth && patternStart < stepStart + stepLength;
+        };
 
-        const auto length = (double) track.length;
-        const auto stepOfEarliest = earliest - length * std::floor (earliest / length);
-        auto firstTime = earliest + ((double) step - stepOfEarliest);
-        if (firstTime < earliest)
-            firstTime += length;
-
-        return wholeSteps == firstTime;
+        // This time round, and not the one before.
+        const auto length = (double) Sequencer::length.clamp (track.length);
+        return firstWindowIsToCome (wholeSteps) && ! firstWindowIsToCome (wholeSteps - length);
     }
 
     void SequencerModel::decideTrack (juce::int64 sampleIndex, int k, double position)

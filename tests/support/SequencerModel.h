@@ -86,6 +86,10 @@ namespace ORB::Scenario
             barLength = length;
         }
 
+        /** Where the transport starts or stops: at a sample, or at a message within it
+            (a MIDI clock's start or stop), before the messages that follow. */
+        void followTransport (Transport);
+
         /** A state restore or a program: new patterns, one of them playing. */
         void replacePatterns (std::vector<PatternValues> patterns, int playing);
 

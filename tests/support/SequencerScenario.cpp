@@ -333,7 +333,7 @@ namespace ORB::Scenario
             scenario.blocks.push_back (host);
             done += host.numSamples;
 
-            // A host that reports a position it has none for: the block counts as stopped.
+            // A host that reports a position it has none for: the block carries on from the last.
             const auto absurdChoice = random.nextInt (3);
             if (random.nextInt (60) == 0 && clock == Clock::host && features.nonFinitePositions)
             {

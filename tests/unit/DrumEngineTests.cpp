@@ -2,8 +2,14 @@
 // without a processor, a parameter tree or the plug-in framework.
 
 #include "support/EngineRig.h"
+#include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
 
 using namespace ORB;
 using ORB::EngineTest::EngineRig;
@@ -94,4 +100,81 @@ TEST (DrumEngine, TellsItsListenerEachStepHitWithItsSampleStepRollAndModulation)
     }
 
     EXPECT_EQ (recorded.hits[0].modulation[4], 0.75f);
+}
+
+TEST (DrumEngine, APatternWaitingForTheNextBarChangesAtTheFirstBarLineTheTransportPlays)
+{
+    // Pattern B plays track 1 on every step at "x4" (a step every 6000 samples at 120
+    // BPM, 48 kHz); pattern A is silent. Pattern B is asked for on the pattern channel
+    // at sample 1000; the bar line after it is at sample 96000, the next at 192000.
+    struct Case
+    {
+        const char* what;
+        int runningFrom, withoutMainOutputsFrom, withoutMainOutputsUntil;
+        int firstHitOfB;
+    };
+
+    const Case cases[] {
+        // The positions of a stopped block move on at the tempo, across the bar line:
+        // no bar is played there, so the change waits for the next one played.
+        { "stopped across the first bar line, playing from sample 120000", 120000, 0, 0, 192000 },
+        // Nothing is played in blocks without main outputs, but the song goes on: B
+        // starts at the bar line there, and its step 2 is the first to sound.
+        { "blocks without main outputs across the first bar line", 0, 95744, 96256, 102000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineRig rig;
+        rig.settings.patternChannelChoice.store ((float) (9 - SequencerSettingValues::firstPatternChannel + 1));
+        rig.settings.changeAtOnce.store (0.0f);
+        rig.patterns.onSelect = [&rig] (int pattern) { rig.tracks[0].mask.store (pattern == 1 ? 65535.0f : 0.0f); };
+        rig.runningFrom = c.runningFrom;
+        rig.withoutMainOutputsFrom = c.withoutMainOutputsFrom;
+        rig.withoutMainOutputsUntil = c.withoutMainOutputsUntil;
+
+        rig.render (200000, 512, { { 1000, juce::MidiMessage::noteOn (9, 37, 1.0f) } });
+
+        const auto& bus = rig.voiceBus (0);
+        const auto firstHit = std::find_if (bus.begin(), bus.end(), [] (float v) { return v != 0.0f; });
+        ASSERT_NE (firstHit, bus.end());
+        EXPECT_EQ (firstHit - bus.begin(), c.firstHitOfB);
+        EXPECT_EQ (rig.patterns.playing, 1);
+    }
+}
+
+TEST (TransportReader, AStoppedHostStaysPutAndABlockWithoutAPositionCarriesOnFromThere)
+{
+    // A host stopped at 3.99 quarter notes (120 BPM, 48 kHz, blocks of 512), then
+    // playing with a song position that is missing or no number: the block starts
+    // where the host stopped, not where the stopped blocks' tempo would have taken it.
+    const auto infinity = std::numeric_limits<double>::infinity();
+    for (const auto reported : { std::optional<double>(), std::optional (std::numeric_limits<double>::quiet_NaN()),
+                                 std::optional (infinity), std::optional (-infinity) })
+    {
+        SCOPED_TRACE (reported.has_value() ? std::to_string (*reported) : "missing");
+        TransportReader reader;
+        reader.prepare (1.0 / 48000.0);
+        TestPlayHead host;
+        host.playing = false;
+        host.ppq = 3.99;
+
+        for (int b = 0; b < 3; ++b)
+        {
+            const auto stopped = reader.read (&host, 512);
+            EXPECT_EQ (stopped.state, TrackSequencer::Transport::stopped);
+            EXPECT_EQ (stopped.positionAt (511), 3.99);
+            EXPECT_FALSE (stopped.startsBar (511));
+        }
+
+        host.playing = true;
+        host.hasPpq = reported.has_value();
+        host.ppq = reported.value_or (0.0);
+        const auto playing = reader.read (&host, 512);
+        EXPECT_EQ (playing.state, TrackSequencer::Transport::running);
+        EXPECT_EQ (playing.startPosition, 3.99);
+        EXPECT_EQ (playing.quarterNotesPerSample, 2.0 / 48000.0);
+        EXPECT_TRUE (playing.startsBar (240)) << "3.99 + 240 x 1/24000 is the bar line at 4";
+    }
 }

@@ -310,6 +310,16 @@ TEST (FillNote, EndsWhereItsNoteOffMayNeverComeAndTheWindowsFillStays)
               rig.play();
           },
           false },
+        { "the transport stopped, E2 played again in its first stopped block, then playing again",
+          [] (Rig& rig) {
+              // The stop comes at the block's start, before the note in the block: the
+              // note played while stopped holds fill into the next play.
+              rig.playHead.playing = false;
+              rig.play (Rig::message (juce::MidiMessage::noteOn (9, FillSwitch::midiNote, (juce::uint8) 100)));
+              rig.playHead.playing = true;
+              rig.play();
+          },
+          true },
         { "the host restored a state with the same pattern channel",
           [] (Rig& rig) {
               const auto saved = saveState (rig.p);

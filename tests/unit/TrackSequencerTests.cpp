@@ -203,6 +203,54 @@ TEST (TrackSequencer, JumpsAreFollowedAtOnce)
     EXPECT_EQ (rig.track.getCurrentStep(), 2);
 }
 
+TEST (TrackSequencer, EachTriggerWindowFiresOnceHoweverThePositionReachesIt)
+{
+    // Every step on, at 1/24000 quarter note a sample: a window is 24 samples wide. The
+    // position plays in stretches; each stretch starts where it says (a jump, a loop,
+    // a stop or a start there) and moves on sample by sample while it plays.
+    struct Stretch
+    {
+        double from;
+        int samples;
+        bool playing = true;
+    };
+
+    struct Case
+    {
+        const char* what;
+        int speed;
+        float firstStepDelay;
+        int repeats;
+        std::vector<Stretch> stretches;
+        std::vector<int> steps;
+    };
+
+    const std::vector<Case> cases {
+        { "a relocation from inside step 5's window to step 1's start", 7, 0.0f, 1, { { 1.0, 5 }, { 0.0, 30 } }, { 4, 0 } },
+        { "a stop inside step 5's window, then play from bar 1", 7, 0.0f, 1, { { 1.0, 5 }, { 1.0002, 100, false }, { 0.0, 30 } }, { 4, 0 } },
+        { "a relocation from a roll's second hit to another step's second hit", 7, 0.0f, 2, { { 0.1251, 5 }, { 0.3751, 30 } }, { 0, 1 } },
+        { "x12: step 1's late window runs past the step's end into step 2's", 10, 1.0f, 1, { { 0.08, 300 } }, { 0, 1 } },
+        { "a stop and a continue inside the same window", 7, 0.0f, 1, { { 1.0, 5 }, { 1.0002, 100, false }, { 1.0002, 30 } }, { 4 } },
+        { "a loop back into a window after leaving it", 7, 0.0f, 1, { { 1.0, 30 }, { 1.0, 30 } }, { 4, 4 } },
+        { "a loop back from inside a window into the same window", 7, 0.0f, 1, { { 1.0, 10 }, { 1.0, 30 } }, { 4 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ClockRig rig;
+        rig.setSpeed ((float) c.speed);
+        rig.bank.stepTime (0, 0, 0).setValue (c.firstStepDelay);
+        for (int s = 0; s < 16; ++s)
+            setInteger (rig.bank.stepRepeats (0, 0, s), c.repeats);
+
+        for (const auto& stretch : c.stretches)
+            rig.run (stretch.samples, stretch.from, stretch.playing, stretch.playing ? 1.0 / 24000.0 : 0.0);
+
+        EXPECT_EQ (rig.triggeredSteps(), c.steps);
+    }
+}
+
 TEST (TrackSequencer, NegativePositionsStayInsideTheTrack)
 {
     ClockRig rig;
