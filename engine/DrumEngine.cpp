@@ -88,44 +88,38 @@ namespace ORB
             followTransport (block, sample);
         };
 
-        if (outputs.mainLeft == nullptr || ! canPlay())
-        {
+        // Without a main pair (or a rate) nothing is played, but the song goes on: the
+        // pattern changes that wait for a bar line still come at it.
+        const auto plays = outputs.mainLeft != nullptr && canPlay();
+        if (plays)
+            planBlock (outputs);
+        else
             silence (outputs, numSamples);
 
-            // Nothing is played, but the song goes on: the pattern changes that wait
-            // for a bar line still come at it.
-            int done = 0;
-            for (const auto event : midi)
-            {
-                const auto eventSample = juce::jlimit (done, numSamples, event.samplePosition);
-                changePatternAtBarLine (done, eventSample, block);
-                handle (event, eventSample);
-                done = eventSample;
-            }
+        const auto playUpTo = [&] (int from, int to) {
+            if (plays)
+                renderSamples (from, to, block);
+            else
+                changePatternAtBarLine (from, to, block);
+        };
 
-            changePatternAtBarLine (done, numSamples, block);
-        }
-        else
+        // Each MIDI event acts at its own sample: play up to it, then handle it.
+        int done = 0;
+        for (const auto event : midi)
         {
-            planBlock (outputs);
+            const auto eventSample = juce::jlimit (done, numSamples, event.samplePosition);
+            playUpTo (done, eventSample);
+            handle (event, eventSample);
+            done = eventSample;
+        }
 
-            // Each MIDI event acts at its own sample: render up to it, then handle it.
-            int done = 0;
-            for (const auto event : midi)
-            {
-                const auto eventSample = juce::jlimit (done, numSamples, event.samplePosition);
-                renderSamples (done, eventSample, block);
-                handle (event, eventSample);
-                done = eventSample;
-            }
+        playUpTo (done, numSamples);
 
-            renderSamples (done, numSamples, block);
-
-            // Nothing is published with the steps, so plain stores do: an ordered
-            // store would cost a locked instruction per track and block.
+        // Nothing is published with the steps, so plain stores do: an ordered store
+        // would cost a locked instruction per track and block.
+        if (plays)
             for (size_t k = 0; k < (size_t) numVoices; ++k)
                 feed.currentSteps[k].store (tracks[k].getCurrentStep(), std::memory_order_relaxed);
-        }
 
         // Notes that no rendering followed still choke.
         if (notesHit != 0)
