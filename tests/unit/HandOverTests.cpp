@@ -276,6 +276,8 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
         { "CC 22 (the other kit's speed)", 22 },
     };
 
+    ORBDrumAudioProcessor reopened;
+
     for (const auto& arrival : arrivals)
     {
         SCOPED_TRACE (arrival.what);
@@ -297,8 +299,8 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
                     << differenceAt (result.state, sequential[0].state);
 
                 // And what plays is what is saved: no value the controller set hides
-                // behind a value the state kept from a restore.
-                ORBDrumAudioProcessor reopened;
+                // behind a value the state kept from a restore. (A restore replaces
+                // every value, so one instance serves every reopening.)
                 restoreState (reopened, result.state);
                 for (auto* parameter : harness.getProcessor().getParameters())
                 {
