@@ -280,7 +280,7 @@ TEST (VoiceCharacter, OffAndUndrivenTheVoiceIsBitIdenticalToOneWithout)
         without.voice.trigger (nullptr);
         EXPECT_FALSE (with.voice.hasCharacterStage());
 
-        const auto a = with.play (rate * 2), b = without.play (rate * 2);
+        const auto a = with.play ((int) rate * 2), b = without.play ((int) rate * 2);
         ASSERT_EQ (a.size(), b.size());
         EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0);
     }
