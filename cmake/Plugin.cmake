@@ -76,6 +76,7 @@ sabro_add_layer(patterns DEPENDS engine base SOURCES
     patterns/Clipboards.cpp
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
+    patterns/EvenHits.cpp
     patterns/Lane.cpp
     patterns/LoadedKit.cpp
     patterns/MidiLearn.cpp

@@ -1,4 +1,5 @@
 #include "patterns/EditOperations.h"
+#include "patterns/EvenHits.h"
 
 namespace ORB
 {
@@ -68,6 +69,11 @@ namespace ORB
         model.write (value, model.objectFor (value).convertTo0to1 (plainValue));
     }
 
+    int EditOperations::readInteger (const ModelValue& value)
+    {
+        return juce::roundToInt (model.objectFor (value).convertFrom0to1 (model.read (value)));
+    }
+
     std::vector<ModelValue> EditOperations::laneValues (int pattern, int track, Lane lane) const
     {
         if (! Lanes::isStepLane (lane))
@@ -129,6 +135,26 @@ namespace ORB
             for (auto it = values.rbegin(); it != values.rend(); ++it)
                 model.write (*it, random.nextAmount());
         });
+    }
+
+    int EditOperations::evenHitsMask (int pattern, int track, int hits, int rotation)
+    {
+        const auto mask = readInteger (ModelValue::trackSetting (pattern, track, ModelValue::TrackValue::mask));
+        const auto length = readInteger (ModelValue::trackSetting (pattern, track, ModelValue::TrackValue::length));
+        return EvenHits::applyTo (mask, hits, length, rotation);
+    }
+
+    void EditOperations::setEvenHits (int pattern, int track, int hits, int rotation)
+    {
+        const auto value = ModelValue::trackSetting (pattern, track, ModelValue::TrackValue::mask);
+        const auto length = Sequencer::length.clamp (readInteger (ModelValue::trackSetting (pattern, track, ModelValue::TrackValue::length)));
+        const auto shown = juce::jlimit (0, length, hits);
+        const auto turn = ((rotation % length) + length) % length;
+        const auto name = "Even Hits " + juce::String (shown) + " of " + juce::String (length) + (turn != 0 ? " Rotated " + juce::String (turn) : juce::String())
+                          + " on " + trackName (track);
+        const auto mask = evenHitsMask (pattern, track, hits, rotation);
+
+        history.record (name, { value }, [&] { setPlain (value, (float) mask); });
     }
 
     void EditOperations::clear (int pattern, int track, Lane lane)

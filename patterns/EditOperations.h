@@ -41,6 +41,14 @@ namespace ORB
             pattern's track; nothing in the repeats and conditions lanes. */
         void randomise (int pattern, int track, Lane);
 
+        /** "Even hits": steps 1..length of a pattern's track take hits spread as evenly
+            as they can be (see EvenHits), one undoable step; the steps beyond the
+            track's length keep their gates and every step value stays. */
+        void setEvenHits (int pattern, int track, int hits, int rotation);
+
+        /** The mask setEvenHits would give the track now: what a preview shows. */
+        int evenHitsMask (int pattern, int track, int hits, int rotation);
+
         /** The clear button: the mask or the sixteen step values to 0 (one hit,
             always, in the repeats and conditions lanes). */
         void clear (int pattern, int track, Lane);
@@ -117,6 +125,7 @@ namespace ORB
         std::vector<ModelValue> laneValues (int pattern, int track, Lane) const;
         std::vector<ModelValue> soundValues (int voice) const;
         void setPlain (const ModelValue&, float plainValue);
+        int readInteger (const ModelValue&);
         void recordStateChange (const juce::String& name, const std::function<bool()>& change,
                                 const std::function<LoadedKit::Identity (const juce::MemoryBlock& after)>& kitAfter);
         juce::MemoryBlock currentState();

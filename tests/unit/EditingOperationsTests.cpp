@@ -280,3 +280,56 @@ TEST (EditingOperations, RepeatsAndConditionsTravelWithPatternsAreClearedAndLeft
     EXPECT_EQ (integer (bank.stepRepeats (3, 1, 4)), 4);
     EXPECT_EQ (integer (bank.stepCondition (3, 1, 4)), StepCondition::fill);
 }
+
+TEST (EditingOperations, EvenHitsSetOneTracksMaskInOnePatternAsOneNamedStep)
+{
+    // The live pattern (its mask in the live parameter and the bank alike) and one
+    // that only the bank holds.
+    for (const auto pattern : { 0, 2 })
+    {
+        ORBDrumAudioProcessor p;
+        runBlock (p);
+        auto& edits = p.getEdits();
+        auto& model = p.getPatternModel();
+        const auto& bank = model.getBank();
+        const auto setPlainValue = [&] (const ModelValue& value, int plainValue) {
+            edits.setValue (value, model.objectFor (value).convertTo0to1 ((float) plainValue));
+        };
+
+        for (const auto pat : { 0, 2 })
+            for (int t = 0; t < 6; ++t)
+                setPlainValue (ModelValue::trackSetting (pat, t, ModelValue::TrackValue::mask), 0xf0f0);
+        setPlainValue (ModelValue::trackSetting (pattern, 1, ModelValue::TrackValue::length), 12);
+        setPlainValue (ModelValue::stepValue (pattern, 1, 3, ModelValue::repeatsField), 3);
+        edits.getHistory().clear();
+
+        edits.setEvenHits (pattern, 1, 5, 2);
+
+        // x.x..x.x..x. over steps 1..12; steps 13..16 as they were.
+        constexpr int expected = 0b1111010010100101;
+        EXPECT_EQ (edits.evenHitsMask (pattern, 1, 5, 2), expected) << "the preview of the track as it is now";
+        for (const auto pat : { 0, 2 })
+            for (int t = 0; t < 6; ++t)
+                EXPECT_EQ (integer (bank.mask (pat, t)), pat == pattern && t == 1 ? expected : 0xf0f0) << "pattern " << pat << " track " << t + 1;
+
+        EXPECT_EQ (integer (model.liveParameter (1, ModelValue::TrackValue::mask)), pattern == 0 ? expected : 0xf0f0);
+        EXPECT_EQ (integer (bank.stepRepeats (pattern, 1, 3)), 3) << "the step values stay";
+        EXPECT_EQ (integer (bank.length (pattern, 1)), 12);
+        EXPECT_EQ (edits.getHistory().getNumSteps(), 1);
+        EXPECT_EQ (edits.getHistory().getUndoName(), "Even Hits 5 of 12 Rotated 2 on Track 2");
+
+        // Undone after a switch to another pattern, in the pattern it was made in.
+        setPlain (p, "PATTERN", 5.0f);
+        runBlock (p);
+        ASSERT_TRUE (edits.undo());
+        EXPECT_EQ (integer (bank.mask (pattern, 1)), 0xf0f0);
+        EXPECT_EQ (integer (model.liveParameter (1, ModelValue::TrackValue::mask)), integer (bank.mask (5, 1)));
+
+        // A rhythm equal to the mask already there is no step.
+        edits.setEvenHits (pattern, 1, 5, 2);
+        const auto steps = edits.getHistory().getNumSteps();
+        edits.setEvenHits (pattern, 1, 5, 14);
+        EXPECT_EQ (edits.getHistory().getNumSteps(), steps) << "rotated by 14 of 12 is rotated by 2";
+        EXPECT_EQ (edits.getHistory().getUndoName(), "Even Hits 5 of 12 Rotated 2 on Track 2");
+    }
+}
