@@ -136,6 +136,7 @@ sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/EditAttachment.cpp
     editor/EditMenus.cpp
     editor/EditorFooter.cpp
+    editor/EvenHitsChooser.cpp
     editor/FillButton.cpp
     editor/FrequencyLabel.cpp
     editor/GestureSlider.cpp

@@ -29,17 +29,19 @@ namespace ORB
                 button->removeListener (this);
     }
 
+    void DrumTrackAttachment::showMask (int maskToShow)
+    {
+        const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
+
+        for (size_t k = 0; k < buttons.size(); ++k)
+            if (auto* button = buttons[k].getComponent())
+                button->setToggleState (((maskToShow >> k) & 1) != 0, juce::dontSendNotification);
+    }
+
     void DrumTrackAttachment::maskChanged (float plainValue)
     {
         mask = juce::roundToInt (plainValue);
-
-        {
-            const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
-
-            for (size_t k = 0; k < buttons.size(); ++k)
-                if (auto* button = buttons[k].getComponent())
-                    button->setToggleState (((mask >> k) & 1) != 0, juce::dontSendNotification);
-        }
+        showMask (mask);
 
         if (onMaskChanged != nullptr)
             onMaskChanged (mask);

@@ -20,8 +20,12 @@ namespace ORB
         DrumTrackAttachment (EditOperations&, int track, const std::vector<juce::Button*>& buttons, const juce::String& name);
         ~DrumTrackAttachment() override;
 
-        /** The mask as last shown on the buttons. */
+        /** The track's mask as last heard of (a preview may show another). */
         int getMask() const noexcept { return mask; }
+
+        /** Shows a mask on the buttons without writing it (a preview); the next change
+            of the track's mask shows that mask again. */
+        void showMask (int maskToShow);
 
         /** Called with the new mask after the buttons have been set. */
         std::function<void (int mask)> onMaskChanged;

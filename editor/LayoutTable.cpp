@@ -73,6 +73,7 @@ namespace ORB
         Area speedBox (int t) noexcept { return { 1002.0, trackRowTop (t) + 6.0, 160.0, 32.0 }; }
         Area diceButton (int t) noexcept { return { 1169.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
         Area clearButton (int t) noexcept { return { 1209.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
+        Area evenHitsChooser (int t) noexcept { return { 922.0, t < 3 ? trackRowTop (t) + 48.0 : trackRowTop (t) - 176.0, 330.0, 172.0 }; }
 
         Area transportPanel() noexcept { return { 10.0, 948.0, 1244.0, 42.0 }; }
         Area playButton() noexcept { return { 22.0, 953.0, 32.0, 32.0 }; }

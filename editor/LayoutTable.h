@@ -57,6 +57,10 @@ namespace ORB
         Area speedBox (int t) noexcept;
         Area diceButton (int t) noexcept;
         Area clearButton (int t) noexcept;
+        /** The even-hits panel of a track: over the other rows' buttons right of the
+            grid, below the upper three rows and above the lower three, so no step of
+            the track it previews is covered. */
+        Area evenHitsChooser (int t) noexcept;
 
         // The Standalone app's transport strip, below the sequencer panel in a design
         // that is taller by the strip.

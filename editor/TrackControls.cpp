@@ -47,8 +47,12 @@ namespace ORB
 
         gates = std::make_unique<DrumTrackAttachment> (edits, track, buttons, ParameterIds::track (track + 1, Sequencer::mask.idSuffix));
 
-        // The bars show which steps sound, whatever changed the mask.
-        gates->onMaskChanged = [this] (int mask) { showGatesOnBars (mask); };
+        // The bars show which steps sound, whatever changed the mask; a preview is
+        // made afresh from the new mask.
+        gates->onMaskChanged = [this] (int mask) {
+            showGatesOnBars (mask);
+            showEvenHitsPreview();
+        };
 
         minus.setTitle (trackName + " shorter");
         plus.setTitle (trackName + " longer");
@@ -71,23 +75,40 @@ namespace ORB
 
         dice.setTitle (trackName + " randomise");
         dice.setLookAndFeel (&looks.dice);
+        dice.extendMenu = [this] (juce::PopupMenu& menu) { menu = createDiceMenu(); };
+
+        evenHits.setLookAndFeel (&looks.track);
+        evenHits.onChange = [this] (int hits, int rotation) {
+            chosenHits = hits;
+            chosenRotation = rotation;
+            previewing = true;
+            showEvenHitsPreview();
+        };
+        evenHits.onCancel = [this] { endEvenHitsPreview(); };
+        evenHits.onApply = [this] (int hits, int rotation) {
+            endEvenHitsPreview();
+            edits.setEvenHits (boundPattern, track, hits, rotation);
+        };
         clear.setTitle (trackName + " clear");
         clear.setLookAndFeel (&looks.clear);
 
         showButtonTooltips (Lane::gates);
 
         // The clear button toggles in the gates lane; being "on" must not look different.
-        for (auto* button : { &dice, &clear })
+        for (auto* button : std::initializer_list<juce::TextButton*> { &dice, &clear })
             button->setColour (juce::TextButton::buttonOnColourId, button->findColour (juce::TextButton::buttonColourId));
 
         // Until the window binds the first lane: the live pattern's gates.
         const auto pattern = edits.getModel().getLivePattern();
+        boundPattern = pattern;
         randomiser = std::make_unique<RandomizerAttachment> (edits, pattern, track, Lane::gates, dice, "TRACK " + number + " RANDOM");
         clearer = std::make_unique<ClearTrackAttachment> (edits, pattern, track, Lane::gates, clear, "TRACK " + number + " CLEAR");
     }
 
     TrackControls::~TrackControls()
     {
+        evenHits.close();
+        evenHits.setLookAndFeel (nullptr);
         clearer.reset();
         randomiser.reset();
         length.reset();
@@ -105,6 +126,48 @@ namespace ORB
 
         for (auto* component : std::initializer_list<juce::Component*> { &minus, &plus, &speed, &dice, &clear })
             parent.addAndMakeVisible (component);
+
+        parent.addChildComponent (evenHits);
+    }
+
+    juce::String TrackControls::evenHitsItemText()
+    {
+        return juce::String (juce::CharPointer_UTF8 ("Even hits\xe2\x80\xa6"));
+    }
+
+    juce::PopupMenu TrackControls::createDiceMenu()
+    {
+        juce::PopupMenu menu;
+        const auto throwText = boundLane == Lane::gates ? juce::String ("Random gates") : "Random \"" + juce::String (Lanes::boxName (boundLane)) + "\" values";
+        menu.addItem (throwText, Lanes::canRandomise (boundLane), false, [this] { edits.randomise (boundPattern, track, boundLane); });
+        menu.addItem (evenHitsItemText(), [this] { openEvenHits(); });
+        return menu;
+    }
+
+    void TrackControls::openEvenHits()
+    {
+        const auto trackLength = (int) activeLength.convertFrom0to1 (activeLength.getValue());
+
+        // A first choice that suits the length: 3 of 8, 6 of 16, 2 of 4.
+        const auto hits = chosenHits > 0 ? chosenHits : juce::jmax (1, (3 * trackLength + 4) / 8);
+        evenHits.open ("Track " + juce::String (track + 1), trackLength, hits, chosenRotation);
+    }
+
+    void TrackControls::showEvenHitsPreview()
+    {
+        if (! previewing)
+            return;
+
+        const auto mask = edits.evenHitsMask (boundPattern, track, chosenHits, chosenRotation);
+        gates->showMask (mask);
+        showGatesOnBars (mask);
+    }
+
+    void TrackControls::endEvenHitsPreview()
+    {
+        previewing = false;
+        gates->showMask (gates->getMask());
+        showGatesOnBars (gates->getMask());
     }
 
     void TrackControls::showLane (Lane lane, int pattern)
@@ -112,6 +175,8 @@ namespace ORB
         const auto number = juce::String (track + 1);
         const auto suffix = Lanes::isStepLane (lane) ? " MOD" : "";
 
+        boundLane = lane;
+        boundPattern = pattern;
         clearer.reset();
         randomiser.reset();
         randomiser = std::make_unique<RandomizerAttachment> (edits, pattern, track, lane, dice, "TRACK " + number + " RANDOM" + suffix);
@@ -125,7 +190,10 @@ namespace ORB
         // hidden until a step lane binds them again.
         view = lane == Lane::condition ? View::conditions : (Lanes::isBarLane (lane) ? View::bars : View::gates);
         if (view == View::gates)
+        {
+            showEvenHitsPreview();
             return;
+        }
 
         for (int k = 0; k < numSteps; ++k)
         {
@@ -146,6 +214,7 @@ namespace ORB
         // The live mask, which a pattern switch sets before the buttons hear of it.
         const auto& mask = edits.getModel().liveParameter (track, ModelValue::TrackValue::mask);
         showGatesOnBars (juce::roundToInt (mask.convertFrom0to1 (mask.getValue())));
+        showEvenHitsPreview();
     }
 
     void TrackControls::showButtonTooltips (Lane lane)
@@ -158,8 +227,8 @@ namespace ORB
                                                        : juce::String ("sets every step's value to 0");
 
         dice.setTooltip (! Lanes::canRandomise (lane) ? trackName + ": the dice throws nothing in the \"" + laneName + "\" lane, whose steps are set by hand"
-                         : lane == Lane::gates        ? trackName + ": random gates for all 16 steps"
-                                                      : trackName + ": random \"" + laneName + "\" values for all 16 steps");
+                         : lane == Lane::gates        ? trackName + ": random gates for all 16 steps; right-click for even hits"
+                                                      : trackName + ": random \"" + laneName + "\" values for all 16 steps; right-click for even hits");
         clear.setTooltip (trackName + ": clear, " + cleared);
     }
 
@@ -216,6 +285,7 @@ namespace ORB
         plus.setBounds (space.toPixels (LayoutTable::lengthPlusButton (track)));
         speed.setBounds (space.toPixels (LayoutTable::speedBox (track)));
         dice.setBounds (space.toPixels (LayoutTable::diceButton (track)));
+        evenHits.setBounds (space.toPixels (LayoutTable::evenHitsChooser (track)));
         clear.setBounds (space.toPixels (LayoutTable::clearButton (track)));
     }
 

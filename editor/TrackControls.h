@@ -5,9 +5,11 @@
 #include "editor/DesignSpace.h"
 #include "editor/DrumTrackAttachment.h"
 #include "editor/DrumTrackButton.h"
+#include "editor/EvenHitsChooser.h"
 #include "editor/LengthButtonAttachment.h"
 #include "editor/ModulationSlider.h"
 #include "editor/ParameterComboBox.h"
+#include "editor/PopupButton.h"
 #include "editor/RandomizerAttachment.h"
 
 #include <array>
@@ -21,6 +23,12 @@ namespace ORB
         gates lane, 16 condition buttons for the conditions lane, 16 step bars for the
         other lanes, the length buttons, the speed box, the dice and the clear button,
         with everything that binds them.
+
+        The dice's menu (a right click) throws it as a click does, or opens the track's
+        "Even hits..." panel: while a choice is made there the grid shows the track's
+        gates as they would become (in the bar and condition lanes too, as the gates
+        they mark), OK lays them on the bound pattern's track as one undoable step and
+        Cancel shows the gates as they are again.
 
         The gates lane shows the step buttons, the conditions lane a button per step
         with its condition, every other lane (see Lane) a bar per step. The dice
@@ -70,12 +78,24 @@ namespace ORB
         juce::TextButton& getMinusButton() noexcept { return minus; }
         juce::TextButton& getPlusButton() noexcept { return plus; }
         ParameterComboBox& getSpeedBox() noexcept { return speed; }
-        juce::TextButton& getDiceButton() noexcept { return dice; }
+        PopupButton& getDiceButton() noexcept { return dice; }
+        EvenHitsChooser& getEvenHitsChooser() noexcept { return evenHits; }
+
+        /** The dice menu's item that opens the even-hits panel. */
+        static juce::String evenHitsItemText();
+
+        /** Opens the even-hits panel, starting from the last choice made in it. */
+        void openEvenHits();
         juce::TextButton& getClearButton() noexcept { return clear; }
 
     private:
         void dimBeyondLength();
         void showGatesOnBars (int mask);
+        juce::PopupMenu createDiceMenu();
+        /** While the even-hits panel shows: its result on the grid, from the track as
+            it is now (a mask that changes meanwhile is previewed afresh). */
+        void showEvenHitsPreview();
+        void endEvenHitsPreview();
         /** The dice's and the clear button's tooltips say what they do in the lane. */
         void showButtonTooltips (Lane);
         /** What a step of a bar lane plays, as a person reads it ("548 Hz", "3 hits"). */
@@ -91,7 +111,9 @@ namespace ORB
         std::array<ConditionButton, numSteps> conditionButtons;
         juce::TextButton minus { "-" }, plus { "+" };
         ParameterComboBox speed;
-        juce::TextButton dice, clear { "C" };
+        PopupButton dice;
+        juce::TextButton clear { "C" };
+        EvenHitsChooser evenHits;
         enum class View
         {
             gates,
@@ -100,6 +122,15 @@ namespace ORB
         };
 
         View view = View::gates;
+
+        // What the dice and the even-hits panel act on: the lane and pattern last bound.
+        Lane boundLane = Lane::gates;
+        int boundPattern = 0;
+
+        // The panel's choice: shown on the grid while previewing, offered again when
+        // it next opens (0 hits: a choice that suits the track's length).
+        bool previewing = false;
+        int chosenHits = 0, chosenRotation = 0;
 
         // After the controls: the bindings go before the buttons they listen to.
         std::unique_ptr<DrumTrackAttachment> gates;
