@@ -34,6 +34,16 @@ namespace ORB
         window.valueBubble.show (knob, knob.valueText());
     }
 
+    void WindowScenes::showEvenHits (ORBDrumAudioProcessorEditor& window, int track, int hits, int rotation)
+    {
+        auto& row = *window.tracks[(size_t) track];
+        row.openEvenHits();
+
+        auto& chooser = row.getEvenHitsChooser();
+        chooser.getHitsSlider().setValue ((double) hits, juce::sendNotificationSync);
+        chooser.getRotationSlider().setValue ((double) rotation, juce::sendNotificationSync);
+    }
+
     namespace
     {
         juce::Component* findByTitle (juce::Component& parent, const juce::String& title)

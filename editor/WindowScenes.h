@@ -12,7 +12,7 @@ namespace ORB
     /** Puts a window into a state a person would reach with the mouse, for the
         screenshot tool, which has no mouse: a lane of the step grid, the preset browser
         open on a tab, the fill button showing the engine's switch, a knob's readout,
-        a learnt controller and a control's menu.
+        a learnt controller, a control's menu and a track's even-hits panel.
 
         The window befriends this class; nothing else of the window is reached this
         way. Message thread only.
@@ -52,6 +52,10 @@ namespace ORB
             gear's settings menu ("Sequencer settings") as its click would. Returns false
             when no control has that title. */
         static bool openMenu (ORBDrumAudioProcessorEditor&, const juce::String& title);
+
+        /** Opens a track's (0-based) even-hits panel, as its dice menu does, at a choice
+            of hits and rotation, which the grid previews. */
+        static void showEvenHits (ORBDrumAudioProcessorEditor&, int track, int hits, int rotation);
 
     private:
         WindowScenes() = delete;

@@ -6,6 +6,7 @@
 //                    [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--readout VOICE:KNOB]
 //                    [--set ID=VALUE ...] [--filter-page VOICE ...]
 //                    [--learn CONTROL:CHANNEL:NUMBER ...] [--menu CONTROL]
+//                    [--even-hits TRACK:HITS:ROTATION]
 //                    [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
@@ -26,7 +27,9 @@
 // and drive, as a click on its number does; --learn makes a control (by its title:
 // "Voice 1 Level", "Swing", "Track 2 speed") follow a MIDI controller, and --menu
 // draws the menu a right click on a control opens ("Sequencer settings": the
-// gear's) over the window; --crop keeps only that rectangle of the window (in
+// gear's) over the window; --even-hits opens a track's "Even hits..." panel (the
+// item of its dice menu) at a number of hits and a rotation, previewed on the
+// grid; --crop keeps only that rectangle of the window (in
 // pixels), which must lie inside it. Every wrong argument is refused with the
 // reason (exit code 2).
 // Needs a display: run it under xvfb-run -a on a headless machine.
@@ -86,6 +89,7 @@ namespace
         std::optional<std::pair<int, VoiceParam>> readout;      // 0-based voice and its knob
         std::vector<std::tuple<juce::String, int, int>> learnt; // control title, channel, number
         juce::String menu;
+        std::optional<std::tuple<int, int, int>> evenHits; // 0-based track, hits, rotation
         juce::Rectangle<int> crop;
         juce::File out;
     };
@@ -98,6 +102,7 @@ namespace
                   "                        [--step-condition TRACK:STEP:CONDITION ...] [--fill] [--readout VOICE:KNOB]\n"
                   "                        [--set ID=VALUE ...] [--filter-page VOICE ...]\n"
                   "                        [--learn CONTROL:CHANNEL:NUMBER ...] [--menu CONTROL]\n"
+                  "                        [--even-hits TRACK:HITS:ROTATION]\n"
                   "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n"
                   "\n"
                   "  --program N          a factory program by number, from 0 ("
@@ -120,6 +125,8 @@ namespace
                                                 "  --learn C:CH:N       makes control C (its title, \"Voice 1 Level\", \"Swing\", \"Track 2 speed\")\n"
                                                 "                       follow controller N (0..119) on channel CH (1..16)\n"
                                                 "  --menu C             draws the menu a right click on control C opens (\"Sequencer settings\": the gear's)\n"
+                                                "  --even-hits T:H:R    opens track T's \"Even hits\" panel at H hits (0..16) rotated by R (0..15),\n"
+                                                "                       previewed on the grid\n"
                                                 "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
                                                 "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
                                                 "  --play-beats N       plays N beats on the app's transport first\n"
@@ -153,7 +160,7 @@ namespace
     {
         const OptionReader reader (args, 1,
                                    { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
-                                     "--choke-group", "--step-repeats", "--step-condition", "--readout", "--learn", "--menu", "--crop", "--play-beats", "--out",
+                                     "--choke-group", "--step-repeats", "--step-condition", "--readout", "--learn", "--menu", "--even-hits", "--crop", "--play-beats", "--out",
                                      ParameterSettings::option, "--filter-page" },
                                    { "--standalone", "--fill" },
                                    { "--choke-group", "--step-repeats", "--step-condition", ParameterSettings::option, "--filter-page", "--learn" });
@@ -255,6 +262,17 @@ namespace
                     return "--learn needs CONTROL:CHANNEL:NUMBER (channel 1..16, controller 0..119), not \"" + value + "\"";
 
                 command.learnt.emplace_back (juce::StringArray (fields.begin(), fields.size() - 2).joinIntoString (":"), *channel, *number);
+            }
+            else if (option.name == "--even-hits")
+            {
+                const auto fields = juce::StringArray::fromTokens (value, ":", {});
+                const auto track = CommandLine::integer (fields[0], 1, Sequencer::numTracks);
+                const auto hits = CommandLine::integer (fields[1], 0, Sequencer::numSteps);
+                const auto rotation = CommandLine::integer (fields[2], 0, Sequencer::numSteps - 1);
+                if (fields.size() != 3 || ! track || ! hits || ! rotation)
+                    return "--even-hits needs TRACK:HITS:ROTATION (track 1..6, hits 0..16, rotation 0..15), not \"" + value + "\"";
+
+                command.evenHits = std::tuple { *track - 1, *hits, *rotation };
             }
             else if (option.name == "--menu")
             {
@@ -478,6 +496,12 @@ namespace
         {
             processor.getEdits().toggleStep (command.toggledStep->first, command.toggledStep->second);
             dispatchQueuedMessages();
+        }
+
+        if (command.evenHits.has_value())
+        {
+            const auto [track, hits, rotation] = *command.evenHits;
+            WindowScenes::showEvenHits (*editor, track, hits, rotation);
         }
 
         juce::Image image;

@@ -147,6 +147,7 @@ expect 0 "(voice 1, " "$host" render --one-shot --voice 1 --sample-rate 384000 -
 expect 0 "(1069 x 802)" "$screenshot" --choke-group 1:1 --choke-group 2:1 --step-repeats 1:1:2 --step-repeats 1:2:3 \
     --step-condition 1:1:fill --step-condition 1:3:first --out repeats.png
 expect 0 "(1069 x 802)" "$screenshot" --readout "6:Release 2" --out readout.png
+expect 0 "(1069 x 802)" "$screenshot" --even-hits 6:16:15 --out even-hits.png
 
 # --set turns host parameters by their plain values after the program has loaded,
 # and refuses a parameter the plug-in lacks or a value outside its range.
@@ -178,6 +179,8 @@ expect 2 "sabro-screenshot: --crop 0,0,5000,5000 reaches beyond the 1069x802 win
 expect 2 'sabro-screenshot: --crop needs X,Y,WIDTH,HEIGHT in pixels (width and height at least 1), not "0,0,0,5"' "$screenshot" --crop 0,0,0,5 --out s.png
 expect 2 'sabro-screenshot: --lane "Pitch" names no lane; the lanes are Gates, Delay' "$screenshot" --lane Pitch --out s.png
 expect 2 'sabro-screenshot: --toggle-step needs TRACK:STEP (track 1..6, step 1..16), not "7:1"' "$screenshot" --toggle-step 7:1 --out s.png
+expect 2 'sabro-screenshot: --even-hits needs TRACK:HITS:ROTATION (track 1..6, hits 0..16, rotation 0..15), not "1:17:0"' "$screenshot" --even-hits 1:17:0 --out s.png
+expect 2 'sabro-screenshot: --even-hits needs TRACK:HITS:ROTATION' "$screenshot" --even-hits 1:3 --out s.png
 expect 2 "sabro-screenshot: --play-beats needs --standalone" "$screenshot" --play-beats 2 --out s.png
 expect 2 'sabro-screenshot: --readout needs VOICE:KNOB (voice 1..6, a knob by its name: Level, Pan,' "$screenshot" --readout 2:Algorithm --out s.png
 expect 2 'sabro-screenshot: --readout needs VOICE:KNOB' "$screenshot" --readout 7:Level --out s.png
