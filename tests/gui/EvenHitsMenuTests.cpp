@@ -246,3 +246,25 @@ TEST_F (EvenHitsMenu, APatternSwitchedWhileThePanelShowsIsTheOneThePreviewAndOkA
     EXPECT_EQ (written (mask (0)), "x..x..x.xxxxxxxx");
     EXPECT_EQ (history.getNumSteps(), 1);
 }
+
+TEST_F (EvenHitsMenu, AWindowClosedWithThePanelOpenLeavesTheTrackAsItWas)
+{
+    setLiveTrack (2, 0b1001, 8);
+    auto& history = processor.getEdits().getHistory();
+    history.clear();
+
+    openFromMenu (2);
+    choose (2, 8, 0);
+    EXPECT_EQ (shownGates (2), "xxxxxxxx........");
+
+    editor.reset();
+    GuiTest::dispatchQueuedMessages();
+    EXPECT_EQ (mask (2), 0b1001);
+    EXPECT_EQ (history.getNumSteps(), 0);
+
+    // A window opened again starts without the panel.
+    openEditor();
+    GuiTest::dispatchQueuedMessages();
+    EXPECT_FALSE (chooser (2).isVisible());
+    EXPECT_EQ (shownGates (2), "x..x............");
+}
