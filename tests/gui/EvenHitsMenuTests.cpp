@@ -4,11 +4,22 @@
 
 #include "StepGridSupport.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace ORB;
 
 namespace
 {
     using GuiTest::click;
+
+    /** One way a person closes the panel: a button, a key, a click elsewhere. */
+    struct Way
+    {
+        const char* name;
+        std::function<void (EvenHitsChooser&)> act;
+    };
 
     class EvenHitsMenu : public GuiTest::StepGridTest
     {
@@ -117,12 +128,6 @@ TEST_F (EvenHitsMenu, TheDiceMenuThrowsAsAClickDoesOrOpensThePanelOfItsOwnTrack)
 
 TEST_F (EvenHitsMenu, ThePreviewShowsTheTracksGatesAsTheyWouldBecomeAndCancelShowsThemAsTheyAre)
 {
-    struct Way
-    {
-        const char* name;
-        std::function<void (EvenHitsChooser&)> cancel;
-    };
-
     const Way ways[] = {
         { "Cancel", [] (EvenHitsChooser& c) { click (c.getCancelButton()); } },
         { "Escape", [] (EvenHitsChooser& c) { EXPECT_TRUE (c.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); } },
@@ -157,7 +162,7 @@ TEST_F (EvenHitsMenu, ThePreviewShowsTheTracksGatesAsTheyWouldBecomeAndCancelSho
         TestHost::setPlain (processor, trackId (1, " MASK"), 0.0f);
         EXPECT_EQ (shownGatesOnBars (1), "x.xx.xx.........");
 
-        way.cancel (chooser (1));
+        way.act (chooser (1));
         EXPECT_FALSE (chooser (1).isVisible());
         EXPECT_EQ (shownGatesOnBars (1), written (0));
         selectLane (Lane::gates);
@@ -169,12 +174,6 @@ TEST_F (EvenHitsMenu, ThePreviewShowsTheTracksGatesAsTheyWouldBecomeAndCancelSho
 
 TEST_F (EvenHitsMenu, OkSetsTheMaskOfThatTrackInTheSelectedPatternOnlyAsOneUndoStep)
 {
-    struct Way
-    {
-        const char* name;
-        std::function<void (EvenHitsChooser&)> confirm;
-    };
-
     const Way ways[] = {
         { "OK", [] (EvenHitsChooser& c) { click (c.getOkButton()); } },
         { "Enter", [] (EvenHitsChooser& c) { EXPECT_TRUE (c.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))); } },
@@ -197,7 +196,7 @@ TEST_F (EvenHitsMenu, OkSetsTheMaskOfThatTrackInTheSelectedPatternOnlyAsOneUndoS
 
         openFromMenu (4);
         choose (4, 7, 0);
-        way.confirm (chooser (4));
+        way.act (chooser (4));
 
         // 7 of 12 over steps 1..12, then steps 13..16 as they were.
         constexpr int expected = 0b1010010110101101;
