@@ -148,8 +148,8 @@ namespace ORB
     {
         const auto trackLength = (int) activeLength.convertFrom0to1 (activeLength.getValue());
 
-        // A first choice that suits the length: 3 of 8, 6 of 16, 2 of 4.
-        const auto hits = chosenHits > 0 ? chosenHits : juce::jmax (1, (3 * trackLength + 4) / 8);
+        // Before any choice, one that suits the length: 3 of 8, 6 of 16, 2 of 4.
+        const auto hits = chosenHits >= 0 ? chosenHits : juce::jmax (1, (3 * trackLength + 4) / 8);
         evenHits.open ("Track " + juce::String (track + 1), trackLength, hits, chosenRotation);
     }
 

@@ -128,9 +128,9 @@ namespace ORB
         int boundPattern = 0;
 
         // The panel's choice: shown on the grid while previewing, offered again when
-        // it next opens (0 hits: a choice that suits the track's length).
+        // it next opens (-1 hits: none made yet).
         bool previewing = false;
-        int chosenHits = 0, chosenRotation = 0;
+        int chosenHits = -1, chosenRotation = 0;
 
         // After the controls: the bindings go before the buttons they listen to.
         std::unique_ptr<DrumTrackAttachment> gates;

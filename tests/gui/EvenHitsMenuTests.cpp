@@ -118,6 +118,10 @@ TEST_F (EvenHitsMenu, TheDiceMenuThrowsAsAClickDoesOrOpensThePanelOfItsOwnTrack)
     openFromMenu (3);
     for (int t = 0; t < 6; ++t)
         EXPECT_EQ (chooser (t).isVisible(), t == 3) << "track " << t + 1;
+    EXPECT_EQ (chooser (3).getHits(), 6) << "the first choice for 16 steps";
+    EXPECT_EQ (chooser (3).getRotation(), 0);
+    EXPECT_EQ (chooser (3).getHitsSlider().getMaximum(), 16.0);
+    EXPECT_EQ (chooser (3).getRotationSlider().getMaximum(), 15.0);
 
     // Over the buttons right of the grid, clear of every step of its row.
     const auto panel = chooser (3).getBounds();
