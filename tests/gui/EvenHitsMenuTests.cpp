@@ -120,8 +120,21 @@ TEST_F (EvenHitsMenu, TheDiceMenuThrowsAsAClickDoesOrOpensThePanelOfItsOwnTrack)
         EXPECT_EQ (chooser (t).isVisible(), t == 3) << "track " << t + 1;
     EXPECT_EQ (chooser (3).getHits(), 6) << "the first choice for 16 steps";
     EXPECT_EQ (chooser (3).getRotation(), 0);
-    EXPECT_EQ (chooser (3).getHitsSlider().getMaximum(), 16.0);
-    EXPECT_EQ (chooser (3).getRotationSlider().getMaximum(), 15.0);
+
+    // The bars reach as far as the track's length; one step has no rotation.
+    for (const auto trackLength : { 16, 5, 1 })
+    {
+        click (chooser (3).getCancelButton());
+        TestHost::setPlain (processor, trackId (3, " LENGTH"), (float) trackLength);
+        openFromMenu (3);
+        EXPECT_EQ (chooser (3).getHitsSlider().getMaximum(), (double) trackLength);
+        EXPECT_EQ (chooser (3).getRotationSlider().isEnabled(), trackLength > 1);
+        if (trackLength > 1)
+        {
+            EXPECT_EQ (chooser (3).getRotationSlider().getMaximum(), (double) trackLength - 1.0);
+        }
+        EXPECT_EQ (chooser (3).getHits(), std::min (6, trackLength)) << "the last choice, within the length";
+    }
 
     // Over the buttons right of the grid, clear of every step of its row.
     const auto panel = chooser (3).getBounds();
