@@ -82,33 +82,28 @@ namespace ORB
             voice.outputRight = outputRight;
         }
 
+        /** What the envelopes give for one sample, and all the operators need of
+            them: the phase increment, the amplitude and modulation envelopes' values,
+            which operators have fallen silent, and whether the hit ends with it. */
+        struct EnvelopeStep
+        {
+            float increment, amplitude, modulation;
+            bool silentCarrier, silentModulator, finished;
+        };
+
         /** Renders one sample into getLeft/getRight; false once the hit has ended
             with it. */
         forcedinline bool renderSample() noexcept
         {
-            if (glides)
-            {
-                if (pitch.isIdle())
-                {
-                    // The glide has ended: 0 x (start - end) + end for the rest of the hit.
-                    setFrequency (frequencyEnd);
-                    glides = false;
-                }
-                else
-                {
-                    const auto p = pitch.next();
-                    setFrequency (p * (frequencyStart - frequencyEnd) + frequencyEnd);
-                }
-            }
-
+            glide();
             float s;
 
             if (parallel)
             {
                 const auto a = amplitude.next();
                 const auto b = modulation.next();
-                const auto carrierOutput = isSilent (amplitude, a) ? 0.0f : toOutput (advanceCarrier (0u));
-                const auto modulatorOutput = isSilent (modulation, b) ? 0.0f : toOutput (advanceModulator());
+                const auto carrierOutput = isSilent (amplitude, a) ? 0.0f : toOutput (advanceCarrier (0u, increment));
+                const auto modulatorOutput = isSilent (modulation, b) ? 0.0f : toOutput (advanceModulator (increment));
                 s = b * modulatorOutput + a * carrierOutput;
                 amplitudeValue = a;
                 finished = a == 0.0f && b == 0.0f;
@@ -116,29 +111,65 @@ namespace ORB
             else
             {
                 const auto index = modulation.next();
-                float carrierOutput;
-
-                if (isSilent (modulation, index))
-                {
-                    carrierOutput = toOutput (advanceCarrier (0u));
-                }
-                else
-                {
-                    carrierIndex = index;
-                    const auto modulatorOutput = advanceModulator();
-                    carrierOutput = toOutput (advanceCarrier (FMOperator::offsetFor (modulatorOutput, FMOperator::modulatorDepth * carrierIndex)));
-                }
-
+                const auto carrierOutput = serialOperators (isSilent (modulation, index), index, increment);
                 const auto a = amplitude.next();
                 s = a * carrierOutput;
                 amplitudeValue = a;
                 finished = a == 0.0f;
             }
 
-            operatorSample = s;
-            outputLeft = leftGain * s * outputGain;
-            outputRight = rightGain * s * outputGain;
+            output (s);
             return ! finished;
+        }
+
+        /** The first half of a sample: the glide and the envelopes. They never depend
+            on the operators, so a caller may step them some samples ahead and give the
+            steps to stepOperators, in order, afterwards. */
+        forcedinline EnvelopeStep stepEnvelopes() noexcept
+        {
+            glide();
+            EnvelopeStep step;
+            step.increment = increment;
+
+            if (parallel)
+            {
+                step.amplitude = amplitude.next();
+                step.modulation = modulation.next();
+                step.silentCarrier = isSilent (amplitude, step.amplitude);
+                step.silentModulator = isSilent (modulation, step.modulation);
+                step.finished = step.amplitude == 0.0f && step.modulation == 0.0f;
+            }
+            else
+            {
+                step.modulation = modulation.next();
+                step.silentModulator = isSilent (modulation, step.modulation);
+                step.amplitude = amplitude.next();
+                step.silentCarrier = false;
+                step.finished = step.amplitude == 0.0f;
+            }
+
+            finished = step.finished;
+            return step;
+        }
+
+        /** The second half of a sample: the operators, from that sample's envelope step. */
+        forcedinline void stepOperators (const EnvelopeStep& step) noexcept
+        {
+            float s;
+
+            if (parallel)
+            {
+                const auto carrierOutput = step.silentCarrier ? 0.0f : toOutput (advanceCarrier (0u, step.increment));
+                const auto modulatorOutput = step.silentModulator ? 0.0f : toOutput (advanceModulator (step.increment));
+                s = step.modulation * modulatorOutput + step.amplitude * carrierOutput;
+            }
+            else
+            {
+                s = step.amplitude * serialOperators (step.silentModulator, step.modulation, step.increment);
+            }
+
+            amplitudeValue = step.amplitude;
+            output (s);
         }
 
         float getLeft() const noexcept { return outputLeft; }
@@ -158,24 +189,64 @@ namespace ORB
             return output == 0.0f && envelope.isIdle();
         }
 
+        /** A glide sets both operators to its pitch envelope's point, or to the end
+            once that envelope has gone idle. */
+        forcedinline void glide() noexcept
+        {
+            if (! glides)
+                return;
+
+            if (pitch.isIdle())
+            {
+                // The glide has ended: 0 x (start - end) + end for the rest of the hit.
+                setFrequency (frequencyEnd);
+                glides = false;
+            }
+            else
+            {
+                const auto p = pitch.next();
+                setFrequency (p * (frequencyStart - frequencyEnd) + frequencyEnd);
+            }
+        }
+
+        /** The serial algorithm's operators, given the modulation envelope's value;
+            returns the carrier's output. */
+        forcedinline float serialOperators (bool silentModulator, float index, float phaseIncrement) noexcept
+        {
+            if (silentModulator)
+                return toOutput (advanceCarrier (0u, phaseIncrement));
+
+            carrierIndex = index;
+            const auto modulatorOutput = advanceModulator (phaseIncrement);
+            return toOutput (advanceCarrier (FMOperator::offsetFor (modulatorOutput, FMOperator::modulatorDepth * carrierIndex),
+                                             phaseIncrement));
+        }
+
+        forcedinline void output (float s) noexcept
+        {
+            operatorSample = s;
+            outputLeft = leftGain * s * outputGain;
+            outputRight = rightGain * s * outputGain;
+        }
+
         void setFrequency (float hz) noexcept
         {
             frequency = hz;
             increment = hz * 65535.0f / sampleRate;
         }
 
-        int advanceCarrier (juce::uint32 offset) noexcept
+        int advanceCarrier (juce::uint32 offset, float phaseIncrement) noexcept
         {
-            carrierPhase = FMOperator::nextPhase (carrierPhase, increment);
+            carrierPhase = FMOperator::nextPhase (carrierPhase, phaseIncrement);
             carrierSample = FMOperator::readTable (carrierTable, carrierRatio2 * carrierPhase + offset);
             return carrierSample;
         }
 
         /** Without feedback the modulator skips the feedback arithmetic, which
             would only add 0. */
-        int advanceModulator() noexcept
+        int advanceModulator (float phaseIncrement) noexcept
         {
-            modulatorPhase = FMOperator::nextPhase (modulatorPhase, increment);
+            modulatorPhase = FMOperator::nextPhase (modulatorPhase, phaseIncrement);
             const auto feedback = hasFeedback ? FMOperator::offsetFor (modulatorSample, feedbackDepthIndex) : 0u;
             modulatorSample = FMOperator::readTable (modulatorTable, modulatorRatio2 * modulatorPhase + feedback);
             return modulatorSample;
