@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(_MSC_VER) && ! defined(__clang__)
+ #define SABRO_NO_INLINE __declspec (noinline)
+#else
+ #define SABRO_NO_INLINE __attribute__ ((noinline))
+#endif
+
 namespace ORB
 {
     namespace
@@ -45,7 +51,7 @@ namespace ORB
         {
             for (int j = from; j < to; ++j)
             {
-                run.stepOperators (steps[j]);
+                run.getOperators().step (steps[j]);
                 left[(first + j) * stride] = run.getLeft();
                 right[(first + j) * stride] = run.getRight();
             }
@@ -57,19 +63,45 @@ namespace ORB
             }
         }
 
+        /** The operators of every voice over samples 0..length of the chunk at first,
+            sample by sample. Kept out of line, with each voice's operators copied
+            into locals: the loop then holds little more than the operators' chains,
+            which stay in registers and are in flight at the same time. */
+        template <size_t... K>
+        SABRO_NO_INLINE void stepOperatorsTogether (std::index_sequence<K...>, FMVoiceRun::Operators* const* shared,
+                                                    const Steps* steps, int first, int length, const GroupOutputs& out) noexcept
+        {
+            FMVoiceRun::Operators operators[] { *shared[K]... };
+
+            // The outputs go to the stack first, where one index reaches every voice's.
+            float left[sizeof...(K)][chunkLength], right[sizeof...(K)][chunkLength];
+
+            for (int j = 0; j < length; ++j)
+            {
+                (operators[K].step (steps[K][j]), ...);
+                ((left[K][j] = operators[K].outputLeft, right[K][j] = operators[K].outputRight), ...);
+            }
+
+            ((*shared[K] = operators[K]), ...);
+
+            for (int j = 0; j < length; ++j)
+            {
+                const auto at = (first + j) * out.stride;
+                ((out.left[K][at] = left[K][j], out.right[K][at] = right[K][j]), ...);
+            }
+        }
+
         /** Renders samples start.. of every run in chunks, until the chunk in which
             one of them ends (that chunk completed, the ended ones holding their last
             outputs) or end is reached; returns the sample after the last one rendered.
-
             Each chunk first steps every run's envelopes on their own, then the
-            operators of all the runs together, sample by sample: that loop holds
-            little more than the operators' chains, so they stay in registers and are
-            in flight at the same time. */
+            operators of all the runs together. */
         template <size_t... K, typename... Runs>
-        forcedinline int renderWhileAllSound (std::index_sequence<K...>, const GroupOutputs& out, int start, int end,
+        forcedinline int renderWhileAllSound (std::index_sequence<K...> voices, const GroupOutputs& out, int start, int end,
                                               Runs&... runs) noexcept
         {
             Steps steps[sizeof...(K)];
+            FMVoiceRun::Operators* const operators[] { &runs.getOperators()... };
 
             for (int i = start; i < end;)
             {
@@ -77,12 +109,7 @@ namespace ORB
                 const int stepped[] { stepEnvelopes (runs, steps[K], length)... };
                 const auto together = std::min ({ stepped[K]... });
 
-                for (int j = 0; j < together; ++j)
-                {
-                    (runs.stepOperators (steps[K][j]), ...);
-                    const auto at = (i + j) * out.stride;
-                    ((out.left[K][at] = runs.getLeft(), out.right[K][at] = runs.getRight()), ...);
-                }
+                stepOperatorsTogether (voices, operators, steps, i, together, out);
 
                 if (together < length)
                 {
