@@ -54,7 +54,6 @@ sabro_add_layer(base SOURCES
 sabro_add_layer(voice DEPENDS base MODULES juce_core juce_audio_basics SOURCES
     voice/FMOperator.cpp
     voice/FMVoice.cpp
-    voice/FMVoiceGroup.cpp
     voice/VoiceCharacter.cpp
     voice/VoiceBatchRenderer.cpp
     voice/MtsClient.cpp
@@ -195,7 +194,7 @@ sabro_add_layer(standalone DEPENDS editor presets plugin look SOURCES
 # instruction set. On Windows, GCC cannot align the stack for spilled 32- and
 # 64-byte registers, so those sources are assembled with unaligned moves there.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    set_property(SOURCE voice/FMVoice.cpp voice/FMVoiceGroup.cpp voice/VoiceEnvelope.cpp voice/VoiceBatchRenderer.cpp
+    set_property(SOURCE voice/FMVoice.cpp voice/VoiceEnvelope.cpp voice/VoiceBatchRenderer.cpp
                         voice/VoiceBatchKernel.cpp voice/VoiceBatchKernelAvx2.cpp voice/VoiceBatchKernelAvx512.cpp
                  DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
 

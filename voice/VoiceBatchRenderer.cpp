@@ -1,5 +1,4 @@
 #include "voice/VoiceBatchRenderer.h"
-#include "voice/FMVoiceGroup.h"
 #include "voice/VoiceBatchState.h"
 #include "voice/WaveTables.h"
 
@@ -39,8 +38,7 @@ namespace ORB
     {
         switch (p)
         {
-            case Path::scalar:
-            case Path::voiceByVoice: return true;
+            case Path::scalar: return true;
 #if SABRO_VOICE_SLOTS
             case Path::slots: return true;
             case Path::batchAvx2: return VoiceBatch::avx2Renderer() != nullptr && cpuHasAvx2();
@@ -77,50 +75,6 @@ namespace ORB
         voice.renderRun (numSamples, &left[0].value[slot], &right[0].value[slot], (int) (sizeof (VoiceFrame) / sizeof (float)));
     }
 
-    void VoiceBatchRenderer::renderInGroups (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
-                                             VoiceFrame* left, VoiceFrame* right) noexcept
-    {
-        constexpr int stride = (int) (sizeof (VoiceFrame) / sizeof (float));
-        FMVoice* group[maxVoices] {};
-        float* groupLeft[maxVoices] {};
-        float* groupRight[maxVoices] {};
-        int grouped = 0;
-
-        for (int k = 0; k < numVoices; ++k)
-        {
-            if (! rendered[k])
-                continue;
-
-            auto& voice = *voices[k];
-
-            // A drive or filter has its own loop, and a finished voice only holds
-            // its outputs: both go on their own.
-            if (path == Path::voiceByVoice || voice.isFinished() || voice.hasCharacterStage())
-            {
-                if (! voice.isFinished())
-                    count (Way::alone);
-
-                renderScalar (voice, k, numSamples, left, right);
-                continue;
-            }
-
-            group[grouped] = &voice;
-            groupLeft[grouped] = &left[0].value[k];
-            groupRight[grouped] = &right[0].value[k];
-            ++grouped;
-        }
-
-        // Threes while more than four are left, so that four go as two pairs.
-        for (int first = 0; first < grouped;)
-        {
-            const auto remaining = grouped - first;
-            const auto size = remaining == 4 ? 2 : std::min (remaining, FMVoiceGroup::maxVoices);
-            count (size == 3 ? Way::triple : size == 2 ? Way::pair : Way::alone);
-            FMVoiceGroup::render (group + first, size, numSamples, groupLeft + first, groupRight + first, stride);
-            first += size;
-        }
-    }
-
     bool VoiceBatchRenderer::fitsSlots (const FMVoice& voice) noexcept
     {
         // A glide moves the frequency at most a little past its start and end; four
@@ -136,7 +90,9 @@ namespace ORB
     void VoiceBatchRenderer::render (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples,
                                      VoiceFrame* left, VoiceFrame* right) noexcept
     {
-        renderInGroups (voices, rendered, numVoices, numSamples, left, right);
+        for (int k = 0; k < numVoices; ++k)
+            if (rendered[k])
+                renderScalar (*voices[k], k, numSamples, left, right);
     }
 
 #else
@@ -240,7 +196,7 @@ namespace ORB
         bool inSlot[maxVoices] {};
         bool anyInSlot = false;
 
-        if (path != Path::scalar && path != Path::voiceByVoice && numSamples >= shortestSlotRun)
+        if (path != Path::scalar && numSamples >= shortestSlotRun)
         {
             int sounding = 0;
 
@@ -282,16 +238,12 @@ namespace ORB
             for (int k = 0; k < numVoices; ++k)
                 if (inSlot[k])
                     BatchLoader::store (state, k, *voices[k]);
-
-            count (Way::slots);
         }
 
-        // The voices outside the slots.
-        bool outside[maxVoices] {};
+        // The voices outside the slots, one by one.
         for (int k = 0; k < numVoices; ++k)
-            outside[k] = rendered[k] && ! inSlot[k];
-
-        renderInGroups (voices, outside, numVoices, numSamples, left, right);
+            if (rendered[k] && ! inSlot[k])
+                renderScalar (*voices[k], k, numSamples, left, right);
     }
 
 #endif

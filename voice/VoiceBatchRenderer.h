@@ -2,8 +2,6 @@
 
 #include "voice/FMVoice.h"
 
-#include <array>
-
 namespace ORB
 {
     /** One sample of up to eight voices' outputs, voice k in value[k]. */
@@ -16,8 +14,8 @@ namespace ORB
 
         Between two events (a trigger, a MIDI note, a block's end) the voices play on
         their own, so a run of samples can be rendered for all of them at once: one
-        voice per vector slot of the batch renderer, or on the scalar path in groups
-        of two and three that share one loop (FMVoiceGroup). Every path gives the same output bit for bit, and leaves the
+        voice per vector slot of the batch renderer, or one voice after the other on
+        the scalar path. Every path gives the same output bit for bit, and leaves the
         voices in the same state.
 
         The slots need the compiler's vector extensions (GCC, Clang); AVX2 and
@@ -30,31 +28,15 @@ namespace ORB
     class VoiceBatchRenderer
     {
     public:
-        /** scalar: no vector slots; the voices that sound render together in groups
-            of two and three (FMVoiceGroup). slots, batchAvx2, batchAvx512: four or
-            more sounding voices in the slots, fewer in one group. voiceByVoice: every
-            voice on its own, one after the other, the plain form every other path
-            must match. */
         enum class Path
         {
             scalar,
             slots,
             batchAvx2,
-            batchAvx512,
-            voiceByVoice
+            batchAvx512
         };
 
-        static constexpr Path allPaths[] { Path::scalar, Path::slots, Path::batchAvx2, Path::batchAvx512, Path::voiceByVoice };
-
-        /** How a sounding voice's run was rendered: on its own, in a group of two or
-            three, or in the slots. */
-        enum class Way
-        {
-            alone,
-            pair,
-            triple,
-            slots
-        };
+        static constexpr Path allPaths[] { Path::scalar, Path::slots, Path::batchAvx2, Path::batchAvx512 };
 
         static constexpr int maxVoices = 8;
 
@@ -80,25 +62,16 @@ namespace ORB
         /** Runs shorter than this go the scalar way: loading the slots would cost more. */
         static constexpr int shortestSlotRun = 8;
 
-        /** Fewer sounding voices than this render in one group instead: measured
-            with the default kit, three voices in slots took longer than one after
-            the other, and a group is quicker still. */
+        /** Fewer sounding voices than this also go the scalar way: measured with the
+            default kit, three voices in slots took longer than one after the other. */
         static constexpr int fewestVoicesForSlots = 4;
-
-        /** How many groups (a voice alone counts as one) took each way since the
-            renderer was made. Written by render, so read only where no run renders. */
-        juce::uint64 getGroupsRendered (Way way) const noexcept { return groupsRendered[(size_t) way]; }
 
     private:
         struct BatchLoader;
 
         void renderScalar (FMVoice& voice, int slot, int numSamples, VoiceFrame* left, VoiceFrame* right) noexcept;
-        void renderInGroups (FMVoice* const* voices, const bool* rendered, int numVoices, int numSamples, VoiceFrame* left,
-                             VoiceFrame* right) noexcept;
-        void count (Way way) noexcept { ++groupsRendered[(size_t) way]; }
         static bool fitsSlots (const FMVoice&) noexcept;
 
         Path path = Path::scalar;
-        std::array<juce::uint64, 4> groupsRendered {};
     };
 }
