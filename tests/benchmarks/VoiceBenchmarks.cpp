@@ -150,6 +150,9 @@ static void VoiceKick (benchmark::State& state) { renderPattern<1> (state, { &ki
 static void VoiceHiHat (benchmark::State& state) { renderPattern<1> (state, { &hiHat }); }
 static void VoiceKickSustained (benchmark::State& state) { renderSustained (state, kick); }
 static void VoiceHiHatSustained (benchmark::State& state) { renderSustained (state, hiHat); }
+// The default kit mostly sounds two or three voices at once; the hi-hat ends inside each run.
+static void TwoVoices (benchmark::State& state) { renderPattern<2> (state, { &kick, &hiHat }); }
+static void ThreeVoices (benchmark::State& state) { renderPattern<3> (state, { &kick, &hiHat, &snare }); }
 static void SixVoices (benchmark::State& state) { renderPattern<6> (state, { &kick, &hiHat, &snare, &tom, &clap, &bass }); }
 
 /** Every path the build and the processor have. */
@@ -165,4 +168,6 @@ BENCHMARK (VoiceKick)->Unit (benchmark::kMillisecond)->UseManualTime()->Apply (f
 BENCHMARK (VoiceHiHat)->Unit (benchmark::kMillisecond)->UseManualTime()->Apply (forEachPath);
 BENCHMARK (VoiceKickSustained)->Unit (benchmark::kMillisecond);
 BENCHMARK (VoiceHiHatSustained)->Unit (benchmark::kMillisecond);
+BENCHMARK (TwoVoices)->Unit (benchmark::kMillisecond)->UseManualTime()->Apply (forEachPath);
+BENCHMARK (ThreeVoices)->Unit (benchmark::kMillisecond)->UseManualTime()->Apply (forEachPath);
 BENCHMARK (SixVoices)->Unit (benchmark::kMillisecond)->UseManualTime()->Apply (forEachPath);
