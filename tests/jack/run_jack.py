@@ -23,6 +23,9 @@ recordings with the plug-in's own offline rendering afterwards.
                  as MIDI: the notes jack_midi_dump records from its "MIDI out" port
                  are checked here against what sabro-midi exports for the same bars
                  of the same state (note for note, the first note-on as tick 0)
+  lv2-midi-out-P the LV2 in jalv with no timebase master, its hits sent as MIDI (jalv
+                 loads the state with the setting): jack_midi_dump records its MIDI
+                 out for SabroJackChecks to set against sabro-midi's export
   bench-P.json   sabro-jack-bench: the plug-in's time per period and the xruns
 
 A fault of JACK (the server does not start or goes away, a port is missing, a
@@ -375,12 +378,51 @@ def press_space(window):
     subprocess.run(["xdotool", "key", "--window", window, "space"], check=True, timeout=10)
 
 
-def play_lv2_in_jalv(processes, args, server, folder, seconds, probe_options, moves):
+def write_lv2_state(folder, state):
+    """A saved state as an LV2 state folder that jalv loads with -l: the plug-in keeps its
+    whole state as one string property (the framework's base64 of the saved state)."""
+    folder.mkdir(parents=True, exist_ok=True)
+    prefixes = ('@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n'
+                '@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n'
+                '@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n'
+                '@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n')
+    (folder / "manifest.ttl").write_text(
+        prefixes + f'<state.ttl>\n\ta pset:Preset ;\n\tlv2:appliesTo <{LV2_URI}> ;\n\trdfs:seeAlso <state.ttl> .\n')
+    (folder / "state.ttl").write_text(
+        prefixes + f'<>\n\ta pset:Preset ;\n\tlv2:appliesTo <{LV2_URI}> ;\n'
+        f'\tstate:state [\n\t\t<{LV2_URI}:StateString> "{juce_base64(state)}"\n\t] .\n')
+    return folder
+
+
+def start_midi_dump(processes, folder, port):
+    """jack_midi_dump writing what the port sends, each event at its absolute frame, to midi.txt."""
+    dump = processes.start("jack_midi_dump", ["jack_midi_dump", "-a", "sabro-midi-dump"], folder / "midi.txt")
+    deadline = time.time() + 15
+    while not jack_ok("jack_connect", port, "sabro-midi-dump:input")[0]:
+        expect_running(dump, "jack_midi_dump")
+        if time.time() > deadline:
+            raise JackFault(f"jack_midi_dump's port could not be connected to {port}")
+        time.sleep(0.2)
+    return dump
+
+
+def play_lv2_in_jalv(processes, args, server, folder, seconds, probe_options, moves, state=None, dump_midi=False):
     """The LV2 in jalv, recorded by the probe for the given seconds while moves(transport,
-    probe) drives JACK's transport through jack_transport."""
+    probe) drives JACK's transport through jack_transport; with a state, jalv loads it
+    into the plug-in first, and with dump_midi its MIDI out goes to jack_midi_dump."""
     lv2_path = str(Path(args.lv2).resolve().parent)
-    host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2", LV2_URI], folder / "jalv.log",
+    load = ["-l", str(write_lv2_state(folder / "lv2-state", state))] if state is not None else []
+    host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2"] + load + [LV2_URI], folder / "jalv.log",
                            env=jack_environment(LV2_PATH=lv2_path), stdin=subprocess.PIPE)
+    dump = None
+    if dump_midi:
+        deadline = time.time() + 30
+        while "sabro-lv2:out" not in jack_ok("jack_lsp")[1].splitlines():
+            expect_running(host, "jalv with the LV2")
+            if time.time() > deadline:
+                raise JackFault("jalv's MIDI out port did not appear within 30 s")
+            time.sleep(0.2)
+        dump = start_midi_dump(processes, folder, "sabro-lv2:out")
     probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds,
                         probe_options, commands=True)
     transport = Transport(processes, folder, master=False)
@@ -390,6 +432,8 @@ def play_lv2_in_jalv(processes, args, server, folder, seconds, probe_options, mo
     finish_probe(processes, probe, seconds, server, [(host, "jalv with the LV2")])
     transport.close()
     expect_running(host, "jalv with the LV2")
+    if dump is not None:
+        processes.stop(dump)
     processes.stop(host)
     return check_undisturbed(folder, 0.35)
 
@@ -476,13 +520,7 @@ def scenario_midi_out(processes, args, server, folder):
 
     app = start_app(processes, args, folder, "internal", state)
     window = app_window()
-    dump = processes.start("jack_midi_dump", ["jack_midi_dump", "-a", "sabro-midi-dump"], folder / "midi.txt")
-    deadline = time.time() + 15
-    while not jack_ok("jack_connect", f"{APP_CLIENT}:MIDI out", "sabro-midi-dump:input")[0]:
-        expect_running(dump, "jack_midi_dump")
-        if time.time() > deadline:
-            raise JackFault("jack_midi_dump's port could not be connected to the app's MIDI out")
-        time.sleep(0.2)
+    dump = start_midi_dump(processes, folder, f"{APP_CLIENT}:MIDI out")
 
     # The probe records the main pair meanwhile: its log tells of xruns.
     seconds = 12
@@ -519,6 +557,37 @@ def scenario_midi_out(processes, args, server, folder):
         raise PluginFault(f"the notes of the app's MIDI out differ from the export (see {folder / 'mismatch.txt'})")
     (folder / "checked").write_text(f"{len(got_on)} notes as exported\n")
     return 0
+
+
+def scenario_lv2_midi_out(processes, args, server, folder):
+    # The default kit with its hits sent as MIDI, loaded by jalv as a saved state; no
+    # timebase master, so the song starts at JACK's frame 0. SabroJackChecks sets what
+    # jack_midi_dump recorded from the plug-in's MIDI out against the export.
+    bars = 7
+    (folder / "bars").write_text(f"{bars}\n")
+    state = with_property(Path(args.preset).read_bytes(), "miscData", "midiSendHits", "on")
+    (folder / "state.bin").write_bytes(state)
+    subprocess.run([args.midi_tool, "--preset", str(folder / "state.bin"), "--pattern", "A", "--bars", str(bars),
+                    "--out", str(folder / "export.mid")], check=True, capture_output=True, timeout=60)
+
+    def moves(transport, _probe):
+        transport.send("play")
+
+    xruns = play_lv2_in_jalv(processes, args, server, folder, 2 * bars + 2, [], moves, state=state, dump_midi=True)
+    # The first note places all the others: an xrun near it spoils the run.
+    start = rolled = None
+    for line in (folder / "probe.log").read_text().splitlines():
+        parts = line.split()
+        if parts[0] == "start":
+            start = int(parts[1])
+        elif parts[0] == "transport" and parts[2] == "1" and rolled is None:
+            rolled = int(parts[1])
+    if start is None or rolled is None:
+        raise JackFault("the probe saw JACK's transport start no roll")
+    rolled = (rolled - start) % (1 << 32)
+    if any(rolled - 3 * RATE // 20 <= mark <= rolled + RATE // 2 for mark in disturbances(folder)[1]):
+        raise XrunsSpoiled("an xrun as JACK's transport started")
+    return xruns
 
 
 def scenario_clock(processes, args, server, folder, jitter_ms):
@@ -594,6 +663,7 @@ def main():
              ("standalone-64", scenario_standalone)],
         256: [("bench-256", bench), ("lv2-256", scenario_lv2), ("lv2-alone-256", scenario_lv2_alone),
               ("standalone-256", scenario_standalone), ("midi-out-256", scenario_midi_out),
+              ("lv2-midi-out-256", scenario_lv2_midi_out),
               ("clock-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 0.0)),
               ("clock-jitter-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 2.0))],
     }
