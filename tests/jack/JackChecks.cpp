@@ -12,7 +12,9 @@
 //     missing, none cut short.
 // Around an xrun (or a cycle the server skipped) the recording is not compared.
 // The LV2's hits sent as MIDI, as jack_midi_dump recorded them, must be note for note
-// what sabro-midi exports for the same bars of the same state.
+// what sabro-midi exports for the same bars of the same state; a controller learnt in a
+// saved state must move its knob in the LV2 and the app, and the app's state, saved
+// again as it closes, must keep it.
 //
 // SABRO_JACK_RESULTS names the folder the runs filled.
 
@@ -1314,6 +1316,36 @@ namespace
     using StandaloneOwnTransport = JackRun;
     using StandaloneMidiClock = JackRun;
     using HitsSentAsMidi = JackRun;
+    using LearntController = JackRun;
+
+    /** The sample of each hit on a recorded channel. */
+    std::vector<juce::int64> onsetsOf (const ProbeRun& run, int channel)
+    {
+        juce::AudioBuffer<float> bus (1, run.audio.getNumSamples());
+        bus.copyFrom (0, 0, run.audio, channel, 0, run.audio.getNumSamples());
+        const auto found = OnsetDetector().detect (bus, sampleRate);
+        return { found.begin(), found.end() };
+    }
+
+    /** The "midiLearn" node of a saved state's "miscData", if it has one. */
+    juce::ValueTree learntMappingsOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return juce::ValueTree::readFromData (data.getData(), data.getSize()).getChildWithName ("miscData").getChildWithName ("midiLearn");
+    }
+
+    /** A parameter's value in a saved state, if it holds the parameter. */
+    std::optional<double> savedParameter (const juce::File& file, const juce::String& identifier)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        const auto tree = juce::ValueTree::readFromData (data.getData(), data.getSize());
+        for (const auto& node : tree)
+            if (node.hasType ("PARAM") && node["id"].toString() == identifier)
+                return (double) node["value"];
+        return std::nullopt;
+    }
 }
 
 TEST_P (LV2InJalv, FollowsJackTransportThroughATempoChangeAndARelocate)
@@ -1509,11 +1541,63 @@ TEST_P (HitsSentAsMidi, NoteForNoteWhatTheExportHoldsForTheSameBars)
     EXPECT_TRUE (differences.isEmpty()) << differences.joinIntoString ("\n");
 }
 
+TEST_P (LearntController, MovesItsKnobFromTheVoicesNextHitOnAndStaysLearnt)
+{
+    // A state with voice 1's level learnt by CC 20 on channel 1 (and another mapping),
+    // opened by the host; while the song plays the probe sends CC 20 = 0 into the
+    // plug-in's MIDI in.
+    const auto folder = resultsFolder().getChildFile (GetParam());
+    const auto run = loadRun (GetParam());
+    ASSERT_TRUE (run.has_value());
+
+    ASSERT_EQ (run->out.size(), 1u) << "the probe sent no controller, or more than one";
+    ASSERT_EQ (run->out.front().bytes, (std::vector<juce::uint8> { 0xb0, 20, 0 }));
+    const auto moved = run->out.front().sample;
+    ASSERT_FALSE (run->disturbed (moved)) << "an xrun fell on the controller";
+
+    // The kick played up to the controller; from there on a hit begins no more (the one
+    // under way rings out, as a voice plays a value from its next hit) and, once that
+    // has died away, its bus is silent to the end. The other voices play on.
+    constexpr int kickChannel = 2; // Aux 1 L
+    const auto kicks = onsetsOf (*run, kickChannel);
+    const auto kicksBefore = std::count_if (kicks.begin(), kicks.end(), [&] (auto k) { return k >= moved - 2 * (juce::int64) sampleRate && k < moved; });
+    EXPECT_GE (kicksBefore, 2) << "the kick did not play in the two seconds before the controller";
+    for (const auto k : kicks)
+        EXPECT_LT (k, moved + run->period) << "the kick hit again at " << seconds (k) << ", after the controller at " << seconds (moved);
+
+    const auto diedAway = moved + (juce::int64) (0.75 * sampleRate);
+    juce::int64 lastSound = -1;
+    for (auto i = diedAway; i < run->length; ++i)
+        if (run->audio.getSample (kickChannel, (int) i) != 0.0f)
+            lastSound = i;
+    EXPECT_EQ (lastSound, -1) << "voice 1 still sounds at " << seconds (lastSound);
+
+    int laterHits = 0;
+    for (int channel = kickChannel + 1; channel < numRecorded; ++channel)
+        for (const auto hit : onsetsOf (*run, channel))
+            laterHits += hit > diedAway ? 1 : 0;
+    EXPECT_GT (laterHits, 4) << "the other voices stopped with the controller";
+    std::cout << "  " << kicksBefore << " kicks in the 2 s before the controller at " << seconds (moved) << ", none after; "
+              << laterHits << " hits of the other voices after it" << std::endl;
+
+    // The app, closed by its window, saved its state again: the mappings it opened with,
+    // and the level where the controller put it.
+    const auto resaved = folder.getChildFile ("resaved.bin");
+    if (resaved.existsAsFile())
+    {
+        const auto opened = learntMappingsOf (folder.getChildFile ("state.bin"));
+        ASSERT_EQ (opened.getNumChildren(), 2);
+        EXPECT_TRUE (learntMappingsOf (resaved).isEquivalentTo (opened)) << "the saved state lost or changed the learnt controllers";
+        EXPECT_EQ (savedParameter (resaved, "VOICE1 LEVEL"), std::optional<double> (0.0));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Periods, LV2InJalv, ::testing::Values ("lv2-64", "lv2-256"));
 INSTANTIATE_TEST_SUITE_P (Periods, LV2InJalvWithoutTimebase, ::testing::Values ("lv2-alone-64", "lv2-alone-256"));
 INSTANTIATE_TEST_SUITE_P (Periods, StandaloneOwnTransport, ::testing::Values ("standalone-64", "standalone-256"));
 INSTANTIATE_TEST_SUITE_P (Clocks, StandaloneMidiClock, ::testing::Values ("clock-256", "clock-jitter-256"));
 INSTANTIATE_TEST_SUITE_P (Periods, HitsSentAsMidi, ::testing::Values ("lv2-midi-out-256"));
+INSTANTIATE_TEST_SUITE_P (Hosts, LearntController, ::testing::Values ("learn-lv2-256", "learn-app-256"));
 
 TEST (JackBenchmark, ReportsThePluginsTimePerPeriod)
 {
