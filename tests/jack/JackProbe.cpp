@@ -201,6 +201,20 @@ namespace
             expectedPosition = rolling ? pos.frame + nframes : pos.frame;
         }
 
+        /** Holds a message back to go out at a frame, never overtaking an earlier one. */
+        void queue (jack_nframes_t frame, std::uint8_t size, const std::uint8_t* bytes)
+        {
+            if (anyOut && (std::int32_t) (frame - lastOut) < 0)
+                frame = lastOut;
+            lastOut = frame;
+            anyOut = true;
+
+            auto& p = pending[pendingCount++];
+            p.frame = frame;
+            p.size = size;
+            std::memcpy (p.bytes, bytes, 3);
+        }
+
         void relayMidi (jack_nframes_t cycleStart, jack_nframes_t nframes)
         {
             if (midiIn != nullptr)
@@ -225,18 +239,9 @@ namespace
                     if (midiOut == nullptr || pendingCount == pending.size())
                         continue;
 
-                    // delay J +- J ms, never overtaking an earlier event.
+                    // delay J +- J ms
                     const auto delay = delayFrames > 0.0 ? (long) (delayFrames + delayFrames * nextUniform() + 0.5) : 0L;
-                    auto when = r.frame + (jack_nframes_t) delay;
-                    if (anyOut && (std::int32_t) (when - lastOut) < 0)
-                        when = lastOut;
-                    lastOut = when;
-                    anyOut = true;
-
-                    auto& p = pending[pendingCount++];
-                    p.frame = when;
-                    p.size = r.size;
-                    std::memcpy (p.bytes, r.bytes, 3);
+                    queue (r.frame + (jack_nframes_t) delay, r.size, r.bytes);
                 }
             }
 
@@ -248,16 +253,7 @@ namespace
             while (sendRing != nullptr && jack_ringbuffer_read_space (sendRing) >= sizeof (message) && pendingCount < pending.size())
             {
                 jack_ringbuffer_read (sendRing, message, sizeof (message));
-                auto when = cycleStart;
-                if (anyOut && (std::int32_t) (when - lastOut) < 0)
-                    when = lastOut;
-                lastOut = when;
-                anyOut = true;
-
-                auto& p = pending[pendingCount++];
-                p.frame = when;
-                p.size = (std::uint8_t) message[0];
-                std::memcpy (p.bytes, message + 1, 3);
+                queue (cycleStart, (std::uint8_t) message[0], reinterpret_cast<const std::uint8_t*> (message + 1));
             }
 
             auto* out = jack_port_get_buffer (midiOut, nframes);

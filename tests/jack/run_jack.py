@@ -655,7 +655,7 @@ def scenario_lv2_midi_out(processes, args, server, folder):
 
 # Voice 1's level to 0 through its learnt controller, CC 20 on channel 1.
 LEARNT_MOVE = "b01400"
-LEARN_SECONDS, LEARN_MOVE_AT = 10, 5.0
+LEARN_SECONDS, LEARN_MOVE_AT = 8, 4.0
 
 
 def scenario_learn_lv2(processes, args, server, folder):
