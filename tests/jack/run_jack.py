@@ -637,20 +637,29 @@ def scenario_lv2_midi_out(processes, args, server, folder):
         transport.send("play")
 
     xruns = play_lv2_in_jalv(processes, args, server, folder, 2 * bars + 2, [], moves, state=state, dump_midi=True)
-    # The first note places all the others: an xrun near it spoils the run.
-    start = rolled = None
+    # The first note, as the transport starts, places all the others.
+    spoil_if_disturbed(folder, first_logged(folder, lambda parts: parts[0] == "transport" and parts[2] == "1"),
+                       "JACK's transport started")
+    return xruns
+
+
+def first_logged(folder, matches):
+    """The sample of the recording at which the probe logged the first line that matches."""
+    start = None
     for line in (folder / "probe.log").read_text().splitlines():
         parts = line.split()
         if parts[0] == "start":
             start = int(parts[1])
-        elif parts[0] == "transport" and parts[2] == "1" and rolled is None:
-            rolled = int(parts[1])
-    if start is None or rolled is None:
-        raise JackFault("the probe saw JACK's transport start no roll")
-    rolled = (rolled - start) % (1 << 32)
-    if any(rolled - 3 * RATE // 20 <= mark <= rolled + RATE // 2 for mark in disturbances(folder)[1]):
-        raise XrunsSpoiled("an xrun as JACK's transport started")
-    return xruns
+        elif start is not None and matches(parts):
+            return (int(parts[1]) - start) % (1 << 32)
+    raise JackFault("the probe's log lacks a line the run must have")
+
+
+def spoil_if_disturbed(folder, sample, what):
+    """A run whose checks hang on one moment spoiled by an xrun there (the checks leave out
+    0.15 s before to 0.3 s after each, a report may come 0.1 s late) is a JACK fault."""
+    if any(sample - 2 * RATE // 5 <= mark <= sample + RATE // 5 for mark in disturbances(folder)[1]):
+        raise XrunsSpoiled(f"an xrun as {what}")
 
 
 # Voice 1's level to 0 through its learnt controller, CC 20 on channel 1.
@@ -670,8 +679,10 @@ def scenario_learn_lv2(processes, args, server, folder):
         probe.stdin.write(f"send {LEARNT_MOVE}\n")
         probe.stdin.flush()
 
-    return play_lv2_in_jalv(processes, args, server, folder, LEARN_SECONDS, ["--midi-to", "sabro-lv2:in"], moves,
-                            state=state)
+    xruns = play_lv2_in_jalv(processes, args, server, folder, LEARN_SECONDS, ["--midi-to", "sabro-lv2:in"], moves,
+                             state=state)
+    spoil_if_disturbed(folder, first_logged(folder, lambda parts: parts[0] == "out"), "the controller was sent")
+    return xruns
 
 
 def scenario_learn_app(processes, args, server, folder):
@@ -715,6 +726,7 @@ def scenario_learn_app(processes, args, server, folder):
     if saved is None:
         raise PluginFault("the Standalone app saved no state into its settings on closing")
     (folder / "resaved.bin").write_bytes(juce_base64_decoded(saved))
+    spoil_if_disturbed(folder, first_logged(folder, lambda parts: parts[0] == "out"), "the controller was sent")
     return check_undisturbed(folder, 0.35)
 
 
