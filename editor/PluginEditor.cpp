@@ -129,6 +129,9 @@ namespace ORB
                 laneSelector.selectLane (parameter);
                 showLearnMenu (voices[(size_t) v]->getKnob (parameter), MidiLearn::knobControl (v, parameter));
             };
+            voice.onCharacterRightClick = [this, v] (CharacterParam parameter) {
+                showLearnMenu (voices[(size_t) v]->getCharacterControl (parameter), MidiLearn::characterControl (v, parameter));
+            };
             voice.getMenuButton().onDragOut = [this, v] { dragVoiceOut (v); };
             voice.onPageTurned = [this, v] { repaint (designSpace().toPixels (LayoutTable::voicePanel (v))); };
             voice.getMenuButton().setTooltip ("Voice " + juce::String (v + 1) + ": drag it onto a sampler or a track of the host to drop one hit as a WAV file; "

@@ -50,6 +50,10 @@ namespace ORB
 
         filterMode.setTitle (voiceName + " filter mode");
         filterMode.attach (edits, hostValue (state, ParameterIds::voice (number, CharacterParam::filterMode)));
+        filterMode.rightClickAction = [this] {
+            if (onCharacterRightClick != nullptr)
+                onCharacterRightClick (CharacterParam::filterMode);
+        };
 
         startLabel.follow (getKnob (VoiceParam::frequencyStart));
         endLabel.follow (getKnob (VoiceParam::frequencyEnd));
@@ -118,8 +122,21 @@ namespace ORB
     void VoiceControls::configureCharacterKnob (CharacterParam p, juce::AudioProcessorValueTreeState& state, EditOperations& edits)
     {
         const auto kind = CharacterParams::info (p).readout;
+        auto& knob = getCharacterKnob (p);
         bindKnob (
-            getCharacterKnob (p), ParameterIds::voice (voice + 1, p), [kind] (double value) { return TooltipText::readout (kind, value); }, state, edits);
+            knob, ParameterIds::voice (voice + 1, p), [kind] (double value) { return TooltipText::readout (kind, value); }, state, edits);
+
+        knob.rightClickAction = [this, p] {
+            if (onCharacterRightClick != nullptr)
+                onCharacterRightClick (p);
+        };
+    }
+
+    juce::Component& VoiceControls::getCharacterControl (CharacterParam p) noexcept
+    {
+        if (p == CharacterParam::filterMode)
+            return filterMode;
+        return getCharacterKnob (p);
     }
 
     void VoiceControls::addTo (juce::Component& parent)

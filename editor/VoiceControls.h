@@ -53,6 +53,13 @@ namespace ORB
         /** Called with the knob's parameter when a knob is right-clicked. */
         std::function<void (VoiceParam)> onKnobRightClick;
 
+        /** Called with the parameter when the filter mode box or a filter or drive knob
+            is right-clicked. */
+        std::function<void (CharacterParam)> onCharacterRightClick;
+
+        /** The control of a filter or drive parameter: the mode box or its knob. */
+        juce::Component& getCharacterControl (CharacterParam) noexcept;
+
         PopupButton& getMenuButton() noexcept { return menuButton; }
         ParameterButton& getMuteButton() noexcept { return mute; }
         ParameterButton& getSoloButton() noexcept { return solo; }

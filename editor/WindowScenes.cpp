@@ -70,9 +70,22 @@ namespace ORB
         {
             for (int k = 0; k < VoiceParams::numKnobs; ++k)
             {
-                auto& knob = window.voices[(size_t) v]->getKnob (static_cast<VoiceParam> (k));
-                if (knob.getTitle() == title)
-                    control = MidiLearn::knobControl (v, static_cast<VoiceParam> (k));
+                const auto p = static_cast<VoiceParam> (k);
+                if (window.voices[(size_t) v]->getKnob (p).getTitle() == title)
+                {
+                    control = MidiLearn::knobControl (v, p);
+                    shown = window.drumProcessor.getValueTreeState().getParameter (ParameterIds::voice (v + 1, p));
+                }
+            }
+
+            for (int k = 0; k < CharacterParams::count; ++k)
+            {
+                const auto p = static_cast<CharacterParam> (k);
+                if (window.voices[(size_t) v]->getCharacterControl (p).getTitle() == title)
+                {
+                    control = MidiLearn::characterControl (v, p);
+                    shown = window.drumProcessor.getValueTreeState().getParameter (ParameterIds::voice (v + 1, p));
+                }
             }
 
             if (window.tracks[(size_t) v]->getSpeedBox().getTitle() == title)
@@ -90,9 +103,6 @@ namespace ORB
 
         if (control < 0)
             return false;
-
-        if (control < MidiLearn::numKnobControls)
-            shown = window.drumProcessor.getValueTreeState().getParameter (ParameterIds::voice (control / VoiceParams::numKnobs + 1, static_cast<VoiceParam> (control % VoiceParams::numKnobs)));
 
         // The controller's message carries the control's own value, so it stays put.
         auto& learn = window.drumProcessor.getMidiLearn();

@@ -42,10 +42,10 @@ namespace ORB
         /** Shows a knob's value beside it, as while the knob is dragged (voice 0-based). */
         static void showKnobReadout (ORBDrumAudioProcessorEditor&, int voice, VoiceParam);
 
-        /** Makes a control (by its title: a knob, "Swing", "Track 1 speed") follow a MIDI
-            controller, as its "Learn MIDI CC" and the controller's message would, at the
-            control's own value. Returns false when no control of the window learns by
-            that title. */
+        /** Makes a control (by its title: a knob, "Swing", "Track 1 speed", "Voice 1
+            filter mode") follow a MIDI controller, as its "Learn MIDI CC" and the
+            controller's message would, at the control's own value. Returns false when
+            no control of the window learns by that title. */
         static bool learnController (ORBDrumAudioProcessorEditor&, const juce::String& title, int channel, int number);
 
         /** Opens the menu of a control (by its title) as a right click would, or the

@@ -49,6 +49,10 @@ namespace ORB
         for (int t = 0; t < Sequencer::numTracks; ++t)
             parameters[(size_t) speedControl (t)] = &model.liveParameter (t, ModelValue::TrackValue::speed);
 
+        for (int v = 0; v < Sequencer::numTracks; ++v)
+            for (int k = 0; k < CharacterParams::count; ++k)
+                parameters[(size_t) characterControl (v, static_cast<CharacterParam> (k))] = state.getParameter (ParameterIds::voice (v + 1, static_cast<CharacterParam> (k)));
+
         for (int c = 0; c < numControls; ++c)
             if (c != swingControl)
                 slots[(size_t) c] = audioThreadChanges.add (*parameters[(size_t) c]);

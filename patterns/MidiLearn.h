@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/DeferredParameterNotifier.h"
+#include "base/VoiceCharacterParameters.h"
 #include "engine/ControllerInput.h"
 #include "patterns/PatternModel.h"
 
@@ -13,7 +14,8 @@
 namespace ORB
 {
     /** MIDI controllers learnt by the window's controls: a voice's ten knobs, the
-        selected pattern's swing and each track's speed.
+        selected pattern's swing, each track's speed, and a voice's filter and drive
+        (its filter mode box and the four knobs beside it).
 
         A learnt controller moves its control over the control's whole range, its
         value 0..127 spread over the normalised range, as host automation would. One
@@ -47,13 +49,19 @@ namespace ORB
     {
     public:
         /** The controls that learn, by index: the knobs voice by voice, then the
-            swing, then the tracks' speeds. */
+            swing, then the tracks' speeds, then the filter and drive voice by voice
+            (these came last, so the indices before them stay as they were). */
         static constexpr int numKnobControls = Sequencer::numTracks * VoiceParams::numKnobs;
         static constexpr int swingControl = numKnobControls;
-        static constexpr int numControls = numKnobControls + 1 + Sequencer::numTracks;
+        static constexpr int firstCharacterControl = swingControl + 1 + Sequencer::numTracks;
+        static constexpr int numControls = firstCharacterControl + Sequencer::numTracks * CharacterParams::count;
 
         static int knobControl (int voice, VoiceParam knob) noexcept { return voice * VoiceParams::numKnobs + VoiceParams::index (knob); }
         static int speedControl (int track) noexcept { return swingControl + 1 + track; }
+        static int characterControl (int voice, CharacterParam p) noexcept
+        {
+            return firstCharacterControl + voice * CharacterParams::count + CharacterParams::index (p);
+        }
 
         /** The highest controller number that can be learnt. */
         static constexpr int lastLearnableController = 119;
@@ -142,7 +150,8 @@ namespace ORB
         std::atomic<int> heard { none }; // heardOf (that control, the first controller that moved it)
         std::atomic<int> pauses { 0 };   // restores under way
 
-        // What the audio thread sets: each knob and speed, and the swing of each pattern.
+        // What the audio thread sets: each knob, speed and filter or drive parameter, and
+        // the swing of each pattern.
         std::array<juce::RangedAudioParameter*, numControls> parameters {};
         std::array<int, numControls> slots {};
         std::array<int, Sequencer::numPatterns> swingSlots {};

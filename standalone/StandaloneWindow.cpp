@@ -55,6 +55,12 @@ namespace ORB
     SabroStandaloneWindow::~SabroStandaloneWindow()
     {
         stopTimer();
+
+        // The device runs until the framework's window has torn down its holder and the
+        // processor with it, while JACK's thread hands each period's MIDI to the
+        // processor the holder holds: closed first, it hands nothing to one half gone.
+        // (Closing keeps the audio set-up the holder saves as it goes.)
+        getDeviceManager().closeAudioDevice();
     }
 
     juce::String SabroStandaloneWindow::describeAudioState (juce::AudioDeviceManager& deviceManager)

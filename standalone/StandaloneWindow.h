@@ -17,7 +17,8 @@ namespace ORB
         plays at the app's own transport while the player gives no song position.
 
         Threads: the window, the transport's controls and the notice are the message
-        thread's; the JACK device hands its MIDI to the processor on its own thread.
+        thread's; the JACK device hands its MIDI to the processor on its own thread,
+        until the window closes the device as it goes.
     */
     class SabroStandaloneWindow : public StandaloneTransportOwner,
                                   public juce::StandaloneFilterWindow,

@@ -1,6 +1,12 @@
 /* Waits for a top-level window whose name contains the given text and asks it to
    close the way a window manager does (WM_DELETE_WINDOW). Exit status: 0 when the
-   request was sent, 1 when no such window appeared within the timeout. */
+   request was sent, 1 when no such window appeared within the timeout.
+
+   With --keep-protocols it instead makes the window manager's atoms (WM_PROTOCOLS,
+   WM_DELETE_WINDOW) exist and stays connected until it is ended, so that they last:
+   on a display without a window manager nobody else makes them, and the framework
+   looks them up only if they exist when a window is made, so an app started without
+   them never takes a close request. */
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,15 +44,28 @@ static Window find (Display* display, Window window, const char* text)
 
 int main (int argc, char** argv)
 {
-    if (argc < 3)
+    const int keepProtocols = argc == 2 && strcmp (argv[1], "--keep-protocols") == 0;
+    if (argc < 3 && ! keepProtocols)
     {
-        fprintf (stderr, "usage: close_window TEXT TIMEOUT_SECONDS\n");
+        fprintf (stderr, "usage: close_window TEXT TIMEOUT_SECONDS\n       close_window --keep-protocols\n");
         return 2;
     }
 
     Display* display = XOpenDisplay (NULL);
     if (display == NULL)
         return 2;
+
+    if (keepProtocols)
+    {
+        /* An atom lives until the display resets, which it does when its last client leaves. */
+        XInternAtom (display, "WM_PROTOCOLS", False);
+        XInternAtom (display, "WM_DELETE_WINDOW", False);
+        XSync (display, False);
+        printf ("keeping the window manager's atoms\n");
+        fflush (stdout);
+        for (;;)
+            pause();
+    }
 
     const int attempts = atoi (argv[2]) * 10;
     Window window = 0;

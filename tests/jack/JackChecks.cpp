@@ -11,6 +11,10 @@
 //     that step, sample for sample, within the same tolerance: no hit doubled, none
 //     missing, none cut short.
 // Around an xrun (or a cycle the server skipped) the recording is not compared.
+// The LV2's hits sent as MIDI, as jack_midi_dump recorded them, must be note for note
+// what sabro-midi exports for the same bars of the same state; a controller learnt in a
+// saved state must move its knob in the LV2 and the app, and the app's state, saved
+// again as it closes, must keep it.
 //
 // SABRO_JACK_RESULTS names the folder the runs filled.
 
@@ -1209,6 +1213,88 @@ namespace
         return run;
     }
 
+    //==============================================================================
+    /** A note event at its tick of the song (480 to the quarter note at the run's 120 BPM). */
+    struct NoteEvent
+    {
+        int tick = 0;
+        bool on = false;
+        int channel = 1, note = 0, velocity = 0;
+
+        auto key() const noexcept { return std::make_tuple (tick, on, channel, note, velocity); }
+        bool operator<(const NoteEvent& other) const noexcept { return key() < other.key(); }
+        bool operator== (const NoteEvent& other) const noexcept { return key() == other.key(); }
+
+        juce::String describe() const
+        {
+            return "tick " + juce::String (tick) + (on ? " on" : " off") + " ch " + juce::String (channel) + " note " + juce::String (note)
+                   + (on ? " vel " + juce::String (velocity) : juce::String());
+        }
+    };
+
+    constexpr int ticksPerQuarterNote = 480;
+    constexpr double framesPerTick = sampleRate * 60.0 / 120.0 / ticksPerQuarterNote;
+
+    std::optional<NoteEvent> noteEventOf (const juce::MidiMessage& m, int tick)
+    {
+        if (! m.isNoteOnOrOff())
+            return std::nullopt;
+        const auto on = m.isNoteOn();
+        return NoteEvent { tick, on, m.getChannel(), m.getNoteNumber(), on ? m.getVelocity() : 0 };
+    }
+
+    /** The notes of a Standard MIDI File at 480 ticks to the quarter note, in order. */
+    std::vector<NoteEvent> notesOfMidiFile (const juce::File& file, juce::String& error)
+    {
+        juce::FileInputStream in (file);
+        juce::MidiFile midi;
+        if (! in.openedOk() || ! midi.readFrom (in, false) || midi.getTimeFormat() != ticksPerQuarterNote)
+        {
+            error = file.getFullPathName() + " is no MIDI file at " + juce::String (ticksPerQuarterNote) + " ticks to the quarter note";
+            return {};
+        }
+
+        std::vector<NoteEvent> notes;
+        for (int t = 0; t < midi.getNumTracks(); ++t)
+            for (const auto* holder : *midi.getTrack (t))
+                if (const auto note = noteEventOf (holder->message, juce::roundToInt (holder->message.getTimeStamp())))
+                    notes.push_back (*note);
+        std::sort (notes.begin(), notes.end());
+        return notes;
+    }
+
+    /** What jack_midi_dump -a wrote ("  53248: 90 3c 64 note on ..."): each note at the
+        dump's own count of the frames it ran, the first note-on counted as tick 0. */
+    std::vector<NoteEvent> notesOfMidiDump (const juce::File& file)
+    {
+        juce::StringArray lines;
+        file.readLines (lines);
+
+        std::vector<std::pair<juce::int64, juce::MidiMessage>> events;
+        for (const auto& line : lines)
+        {
+            const auto frame = line.upToFirstOccurrenceOf (":", false, false).trim();
+            auto bytes = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (":", false, false), " ", "");
+            bytes.removeEmptyStrings();
+            if (frame.isEmpty() || ! frame.containsOnly ("0123456789") || bytes.size() < 3)
+                continue;
+            events.push_back ({ frame.getLargeIntValue(),
+                                juce::MidiMessage (bytes[0].getHexValue32(), bytes[1].getHexValue32(), bytes[2].getHexValue32()) });
+        }
+
+        const auto firstOn = std::find_if (events.begin(), events.end(), [] (const auto& e) { return e.second.isNoteOn(); });
+        if (firstOn == events.end())
+            return {};
+
+        const auto origin = firstOn->first;
+        std::vector<NoteEvent> notes;
+        for (const auto& [frame, message] : events)
+            if (const auto note = noteEventOf (message, juce::roundToInt ((double) (frame - origin) / framesPerTick)))
+                notes.push_back (*note);
+        std::sort (notes.begin(), notes.end());
+        return notes;
+    }
+
     class JackRun : public ::testing::TestWithParam<const char*>
     {
     protected:
@@ -1229,6 +1315,37 @@ namespace
     using LV2InJalvWithoutTimebase = JackRun;
     using StandaloneOwnTransport = JackRun;
     using StandaloneMidiClock = JackRun;
+    using HitsSentAsMidi = JackRun;
+    using LearntController = JackRun;
+
+    /** The sample of each hit on a recorded channel. */
+    std::vector<juce::int64> onsetsOf (const ProbeRun& run, int channel)
+    {
+        juce::AudioBuffer<float> bus (1, run.audio.getNumSamples());
+        bus.copyFrom (0, 0, run.audio, channel, 0, run.audio.getNumSamples());
+        const auto found = OnsetDetector().detect (bus, sampleRate);
+        return { found.begin(), found.end() };
+    }
+
+    /** The "midiLearn" node of a saved state's "miscData", if it has one. */
+    juce::ValueTree learntMappingsOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return juce::ValueTree::readFromData (data.getData(), data.getSize()).getChildWithName ("miscData").getChildWithName ("midiLearn");
+    }
+
+    /** A parameter's value in a saved state, if it holds the parameter. */
+    std::optional<double> savedParameter (const juce::File& file, const juce::String& identifier)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        const auto tree = juce::ValueTree::readFromData (data.getData(), data.getSize());
+        for (const auto& node : tree)
+            if (node.hasType ("PARAM") && node["id"].toString() == identifier)
+                return (double) node["value"];
+        return std::nullopt;
+    }
 }
 
 TEST_P (LV2InJalv, FollowsJackTransportThroughATempoChangeAndARelocate)
@@ -1360,10 +1477,127 @@ TEST_P (StandaloneMidiClock, HitsWhereTheClockPutsThemNoneDoubledNoneMissing)
     expectPlaysAlong (*run, map, expectation);
 }
 
+TEST_P (HitsSentAsMidi, NoteForNoteWhatTheExportHoldsForTheSameBars)
+{
+    const auto folder = resultsFolder().getChildFile (GetParam());
+    const auto run = loadRun (GetParam());
+    ASSERT_TRUE (run.has_value());
+
+    juce::String error;
+    const auto exported = notesOfMidiFile (folder.getChildFile ("export.mid"), error);
+    ASSERT_FALSE (exported.empty()) << "nothing exported: " << error;
+    const auto sent = notesOfMidiDump (folder.getChildFile ("midi.txt"));
+    ASSERT_FALSE (sent.empty()) << "no note-on came out of the plug-in's MIDI out";
+
+    // The song starts at JACK's frame 0 at 120 BPM (no timebase master), so the first
+    // hit is the export's first note. Around each xrun the notes are not compared:
+    // the song's ticks there, from JACK's transport as the recorder saw it.
+    int starts = 0, relocations = 0;
+    const auto map = songFromJackFrames (*run, starts, relocations);
+    ASSERT_EQ (starts, 1) << "JACK's transport did not start once";
+    ASSERT_EQ (relocations, 0) << "JACK's transport moved while it rolled";
+    const auto tickAt = [&map] (juce::int64 sample) {
+        const auto* point = map.at (sample);
+        return point == nullptr ? 0.0 : (point->ppq + (double) (sample - point->sample) * point->quarterNotesPerSample) * ticksPerQuarterNote;
+    };
+    std::vector<std::pair<double, double>> leftOut;
+    for (const auto& zone : run->zones)
+        leftOut.push_back ({ tickAt (zone.first), tickAt (zone.second) });
+    const auto undisturbed = [&leftOut] (const NoteEvent& e) {
+        return std::none_of (leftOut.begin(), leftOut.end(), [&e] (const auto& z) { return e.tick >= z.first && e.tick < z.second; });
+    };
+    ASSERT_TRUE (undisturbed (sent.front())) << "an xrun fell on the first note, which places all the others";
+
+    // Of the sent notes, those of the exported bars: their note-ons, and the note-offs
+    // up to the export's last event (later ones end notes of the bars after them).
+    const auto bars = folder.getChildFile ("bars").loadFileAsString().getIntValue();
+    ASSERT_GT (bars, 0) << "the run does not say how many bars it exported";
+    const auto end = bars * 4 * ticksPerQuarterNote;
+    const auto lastExported = exported.back().tick;
+    std::vector<NoteEvent> got, expected;
+    for (const auto& e : sent)
+        if (undisturbed (e) && (e.on ? e.tick < end : e.tick <= lastExported))
+            got.push_back (e);
+    for (const auto& e : exported)
+        if (undisturbed (e))
+            expected.push_back (e);
+
+    juce::StringArray differences;
+    std::vector<NoteEvent> missing, extra;
+    std::set_difference (expected.begin(), expected.end(), got.begin(), got.end(), std::back_inserter (missing));
+    std::set_difference (got.begin(), got.end(), expected.begin(), expected.end(), std::back_inserter (extra));
+    for (const auto& e : missing)
+        differences.add ("exported but not sent: " + e.describe());
+    for (const auto& e : extra)
+        differences.add ("sent but not exported: " + e.describe());
+
+    // Most of the bars must have been compared, or a run all xruns could pass.
+    const auto exportedOns = std::count_if (exported.begin(), exported.end(), [] (const auto& e) { return e.on; });
+    const auto comparedOns = std::count_if (expected.begin(), expected.end(), [] (const auto& e) { return e.on; });
+    EXPECT_GE (comparedOns * 2, exportedOns) << "xruns left fewer than half of the exported notes to compare";
+
+    std::cout << "  " << comparedOns << " of " << exportedOns << " exported note-ons compared (" << bars << " bars, "
+              << run->period << "-frame periods, " << run->zones.size() - 1 << " xruns or skipped cycles left out)" << std::endl;
+    EXPECT_TRUE (differences.isEmpty()) << differences.joinIntoString ("\n");
+}
+
+TEST_P (LearntController, MovesItsKnobFromTheVoicesNextHitOnAndStaysLearnt)
+{
+    // A state with voice 1's level learnt by CC 20 on channel 1 (and another mapping),
+    // opened by the host; while the song plays the probe sends CC 20 = 0 into the
+    // plug-in's MIDI in.
+    const auto folder = resultsFolder().getChildFile (GetParam());
+    const auto run = loadRun (GetParam());
+    ASSERT_TRUE (run.has_value());
+
+    ASSERT_EQ (run->out.size(), 1u) << "the probe sent no controller, or more than one";
+    ASSERT_EQ (run->out.front().bytes, (std::vector<juce::uint8> { 0xb0, 20, 0 }));
+    const auto moved = run->out.front().sample;
+    ASSERT_FALSE (run->disturbed (moved)) << "an xrun fell on the controller";
+
+    // The kick played up to the controller; from there on a hit begins no more (the one
+    // under way rings out, as a voice plays a value from its next hit) and, once that
+    // has died away, its bus is silent to the end. The other voices play on.
+    constexpr int kickChannel = 2; // Aux 1 L
+    const auto kicks = onsetsOf (*run, kickChannel);
+    const auto kicksBefore = std::count_if (kicks.begin(), kicks.end(), [&] (auto k) { return k >= moved - 2 * (juce::int64) sampleRate && k < moved; });
+    EXPECT_GE (kicksBefore, 2) << "the kick did not play in the two seconds before the controller";
+    for (const auto k : kicks)
+        EXPECT_LT (k, moved + run->period) << "the kick hit again at " << seconds (k) << ", after the controller at " << seconds (moved);
+
+    const auto diedAway = moved + (juce::int64) (0.75 * sampleRate);
+    juce::int64 lastSound = -1;
+    for (auto i = diedAway; i < run->length; ++i)
+        if (run->audio.getSample (kickChannel, (int) i) != 0.0f)
+            lastSound = i;
+    EXPECT_EQ (lastSound, -1) << "voice 1 still sounds at " << seconds (lastSound);
+
+    int laterHits = 0;
+    for (int channel = kickChannel + 1; channel < numRecorded; ++channel)
+        for (const auto hit : onsetsOf (*run, channel))
+            laterHits += hit > diedAway ? 1 : 0;
+    EXPECT_GT (laterHits, 4) << "the other voices stopped with the controller";
+    std::cout << "  " << kicksBefore << " kicks in the 2 s before the controller at " << seconds (moved) << ", none after; "
+              << laterHits << " hits of the other voices after it" << std::endl;
+
+    // The app, closed by its window, saved its state again: the mappings it opened with,
+    // and the level where the controller put it.
+    const auto resaved = folder.getChildFile ("resaved.bin");
+    if (resaved.existsAsFile())
+    {
+        const auto opened = learntMappingsOf (folder.getChildFile ("state.bin"));
+        ASSERT_EQ (opened.getNumChildren(), 2);
+        EXPECT_TRUE (learntMappingsOf (resaved).isEquivalentTo (opened)) << "the saved state lost or changed the learnt controllers";
+        EXPECT_EQ (savedParameter (resaved, "VOICE1 LEVEL"), std::optional<double> (0.0));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Periods, LV2InJalv, ::testing::Values ("lv2-64", "lv2-256"));
 INSTANTIATE_TEST_SUITE_P (Periods, LV2InJalvWithoutTimebase, ::testing::Values ("lv2-alone-64", "lv2-alone-256"));
 INSTANTIATE_TEST_SUITE_P (Periods, StandaloneOwnTransport, ::testing::Values ("standalone-64", "standalone-256"));
 INSTANTIATE_TEST_SUITE_P (Clocks, StandaloneMidiClock, ::testing::Values ("clock-256", "clock-jitter-256"));
+INSTANTIATE_TEST_SUITE_P (Periods, HitsSentAsMidi, ::testing::Values ("lv2-midi-out-256"));
+INSTANTIATE_TEST_SUITE_P (Hosts, LearntController, ::testing::Values ("learn-lv2-256", "learn-app-256"));
 
 TEST (JackBenchmark, ReportsThePluginsTimePerPeriod)
 {

@@ -13,7 +13,9 @@
 // With --timebase the probe is JACK's timebase master in 4/4: its BBT is the
 // transport frame at the tempo, computed afresh in every cycle (jack_transport's
 // tempo map, without its whole-tick drift), and "tempo BPM" on standard input
-// changes the tempo.
+// changes the tempo. With --midi-to, "send HEX" on standard input (a MIDI message of
+// up to three bytes, such as "send b01400") goes out of the relay's port at the start
+// of its next cycle, logged as the relay's other messages are.
 //
 // Log lines: "rate R", "period P", "channels N", "port I NAME", "start FRAME" (the
 // first recorded frame), "transport FRAME ROLLING POSFRAME BBT BAR BEAT TICK
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -98,6 +101,7 @@ namespace
         jack_port_t* midiOut = nullptr;
         jack_ringbuffer_t* audioRing = nullptr;
         jack_ringbuffer_t* recordRing = nullptr;
+        jack_ringbuffer_t* sendRing = nullptr; // the relay's: "send" messages, a size byte and three bytes each
 
         std::atomic<int> xruns { 0 };
         std::array<std::atomic<jack_nframes_t>, 256> xrunFrames {};
@@ -197,6 +201,20 @@ namespace
             expectedPosition = rolling ? pos.frame + nframes : pos.frame;
         }
 
+        /** Holds a message back to go out at a frame, never overtaking an earlier one. */
+        void queue (jack_nframes_t frame, std::uint8_t size, const std::uint8_t* bytes)
+        {
+            if (anyOut && (std::int32_t) (frame - lastOut) < 0)
+                frame = lastOut;
+            lastOut = frame;
+            anyOut = true;
+
+            auto& p = pending[pendingCount++];
+            p.frame = frame;
+            p.size = size;
+            std::memcpy (p.bytes, bytes, 3);
+        }
+
         void relayMidi (jack_nframes_t cycleStart, jack_nframes_t nframes)
         {
             if (midiIn != nullptr)
@@ -221,23 +239,22 @@ namespace
                     if (midiOut == nullptr || pendingCount == pending.size())
                         continue;
 
-                    // delay J +- J ms, never overtaking an earlier event.
+                    // delay J +- J ms
                     const auto delay = delayFrames > 0.0 ? (long) (delayFrames + delayFrames * nextUniform() + 0.5) : 0L;
-                    auto when = r.frame + (jack_nframes_t) delay;
-                    if (anyOut && (std::int32_t) (when - lastOut) < 0)
-                        when = lastOut;
-                    lastOut = when;
-                    anyOut = true;
-
-                    auto& p = pending[pendingCount++];
-                    p.frame = when;
-                    p.size = r.size;
-                    std::memcpy (p.bytes, r.bytes, 3);
+                    queue (r.frame + (jack_nframes_t) delay, r.size, r.bytes);
                 }
             }
 
             if (midiOut == nullptr)
                 return;
+
+            // Messages sent from standard input go out now, after any held back before them.
+            char message[4];
+            while (sendRing != nullptr && jack_ringbuffer_read_space (sendRing) >= sizeof (message) && pendingCount < pending.size())
+            {
+                jack_ringbuffer_read (sendRing, message, sizeof (message));
+                queue (cycleStart, (std::uint8_t) message[0], reinterpret_cast<const std::uint8_t*> (message + 1));
+            }
 
             auto* out = jack_port_get_buffer (midiOut, nframes);
             jack_midi_clear_buffer (out);
@@ -477,7 +494,10 @@ int main (int argc, char** argv)
         if (! options.midiFrom.empty())
             relay.midiIn = jack_port_register (relay.client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         if (! options.midiTo.empty())
+        {
             relay.midiOut = jack_port_register (relay.client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+            relay.sendRing = jack_ringbuffer_create (4 * 256);
+        }
         relay.pending.resize (4096);
         relay.recordRing = jack_ringbuffer_create (sizeof (Record) * 65536);
         jack_ringbuffer_mlock (relay.recordRing);
@@ -520,13 +540,31 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "JACK fault: cannot become the timebase master\n");
             return 3;
         }
+    }
 
-        // "tempo BPM" lines on standard input change the tempo.
-        std::thread ([&probe] {
+    // "tempo BPM" lines on standard input change the tempo, "send HEX" lines send MIDI.
+    if (options.timebaseBpm > 0.0 || relay.sendRing != nullptr)
+    {
+        std::thread ([&probe, &relay] {
             char line[128];
             while (std::fgets (line, sizeof (line), stdin) != nullptr)
+            {
                 if (std::strncmp (line, "tempo ", 6) == 0)
+                {
                     probe.tempo = std::atof (line + 6);
+                }
+                else if (std::strncmp (line, "send ", 5) == 0 && relay.sendRing != nullptr)
+                {
+                    char message[4] {};
+                    const char* hex = line + 5;
+                    int size = 0;
+                    for (; size < 3 && std::isxdigit ((unsigned char) hex[0]) && std::isxdigit ((unsigned char) hex[1]); ++size, hex += 2)
+                        message[1 + size] = (char) std::strtol (std::string (hex, 2).c_str(), nullptr, 16);
+                    message[0] = (char) size;
+                    if (size > 0 && jack_ringbuffer_write_space (relay.sendRing) >= sizeof (message))
+                        jack_ringbuffer_write (relay.sendRing, message, sizeof (message));
+                }
+            }
         }).detach();
     }
     jack_set_xrun_callback (probe.client, xrunCallback, &probe);

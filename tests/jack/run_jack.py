@@ -23,6 +23,14 @@ recordings with the plug-in's own offline rendering afterwards.
                  as MIDI: the notes jack_midi_dump records from its "MIDI out" port
                  are checked here against what sabro-midi exports for the same bars
                  of the same state (note for note, the first note-on as tick 0)
+  lv2-midi-out-P the LV2 in jalv with no timebase master, its hits sent as MIDI (jalv
+                 loads the state with the setting): jack_midi_dump records its MIDI
+                 out for SabroJackChecks to set against sabro-midi's export
+  learn-lv2-P    the LV2 in jalv, loaded with a state that has controllers learnt: the
+                 probe sends one of them into its MIDI in while it plays (voice 1's level
+                 to 0)
+  learn-app-P    the same in the Standalone app, which is then closed by its window and
+                 saves its state again: its settings must still hold the mappings
   bench-P.json   sabro-jack-bench: the plug-in's time per period and the xruns
 
 A fault of JACK (the server does not start or goes away, a port is missing, a
@@ -34,7 +42,8 @@ not) leaves those runs spoiled by xruns in all three tries: they are marked so (
 file "spoiled" in their folder, which SabroJackChecks reports as a skipped check)
 and the stage goes on. At 256 frames a run spoiled three times fails the stage.
 
-    run_jack.py --probe EXE --bench EXE --app EXE --lv2 BUNDLE --midi-tool EXE --preset FILE --out FOLDER
+    run_jack.py --probe EXE --bench EXE --app EXE --lv2 BUNDLE --midi-tool EXE --close-window EXE
+                --preset FILE --out FOLDER
 """
 
 import argparse
@@ -45,6 +54,7 @@ import subprocess
 import sys
 import time
 from pathlib import Path
+from xml.etree import ElementTree
 
 RATE = 48000
 LV2_URI = "https://orb-co.example/plugins/sabro-kirune"
@@ -288,6 +298,21 @@ def write_app_settings(home, clock_source, plugin_state=None):
         + '</PROPERTIES>\n')
 
 
+def juce_base64_decoded(text):
+    """The bytes that MemoryBlock::toBase64Encoding wrote as text."""
+    alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    size, _, chars = text.partition(".")
+    out, bits, count = bytearray(), 0, 0
+    for char in chars:
+        bits |= alphabet.index(char) << count
+        count += 6
+        while count >= 8:
+            out.append(bits & 255)
+            bits >>= 8
+            count -= 8
+    return bytes(out[:int(size)])
+
+
 def juce_base64(data):
     """A block of bytes as the framework's MemoryBlock::toBase64Encoding writes it."""
     alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
@@ -301,9 +326,30 @@ def juce_base64(data):
     return f"{len(data)}." + "".join(chars)
 
 
-def with_property(state, node_type, name, text):
-    """A saved state (the framework's binary value tree) with a text property added to
-    its first node of the given type."""
+def compressed_int(value):
+    """A whole number as the framework's binary streams write it: a byte count, then the bytes."""
+    raw = value.to_bytes((value.bit_length() + 7) // 8, "little")
+    return bytes([len(raw)]) + raw
+
+
+def tree_var(value):
+    """A property's value (a text or a whole number) as the framework's binary value tree keeps it."""
+    if isinstance(value, int):
+        return compressed_int(5) + b"\x01" + value.to_bytes(4, "little", signed=True)
+    text = value.encode() + b"\0"
+    return compressed_int(len(text) + 1) + b"\x05" + text
+
+
+def tree_node(kind, properties=(), children=()):
+    """A node of the framework's binary value tree, with (name, value) properties."""
+    return (kind.encode() + b"\0" + compressed_int(len(properties))
+            + b"".join(name.encode() + b"\0" + tree_var(value) for name, value in properties)
+            + compressed_int(len(children)) + b"".join(children))
+
+
+def node_layout(state, node_type):
+    """Where the first node of the given type lies in a saved state (the framework's binary
+    value tree): where its properties' count is, where its children's count is, where it ends."""
     pos = 0
 
     def compressed():
@@ -320,32 +366,52 @@ def with_property(state, node_type, name, text):
         pos = end + 1
         return text_read
 
-    def node():
+    def node(skip=False):
         nonlocal pos
         kind = string()
-        count_at = pos
-        count = compressed()
-        for _ in range(count):
+        properties_at = pos
+        for _ in range(compressed()):
             string()
             size = compressed()  # a var: its size, then as many bytes
             pos += size
-        if kind == node_type.encode():
-            return count_at, pos, count
+        children_at = pos
+        found = not skip and kind == node_type.encode()
         for _ in range(compressed()):
-            found = node()
-            if found:
-                return found
-        return None
+            inner = node(skip=skip or found)
+            if inner:
+                return inner
+        return (properties_at, children_at, pos) if found else None
 
-    def encode(value):
-        raw = value.to_bytes(max(1, (value.bit_length() + 7) // 8), "little")
-        return bytes([len(raw)]) + raw
+    return node()
 
-    count_at, props_end, count = node()
-    value = text.encode() + b"\0"
-    added = name.encode() + b"\0" + encode(len(value) + 1) + b"\x05" + value  # a string var
-    return (state[:count_at] + encode(count + 1) + state[count_at + 1 + (state[count_at] & 0x7f):props_end]
-            + added + state[props_end:])
+
+def with_property(state, node_type, name, text):
+    """A saved state with a text property added to its first node of the given type."""
+    properties_at, children_at, _ = node_layout(state, node_type)
+    count_size = 1 + (state[properties_at] & 0x7f)
+    count = int.from_bytes(state[properties_at + 1:properties_at + count_size], "little")
+    added = name.encode() + b"\0" + tree_var(text)
+    return (state[:properties_at] + compressed_int(count + 1) + state[properties_at + count_size:children_at]
+            + added + state[children_at:])
+
+
+def with_child(state, node_type, child):
+    """A saved state with a node added after the children of its first node of the given type."""
+    _, children_at, end = node_layout(state, node_type)
+    count_size = 1 + (state[children_at] & 0x7f)
+    count = int.from_bytes(state[children_at + 1:children_at + count_size], "little")
+    return state[:children_at] + compressed_int(count + 1) + state[children_at + count_size:end] + child + state[end:]
+
+
+# The controllers a learnt state maps: (control, channel, number), as the plug-in saves them.
+LEARNT = [("VOICE1 LEVEL", 1, 20), ("VOICE2 FILTER MODE", 1, 21)]
+
+
+def learnt_state(preset):
+    """The default kit with LEARNT's controllers learnt, as the plug-in saves mappings."""
+    mappings = [tree_node("controller", [("control", control), ("channel", channel), ("number", number)])
+                for control, channel, number in LEARNT]
+    return with_child(Path(preset).read_bytes(), "miscData", tree_node("midiLearn", children=mappings))
 
 
 def start_app(processes, args, folder, clock_source, plugin_state=None):
@@ -375,12 +441,51 @@ def press_space(window):
     subprocess.run(["xdotool", "key", "--window", window, "space"], check=True, timeout=10)
 
 
-def play_lv2_in_jalv(processes, args, server, folder, seconds, probe_options, moves):
+def write_lv2_state(folder, state):
+    """A saved state as an LV2 state folder that jalv loads with -l: the plug-in keeps its
+    whole state as one string property (the framework's base64 of the saved state)."""
+    folder.mkdir(parents=True, exist_ok=True)
+    prefixes = ('@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n'
+                '@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n'
+                '@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n'
+                '@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n')
+    (folder / "manifest.ttl").write_text(
+        prefixes + f'<state.ttl>\n\ta pset:Preset ;\n\tlv2:appliesTo <{LV2_URI}> ;\n\trdfs:seeAlso <state.ttl> .\n')
+    (folder / "state.ttl").write_text(
+        prefixes + f'<>\n\ta pset:Preset ;\n\tlv2:appliesTo <{LV2_URI}> ;\n'
+        f'\tstate:state [\n\t\t<{LV2_URI}:StateString> "{juce_base64(state)}"\n\t] .\n')
+    return folder
+
+
+def start_midi_dump(processes, folder, port):
+    """jack_midi_dump writing what the port sends, each event at its absolute frame, to midi.txt."""
+    dump = processes.start("jack_midi_dump", ["jack_midi_dump", "-a", "sabro-midi-dump"], folder / "midi.txt")
+    deadline = time.time() + 15
+    while not jack_ok("jack_connect", port, "sabro-midi-dump:input")[0]:
+        expect_running(dump, "jack_midi_dump")
+        if time.time() > deadline:
+            raise JackFault(f"jack_midi_dump's port could not be connected to {port}")
+        time.sleep(0.2)
+    return dump
+
+
+def play_lv2_in_jalv(processes, args, server, folder, seconds, probe_options, moves, state=None, dump_midi=False):
     """The LV2 in jalv, recorded by the probe for the given seconds while moves(transport,
-    probe) drives JACK's transport through jack_transport."""
+    probe) drives JACK's transport through jack_transport; with a state, jalv loads it
+    into the plug-in first, and with dump_midi its MIDI out goes to jack_midi_dump."""
     lv2_path = str(Path(args.lv2).resolve().parent)
-    host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2", LV2_URI], folder / "jalv.log",
+    load = ["-l", str(write_lv2_state(folder / "lv2-state", state))] if state is not None else []
+    host = processes.start("jalv", ["jalv", "-x", "-n", "sabro-lv2"] + load + [LV2_URI], folder / "jalv.log",
                            env=jack_environment(LV2_PATH=lv2_path), stdin=subprocess.PIPE)
+    dump = None
+    if dump_midi:
+        deadline = time.time() + 30
+        while "sabro-lv2:out" not in jack_ok("jack_lsp")[1].splitlines():
+            expect_running(host, "jalv with the LV2")
+            if time.time() > deadline:
+                raise JackFault("jalv's MIDI out port did not appear within 30 s")
+            time.sleep(0.2)
+        dump = start_midi_dump(processes, folder, "sabro-lv2:out")
     probe = start_probe(processes, args, folder, [f"sabro-lv2:{p}" for p in LV2_PORTS], seconds,
                         probe_options, commands=True)
     transport = Transport(processes, folder, master=False)
@@ -390,6 +495,8 @@ def play_lv2_in_jalv(processes, args, server, folder, seconds, probe_options, mo
     finish_probe(processes, probe, seconds, server, [(host, "jalv with the LV2")])
     transport.close()
     expect_running(host, "jalv with the LV2")
+    if dump is not None:
+        processes.stop(dump)
     processes.stop(host)
     return check_undisturbed(folder, 0.35)
 
@@ -476,13 +583,7 @@ def scenario_midi_out(processes, args, server, folder):
 
     app = start_app(processes, args, folder, "internal", state)
     window = app_window()
-    dump = processes.start("jack_midi_dump", ["jack_midi_dump", "-a", "sabro-midi-dump"], folder / "midi.txt")
-    deadline = time.time() + 15
-    while not jack_ok("jack_connect", f"{APP_CLIENT}:MIDI out", "sabro-midi-dump:input")[0]:
-        expect_running(dump, "jack_midi_dump")
-        if time.time() > deadline:
-            raise JackFault("jack_midi_dump's port could not be connected to the app's MIDI out")
-        time.sleep(0.2)
+    dump = start_midi_dump(processes, folder, f"{APP_CLIENT}:MIDI out")
 
     # The probe records the main pair meanwhile: its log tells of xruns.
     seconds = 12
@@ -519,6 +620,114 @@ def scenario_midi_out(processes, args, server, folder):
         raise PluginFault(f"the notes of the app's MIDI out differ from the export (see {folder / 'mismatch.txt'})")
     (folder / "checked").write_text(f"{len(got_on)} notes as exported\n")
     return 0
+
+
+def scenario_lv2_midi_out(processes, args, server, folder):
+    # The default kit with its hits sent as MIDI, loaded by jalv as a saved state; no
+    # timebase master, so the song starts at JACK's frame 0. SabroJackChecks sets what
+    # jack_midi_dump recorded from the plug-in's MIDI out against the export.
+    bars = 7
+    (folder / "bars").write_text(f"{bars}\n")
+    state = with_property(Path(args.preset).read_bytes(), "miscData", "midiSendHits", "on")
+    (folder / "state.bin").write_bytes(state)
+    subprocess.run([args.midi_tool, "--preset", str(folder / "state.bin"), "--pattern", "A", "--bars", str(bars),
+                    "--out", str(folder / "export.mid")], check=True, capture_output=True, timeout=60)
+
+    def moves(transport, _probe):
+        transport.send("play")
+
+    xruns = play_lv2_in_jalv(processes, args, server, folder, 2 * bars + 2, [], moves, state=state, dump_midi=True)
+    # The first note, as the transport starts, places all the others.
+    spoil_if_disturbed(folder, first_logged(folder, lambda parts: parts[0] == "transport" and parts[2] == "1"),
+                       "JACK's transport started")
+    return xruns
+
+
+def first_logged(folder, matches):
+    """The sample of the recording at which the probe logged the first line that matches."""
+    start = None
+    for line in (folder / "probe.log").read_text().splitlines():
+        parts = line.split()
+        if parts[0] == "start":
+            start = int(parts[1])
+        elif start is not None and matches(parts):
+            return (int(parts[1]) - start) % (1 << 32)
+    raise JackFault("the probe's log lacks a line the run must have")
+
+
+def spoil_if_disturbed(folder, sample, what):
+    """A run whose checks hang on one moment spoiled by an xrun there (the checks leave out
+    0.15 s before to 0.3 s after each, a report may come 0.1 s late) is a JACK fault."""
+    if any(sample - 2 * RATE // 5 <= mark <= sample + RATE // 5 for mark in disturbances(folder)[1]):
+        raise XrunsSpoiled(f"an xrun as {what}")
+
+
+# Voice 1's level to 0 through its learnt controller, CC 20 on channel 1.
+LEARNT_MOVE = "b01400"
+LEARN_SECONDS, LEARN_MOVE_AT = 8, 4.0
+
+
+def scenario_learn_lv2(processes, args, server, folder):
+    # The default kit with learnt controllers, loaded by jalv as a saved state; the probe
+    # sends the controller into the plug-in's MIDI in while JACK's transport rolls.
+    state = learnt_state(args.preset)
+    (folder / "state.bin").write_bytes(state)
+
+    def moves(transport, probe):
+        transport.send("play")
+        time.sleep(LEARN_MOVE_AT)
+        probe.stdin.write(f"send {LEARNT_MOVE}\n")
+        probe.stdin.flush()
+
+    xruns = play_lv2_in_jalv(processes, args, server, folder, LEARN_SECONDS, ["--midi-to", "sabro-lv2:in"], moves,
+                             state=state)
+    spoil_if_disturbed(folder, first_logged(folder, lambda parts: parts[0] == "out"), "the controller was sent")
+    return xruns
+
+
+def scenario_learn_app(processes, args, server, folder):
+    # The same in the Standalone app, handed the state as its saved one and played from
+    # its space bar; then closed as a person closes it, which saves its state again
+    # (resaved.bin, from its settings) for SabroJackChecks to find the mappings in.
+    state = learnt_state(args.preset)
+    (folder / "state.bin").write_bytes(state)
+    # Without a window manager the app takes a close request only if the atoms for it
+    # exist before its window is made.
+    processes.start("close_window", [args.close_window, "--keep-protocols"], folder / "atoms.log")
+    deadline = time.time() + 10
+    while "keeping" not in (folder / "atoms.log").read_text():
+        if time.time() > deadline:
+            raise JackFault("close_window could not keep the window manager's atoms")
+        time.sleep(0.05)
+    app = start_app(processes, args, folder, "internal", state)
+    window = app_window()
+    probe = start_probe(processes, args, folder, [f"{APP_CLIENT}:{p}" for p in APP_PORTS], LEARN_SECONDS,
+                        ["--midi-to", f"{APP_CLIENT}:MIDI in"], commands=True)
+    time.sleep(0.5)
+    press_space(window)
+    time.sleep(LEARN_MOVE_AT)
+    expect_running(app, "the Standalone app")
+    probe.stdin.write(f"send {LEARNT_MOVE}\n")
+    probe.stdin.flush()
+    finish_probe(processes, probe, LEARN_SECONDS, server, [(app, "the Standalone app")])
+    expect_running(app, "the Standalone app")
+
+    closed = subprocess.run([args.close_window, APP_CLIENT, "20"], capture_output=True, text=True, timeout=40)
+    if closed.returncode != 0:
+        raise PluginFault(f"the Standalone app's window could not be closed: {closed.stderr.strip()}")
+    try:
+        app.wait(20)
+    except subprocess.TimeoutExpired:
+        raise PluginFault("the Standalone app did not end within 20 s of its window's closing")
+    if app.returncode != 0:
+        raise PluginFault(f"the Standalone app ended with exit status {app.returncode}:\n{tail(app.log, 30)}")
+    settings = ElementTree.parse(folder / "home" / ".config" / "Sabro Kirune.settings").getroot()
+    saved = next((v.get("val") for v in settings.iter("VALUE") if v.get("name") == "filterState"), None)
+    if saved is None:
+        raise PluginFault("the Standalone app saved no state into its settings on closing")
+    (folder / "resaved.bin").write_bytes(juce_base64_decoded(saved))
+    spoil_if_disturbed(folder, first_logged(folder, lambda parts: parts[0] == "out"), "the controller was sent")
+    return check_undisturbed(folder, 0.35)
 
 
 def scenario_clock(processes, args, server, folder, jitter_ms):
@@ -575,6 +784,7 @@ def main():
     parser.add_argument("--app", required=True)
     parser.add_argument("--lv2", required=True)
     parser.add_argument("--midi-tool", required=True)
+    parser.add_argument("--close-window", required=True)
     parser.add_argument("--preset", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--bench-seconds", type=float, default=15.0)
@@ -594,6 +804,8 @@ def main():
              ("standalone-64", scenario_standalone)],
         256: [("bench-256", bench), ("lv2-256", scenario_lv2), ("lv2-alone-256", scenario_lv2_alone),
               ("standalone-256", scenario_standalone), ("midi-out-256", scenario_midi_out),
+              ("lv2-midi-out-256", scenario_lv2_midi_out), ("learn-lv2-256", scenario_learn_lv2),
+              ("learn-app-256", scenario_learn_app),
               ("clock-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 0.0)),
               ("clock-jitter-256", lambda p, a, s, f: scenario_clock(p, a, s, f, 2.0))],
     }

@@ -1,4 +1,5 @@
-// MIDI learn: a controller learnt by a knob, the swing or a track's speed moves it
+// MIDI learn: a controller learnt by a knob, the swing, a track's speed or a voice's
+// filter and drive moves it
 // over its whole range from the controller's own sample, one controller one control,
 // saved with the state and kept by the instance across programs, presets and undo.
 
@@ -42,6 +43,13 @@ namespace
         if (control == MidiLearn::swingControl)
             return p.getPatternModel().getBank().swing (p.getPatternModel().getSelectedPattern());
 
+        if (control >= MidiLearn::firstCharacterControl)
+        {
+            const auto index = control - MidiLearn::firstCharacterControl;
+            return *p.getValueTreeState().getParameter (ParameterIds::voice (index / CharacterParams::count + 1,
+                                                                             static_cast<CharacterParam> (index % CharacterParams::count)));
+        }
+
         if (control >= MidiLearn::speedControl (0))
             return p.getPatternModel().liveParameter (control - MidiLearn::speedControl (0), ModelValue::TrackValue::speed);
 
@@ -72,6 +80,10 @@ TEST (MidiLearn, ALearntControllerMovesItsControlOverTheWholeRangeAtOnce)
         { "the last knob", MidiLearn::knobControl (5, VoiceParam::release2), 3, 119 },
         { "the swing", MidiLearn::swingControl, 10, 1 },
         { "a track's speed, on the pattern channel", MidiLearn::speedControl (3), 9, 21 },
+        { "a filter mode, a choice of four", MidiLearn::characterControl (0, CharacterParam::filterMode), 1, 70 },
+        { "a cutoff, an exponential range", MidiLearn::characterControl (2, CharacterParam::cutoff), 2, 74 },
+        { "a bipolar envelope amount", MidiLearn::characterControl (3, CharacterParam::envelopeAmount), 1, 71 },
+        { "the last voice's drive, the last control", MidiLearn::characterControl (5, CharacterParam::drive), 16, 118 },
     };
 
     for (const auto& c : cases)
@@ -132,6 +144,41 @@ TEST (MidiLearn, TheNextHitPlaysWhatTheControllerSet)
 
     EXPECT_EQ (ProcessorRunner::firstSoundingSample (kick, (size_t) *next), -1) << "no hit from the controller on sounds";
     EXPECT_EQ (played.channel (4), heard.channel (4)) << "voice 2 is not moved";
+}
+
+TEST (MidiLearn, ALearntFilterOrDriveSoundsAsTheHostWouldSetIt)
+{
+    // Voice 1's drive and voice 2's cutoff turned by their controllers before the song
+    // plays: every hit sounds as the same values set by the host, and not as before.
+    struct Case
+    {
+        const char* what;
+        CharacterParam parameter;
+        int voice, value;
+        float plain;
+    };
+    const Case cases[] {
+        { "voice 1's drive fully up", CharacterParam::drive, 0, 127, 1.0f },
+        { "voice 2's filter mode to high-pass", CharacterParam::filterMode, 1, 127, 3.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ORBDrumAudioProcessor learnt, set, untouched;
+        const auto control = MidiLearn::characterControl (c.voice, c.parameter);
+        learn (learnt, control, 1, 20, c.value);
+        setPlain (set, ParameterIds::voice (c.voice + 1, c.parameter), c.plain);
+        ASSERT_EQ (objectOf (learnt, control).getValue(), objectOf (set, control).getValue());
+
+        ProcessorRunner played (learnt, 48000.0, 480), heard (set, 48000.0, 480), before (untouched, 48000.0, 480);
+        for (auto* runner : { &played, &heard, &before })
+            runner->play (100);
+
+        const auto bus = 2 + 2 * c.voice;
+        EXPECT_EQ (played.channel (bus), heard.channel (bus));
+        EXPECT_NE (played.channel (bus), before.channel (bus)) << "the value changes the voice's sound";
+    }
 }
 
 TEST (MidiLearn, OneControllerMovesOneControl)
@@ -236,28 +283,36 @@ TEST (MidiLearn, MappingsAreSavedAddedToTheStateAndComeBackWithTheHostsRestore)
     const auto withoutMappings = saveState (p);
     const auto level = MidiLearn::knobControl (0, VoiceParam::level);
     const auto speed = MidiLearn::speedControl (5);
+    const auto cutoff = MidiLearn::characterControl (2, CharacterParam::cutoff);
 
     learn (p, level, 1, 74);
     learn (p, MidiLearn::swingControl, 16, 119);
     learn (p, speed, 2, 0);
+    learn (p, cutoff, 3, 71);
     const auto saved = saveState (p);
 
     const auto node = juce::ValueTree::readFromData (saved.getData(), saved.getSize()).getChildWithName ("miscData").getChildWithName ("midiLearn");
-    ASSERT_EQ (node.getNumChildren(), 3);
+    ASSERT_EQ (node.getNumChildren(), 4);
     EXPECT_EQ (node.getChild (0)["control"].toString(), "VOICE1 LEVEL");
     EXPECT_EQ ((int) node.getChild (0)["channel"], 1);
     EXPECT_EQ ((int) node.getChild (0)["number"], 74);
     EXPECT_EQ (node.getChild (1)["control"].toString(), "swing");
     EXPECT_EQ (node.getChild (2)["control"].toString(), ParameterIds::track (6, Sequencer::speed.idSuffix));
+    EXPECT_EQ (node.getChild (3)["control"].toString(), "VOICE3 FILTER CUTOFF");
+    EXPECT_EQ ((int) node.getChild (3)["channel"], 3);
+    EXPECT_EQ ((int) node.getChild (3)["number"], 71);
 
     // Reopened: the mappings play and the state saves again as it was.
     ORBDrumAudioProcessor reopened;
     restoreState (reopened, saved);
     EXPECT_EQ (reopened.getMidiLearn().controllerOf (level), (Controller { 1, 74 }));
     EXPECT_EQ (reopened.getMidiLearn().controllerOf (MidiLearn::swingControl), (Controller { 16, 119 }));
+    EXPECT_EQ (reopened.getMidiLearn().controllerOf (cutoff), (Controller { 3, 71 }));
     EXPECT_TRUE (saveState (reopened) == saved);
     block (reopened, controller (1, 74, 0));
+    block (reopened, controller (3, 71, 127));
     EXPECT_EQ (objectOf (reopened, level).getValue(), 0.0f);
+    EXPECT_EQ (objectOf (reopened, cutoff).getValue(), 1.0f);
 
     // They are the instance's, not the kit's, and no edit: programs, presets and their
     // undo keep them.
@@ -267,6 +322,7 @@ TEST (MidiLearn, MappingsAreSavedAddedToTheStateAndComeBackWithTheHostsRestore)
     reopened.getEdits().loadProgram (5);
     EXPECT_EQ (reopened.getMidiLearn().controllerOf (level), (Controller { 1, 74 }));
     EXPECT_EQ (reopened.getMidiLearn().controllerOf (speed), (Controller { 2, 0 }));
+    EXPECT_EQ (reopened.getMidiLearn().controllerOf (cutoff), (Controller { 3, 71 }));
 
     // The host's restore of a state without them (every older one) leaves none, and a
     // state without them saves byte for byte as before.
@@ -276,7 +332,7 @@ TEST (MidiLearn, MappingsAreSavedAddedToTheStateAndComeBackWithTheHostsRestore)
 
     // With every mapping forgotten, nothing of them is saved: the state is the one with
     // them, less their node.
-    for (const auto control : { level, (int) MidiLearn::swingControl, speed })
+    for (const auto control : { level, (int) MidiLearn::swingControl, speed, cutoff })
         p.getMidiLearn().forget (control);
     auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
     auto miscData = tree.getChildWithName ("miscData");
