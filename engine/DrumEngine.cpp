@@ -361,9 +361,6 @@ namespace ORB
         {
             const auto chunkEnd = juce::jmin (end, chunkStart + capacity);
 
-            for (int i = chunkStart; i < chunkEnd; ++i)
-                blockPpq[(size_t) (i - chunkStart)] = block.positionAt (i);
-
             // The step clocks work out the next sample at which any of them acts; the
             // voices render up to it in one run.
             for (int i = chunkStart; i < chunkEnd;)
@@ -371,12 +368,24 @@ namespace ORB
                 const auto run = clockTracks (i, chunkStart, chunkEnd, block);
                 const auto local = (size_t) (i - chunkStart);
 
+                // With no voice in the mix nothing sounds or holds a value: nothing is
+                // rendered, and the run's channels get the values the mix would give
+                // them (silence, each bus its voice's held sum).
                 chooseVoicesToMix();
-                batchRenderer.render (voicePointers.data(), soundingVoices.data(), numVoices, run,
-                                      runLeft.data() + local, runRight.data() + local);
-                holdQuietVoices (local, run);
+                if (numMixed > 0)
+                {
+                    batchRenderer.render (voicePointers.data(), soundingVoices.data(), numVoices, run,
+                                          runLeft.data() + local, runRight.data() + local);
+                    holdQuietVoices (local, run);
+                }
+
                 fadeChokedVoices (local, run);
-                mixRun (i, local, run);
+
+                if (numMixed > 0)
+                    mixRun (i, local, run);
+                else
+                    writeSilentRun (i, local, run);
+
                 i += run;
             }
         }
@@ -392,6 +401,10 @@ namespace ORB
 
         const auto local = sample - chunkStart;
         auto run = chunkEnd - sample;
+
+        // The clocks read the position of the sample they work out, and of no other:
+        // it is written for that sample alone, not for every sample of the chunk.
+        blockPpq[(size_t) local] = block.positionAt (sample);
 
         auto voicesHit = std::exchange (notesHit, 0u);
         for (size_t k = 0; k < (size_t) numVoices; ++k)
@@ -526,6 +539,33 @@ namespace ORB
 
             if (samplesLeft == 0)
                 voices[k].silence();
+        }
+    }
+
+    void DrumEngine::writeSilentRun (int start, size_t local, int numSamples) noexcept
+    {
+        // The fades move on as in any run; with nothing mixed they scale nothing.
+        auto* gains = runGains.data() + local;
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+            tracks[k].fadeRun (numSamples, &gains[0].value[k], (int) (sizeof (VoiceFrame) / sizeof (float)));
+
+        const auto hold = [start, numSamples] (float* channel, float value) {
+            for (auto* sample = channel + start; sample != channel + start + numSamples; ++sample)
+                *sample = value;
+        };
+
+        // A sum of no voices is +0.
+        hold (plan.outputs->mainLeft, 0.0f);
+        hold (plan.outputs->mainRight, 0.0f);
+
+        // A voice out of the mix holds its sum (+0 or -0) on both channels of its bus.
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+        {
+            if (plan.busFirst[k] != nullptr)
+                hold (plan.busFirst[k], heldSums[k]);
+
+            if (plan.busSecond[k] != nullptr)
+                hold (plan.busSecond[k], heldSums[k]);
         }
     }
 

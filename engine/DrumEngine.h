@@ -136,6 +136,7 @@ namespace ORB
         void chooseVoicesToMix() noexcept;
         void holdQuietVoices (size_t local, int numSamples) noexcept;
         void mixRun (int start, size_t local, int numSamples) noexcept;
+        void writeSilentRun (int start, size_t local, int numSamples) noexcept;
         void chokeOthers (unsigned int voicesHit) noexcept;
         void reportHit (int track, int sample) noexcept;
         void fadeChokedVoices (size_t local, int numSamples) noexcept;
@@ -149,8 +150,8 @@ namespace ORB
         std::array<TrackSequencer, numVoices> tracks;
         VoiceBatchRenderer batchRenderer;
 
-        // Positions in quarter notes of the samples being rendered, and the voices'
-        // outputs and on/off gains of a run of them; sized by prepare.
+        // Positions in quarter notes of the samples the clocks work out (written as
+        // they do), and the voices' outputs and on/off gains of a run; sized by prepare.
         std::vector<double> blockPpq;
         std::vector<VoiceFrame> runLeft, runRight, runGains;
         double secondsPerSample = 0.0;

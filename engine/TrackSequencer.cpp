@@ -92,11 +92,6 @@ namespace ORB
         return true;
     }
 
-    bool TrackSequencer::isBound() const noexcept
-    {
-        return voice != nullptr && positions != nullptr && slices.modulation != nullptr && sources.speed != nullptr;
-    }
-
     int TrackSequencer::clockSample (int sampleIndex, int endIndex, Transport transport, double quarterNotesPerSample) noexcept
     {
         const auto untilEnd = juce::jmax (1, endIndex - sampleIndex);
@@ -142,6 +137,14 @@ namespace ORB
 
         const auto step = located.step;
         const auto stepLength = located.stepLength;
+
+        // A stopped transport that does not move only shows its step: the windows are
+        // never reached, and nothing changes until the next block.
+        if (transport == Transport::stopped && ! (quarterNotesPerSample > 0.0))
+        {
+            currentStep.store (step, std::memory_order_relaxed);
+            return untilEnd;
+        }
 
         const auto delay = slices.stepTimes[step].load (std::memory_order_relaxed);
         const auto swing = slices.swing != nullptr ? slices.swing->load (std::memory_order_relaxed) : Sequencer::swing.defaultValue;

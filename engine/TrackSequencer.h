@@ -87,7 +87,10 @@ namespace ORB
 
         /** Whether voice, positions, pattern and parameters are all attached; a track
             that is not does nothing, and its voice is not rendered. */
-        bool isBound() const noexcept;
+        bool isBound() const noexcept
+        {
+            return voice != nullptr && positions != nullptr && slices.modulation != nullptr && sources.speed != nullptr;
+        }
 
         /** Whether the clock has triggered its voice since the last call (the engine's
             choke groups ask after each sample the clocks work out). */
