@@ -274,9 +274,3 @@ namespace ORB
     }
 
 } // namespace ORB
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ORB::ORBDrumAudioProcessor();
-}
