@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ORB
 {
@@ -549,9 +550,12 @@ namespace ORB
         for (size_t k = 0; k < (size_t) numVoices; ++k)
             tracks[k].fadeRun (numSamples, &gains[0].value[k], (int) (sizeof (VoiceFrame) / sizeof (float)));
 
+        // +0 is all zero bits, which the C library writes fastest.
         const auto hold = [start, numSamples] (float* channel, float value) {
-            for (auto* sample = channel + start; sample != channel + start + numSamples; ++sample)
-                *sample = value;
+            if (value == 0.0f && ! std::signbit (value))
+                std::memset (channel + start, 0, sizeof (float) * (size_t) numSamples);
+            else
+                std::fill (channel + start, channel + start + numSamples, value);
         };
 
         // A sum of no voices is +0.

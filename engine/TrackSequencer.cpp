@@ -276,16 +276,8 @@ namespace ORB
         return (int) juce::jmin ((double) untilEnd, 1.0 + std::floor (room));
     }
 
-    std::optional<float> TrackSequencer::fadeRun (int numSamples, float* gains, int stride) noexcept
+    void TrackSequencer::fadeTowards (float target, int numSamples, float* gains, int stride) noexcept
     {
-        if (! isBound())
-            return onOffGain;
-
-        const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
-
-        if (onOffGain == target)
-            return target;
-
         for (int i = 0; i < numSamples; ++i)
         {
             if (onOffGain != target)
@@ -293,7 +285,5 @@ namespace ORB
 
             gains[i * stride] = onOffGain;
         }
-
-        return std::nullopt;
     }
 }

@@ -83,7 +83,19 @@ namespace ORB
         /** Moves the on/off fade on by numSamples samples. While the gain holds one
             value through the run, returns it and writes nothing; otherwise writes
             each sample's gain to gains[i x stride] and returns nothing. */
-        std::optional<float> fadeRun (int numSamples, float* gains, int stride) noexcept;
+        std::optional<float> fadeRun (int numSamples, float* gains, int stride) noexcept
+        {
+            if (! isBound())
+                return onOffGain;
+
+            // Every track of every run asks; almost always the gain holds.
+            const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
+            if (onOffGain == target)
+                return target;
+
+            fadeTowards (target, numSamples, gains, stride);
+            return std::nullopt;
+        }
 
         /** Whether voice, positions, pattern and parameters are all attached; a track
             that is not does nothing, and its voice is not rendered. */
@@ -120,6 +132,7 @@ namespace ORB
         void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
 
     private:
+        void fadeTowards (float target, int numSamples, float* gains, int stride) noexcept;
         int quietSamplesAfter (double phase, double windowOpens, double nextEdge, double stepLength, Transport,
                                double quarterNotesPerSample, int untilEnd) noexcept;
 
