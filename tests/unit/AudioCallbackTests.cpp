@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace ORB;
 
 using namespace TestHost;
@@ -374,5 +377,102 @@ TEST (AudioCallback, EveryChannelOfTheBufferIsWrittenWhateverItHeld)
 
         for (auto* p : { &dirty, &clean })
             p->setPlayHead (nullptr);
+    }
+}
+
+TEST (AudioCallback, AnyBlockSizeGivesTheSameBitsOnEveryChannel)
+{
+    // A kit played through a fade out and back in, hit by a note while it plays,
+    // stopped, then hit by a note that rings out into silence while the transport
+    // stands still: in blocks of one sample, of a few, of the usual sizes, every
+    // channel must carry the same bits. Runs start and end at block boundaries, so
+    // a run written at the wrong place, a clock reading another sample's position or
+    // a quiet run that writes other values than a rendered one shows as a
+    // difference. The default kit sounds almost throughout; the blank slate plays
+    // only the notes, so that between them its runs are silent, and the step
+    // edges split them inside the blocks. At 65536 Hz and 120 BPM each block's song
+    // position is exact whatever the blocks before it, so every block size sees the
+    // same positions.
+    constexpr double sampleRate = 65536.0;
+    constexpr int length = 960 * 280; // about four seconds, whole blocks of every size below
+    // Where the host acts: on a boundary of every block size below.
+    constexpr int fadeOut = 960 * 32, fadeIn = 960 * 64, stop = 960 * 137;
+    // The notes, inside the blocks of most sizes.
+    constexpr int notes[] { 20001, 140001 };
+
+    struct Case
+    {
+        const char* what;
+        int program; // -1: the default kit
+    };
+
+    const Case cases[] { { "the default kit", -1 }, { "the blank slate", blankSlate } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        const auto render = [&] (int blockSize) {
+            ORBDrumAudioProcessor p;
+            if (c.program >= 0)
+                p.setCurrentProgram (c.program);
+
+            TestPlayHead head;
+            p.setPlayHead (&head);
+            p.prepareToPlay (sampleRate, blockSize);
+
+            const auto numChannels = p.getTotalNumOutputChannels();
+            std::vector<std::vector<float>> channels ((size_t) numChannels);
+            juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+            for (int start = 0; start < length; start += blockSize)
+            {
+                if (start == fadeOut || start == fadeIn)
+                    setPlain (p, "VOICE3 TOGGLE", start == fadeOut ? 0.0f : 1.0f);
+                if (start == stop)
+                    head.playing = false;
+
+                juce::MidiBuffer midi;
+                for (const auto note : notes)
+                    if (note >= start && note < start + blockSize)
+                        midi.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), note - start);
+
+                p.processBlock (buffer, midi);
+                if (head.playing)
+                    head.advance (blockSize, sampleRate);
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                    channels[(size_t) ch].insert (channels[(size_t) ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+            }
+
+            p.setPlayHead (nullptr);
+            return channels;
+        };
+
+        const auto expected = render (480);
+        ASSERT_EQ (expected.size(), 14u);
+
+        // The scene goes through sound and through silence: each note rings on voice
+        // 3's bus, and the end is exactly silent.
+        const auto& bus3 = expected[6];
+        for (const auto note : notes)
+            EXPECT_GT (energy (std::vector<float> (bus3.begin() + note, bus3.begin() + note + 4096)), 0.0f);
+        for (const auto& channel : expected)
+            EXPECT_TRUE (std::all_of (channel.end() - 4096, channel.end(), [] (float x) { return x == 0.0f; }));
+
+        for (const auto blockSize : { 1, 5, 64, 960 })
+        {
+            SCOPED_TRACE ("blocks of " + std::to_string (blockSize));
+            const auto played = render (blockSize);
+
+            for (size_t ch = 0; ch < expected.size(); ++ch)
+            {
+                ASSERT_EQ (played[ch].size(), expected[ch].size());
+                const auto difference = std::mismatch (expected[ch].begin(), expected[ch].end(), played[ch].begin(), [] (float a, float b) {
+                    return std::memcmp (&a, &b, sizeof (float)) == 0;
+                });
+                EXPECT_EQ (difference.first, expected[ch].end()) << "channel " << ch << " differs from sample " << (difference.first - expected[ch].begin());
+            }
+        }
     }
 }
