@@ -72,6 +72,7 @@ namespace ORB
         followPatterns();
 
         auto block = songPosition.beginBlock (numSamples);
+        followedSample = -1;
 
         endFillNoteWhereItCannotLast();
         followTransport (block, 0);
@@ -333,6 +334,7 @@ namespace ORB
             releaseFillNote();
 
         lastTransport = block.state;
+        followedSample = sample;
     }
 
     void DrumEngine::releaseFillNote() noexcept
@@ -397,8 +399,11 @@ namespace ORB
         if (pendingPattern >= 0 && block.startsBar (sample))
             changePatternFromMidi (std::exchange (pendingPattern, -1));
 
-        // A pattern switched to at a bar line starts there.
-        followTransport (block, sample);
+        // A pattern switched to at a bar line starts there. The block's first sample,
+        // or one a MIDI event was handled at, has been followed already: following it
+        // again changes nothing unless a pattern start waits for a running transport.
+        if (sample != followedSample || (patternStartPending && block.state == TrackSequencer::Transport::running))
+            followTransport (block, sample);
 
         const auto local = sample - chunkStart;
         auto run = chunkEnd - sample;

@@ -174,6 +174,7 @@ namespace ORB
         // The transport of the last sample the clocks worked out (or of a clock message that stopped it).
         TrackSequencer::Transport lastTransport = TrackSequencer::Transport::unknown;
         bool patternStartPending = true; // the next running sample is where the pattern starts
+        int followedSample = -1;         // the sample of the block the transport was last followed at (-1: none yet)
 
         StepHitListener* hitListener = nullptr;
         ControllerInput* controllerInput = nullptr;
