@@ -105,17 +105,27 @@ namespace ORB
                 changePatternAtBarLine (from, to, block);
         };
 
-        // Each MIDI event acts at its own sample: play up to it, then handle it.
-        int done = 0;
-        for (const auto event : midi)
+        if (plays && midi.isEmpty() && standsStill (block, numSamples))
         {
-            const auto eventSample = juce::jlimit (done, numSamples, event.samplePosition);
-            playUpTo (done, eventSample);
-            handle (event, eventSample);
-            done = eventSample;
+            // What rendering the block would do, without the clocks, which would
+            // change nothing: the chokes' fades and one silent run.
+            fadeChokedVoices (0, numSamples);
+            writeSilentRun (0, 0, numSamples);
         }
+        else
+        {
+            // Each MIDI event acts at its own sample: play up to it, then handle it.
+            int done = 0;
+            for (const auto event : midi)
+            {
+                const auto eventSample = juce::jlimit (done, numSamples, event.samplePosition);
+                playUpTo (done, eventSample);
+                handle (event, eventSample);
+                done = eventSample;
+            }
 
-        playUpTo (done, numSamples);
+            playUpTo (done, numSamples);
+        }
 
         // Nothing is published with the steps, so plain stores do: an ordered store
         // would cost a locked instruction per track and block.
@@ -129,6 +139,25 @@ namespace ORB
 
         hitNotes.endBlock (block, numSamples);
         songPosition.endBlock (numSamples);
+    }
+
+    bool DrumEngine::standsStill (const TransportReader::Block& block, int numSamples) noexcept
+    {
+        // A transport that does not run and does not move, in one chunk, with no note
+        // waiting to choke: the clocks would work out the first sample alone and give
+        // the whole block as one run.
+        if (block.state == TrackSequencer::Transport::running || block.quarterNotesPerSample > 0.0
+            || numSamples > (int) blockPpq.size() || notesHit != 0)
+            return false;
+
+        const auto position = block.positionAt (0);
+        for (const auto& track : tracks)
+            if (! track.holdsStill (block.state, position, block.quarterNotesPerSample))
+                return false;
+
+        // ... and that run would be silent.
+        chooseVoicesToMix();
+        return numMixed == 0;
     }
 
     void DrumEngine::silence (const Outputs& outputs, int numSamples) noexcept

@@ -131,6 +131,9 @@ namespace ORB
         /** For samples that are not rendered: a pattern waiting for the next bar line
             changes on the first sample of start..end that begins a bar. */
         void changePatternAtBarLine (int start, int end, const TransportReader::Block&) noexcept;
+        /** Whether rendering the block would only move the fades on and write a silent
+            run: the clocks stand still, changing nothing, and no voice is in the mix. */
+        bool standsStill (const TransportReader::Block&, int numSamples) noexcept;
         void renderSamples (int start, int end, const TransportReader::Block&) noexcept;
         int clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block&) noexcept;
         void chooseVoicesToMix() noexcept;

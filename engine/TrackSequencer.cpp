@@ -211,6 +211,27 @@ namespace ORB
         return quietSamplesAfter (phase, windowOpens, nextEdge, stepLength, transport, quarterNotesPerSample, untilEnd);
     }
 
+    bool TrackSequencer::holdsStill (Transport transport, double position, double quarterNotesPerSample) const noexcept
+    {
+        if (! isBound())
+            return true;
+
+        if (transport == Transport::unknown)
+            return ! located.valid && ! latched.valid && currentStep.load (std::memory_order_relaxed) == -1;
+
+        if (transport != Transport::stopped || quarterNotesPerSample > 0.0)
+            return false;
+
+        // As clockSample tests whether the located step holds.
+        const auto speedIndex = Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1;
+        const auto length = Sequencer::length.clamp ((int) sources.length->load (std::memory_order_relaxed));
+        const auto phase = position - located.stepStart;
+
+        return located.valid && located.speedIndex == speedIndex && located.length == length
+               && phase >= edgeTolerance && phase <= located.stepLength - edgeTolerance
+               && currentStep.load (std::memory_order_relaxed) == located.step;
+    }
+
     bool TrackSequencer::stepPlays (int step, double firstOpens) noexcept
     {
         const auto mask = (int) sources.mask->load (std::memory_order_relaxed) & Sequencer::mask.maximum;

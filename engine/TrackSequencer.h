@@ -80,6 +80,13 @@ namespace ORB
             quarterNotesPerSample per sample (0 when they do not move). */
         int clockSample (int sampleIndex, int endIndex, Transport, double quarterNotesPerSample) noexcept;
 
+        /** Whether clockSample at this position, with a transport that is not running
+            and does not move, would change nothing: the step it shows and all it knows
+            stay as they are (a stopped clock still in the step it located, with speed
+            and length unchanged; a clock without a position that has forgotten its
+            step; a track that is not bound). */
+        bool holdsStill (Transport, double position, double quarterNotesPerSample) const noexcept;
+
         /** Moves the on/off fade on by numSamples samples. While the gain holds one
             value through the run, returns it and writes nothing; otherwise writes
             each sample's gain to gains[i x stride] and returns nothing. */

@@ -476,3 +476,62 @@ TEST (AudioCallback, AnyBlockSizeGivesTheSameBitsOnEveryChannel)
         }
     }
 }
+
+TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
+{
+    // While the transport stands still, a block with nothing to play changes nothing
+    // but the steps shown: each track shows the step the host's position lies in, by
+    // its own speed and length, from the next block after the host moves, a speed or
+    // a length changes or a note has rung out.
+    ORBDrumAudioProcessor p;
+    ProcessorRunner run (p, 48000.0, 64);
+    run.playHead.playing = false;
+    run.play (4);
+
+    const auto shownStep = [&] (int track) { return p.getWindowFeed().currentSteps[(size_t) track].load(); };
+    const auto plain = [&] (const juce::String& identifier) {
+        const auto* parameter = p.getValueTreeState().getParameter (identifier);
+        return (int) parameter->convertFrom0to1 (parameter->getValue());
+    };
+    const auto expectedStep = [&] (int track) {
+        const auto speed = plain (ParameterIds::track (track + 1, Sequencer::speed.idSuffix));
+        const auto length = plain (ParameterIds::track (track + 1, Sequencer::length.idSuffix));
+        const auto stepLength = 4.0 / (double) Sequencer::stepsPerWholeNote[(size_t) (speed - 1)];
+        return (int) std::fmod (std::floor (run.playHead.ppq / stepLength), (double) length);
+    };
+
+    struct Move
+    {
+        const char* what;
+        double ppq;               // where the host puts the song
+        int track, speed, length; // a track given a speed and a length (0: as it is)
+        bool note;                // a note on voice 1 first, rung out before the check
+    };
+
+    const Move moves[] {
+        { "the song's start", 0.0, 0, 0, 0, false },
+        { "a relocation into step 6", 1.3, 0, 0, 0, false },
+        { "a slower track", 1.3, 1, 3, 0, false },
+        { "a shorter track", 7.9, 2, 0, 5, false },
+        { "a relocation after a note", 3.55, 0, 0, 0, true },
+        { "back to the start", 0.0, 3, 10, 16, false },
+    };
+
+    for (const auto& m : moves)
+    {
+        SCOPED_TRACE (m.what);
+        run.playHead.ppq = m.ppq;
+        if (m.speed > 0)
+            setPlain (p, ParameterIds::track (m.track + 1, Sequencer::speed.idSuffix), (float) m.speed);
+        if (m.length > 0)
+            setPlain (p, ParameterIds::track (m.track + 1, Sequencer::length.idSuffix), (float) m.length);
+
+        run.play (m.note ? 2000 : 1, m.note ? noteOn (1, 60, 100, 3) : juce::MidiBuffer()); // a note rings for well under two seconds
+
+        for (int t = 0; t < Sequencer::numTracks; ++t)
+            EXPECT_EQ (shownStep (t), expectedStep (t)) << "track " << t + 1;
+    }
+
+    // Nothing triggered while stopped but the note, which rang out into silence.
+    EXPECT_TRUE (std::all_of (run.channel (0).end() - 64, run.channel (0).end(), [] (float x) { return x == 0.0f; }));
+}
