@@ -94,6 +94,7 @@ sabro_add_layer(patterns DEPENDS engine base SOURCES
 sabro_add_layer(plugin DEPENDS patterns engine voice base SOURCES
     plugin/OneShot.cpp
     plugin/ParameterLayout.cpp
+    plugin/PluginFactory.cpp
     plugin/PluginProcessor.cpp)
 
 sabro_add_layer(look DEPENDS base SOURCES

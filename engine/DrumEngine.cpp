@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ORB
 {
@@ -71,6 +72,7 @@ namespace ORB
         followPatterns();
 
         auto block = songPosition.beginBlock (numSamples);
+        followedSample = -1;
 
         endFillNoteWhereItCannotLast();
         followTransport (block, 0);
@@ -103,17 +105,27 @@ namespace ORB
                 changePatternAtBarLine (from, to, block);
         };
 
-        // Each MIDI event acts at its own sample: play up to it, then handle it.
-        int done = 0;
-        for (const auto event : midi)
+        if (plays && midi.isEmpty() && standsStill (block, numSamples))
         {
-            const auto eventSample = juce::jlimit (done, numSamples, event.samplePosition);
-            playUpTo (done, eventSample);
-            handle (event, eventSample);
-            done = eventSample;
+            // What rendering the block would do, without the clocks, which would
+            // change nothing: the chokes' fades and one silent run.
+            fadeChokedVoices (0, numSamples);
+            writeSilentRun (0, 0, numSamples);
         }
+        else
+        {
+            // Each MIDI event acts at its own sample: play up to it, then handle it.
+            int done = 0;
+            for (const auto event : midi)
+            {
+                const auto eventSample = juce::jlimit (done, numSamples, event.samplePosition);
+                playUpTo (done, eventSample);
+                handle (event, eventSample);
+                done = eventSample;
+            }
 
-        playUpTo (done, numSamples);
+            playUpTo (done, numSamples);
+        }
 
         // Nothing is published with the steps, so plain stores do: an ordered store
         // would cost a locked instruction per track and block.
@@ -127,6 +139,25 @@ namespace ORB
 
         hitNotes.endBlock (block, numSamples);
         songPosition.endBlock (numSamples);
+    }
+
+    bool DrumEngine::standsStill (const TransportReader::Block& block, int numSamples) noexcept
+    {
+        // A transport that does not run and does not move, in one chunk, with no note
+        // waiting to choke: the clocks would work out the first sample alone and give
+        // the whole block as one run.
+        if (block.state == TrackSequencer::Transport::running || block.quarterNotesPerSample > 0.0
+            || numSamples > (int) blockPpq.size() || notesHit != 0)
+            return false;
+
+        const auto position = block.positionAt (0);
+        for (const auto& track : tracks)
+            if (! track.holdsStill (block.state, position, block.quarterNotesPerSample))
+                return false;
+
+        // ... and that run would be silent.
+        chooseVoicesToMix();
+        return numMixed == 0;
     }
 
     void DrumEngine::silence (const Outputs& outputs, int numSamples) noexcept
@@ -332,6 +363,7 @@ namespace ORB
             releaseFillNote();
 
         lastTransport = block.state;
+        followedSample = sample;
     }
 
     void DrumEngine::releaseFillNote() noexcept
@@ -361,9 +393,6 @@ namespace ORB
         {
             const auto chunkEnd = juce::jmin (end, chunkStart + capacity);
 
-            for (int i = chunkStart; i < chunkEnd; ++i)
-                blockPpq[(size_t) (i - chunkStart)] = block.positionAt (i);
-
             // The step clocks work out the next sample at which any of them acts; the
             // voices render up to it in one run.
             for (int i = chunkStart; i < chunkEnd;)
@@ -371,12 +400,24 @@ namespace ORB
                 const auto run = clockTracks (i, chunkStart, chunkEnd, block);
                 const auto local = (size_t) (i - chunkStart);
 
+                // With no voice in the mix nothing sounds or holds a value: nothing is
+                // rendered, and the run's channels get the values the mix would give
+                // them (silence, each bus its voice's held sum).
                 chooseVoicesToMix();
-                batchRenderer.render (voicePointers.data(), soundingVoices.data(), numVoices, run,
-                                      runLeft.data() + local, runRight.data() + local);
-                holdQuietVoices (local, run);
+                if (numMixed > 0)
+                {
+                    batchRenderer.render (voicePointers.data(), soundingVoices.data(), numVoices, run,
+                                          runLeft.data() + local, runRight.data() + local);
+                    holdQuietVoices (local, run);
+                }
+
                 fadeChokedVoices (local, run);
-                mixRun (i, local, run);
+
+                if (numMixed > 0)
+                    mixRun (i, local, run);
+                else
+                    writeSilentRun (i, local, run);
+
                 i += run;
             }
         }
@@ -387,11 +428,18 @@ namespace ORB
         if (pendingPattern >= 0 && block.startsBar (sample))
             changePatternFromMidi (std::exchange (pendingPattern, -1));
 
-        // A pattern switched to at a bar line starts there.
-        followTransport (block, sample);
+        // A pattern switched to at a bar line starts there. The block's first sample,
+        // or one a MIDI event was handled at, has been followed already: following it
+        // again changes nothing unless a pattern start waits for a running transport.
+        if (sample != followedSample || (patternStartPending && block.state == TrackSequencer::Transport::running))
+            followTransport (block, sample);
 
         const auto local = sample - chunkStart;
         auto run = chunkEnd - sample;
+
+        // The clocks read the position of the sample they work out, and of no other:
+        // it is written for that sample alone, not for every sample of the chunk.
+        blockPpq[(size_t) local] = block.positionAt (sample);
 
         auto voicesHit = std::exchange (notesHit, 0u);
         for (size_t k = 0; k < (size_t) numVoices; ++k)
@@ -526,6 +574,36 @@ namespace ORB
 
             if (samplesLeft == 0)
                 voices[k].silence();
+        }
+    }
+
+    void DrumEngine::writeSilentRun (int start, size_t local, int numSamples) noexcept
+    {
+        // The fades move on as in any run; with nothing mixed they scale nothing.
+        auto* gains = runGains.data() + local;
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+            tracks[k].fadeRun (numSamples, &gains[0].value[k], (int) (sizeof (VoiceFrame) / sizeof (float)));
+
+        // +0 is all zero bits, which the C library writes fastest.
+        const auto hold = [start, numSamples] (float* channel, float value) {
+            if (value == 0.0f && ! std::signbit (value))
+                std::memset (channel + start, 0, sizeof (float) * (size_t) numSamples);
+            else
+                std::fill (channel + start, channel + start + numSamples, value);
+        };
+
+        // A sum of no voices is +0.
+        hold (plan.outputs->mainLeft, 0.0f);
+        hold (plan.outputs->mainRight, 0.0f);
+
+        // A voice out of the mix holds its sum (+0 or -0) on both channels of its bus.
+        for (size_t k = 0; k < (size_t) numVoices; ++k)
+        {
+            if (plan.busFirst[k] != nullptr)
+                hold (plan.busFirst[k], heldSums[k]);
+
+            if (plan.busSecond[k] != nullptr)
+                hold (plan.busSecond[k], heldSums[k]);
         }
     }
 

@@ -131,11 +131,15 @@ namespace ORB
         /** For samples that are not rendered: a pattern waiting for the next bar line
             changes on the first sample of start..end that begins a bar. */
         void changePatternAtBarLine (int start, int end, const TransportReader::Block&) noexcept;
+        /** Whether rendering the block would only move the fades on and write a silent
+            run: the clocks stand still, changing nothing, and no voice is in the mix. */
+        bool standsStill (const TransportReader::Block&, int numSamples) noexcept;
         void renderSamples (int start, int end, const TransportReader::Block&) noexcept;
         int clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block&) noexcept;
         void chooseVoicesToMix() noexcept;
         void holdQuietVoices (size_t local, int numSamples) noexcept;
         void mixRun (int start, size_t local, int numSamples) noexcept;
+        void writeSilentRun (int start, size_t local, int numSamples) noexcept;
         void chokeOthers (unsigned int voicesHit) noexcept;
         void reportHit (int track, int sample) noexcept;
         void fadeChokedVoices (size_t local, int numSamples) noexcept;
@@ -149,8 +153,8 @@ namespace ORB
         std::array<TrackSequencer, numVoices> tracks;
         VoiceBatchRenderer batchRenderer;
 
-        // Positions in quarter notes of the samples being rendered, and the voices'
-        // outputs and on/off gains of a run of them; sized by prepare.
+        // Positions in quarter notes of the samples the clocks work out (written as
+        // they do), and the voices' outputs and on/off gains of a run; sized by prepare.
         std::vector<double> blockPpq;
         std::vector<VoiceFrame> runLeft, runRight, runGains;
         double secondsPerSample = 0.0;
@@ -173,6 +177,7 @@ namespace ORB
         // The transport of the last sample the clocks worked out (or of a clock message that stopped it).
         TrackSequencer::Transport lastTransport = TrackSequencer::Transport::unknown;
         bool patternStartPending = true; // the next running sample is where the pattern starts
+        int followedSample = -1;         // the sample of the block the transport was last followed at (-1: none yet)
 
         StepHitListener* hitListener = nullptr;
         ControllerInput* controllerInput = nullptr;

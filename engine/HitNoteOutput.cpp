@@ -80,6 +80,7 @@ namespace ORB
         const auto length = (juce::int64) std::min (samples, (double) std::numeric_limits<juce::int32>::max());
 
         sounding = { true, at + length, destination.channel, destination.note };
+        firstDue = std::min (firstDue, sounding.endsAt);
     }
 
     void HitNoteOutput::endBlock (const TransportReader::Block& block, int numSamples) noexcept
@@ -129,6 +130,9 @@ namespace ORB
 
     void HitNoteOutput::endNotesDueBy (juce::int64 at) noexcept
     {
+        if (at < firstDue)
+            return;
+
         // In the order they are due, so the block's events stay in the order of their samples.
         for (;;)
         {
@@ -138,19 +142,29 @@ namespace ORB
                     next = &note;
 
             if (next == nullptr)
-                return;
+                break;
 
             endNote (*next, next->endsAt);
         }
+
+        firstDue = std::numeric_limits<juce::int64>::max();
+        for (const auto& note : notes)
+            if (note.sounding)
+                firstDue = std::min (firstDue, note.endsAt);
     }
 
     void HitNoteOutput::endAllAt (juce::int64 at) noexcept
     {
+        if (firstDue == std::numeric_limits<juce::int64>::max())
+            return; // nothing sounds
+
         endNotesDueBy (at);
 
         for (auto& note : notes)
             if (note.sounding)
                 endNote (note, at);
+
+        firstDue = std::numeric_limits<juce::int64>::max();
     }
 
     int HitNoteOutput::numSounding() const noexcept

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 namespace ORB
 {
@@ -101,6 +102,10 @@ namespace ORB
         int numEvents = 0;
 
         std::array<SoundingNote, Sequencer::numTracks> notes {};
+        // No sounding note is due before this sample (the largest value: none sounds).
+        // A note that ended early may leave it too soon, never too late: it only
+        // spares the search through the notes in the many calls where none is due.
+        juce::int64 firstDue = std::numeric_limits<juce::int64>::max();
         HitNotes::NoteMap noteMap = HitNotes::NoteMap::voiceChannels;
         bool sendingNow = false;
 

@@ -92,11 +92,6 @@ namespace ORB
         return true;
     }
 
-    bool TrackSequencer::isBound() const noexcept
-    {
-        return voice != nullptr && positions != nullptr && slices.modulation != nullptr && sources.speed != nullptr;
-    }
-
     int TrackSequencer::clockSample (int sampleIndex, int endIndex, Transport transport, double quarterNotesPerSample) noexcept
     {
         const auto untilEnd = juce::jmax (1, endIndex - sampleIndex);
@@ -142,6 +137,14 @@ namespace ORB
 
         const auto step = located.step;
         const auto stepLength = located.stepLength;
+
+        // A stopped transport that does not move only shows its step: the windows are
+        // never reached, and nothing changes until the next block.
+        if (transport == Transport::stopped && ! (quarterNotesPerSample > 0.0))
+        {
+            currentStep.store (step, std::memory_order_relaxed);
+            return untilEnd;
+        }
 
         const auto delay = slices.stepTimes[step].load (std::memory_order_relaxed);
         const auto swing = slices.swing != nullptr ? slices.swing->load (std::memory_order_relaxed) : Sequencer::swing.defaultValue;
@@ -206,6 +209,27 @@ namespace ORB
         const auto nextEdge = phase < windowOpens ? windowOpens
                                                   : (repeat + 1 < repeats ? StepTiming::repeatStart (firstOpens, stepLength, repeats, repeat + 1) : stepLength);
         return quietSamplesAfter (phase, windowOpens, nextEdge, stepLength, transport, quarterNotesPerSample, untilEnd);
+    }
+
+    bool TrackSequencer::holdsStill (Transport transport, double position, double quarterNotesPerSample) const noexcept
+    {
+        if (! isBound())
+            return true;
+
+        if (transport == Transport::unknown)
+            return ! located.valid && ! latched.valid && currentStep.load (std::memory_order_relaxed) == -1;
+
+        if (transport != Transport::stopped || quarterNotesPerSample > 0.0)
+            return false;
+
+        // As clockSample tests whether the located step holds.
+        const auto speedIndex = Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1;
+        const auto length = Sequencer::length.clamp ((int) sources.length->load (std::memory_order_relaxed));
+        const auto phase = position - located.stepStart;
+
+        return located.valid && located.speedIndex == speedIndex && located.length == length
+               && phase >= edgeTolerance && phase <= located.stepLength - edgeTolerance
+               && currentStep.load (std::memory_order_relaxed) == located.step;
     }
 
     bool TrackSequencer::stepPlays (int step, double firstOpens) noexcept
@@ -273,16 +297,8 @@ namespace ORB
         return (int) juce::jmin ((double) untilEnd, 1.0 + std::floor (room));
     }
 
-    std::optional<float> TrackSequencer::fadeRun (int numSamples, float* gains, int stride) noexcept
+    void TrackSequencer::fadeTowards (float target, int numSamples, float* gains, int stride) noexcept
     {
-        if (! isBound())
-            return onOffGain;
-
-        const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
-
-        if (onOffGain == target)
-            return target;
-
         for (int i = 0; i < numSamples; ++i)
         {
             if (onOffGain != target)
@@ -290,7 +306,5 @@ namespace ORB
 
             gains[i * stride] = onOffGain;
         }
-
-        return std::nullopt;
     }
 }

@@ -80,14 +80,36 @@ namespace ORB
             quarterNotesPerSample per sample (0 when they do not move). */
         int clockSample (int sampleIndex, int endIndex, Transport, double quarterNotesPerSample) noexcept;
 
+        /** Whether clockSample at this position, with a transport that is not running
+            and does not move, would change nothing: the step it shows and all it knows
+            stay as they are (a stopped clock still in the step it located, with speed
+            and length unchanged; a clock without a position that has forgotten its
+            step; a track that is not bound). */
+        bool holdsStill (Transport, double position, double quarterNotesPerSample) const noexcept;
+
         /** Moves the on/off fade on by numSamples samples. While the gain holds one
             value through the run, returns it and writes nothing; otherwise writes
             each sample's gain to gains[i x stride] and returns nothing. */
-        std::optional<float> fadeRun (int numSamples, float* gains, int stride) noexcept;
+        std::optional<float> fadeRun (int numSamples, float* gains, int stride) noexcept
+        {
+            if (! isBound())
+                return onOffGain;
+
+            // Every track of every run asks; almost always the gain holds.
+            const auto target = sources.toggle->load (std::memory_order_relaxed) != 0.0f ? 1.0f : 0.0f;
+            if (onOffGain == target)
+                return target;
+
+            fadeTowards (target, numSamples, gains, stride);
+            return std::nullopt;
+        }
 
         /** Whether voice, positions, pattern and parameters are all attached; a track
             that is not does nothing, and its voice is not rendered. */
-        bool isBound() const noexcept;
+        bool isBound() const noexcept
+        {
+            return voice != nullptr && positions != nullptr && slices.modulation != nullptr && sources.speed != nullptr;
+        }
 
         /** Whether the clock has triggered its voice since the last call (the engine's
             choke groups ask after each sample the clocks work out). */
@@ -117,6 +139,7 @@ namespace ORB
         void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
 
     private:
+        void fadeTowards (float target, int numSamples, float* gains, int stride) noexcept;
         int quietSamplesAfter (double phase, double windowOpens, double nextEdge, double stepLength, Transport,
                                double quarterNotesPerSample, int untilEnd) noexcept;
 

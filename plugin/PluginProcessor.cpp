@@ -203,9 +203,16 @@ namespace ORB
         // channel the host passes stays silent.
         juce::uint32 outputChannelMask = 0;
         const auto outputs = findOutputs (buffer, outputChannelMask);
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            if (c >= numOutputChannels || ((outputChannelMask >> c) & 1u) == 0)
-                buffer.clear (c, 0, numSamples);
+        const auto numChannels = buffer.getNumChannels();
+        for (int c = numOutputChannels; c < numChannels; ++c)
+            buffer.clear (c, 0, numSamples);
+
+        // With every output there, as in any host, no other channel is left to clear.
+        const auto outputsThere = juce::jmin (numChannels, numOutputChannels);
+        if (outputChannelMask != (1u << outputsThere) - 1u)
+            for (int c = 0; c < outputsThere; ++c)
+                if (((outputChannelMask >> c) & 1u) == 0)
+                    buffer.clear (c, 0, numSamples);
 
         engine.process (outputs, numSamples, ownPlays ? *own : static_cast<SongPosition&> (hostPosition), events);
 
@@ -274,9 +281,3 @@ namespace ORB
     }
 
 } // namespace ORB
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ORB::ORBDrumAudioProcessor();
-}

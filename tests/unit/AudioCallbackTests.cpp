@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace ORB;
 
 using namespace TestHost;
@@ -375,4 +378,160 @@ TEST (AudioCallback, EveryChannelOfTheBufferIsWrittenWhateverItHeld)
         for (auto* p : { &dirty, &clean })
             p->setPlayHead (nullptr);
     }
+}
+
+TEST (AudioCallback, AnyBlockSizeGivesTheSameBitsOnEveryChannel)
+{
+    // A kit played through a fade out and back in, hit by a note while it plays,
+    // stopped, then hit by a note that rings out into silence while the transport
+    // stands still: in blocks of one sample, of a few, of the usual sizes, every
+    // channel must carry the same bits. Runs start and end at block boundaries, so
+    // a run written at the wrong place, a clock reading another sample's position or
+    // a quiet run that writes other values than a rendered one shows as a
+    // difference. The default kit sounds almost throughout; the blank slate plays
+    // only the notes, so that between them its runs are silent, and the step
+    // edges split them inside the blocks. At 65536 Hz and 120 BPM each block's song
+    // position is exact whatever the blocks before it, so every block size sees the
+    // same positions.
+    constexpr double sampleRate = 65536.0;
+    constexpr int length = 960 * 280; // about four seconds, whole blocks of every size below
+    // Where the host acts: on a boundary of every block size below.
+    constexpr int fadeOut = 960 * 32, fadeIn = 960 * 64, stop = 960 * 137;
+    // The notes, inside the blocks of most sizes.
+    constexpr int notes[] { 20001, 140001 };
+
+    struct Case
+    {
+        const char* what;
+        int program; // -1: the default kit
+    };
+
+    const Case cases[] { { "the default kit", -1 }, { "the blank slate", blankSlate } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        const auto render = [&] (int blockSize) {
+            ORBDrumAudioProcessor p;
+            if (c.program >= 0)
+                p.setCurrentProgram (c.program);
+
+            TestPlayHead head;
+            p.setPlayHead (&head);
+            p.prepareToPlay (sampleRate, blockSize);
+
+            const auto numChannels = p.getTotalNumOutputChannels();
+            std::vector<std::vector<float>> channels ((size_t) numChannels);
+            juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+            for (int start = 0; start < length; start += blockSize)
+            {
+                if (start == fadeOut || start == fadeIn)
+                    setPlain (p, "VOICE3 TOGGLE", start == fadeOut ? 0.0f : 1.0f);
+                if (start == stop)
+                    head.playing = false;
+
+                juce::MidiBuffer midi;
+                for (const auto note : notes)
+                    if (note >= start && note < start + blockSize)
+                        midi.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), note - start);
+
+                p.processBlock (buffer, midi);
+                if (head.playing)
+                    head.advance (blockSize, sampleRate);
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                    channels[(size_t) ch].insert (channels[(size_t) ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+            }
+
+            p.setPlayHead (nullptr);
+            return channels;
+        };
+
+        const auto expected = render (480);
+        ASSERT_EQ (expected.size(), 14u);
+
+        // The scene goes through sound and through silence: each note rings on voice
+        // 3's bus, and the end is exactly silent.
+        const auto& bus3 = expected[6];
+        for (const auto note : notes)
+            EXPECT_GT (energy (std::vector<float> (bus3.begin() + note, bus3.begin() + note + 4096)), 0.0f);
+        for (const auto& channel : expected)
+            EXPECT_TRUE (std::all_of (channel.end() - 4096, channel.end(), [] (float x) { return x == 0.0f; }));
+
+        for (const auto blockSize : { 1, 5, 64, 960 })
+        {
+            SCOPED_TRACE ("blocks of " + std::to_string (blockSize));
+            const auto played = render (blockSize);
+
+            for (size_t ch = 0; ch < expected.size(); ++ch)
+            {
+                ASSERT_EQ (played[ch].size(), expected[ch].size());
+                const auto difference = std::mismatch (expected[ch].begin(), expected[ch].end(), played[ch].begin(), [] (float a, float b) {
+                    return std::memcmp (&a, &b, sizeof (float)) == 0;
+                });
+                EXPECT_EQ (difference.first, expected[ch].end()) << "channel " << ch << " differs from sample " << (difference.first - expected[ch].begin());
+            }
+        }
+    }
+}
+
+TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
+{
+    // While the transport stands still, a block with nothing to play changes nothing
+    // but the steps shown: each track shows the step the host's position lies in, by
+    // its own speed and length, from the next block after the host moves, a speed or
+    // a length changes or a note has rung out.
+    ORBDrumAudioProcessor p;
+    ProcessorRunner run (p, 48000.0, 64);
+    run.playHead.playing = false;
+    run.play (4);
+
+    const auto shownStep = [&] (int track) { return p.getWindowFeed().currentSteps[(size_t) track].load(); };
+    const auto plain = [&] (const juce::String& identifier) {
+        const auto* parameter = p.getValueTreeState().getParameter (identifier);
+        return (int) parameter->convertFrom0to1 (parameter->getValue());
+    };
+    const auto expectedStep = [&] (int track) {
+        const auto speed = plain (ParameterIds::track (track + 1, Sequencer::speed.idSuffix));
+        const auto length = plain (ParameterIds::track (track + 1, Sequencer::length.idSuffix));
+        const auto stepLength = 4.0 / (double) Sequencer::stepsPerWholeNote[(size_t) (speed - 1)];
+        return (int) std::fmod (std::floor (run.playHead.ppq / stepLength), (double) length);
+    };
+
+    struct Move
+    {
+        const char* what;
+        double ppq;               // where the host puts the song
+        int track, speed, length; // a track given a speed and a length (0: as it is)
+        bool note;                // a note on voice 1 first, rung out before the check
+    };
+
+    const Move moves[] {
+        { "the song's start", 0.0, 0, 0, 0, false },
+        { "a relocation into step 6", 1.3, 0, 0, 0, false },
+        { "a slower track", 1.3, 1, 3, 0, false },
+        { "a shorter track", 7.9, 2, 0, 5, false },
+        { "a relocation after a note", 3.55, 0, 0, 0, true },
+        { "back to the start", 0.0, 3, 10, 16, false },
+    };
+
+    for (const auto& m : moves)
+    {
+        SCOPED_TRACE (m.what);
+        run.playHead.ppq = m.ppq;
+        if (m.speed > 0)
+            setPlain (p, ParameterIds::track (m.track + 1, Sequencer::speed.idSuffix), (float) m.speed);
+        if (m.length > 0)
+            setPlain (p, ParameterIds::track (m.track + 1, Sequencer::length.idSuffix), (float) m.length);
+
+        run.play (m.note ? 2000 : 1, m.note ? noteOn (1, 60, 100, 3) : juce::MidiBuffer()); // a note rings for well under two seconds
+
+        for (int t = 0; t < Sequencer::numTracks; ++t)
+            EXPECT_EQ (shownStep (t), expectedStep (t)) << "track " << t + 1;
+    }
+
+    // Nothing triggered while stopped but the note, which rang out into silence.
+    EXPECT_TRUE (std::all_of (run.channel (0).end() - 64, run.channel (0).end(), [] (float x) { return x == 0.0f; }));
 }
