@@ -33,9 +33,7 @@ TEST (PatternChain, EachBarOfTheSongFallsInOneEntryAndThePassesRepeat)
     };
 
     const Case cases[] {
-        { 0, 0, 0, 0 },  { 1, 0, 0, 0 },   { 2, 1, 1, 2 },   { 3, 2, 2, 3 },   { 5, 2, 2, 3 },
-        { 6, 0, 0, 6 },  { 8, 1, 1, 8 },   { 11, 2, 2, 9 },  { 600, 0, 0, 600 }, { 605, 2, 2, 603 },
-        { -1, 0, 0, -1 }, { -7, 0, 0, -7 }, // a pre-roll plays the first entry
+        { 0, 0, 0, 0 }, { 1, 0, 0, 0 }, { 2, 1, 1, 2 }, { 3, 2, 2, 3 }, { 5, 2, 2, 3 }, { 6, 0, 0, 6 }, { 8, 1, 1, 8 }, { 11, 2, 2, 9 }, { 600, 0, 0, 600 }, { 605, 2, 2, 603 }, { -1, 0, 0, -1 }, { -7, 0, 0, -7 }, // a pre-roll plays the first entry
     };
 
     for (const auto& c : cases)
@@ -56,9 +54,9 @@ TEST (PatternChain, EditsKeepTheChainWithinItsBounds)
     EXPECT_FALSE (chain.isPlaying());
 
     EXPECT_TRUE (chain.insert (0, { 3, 2 }));
-    EXPECT_TRUE (chain.insert (99, { 4, 40 }));  // at the end; bars clamped
-    EXPECT_FALSE (chain.insert (0, { 16, 1 }));  // no such pattern
-    EXPECT_TRUE (chain.insert (1, { 5, 0 }));    // bars clamped up
+    EXPECT_TRUE (chain.insert (99, { 4, 40 })); // at the end; bars clamped
+    EXPECT_FALSE (chain.insert (0, { 16, 1 })); // no such pattern
+    EXPECT_TRUE (chain.insert (1, { 5, 0 }));   // bars clamped up
     EXPECT_EQ (chain.getEntries(), (std::vector<Entry> { { 3, 2 }, { 5, 1 }, { 4, 16 } }));
     EXPECT_EQ (chain.totalBars(), 19);
 
