@@ -69,6 +69,7 @@ sabro_add_layer(engine DEPENDS voice base MODULES juce_core juce_audio_basics SO
     engine/DrumEngine.cpp
     engine/Lv2PositionFollower.cpp
     engine/HitNoteOutput.cpp
+    engine/SongLeapDetector.cpp
     engine/TrackSequencer.cpp
     engine/TransportReader.cpp)
 

@@ -127,6 +127,7 @@ namespace ORB
 
         hitNotes.endBlock (block, numSamples);
         songPosition.endBlock (numSamples);
+        blockStartSample += numSamples;
     }
 
     void DrumEngine::silence (const Outputs& outputs, int numSamples) noexcept
@@ -179,6 +180,33 @@ namespace ORB
             feed.patternSwitched.store (true);
             patternStartPending = true;
         }
+
+        // An edit of the chain counts from the next bar line on (or where playback
+        // starts); a chain switched off gives nothing, so one switched on again is
+        // followed at its next bar line whatever it gave before.
+        patterns.followChain();
+        chainLeads = patterns.chainedPatternAt (0) >= 0;
+        if (! chainLeads)
+            chainPattern = -1;
+    }
+
+    void DrumEngine::followChain (juce::int64 bar) noexcept
+    {
+        const auto chained = patterns.chainedPatternAt (bar);
+        if (chained == std::exchange (chainPattern, chained))
+            return;
+
+        if (chained >= 0 && chained != patterns.playingPattern())
+            changePatternFromMidi (chained);
+    }
+
+    void DrumEngine::followBarLine (const TransportReader::Block& block, int sample) noexcept
+    {
+        if (chainLeads)
+            followChain (block.barAt (sample));
+
+        if (pendingPattern >= 0)
+            changePatternFromMidi (std::exchange (pendingPattern, -1));
     }
 
     void DrumEngine::bindTracksToPattern (int pattern) noexcept
@@ -318,6 +346,15 @@ namespace ORB
         const auto running = block.state == TrackSequencer::Transport::running;
         const auto wasRunning = lastTransport == TrackSequencer::Transport::running;
         hitNotes.followTransport (block, sample);
+        const auto leapt = songLeaps.follow (running, block.positionAt (sample), block.quarterNotesPerSample, blockStartSample + sample);
+
+        // Where playback starts, or the song loops or jumps, the chain gives the
+        // pattern of the bar there at once (it starts at this sample, as below).
+        if (running && chainLeads && (! wasRunning || leapt))
+        {
+            chainPattern = -1;
+            followChain (block.barAt (sample));
+        }
 
         // Where playback starts, the pattern starts: its first pass begins there.
         if (running && (patternStartPending || ! wasRunning))
@@ -342,11 +379,11 @@ namespace ORB
 
     void DrumEngine::changePatternAtBarLine (int start, int end, const TransportReader::Block& block) noexcept
     {
-        for (int i = start; pendingPattern >= 0 && i < end; ++i)
+        for (int i = start; (pendingPattern >= 0 || chainLeads) && i < end; ++i)
         {
             if (block.startsBar (i))
             {
-                changePatternFromMidi (std::exchange (pendingPattern, -1));
+                followBarLine (block, i);
                 followTransport (block, i);
             }
         }
@@ -384,8 +421,8 @@ namespace ORB
 
     int DrumEngine::clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block& block) noexcept
     {
-        if (pendingPattern >= 0 && block.startsBar (sample))
-            changePatternFromMidi (std::exchange (pendingPattern, -1));
+        if ((pendingPattern >= 0 || chainLeads) && block.startsBar (sample))
+            followBarLine (block, sample);
 
         // A pattern switched to at a bar line starts there.
         followTransport (block, sample);
@@ -408,8 +445,9 @@ namespace ORB
         if (voicesHit != 0)
             chokeOthers (voicesHit);
 
-        // A pattern waiting for the next bar line changes on that bar's first sample.
-        if (pendingPattern >= 0)
+        // A pattern waiting for the next bar line, or the chain's, changes on that
+        // bar's first sample.
+        if (pendingPattern >= 0 || chainLeads)
             for (int i = sample + 1; i < sample + run; ++i)
                 if (block.startsBar (i))
                     return i - sample;

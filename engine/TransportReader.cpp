@@ -106,4 +106,19 @@ namespace ORB
 
         return intoBar < quarterNotesPerSample;
     }
+
+    juce::int64 TransportReader::Block::barAt (int sampleIndex) const noexcept
+    {
+        if (! (barLength > 0.0) || ! std::isfinite (barLength))
+            return 0;
+
+        const auto sinceOrigin = positionAt (sampleIndex) - barOrigin;
+        auto bars = std::floor (sinceOrigin / barLength);
+        if (sinceOrigin - bars * barLength > barLength - 1.0e-9)
+            bars += 1.0;
+
+        // Far out the song still has a bar, if no exact one.
+        const auto bar = bars + std::round (barOrigin / barLength);
+        return std::isfinite (bar) ? (juce::int64) juce::jlimit (-1.0e15, 1.0e15, bar) : 0;
+    }
 }
