@@ -115,6 +115,12 @@ namespace ORB
 
         playUpTo (done, numSamples);
 
+        // The song as its last sample has it, so that the next block's first sample
+        // is weighed against the sample before it for a loop or a relocation.
+        if (numSamples > 0)
+            songLeaps.follow (block.state == TrackSequencer::Transport::running, block.positionAt (numSamples - 1),
+                              block.quarterNotesPerSample, blockStartSample + numSamples - 1);
+
         // Nothing is published with the steps, so plain stores do: an ordered store
         // would cost a locked instruction per track and block.
         if (plays)
