@@ -190,3 +190,119 @@ TEST (HitMidiOutVst3, EightBarsOfFactoryKitsWithRollsAndConditionsAreSentAsTheEx
             ASSERT_EQ (inBars[n], expected[n]) << "note " << n;
     }
 }
+
+namespace
+{
+    /** Runs sabro-midi on a state file and reads back the notes it wrote. */
+    std::vector<Note> exportedNotes (const juce::File& stateFile, const juce::StringArray& options)
+    {
+        const juce::TemporaryFile exportFile (".mid");
+        juce::StringArray command { SABRO_MIDI_TOOL, "--preset", stateFile.getFullPathName(), "--out", exportFile.getFile().getFullPathName() };
+        command.addArray (options);
+
+        juce::ChildProcess exporter;
+        EXPECT_TRUE (exporter.start (command));
+        const auto output = exporter.readAllProcessOutput();
+        EXPECT_EQ (exporter.getExitCode(), 0u) << output;
+
+        juce::FileInputStream in (exportFile.getFile());
+        juce::MidiFile file;
+        EXPECT_TRUE (file.readFrom (in));
+        juce::MidiMessageSequence exported;
+        for (int t = 1; t < file.getNumTracks(); ++t)
+            exported.addSequence (*file.getTrack (t), 0.0);
+        exported.sort();
+        return pairNotes (
+            exported, [] (double tick) { return (juce::int64) tick; }, [] (double ticks) { return (juce::int64) ticks; });
+    }
+
+    std::vector<Note> notesStartingIn (const std::vector<Note>& notes, juce::int64 fromTick, juce::int64 toTick, juce::int64 shift = 0)
+    {
+        std::vector<Note> inside;
+        for (auto note : notes)
+        {
+            if (note.on < fromTick || note.on >= toTick)
+                continue;
+
+            note.on += shift;
+            note.off += shift;
+            inside.push_back (note);
+        }
+        return inside;
+    }
+}
+
+TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMiddleBarThatStretch)
+{
+    // QK808 with the chain A2 B1 C1 and no skip in those patterns, its hits sent as MIDI.
+    constexpr int chainedBars = 8, ticksPerBar = 4 * ticksPerQuarterNote;
+    juce::String error;
+    auto plugin = HostedPlugin::load (moduleUnderTest(), sampleRate, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+    plugin->setCurrentProgram (OfflineRender::findProgram (*plugin, "QK808"));
+
+    const auto kit = HostedPlugin::componentState (*plugin);
+    auto tree = juce::ValueTree::readFromData (kit.getData(), kit.getSize());
+    auto misc = tree.getOrCreateChildWithName ("miscData", nullptr);
+    misc.setProperty ("midiSendHits", "on", nullptr);
+    for (int pattern = 0; pattern < 3; ++pattern)
+        for (int t = 0; t < 6; ++t)
+            for (int s = 0; s < 16; ++s)
+                setStep (misc, pattern, t, s, "Skip", 0.0);
+
+    juce::ValueTree chain ("chain", { { "on", 1 } });
+    for (const auto& [letter, bars] : { std::pair { "A", 2 }, { "B", 1 }, { "C", 1 } })
+        chain.appendChild (juce::ValueTree ("entry", { { "pattern", letter }, { "bars", bars } }), nullptr);
+    misc.appendChild (chain, nullptr);
+
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+    const auto state = stream.getMemoryBlock();
+    const juce::TemporaryFile stateFile (".bin");
+    ASSERT_TRUE (stateFile.getFile().replaceWithData (state.getData(), state.getSize()));
+
+    const auto renderFrom = [&] (int firstBar, int bars) {
+        HostedPlugin::setComponentState (*plugin, state);
+        OfflineRender::Settings settings;
+        settings.sampleRate = sampleRate;
+        settings.bpm = 120.0;
+        settings.bars = bars;
+        settings.startPpq = firstBar * 4.0;
+        const auto result = OfflineRender::render (*plugin, settings);
+        EXPECT_TRUE (result.status.wasOk()) << result.status.getErrorMessage();
+
+        // Ticks of the song: 50 samples a tick at 120 BPM, from the render's first bar.
+        const auto toTicks = [] (double samples) { return (juce::int64) std::lround (samples / 50.0); };
+        const auto notes = pairNotes (result.midiOut, toTicks, toTicks);
+        return notesStartingIn (notes, 0, (juce::int64) bars * ticksPerBar, (juce::int64) firstBar * ticksPerBar);
+    };
+
+    const auto whole = renderFrom (0, chainedBars);
+
+    // Bar for bar, the notes of the pattern the chain gives (each pattern's passes
+    // counted from the song's start, as its export over the same bars has them).
+    std::map<char, std::vector<Note>> patternSongs;
+    for (const auto letter : { 'A', 'B', 'C' })
+        patternSongs[letter] = exportedNotes (stateFile.getFile(), { "--pattern", juce::String::charToString (letter), "--bars", juce::String (chainedBars) });
+
+    const char chainOfBar[] { 'A', 'A', 'B', 'C', 'A', 'A', 'B', 'C' };
+    for (int bar = 0; bar < chainedBars; ++bar)
+    {
+        SCOPED_TRACE ("bar " + std::to_string (bar));
+        const auto expected = notesStartingIn (patternSongs[chainOfBar[bar]], bar * ticksPerBar, (bar + 1) * ticksPerBar);
+        EXPECT_FALSE (expected.empty());
+        EXPECT_EQ (notesStartingIn (whole, bar * ticksPerBar, (bar + 1) * ticksPerBar), expected);
+    }
+
+    // The export of the chain is its first pass, and the second is the same.
+    const auto exportedChain = exportedNotes (stateFile.getFile(), { "--chain" });
+    EXPECT_EQ (notesStartingIn (whole, 0, 4 * ticksPerBar), exportedChain);
+    EXPECT_EQ (notesStartingIn (whole, 4 * ticksPerBar, 8 * ticksPerBar, -4 * ticksPerBar), exportedChain);
+
+    // Started at bar 3 (C), and at bar 5 (in A's second bar): that stretch of the whole.
+    for (const auto firstBar : { 3, 5 })
+    {
+        SCOPED_TRACE ("from bar " + std::to_string (firstBar));
+        EXPECT_EQ (renderFrom (firstBar, chainedBars - firstBar), notesStartingIn (whole, firstBar * ticksPerBar, chainedBars * ticksPerBar));
+    }
+}
