@@ -299,6 +299,32 @@ TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMi
     EXPECT_EQ (notesStartingIn (whole, 0, 4 * ticksPerBar), exportedChain);
     EXPECT_EQ (notesStartingIn (whole, 4 * ticksPerBar, 8 * ticksPerBar, -4 * ticksPerBar), exportedChain);
 
+    // sabro-host render --chain plays the chain once through: four bars, then the tail;
+    // switched off, the chain would not play, and the render is refused.
+    {
+        const juce::TemporaryFile wav (".wav");
+        juce::ChildProcess renderer;
+        ASSERT_TRUE (renderer.start (juce::StringArray { SABRO_HOST_TOOL, "render", "--chain", "--preset", stateFile.getFile().getFullPathName(),
+                                                         "--module", moduleUnderTest().getFullPathName(), "--out", wav.getFile().getFullPathName() }));
+        const auto output = renderer.readAllProcessOutput();
+        ASSERT_EQ (renderer.getExitCode(), 0u) << output;
+        EXPECT_TRUE (output.contains ("4 bars of 4/4 from PPQ 0")) << output;
+        EXPECT_TRUE (output.contains ("Samples:     432000 (384000 playing")) << output;
+
+        chain.setProperty ("on", 0, nullptr);
+        juce::MemoryOutputStream off;
+        tree.writeToStream (off);
+        const juce::TemporaryFile offFile (".bin");
+        ASSERT_TRUE (offFile.getFile().replaceWithData (off.getData(), off.getDataSize()));
+
+        juce::ChildProcess refused;
+        ASSERT_TRUE (refused.start (juce::StringArray { SABRO_HOST_TOOL, "render", "--chain", "--preset", offFile.getFile().getFullPathName(), "--out",
+                                                        wav.getFile().getFullPathName() }));
+        const auto message = refused.readAllProcessOutput();
+        EXPECT_EQ (refused.getExitCode(), 2u) << message;
+        EXPECT_TRUE (message.contains ("is switched off, so it would not play")) << message;
+    }
+
     // Started at bar 3 (C), and at bar 5 (in A's second bar): that stretch of the whole.
     for (const auto firstBar : { 3, 5 })
     {
