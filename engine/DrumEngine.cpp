@@ -385,13 +385,10 @@ namespace ORB
 
     void DrumEngine::changePatternAtBarLine (int start, int end, const TransportReader::Block& block) noexcept
     {
-        for (int i = start; (pendingPattern >= 0 || chainLeads) && i < end; ++i)
+        for (auto i = start; (pendingPattern >= 0 || chainLeads) && (i = block.firstBarStart (i, end)) < end; ++i)
         {
-            if (block.startsBar (i))
-            {
-                followBarLine (block, i);
-                followTransport (block, i);
-            }
+            followBarLine (block, i);
+            followTransport (block, i);
         }
     }
 
@@ -454,9 +451,7 @@ namespace ORB
         // A pattern waiting for the next bar line, or the chain's, changes on that
         // bar's first sample.
         if (pendingPattern >= 0 || chainLeads)
-            for (int i = sample + 1; i < sample + run; ++i)
-                if (block.startsBar (i))
-                    return i - sample;
+            return block.firstBarStart (sample + 1, sample + run) - sample;
 
         return run;
     }

@@ -105,6 +105,40 @@ namespace
         processor.setPlayHead (nullptr);
     }
 
+    /** The default kit with every step of every track on, at 512 samples and 48 kHz,
+        playing a chain of one-bar entries that changes pattern at every bar line
+        (argument 1) or no chain (0): what following a chain adds to a block. */
+    void BM_ProcessBlockChained (benchmark::State& state)
+    {
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 512;
+
+        const juce::ScopedJuceInitialiser_GUI juce;
+        ORBDrumAudioProcessor processor;
+        if (state.range (0) != 0)
+            processor.getPatternModel().getChain().set ({ { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 1 } }, true);
+
+        TestPlayHead head;
+        processor.setPlayHead (&head);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi); // loads the selected pattern
+        for (int pattern = 0; pattern < 4; ++pattern)
+            for (int t = 0; t < 6; ++t)
+                processor.getEdits().setValue (ModelValue::trackSetting (pattern, t, ModelValue::TrackValue::mask), 1.0f);
+
+        for (auto _ : state)
+        {
+            processor.processBlock (buffer, midi);
+            head.advance (blockSize, sampleRate);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        processor.setPlayHead (nullptr);
+    }
+
     /** Every path the build and the processor have, fastest last. */
     void forEachPath (benchmark::internal::Benchmark* b, std::vector<std::pair<int, int>> ratesAndBlocks)
     {
@@ -133,3 +167,5 @@ BENCHMARK (BM_ProcessBlockAllVoicesBusy)->UseManualTime()->Apply ([] (auto* b) {
 BENCHMARK (BM_ProcessBlockStopped)->UseManualTime()->ArgNames ({ "rate", "block", "path" })->Args ({ 48000, 32, (int) VoiceBatchRenderer::fastestAvailable() })->Args ({ 48000, 512, (int) VoiceBatchRenderer::fastestAvailable() });
 
 BENCHMARK (BM_ProcessBlockSendingHits)->ArgNames ({ "sending" })->Arg (0)->Arg (1);
+
+BENCHMARK (BM_ProcessBlockChained)->ArgNames ({ "chained" })->Arg (0)->Arg (1);
