@@ -117,80 +117,6 @@ namespace
     }
 }
 
-TEST (HitMidiOutVst3, EightBarsOfFactoryKitsWithRollsAndConditionsAreSentAsTheExportWritesThem)
-{
-    struct Case
-    {
-        const char* kit;
-        bool generalMidi;
-        double bpm;
-        int blockSize;
-    };
-    const Case cases[] { { "QK808", false, 120.0, 512 }, { "House", true, 124.0, 256 }, { "Trance lead", false, 138.0, 1024 } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.kit);
-        juce::String error;
-        auto plugin = HostedPlugin::load (moduleUnderTest(), sampleRate, c.blockSize, error);
-        ASSERT_NE (plugin, nullptr) << error;
-
-        const auto program = OfflineRender::findProgram (*plugin, c.kit);
-        ASSERT_GE (program, 0);
-        plugin->setCurrentProgram (program);
-        const auto kit = HostedPlugin::componentState (*plugin);
-        const auto pattern = playingPattern (kit);
-        const auto state = withRollsAndConditions (kit, pattern, c.generalMidi);
-
-        const juce::TemporaryFile stateFile (".bin"), exportFile (".mid");
-        ASSERT_TRUE (stateFile.getFile().replaceWithData (state.getData(), state.getSize()));
-
-        // The export of the same state, its pattern over the same bars.
-        juce::ChildProcess exporter;
-        ASSERT_TRUE (exporter.start (juce::StringArray { SABRO_MIDI_TOOL, "--preset", stateFile.getFile().getFullPathName(), "--pattern",
-                                                         juce::String::charToString ((juce::juce_wchar) ('A' + pattern)), "--bars", juce::String (bars),
-                                                         "--out", exportFile.getFile().getFullPathName() }));
-        const auto exportOutput = exporter.readAllProcessOutput();
-        ASSERT_EQ (exporter.getExitCode(), 0u) << exportOutput;
-
-        juce::FileInputStream in (exportFile.getFile());
-        juce::MidiFile file;
-        ASSERT_TRUE (file.readFrom (in));
-        juce::MidiMessageSequence exported;
-        for (int t = 1; t < file.getNumTracks(); ++t)
-            exported.addSequence (*file.getTrack (t), 0.0);
-        exported.sort();
-        const auto expected = pairNotes (
-            exported, [] (double tick) { return (juce::int64) tick; }, [] (double ticks) { return (juce::int64) ticks; });
-
-        // The same state played by the VST3 from the song's start, its event output read.
-        HostedPlugin::setComponentState (*plugin, state);
-        OfflineRender::Settings settings;
-        settings.sampleRate = sampleRate;
-        settings.blockSize = c.blockSize;
-        settings.bpm = c.bpm;
-        settings.bars = bars;
-        const auto result = OfflineRender::render (*plugin, settings);
-        ASSERT_TRUE (result.status.wasOk()) << result.status.getErrorMessage();
-
-        // A sample's tick is the nearest one to its song position; a length in samples
-        // is as many ticks at the tempo.
-        const auto ticksPerSample = c.bpm / 60.0 / sampleRate * ticksPerQuarterNote;
-        const auto toTicks = [ticksPerSample] (double samples) { return (juce::int64) std::lround (samples * ticksPerSample); };
-        const auto sent = pairNotes (result.midiOut, toTicks, toTicks);
-
-        // Every hit of the bars went out: notes that start after the last bar are none of the export's.
-        std::vector<Note> inBars;
-        std::copy_if (sent.begin(), sent.end(), std::back_inserter (inBars),
-                      [] (const Note& n) { return n.on < (juce::int64) bars * 4 * ticksPerQuarterNote; });
-
-        EXPECT_GT (expected.size(), 200u);
-        ASSERT_EQ (inBars.size(), expected.size());
-        for (size_t n = 0; n < expected.size(); ++n)
-            ASSERT_EQ (inBars[n], expected[n]) << "note " << n;
-    }
-}
-
 namespace
 {
     /** Runs sabro-midi on a state file and reads back the notes it wrote. */
@@ -203,6 +129,7 @@ namespace
         juce::ChildProcess exporter;
         EXPECT_TRUE (exporter.start (command));
         const auto output = exporter.readAllProcessOutput();
+        exporter.waitForProcessToFinish (60000);
         EXPECT_EQ (exporter.getExitCode(), 0u) << output;
 
         juce::FileInputStream in (exportFile.getFile());
@@ -232,10 +159,76 @@ namespace
     }
 }
 
+TEST (HitMidiOutVst3, EightBarsOfFactoryKitsWithRollsAndConditionsAreSentAsTheExportWritesThem)
+{
+    struct Case
+    {
+        const char* kit;
+        bool generalMidi;
+        double bpm;
+        int blockSize;
+    };
+    const Case cases[] { { "QK808", false, 120.0, 512 }, { "House", true, 124.0, 256 }, { "Trance lead", false, 138.0, 1024 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kit);
+        juce::String error;
+        auto plugin = HostedPlugin::load (moduleUnderTest(), sampleRate, c.blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+
+        const auto program = OfflineRender::findProgram (*plugin, c.kit);
+        ASSERT_GE (program, 0);
+        plugin->setCurrentProgram (program);
+        const auto kit = HostedPlugin::componentState (*plugin);
+        const auto pattern = playingPattern (kit);
+        const auto state = withRollsAndConditions (kit, pattern, c.generalMidi);
+
+        const juce::TemporaryFile stateFile (".bin");
+        ASSERT_TRUE (stateFile.getFile().replaceWithData (state.getData(), state.getSize()));
+
+        // The export of the same state, its pattern over the same bars.
+        const auto expected = exportedNotes (stateFile.getFile(), { "--pattern", juce::String::charToString ((juce::juce_wchar) ('A' + pattern)), "--bars",
+                                                                    juce::String (bars) });
+
+        // The same state played by the VST3 from the song's start, its event output read.
+        HostedPlugin::setComponentState (*plugin, state);
+        OfflineRender::Settings settings;
+        settings.sampleRate = sampleRate;
+        settings.blockSize = c.blockSize;
+        settings.bpm = c.bpm;
+        settings.bars = bars;
+        const auto result = OfflineRender::render (*plugin, settings);
+        ASSERT_TRUE (result.status.wasOk()) << result.status.getErrorMessage();
+
+        // A sample's tick is the nearest one to its song position; a length in samples
+        // is as many ticks at the tempo.
+        const auto ticksPerSample = c.bpm / 60.0 / sampleRate * ticksPerQuarterNote;
+        const auto toTicks = [ticksPerSample] (double samples) { return (juce::int64) std::lround (samples * ticksPerSample); };
+        const auto sent = pairNotes (result.midiOut, toTicks, toTicks);
+
+        // Every hit of the bars went out: notes that start after the last bar are none of the export's.
+        std::vector<Note> inBars;
+        std::copy_if (sent.begin(), sent.end(), std::back_inserter (inBars),
+                      [] (const Note& n) { return n.on < (juce::int64) bars * 4 * ticksPerQuarterNote; });
+
+        EXPECT_GT (expected.size(), 200u);
+        ASSERT_EQ (inBars.size(), expected.size());
+        for (size_t n = 0; n < expected.size(); ++n)
+            ASSERT_EQ (inBars[n], expected[n]) << "note " << n;
+    }
+}
+
 TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMiddleBarThatStretch)
 {
     // QK808 with the chain A2 B1 C1 and no skip in those patterns, its hits sent as MIDI.
+    // At 40 BPM: the module tells its host of each change of "PATTERN" from its message
+    // thread, and the host hands that value back to it in a later block. An offline
+    // render so much faster than real time that it reaches the next bar line before
+    // then would play the pattern handed back; at this tempo a bar takes longer to
+    // render than the hand-back.
     constexpr int chainedBars = 8, ticksPerBar = 4 * ticksPerQuarterNote;
+    static constexpr double bpm = 40.0;
     juce::String error;
     auto plugin = HostedPlugin::load (moduleUnderTest(), sampleRate, 512, error);
     ASSERT_NE (plugin, nullptr) << error;
@@ -251,8 +244,8 @@ TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMi
                 setStep (misc, pattern, t, s, "Skip", 0.0);
 
     juce::ValueTree chain ("chain", { { "on", 1 } });
-    for (const auto& [letter, bars] : { std::pair { "A", 2 }, { "B", 1 }, { "C", 1 } })
-        chain.appendChild (juce::ValueTree ("entry", { { "pattern", letter }, { "bars", bars } }), nullptr);
+    for (const auto& [letter, length] : { std::pair { "A", 2 }, { "B", 1 }, { "C", 1 } })
+        chain.appendChild (juce::ValueTree ("entry", { { "pattern", letter }, { "bars", length } }), nullptr);
     misc.appendChild (chain, nullptr);
 
     juce::MemoryOutputStream stream;
@@ -261,20 +254,20 @@ TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMi
     const juce::TemporaryFile stateFile (".bin");
     ASSERT_TRUE (stateFile.getFile().replaceWithData (state.getData(), state.getSize()));
 
-    const auto renderFrom = [&] (int firstBar, int bars) {
+    const auto renderFrom = [&] (int firstBar, int numBars) {
         HostedPlugin::setComponentState (*plugin, state);
         OfflineRender::Settings settings;
         settings.sampleRate = sampleRate;
-        settings.bpm = 120.0;
-        settings.bars = bars;
+        settings.bpm = bpm;
+        settings.bars = numBars;
         settings.startPpq = firstBar * 4.0;
         const auto result = OfflineRender::render (*plugin, settings);
         EXPECT_TRUE (result.status.wasOk()) << result.status.getErrorMessage();
 
-        // Ticks of the song: 50 samples a tick at 120 BPM, from the render's first bar.
-        const auto toTicks = [] (double samples) { return (juce::int64) std::lround (samples / 50.0); };
+        // Ticks of the song from the render's first bar: 150 samples a tick at 40 BPM.
+        const auto toTicks = [] (double samples) { return (juce::int64) std::lround (samples * bpm / 60.0 / sampleRate * ticksPerQuarterNote); };
         const auto notes = pairNotes (result.midiOut, toTicks, toTicks);
-        return notesStartingIn (notes, 0, (juce::int64) bars * ticksPerBar, (juce::int64) firstBar * ticksPerBar);
+        return notesStartingIn (notes, 0, (juce::int64) numBars * ticksPerBar, (juce::int64) firstBar * ticksPerBar);
     };
 
     const auto whole = renderFrom (0, chainedBars);
@@ -299,7 +292,8 @@ TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMi
     EXPECT_EQ (notesStartingIn (whole, 0, 4 * ticksPerBar), exportedChain);
     EXPECT_EQ (notesStartingIn (whole, 4 * ticksPerBar, 8 * ticksPerBar, -4 * ticksPerBar), exportedChain);
 
-    // sabro-host render --chain plays the chain once through: four bars, then the tail;
+    // sabro-host render --chain plays the chain once through: four bars (at its own
+    // 120 BPM), then the tail;
     // switched off, the chain would not play, and the render is refused.
     {
         const juce::TemporaryFile wav (".wav");
@@ -307,6 +301,7 @@ TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMi
         ASSERT_TRUE (renderer.start (juce::StringArray { SABRO_HOST_TOOL, "render", "--chain", "--preset", stateFile.getFile().getFullPathName(),
                                                          "--module", moduleUnderTest().getFullPathName(), "--out", wav.getFile().getFullPathName() }));
         const auto output = renderer.readAllProcessOutput();
+        renderer.waitForProcessToFinish (60000);
         ASSERT_EQ (renderer.getExitCode(), 0u) << output;
         EXPECT_TRUE (output.contains ("4 bars of 4/4 from PPQ 0")) << output;
         EXPECT_TRUE (output.contains ("Samples:     432000 (384000 playing")) << output;
@@ -321,6 +316,7 @@ TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMi
         ASSERT_TRUE (refused.start (juce::StringArray { SABRO_HOST_TOOL, "render", "--chain", "--preset", offFile.getFile().getFullPathName(), "--out",
                                                         wav.getFile().getFullPathName() }));
         const auto message = refused.readAllProcessOutput();
+        refused.waitForProcessToFinish (60000);
         EXPECT_EQ (refused.getExitCode(), 2u) << message;
         EXPECT_TRUE (message.contains ("is switched off, so it would not play")) << message;
     }
