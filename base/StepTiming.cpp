@@ -54,5 +54,16 @@ namespace ORB
 
             return k;
         }
+
+        bool isFirstPass (double stepStart, double stepLength, int trackLength, double firstOpens, double patternStart) noexcept
+        {
+            // A window that reaches past the step's end (a late delay with swing at a fast
+            // speed) ends there, as the clock leaves the step.
+            const auto comesAfterStart = [&] (double start) {
+                return patternStart <= start + firstOpens + windowWidth && patternStart + edgeTolerance < start + stepLength;
+            };
+
+            return comesAfterStart (stepStart) && ! comesAfterStart (stepStart - trackLength * stepLength);
+        }
     }
 }

@@ -33,5 +33,17 @@ namespace ORB
 
         /** The last repeat whose window has opened at a phase (0 before the first). */
         int repeatAt (double phase, double firstOpens, double stepLength, int repeats) noexcept;
+
+        /** How close to a window's or a step's edge two positions count as one: far
+            below a sample. */
+        constexpr double edgeTolerance = 1.0e-9;
+
+        /** Whether a step's time round (starting at stepStart, in quarter notes) is its
+            first since a pattern started at patternStart: the first time round whose
+            first window (firstOpens into the step) comes at or after that moment. A
+            start inside the window still hears it; a window that had gone by (a start
+            later in the step, or in the middle of its roll) waits for the next time
+            round. The track repeats its steps every trackLength of them. */
+        bool isFirstPass (double stepStart, double stepLength, int trackLength, double firstOpens, double patternStart) noexcept;
     }
 }

@@ -18,6 +18,9 @@ add_library(SabroHost STATIC
     tools/host/OfflineRender.cpp
     ${SABRO_COMMAND_LINE_SOURCES}
     patterns/StateStreamReader.cpp
+    patterns/PatternChain.cpp
+    patterns/ChainHandOver.cpp
+    base/HandOverPoints.cpp
     base/WavFile.cpp)
 
 target_include_directories(SabroHost PUBLIC "${CMAKE_SOURCE_DIR}/tools/host" "${CMAKE_SOURCE_DIR}/tools/common")

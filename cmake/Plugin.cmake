@@ -69,10 +69,12 @@ sabro_add_layer(engine DEPENDS voice base MODULES juce_core juce_audio_basics SO
     engine/DrumEngine.cpp
     engine/Lv2PositionFollower.cpp
     engine/HitNoteOutput.cpp
+    engine/SongLeapDetector.cpp
     engine/TrackSequencer.cpp
     engine/TransportReader.cpp)
 
 sabro_add_layer(patterns DEPENDS engine base SOURCES
+    patterns/ChainHandOver.cpp
     patterns/Clipboards.cpp
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
@@ -81,6 +83,7 @@ sabro_add_layer(patterns DEPENDS engine base SOURCES
     patterns/LoadedKit.cpp
     patterns/MidiLearn.cpp
     patterns/PatternBank.cpp
+    patterns/PatternChain.cpp
     patterns/PatternMidiFile.cpp
     patterns/PatternMirror.cpp
     patterns/PatternModel.cpp

@@ -127,6 +127,12 @@ namespace ORB
             playUpTo (done, numSamples);
         }
 
+        // The song as its last sample has it, so that the next block's first sample
+        // is weighed against the sample before it for a loop or a relocation.
+        if (numSamples > 0)
+            songLeaps.follow (block.state == TrackSequencer::Transport::running, block.positionAt (numSamples - 1),
+                              block.quarterNotesPerSample, blockStartSample + numSamples - 1);
+
         // Nothing is published with the steps, so plain stores do: an ordered store
         // would cost a locked instruction per track and block.
         if (plays)
@@ -139,6 +145,7 @@ namespace ORB
 
         hitNotes.endBlock (block, numSamples);
         songPosition.endBlock (numSamples);
+        blockStartSample += numSamples;
     }
 
     bool DrumEngine::standsStill (const TransportReader::Block& block, int numSamples) noexcept
@@ -210,6 +217,33 @@ namespace ORB
             feed.patternSwitched.store (true);
             patternStartPending = true;
         }
+
+        // An edit of the chain counts from the next bar line on (or where playback
+        // starts); a chain switched off gives nothing, so one switched on again is
+        // followed at its next bar line whatever it gave before.
+        patterns.followChain();
+        chainLeads = patterns.chainedPatternAt (0) >= 0;
+        if (! chainLeads)
+            chainPattern = -1;
+    }
+
+    void DrumEngine::followChain (juce::int64 bar) noexcept
+    {
+        const auto chained = patterns.chainedPatternAt (bar);
+        if (chained == std::exchange (chainPattern, chained))
+            return;
+
+        if (chained >= 0 && chained != patterns.playingPattern())
+            changePatternFromMidi (chained);
+    }
+
+    void DrumEngine::followBarLine (const TransportReader::Block& block, int sample) noexcept
+    {
+        if (chainLeads)
+            followChain (block.barAt (sample));
+
+        if (pendingPattern >= 0)
+            changePatternFromMidi (std::exchange (pendingPattern, -1));
     }
 
     void DrumEngine::bindTracksToPattern (int pattern) noexcept
@@ -349,6 +383,15 @@ namespace ORB
         const auto running = block.state == TrackSequencer::Transport::running;
         const auto wasRunning = lastTransport == TrackSequencer::Transport::running;
         hitNotes.followTransport (block, sample);
+        const auto leapt = songLeaps.follow (running, block.positionAt (sample), block.quarterNotesPerSample, blockStartSample + sample);
+
+        // Where playback starts, or the song loops or jumps, the chain gives the
+        // pattern of the bar there at once (it starts at this sample, as below).
+        if (running && chainLeads && (! wasRunning || leapt))
+        {
+            chainPattern = -1;
+            followChain (block.barAt (sample));
+        }
 
         // Where playback starts, the pattern starts: its first pass begins there.
         if (running && (patternStartPending || ! wasRunning))
@@ -374,13 +417,10 @@ namespace ORB
 
     void DrumEngine::changePatternAtBarLine (int start, int end, const TransportReader::Block& block) noexcept
     {
-        for (int i = start; pendingPattern >= 0 && i < end; ++i)
+        for (auto i = start; (pendingPattern >= 0 || chainLeads) && (i = block.firstBarStart (i, end)) < end; ++i)
         {
-            if (block.startsBar (i))
-            {
-                changePatternFromMidi (std::exchange (pendingPattern, -1));
-                followTransport (block, i);
-            }
+            followBarLine (block, i);
+            followTransport (block, i);
         }
     }
 
@@ -425,8 +465,8 @@ namespace ORB
 
     int DrumEngine::clockTracks (int sample, int chunkStart, int chunkEnd, const TransportReader::Block& block) noexcept
     {
-        if (pendingPattern >= 0 && block.startsBar (sample))
-            changePatternFromMidi (std::exchange (pendingPattern, -1));
+        if ((pendingPattern >= 0 || chainLeads) && block.startsBar (sample))
+            followBarLine (block, sample);
 
         // A pattern switched to at a bar line starts there. The block's first sample,
         // or one a MIDI event was handled at, has been followed already: following it
@@ -456,11 +496,10 @@ namespace ORB
         if (voicesHit != 0)
             chokeOthers (voicesHit);
 
-        // A pattern waiting for the next bar line changes on that bar's first sample.
-        if (pendingPattern >= 0)
-            for (int i = sample + 1; i < sample + run; ++i)
-                if (block.startsBar (i))
-                    return i - sample;
+        // A pattern waiting for the next bar line, or the chain's, changes on that
+        // bar's first sample.
+        if (pendingPattern >= 0 || chainLeads)
+            return block.firstBarStart (sample + 1, sample + run) - sample;
 
         return run;
     }

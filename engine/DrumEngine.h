@@ -7,6 +7,7 @@
 #include "base/FillSwitch.h"
 #include "base/SequencerSettingValues.h"
 #include "base/WindowFeed.h"
+#include "engine/SongLeapDetector.h"
 #include "engine/SongPosition.h"
 #include "engine/StepHitListener.h"
 #include "engine/TrackSequencer.h"
@@ -125,11 +126,21 @@ namespace ORB
             the note holds ends). Called at a block's start, after each MIDI event and
             at each run, so a clock's start or stop counts from its own sample. */
         void followTransport (const TransportReader::Block&, int sample) noexcept;
+
+        /** At a bar line the transport plays through: the chain's pattern for the new
+            bar where the chain moves on to another, then a pattern asked for on the
+            pattern channel, which comes at the same line as a choice of its own. */
+        void followBarLine (const TransportReader::Block&, int sample) noexcept;
+
+        /** The chain's pattern for a bar: when it is not the one the chain gave where it
+            was last followed, it is changed to as a pattern change from MIDI is, unless
+            it plays already (the same pattern in two entries plays on). */
+        void followChain (juce::int64 bar) noexcept;
         void releaseFillNote() noexcept;
         void requestPatternFromMidi (int pattern) noexcept;
         void changePatternFromMidi (int pattern) noexcept;
-        /** For samples that are not rendered: a pattern waiting for the next bar line
-            changes on the first sample of start..end that begins a bar. */
+        /** For samples that are not rendered: a pattern waiting for the next bar line,
+            or the chain's, changes on the first sample of start..end that begins a bar. */
         void changePatternAtBarLine (int start, int end, const TransportReader::Block&) noexcept;
         /** Whether rendering the block would only move the fades on and write a silent
             run: the clocks stand still, changing nothing, and no voice is in the mix. */
@@ -193,6 +204,14 @@ namespace ORB
 
         // A pattern change from MIDI that came while a state was being handed over (-1: none).
         int patternAtNextBlock = -1;
+
+        // The pattern chain, while it leads (on and not empty, as of the block's start):
+        // the pattern it gave where the engine last followed it (-1: none), and where
+        // the song leaps, so that a loop or a relocation takes the bar's pattern there.
+        bool chainLeads = false;
+        int chainPattern = -1;
+        SongLeapDetector songLeaps;
+        juce::int64 blockStartSample = 0; // samples before this block, for the leaps
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumEngine)
     };

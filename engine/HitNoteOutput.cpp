@@ -32,27 +32,10 @@ namespace ORB
         endNotesDueBy (at);
 
         const auto running = block.state == TrackSequencer::Transport::running;
-        const auto position = block.positionAt (sample);
-        const auto speed = block.quarterNotesPerSample;
+        const auto leapt = leaps.follow (running, block.positionAt (sample), block.quarterNotesPerSample, at);
 
-        if (! running)
-        {
+        if (! running || leapt)
             endAllAt (at);
-        }
-        else if (wasRunning)
-        {
-            // A MIDI clock's song position may wait or glide at up to twice its tempo;
-            // only a move backwards or a leap beyond that is a loop or a relocation.
-            const auto tolerance = 1.0e-9 * std::max (1.0, std::abs (position));
-            const auto furthest = lastPosition + 2.0 * (double) (at - lastSample) * std::max (speed, lastQuarterNotesPerSample);
-            if (position < lastPosition - tolerance || position > furthest + tolerance)
-                endAllAt (at);
-        }
-
-        wasRunning = running;
-        lastPosition = position;
-        lastQuarterNotesPerSample = speed;
-        lastSample = at;
     }
 
     void HitNoteOutput::stepHit (const StepHit& hit) noexcept
@@ -74,7 +57,7 @@ namespace ORB
         add (hit.sample, 0x90, destination.channel, destination.note, velocity);
 
         const auto quarterNotes = (double) HitNotes::lengthInTicks (hit.stepLength, hit.firstOpens, hit.repeats) / HitNotes::ticksPerQuarterNote;
-        const auto speed = lastQuarterNotesPerSample;
+        const auto speed = leaps.getLastQuarterNotesPerSample();
         const auto samples = speed > 0.0 ? std::max (1.0, std::round (quarterNotes / speed)) : 1.0;
         // A tempo so slow that the note outlasts any block still ends, far out.
         const auto length = (juce::int64) std::min (samples, (double) std::numeric_limits<juce::int32>::max());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/HitNotes.h"
+#include "engine/SongLeapDetector.h"
 #include "engine/StepHitListener.h"
 #include "engine/TransportReader.h"
 
@@ -112,10 +113,8 @@ namespace ORB
         // Samples are counted from the first block, so notes carry over block ends.
         juce::int64 blockStart = 0;
 
-        // The transport last told: whether it ran, its position and speed, at which sample.
-        bool wasRunning = false;
-        double lastPosition = 0.0, lastQuarterNotesPerSample = 0.0;
-        juce::int64 lastSample = 0;
+        // The transport last told, where a loop or a relocation ends the notes.
+        SongLeapDetector leaps;
 
         std::atomic<bool> endRequested { false };
         // The room of a block's events, and where it lives (in this buffer or, once

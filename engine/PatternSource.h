@@ -2,6 +2,8 @@
 
 #include "base/StepValues.h"
 
+#include <juce_core/juce_core.h>
+
 namespace ORB
 {
     /** What the engine asks of the patterns, without knowing who keeps them: the
@@ -28,5 +30,17 @@ namespace ORB
 
         /** The per-step values of one track of a pattern. */
         virtual TrackStepValues stepValues (int pattern, int track) const noexcept = 0;
+
+        /** First thing in a block, after followSelection: takes up the pattern chain as
+            last edited or restored (a source without a chain has none). */
+        virtual void followChain() noexcept {}
+
+        /** The pattern the chain gives for a bar of the song (bar 0 begins at song
+            position 0), or -1 while the chain is off or empty. */
+        virtual int chainedPatternAt (juce::int64 bar) const noexcept
+        {
+            juce::ignoreUnused (bar);
+            return -1;
+        }
     };
 }

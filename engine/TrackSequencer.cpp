@@ -11,7 +11,7 @@ namespace ORB
 
         /** How close to a window or step edge the fast phase must come before it is
             recomputed exactly; far above the fast path's rounding error, far below a sample. */
-        constexpr double edgeTolerance = 1.0e-9;
+        constexpr double edgeTolerance = StepTiming::edgeTolerance;
 
         /** fmod (p, L) as a non-negative remainder: exact, whatever the size of p. */
         double exactPhase (double position, double stepLength) noexcept
@@ -255,18 +255,8 @@ namespace ORB
 
         if (context != nullptr)
         {
-            // The first pass of a step is the first time its first window comes at or
-            // after the moment the pattern started playing; a window that had gone by
-            // then (playback started later in the step, or in the middle of its roll)
-            // waits for the step's next time round. A start inside the window still
-            // hears it; a window that reaches past the step's end (a late delay with
-            // swing at a fast speed) ends there, as the clock leaves the step.
-            const auto start = context->patternStart;
-            const auto windowComesAfterStart = [&] (double stepStart) {
-                return start <= stepStart + firstOpens + StepTiming::windowWidth && start + edgeTolerance < stepStart + located.stepLength;
-            };
-
-            pass.first = windowComesAfterStart (located.stepStart) && ! windowComesAfterStart (located.stepStart - length * located.stepLength);
+            // The first pass counts from the moment the pattern started playing.
+            pass.first = StepTiming::isFirstPass (located.stepStart, located.stepLength, located.length, firstOpens, context->patternStart);
             pass.fill = context->fill;
         }
 

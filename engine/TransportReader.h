@@ -59,6 +59,20 @@ namespace ORB
             /** Whether sample i of the block is the first at or after a bar line while
                 the transport runs (a stopped block reaches none). */
             bool startsBar (int sampleIndex) const noexcept;
+
+            /** The first sample of from..end-1 that startsBar, or end: worked out from
+                the bar line ahead, then tested sample by sample around it, so a long
+                stretch costs what a few samples do. */
+            int firstBarStart (int from, int end) const noexcept;
+
+            /** The bar sample i lies in, counted from song position 0: the bar lines
+                fall every barLength from barOrigin, as startsBar finds them, and the
+                origin's bar is the whole number of bars of the present length nearest
+                to it (so a song in one time signature counts bar 0 from position 0,
+                and after a change of time signature the bars before it count at the
+                new length). A position on a line, or a hair below it, is in the bar
+                the line begins. 0 without bars. */
+            juce::int64 barAt (int sampleIndex) const noexcept;
         };
 
         /** Call from prepareToPlay; secondsPerSample is 0 for an invalid rate. */

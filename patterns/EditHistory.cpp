@@ -82,6 +82,49 @@ namespace ORB
         bool firstPerform = true;
     };
 
+    /** The pattern chain before and after one step; the step has happened when it is
+        recorded, so its first perform does nothing. */
+    class EditHistory::ChainChangeStep final : public juce::UndoableAction
+    {
+    public:
+        struct Side
+        {
+            std::vector<PatternChain::Entry> entries;
+            bool on = false;
+        };
+
+        ChainChangeStep (PatternChain& c, Side b, Side a)
+            : chain (c),
+              before (std::move (b)),
+              after (std::move (a))
+        {
+        }
+
+        bool perform() override
+        {
+            if (! std::exchange (firstPerform, false))
+                chain.set (after.entries, after.on);
+
+            return true;
+        }
+
+        bool undo() override
+        {
+            chain.set (before.entries, before.on);
+            return true;
+        }
+
+        int getSizeInUnits() override
+        {
+            return unitsFor (sizeof (*this) + (before.entries.size() + after.entries.size()) * sizeof (PatternChain::Entry));
+        }
+
+    private:
+        PatternChain& chain;
+        Side before, after;
+        bool firstPerform = true;
+    };
+
     //==============================================================================
     EditHistory::EditHistory (PatternModel& m)
         : model (m),
@@ -189,6 +232,21 @@ namespace ORB
 
         if (const auto now = model.read (gesture.value); now != gesture.start)
             perform (std::make_unique<ValueChangeStep> (model, std::vector<ValueChangeStep::Change> { { gesture.value, gesture.start, now } }), name);
+    }
+
+    bool EditHistory::recordChainChange (const juce::String& name, PatternChain& chain, const std::function<void()>& change)
+    {
+        dropIfInvalidated();
+
+        ChainChangeStep::Side before { chain.getEntries(), chain.isOn() };
+        change();
+        ChainChangeStep::Side after { chain.getEntries(), chain.isOn() };
+
+        if (after.entries == before.entries && after.on == before.on)
+            return false;
+
+        perform (std::make_unique<ChainChangeStep> (chain, std::move (before), std::move (after)), name);
+        return true;
     }
 
     void EditHistory::recordStateChange (const juce::String& name, std::function<void()> undo, std::function<void()> redo, size_t sizeInBytes)

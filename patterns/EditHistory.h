@@ -49,6 +49,11 @@ namespace ORB
         /** The value a gesture on the given one edits (tied to its pattern at the start). */
         ModelValue gestureValue (const ModelValue&) const noexcept;
 
+        /** Runs a change of the pattern chain and records it as one step: the chain's
+            entries and switch before and after. Nothing is recorded when nothing
+            changed. Returns whether it was. */
+        bool recordChainChange (const juce::String& name, PatternChain&, const std::function<void()>& change);
+
         /** A change of the whole state that has just been made: undo and redo replace
             the state; sizeInBytes is what they keep. */
         void recordStateChange (const juce::String& name, std::function<void()> undo, std::function<void()> redo, size_t sizeInBytes);
@@ -85,6 +90,7 @@ namespace ORB
     private:
         class ValueChangeStep;
         class StateChangeStep;
+        class ChainChangeStep;
 
         struct Gesture
         {

@@ -215,6 +215,40 @@ namespace ORB
         return bytes;
     }
 
+    //==============================================================================
+    bool EditOperations::setChainOn (bool on)
+    {
+        return history.recordChainChange (on ? "Chain On" : "Chain Off", getChain(), [&] { getChain().setOn (on); });
+    }
+
+    bool EditOperations::insertChainEntry (int index, PatternChain::Entry entry)
+    {
+        return history.recordChainChange ("Add " + patternName (entry.pattern) + " to the Chain", getChain(),
+                                          [&] { getChain().insert (index, entry); });
+    }
+
+    bool EditOperations::removeChainEntry (int index)
+    {
+        return history.recordChainChange ("Remove Chain Entry " + juce::String (index + 1), getChain(), [&] { getChain().remove (index); });
+    }
+
+    bool EditOperations::moveChainEntry (int from, int to)
+    {
+        return history.recordChainChange ("Move Chain Entry " + juce::String (from + 1), getChain(), [&] { getChain().move (from, to); });
+    }
+
+    bool EditOperations::setChainEntryBars (int index, int bars)
+    {
+        return history.recordChainChange ("Chain Entry " + juce::String (index + 1) + " Bars", getChain(),
+                                          [&] { getChain().setBars (index, bars); });
+    }
+
+    bool EditOperations::setChainEntryPattern (int index, int pattern)
+    {
+        return history.recordChainChange ("Chain Entry " + juce::String (index + 1) + " Pattern", getChain(),
+                                          [&] { getChain().setPattern (index, pattern); });
+    }
+
     void EditOperations::recordStateChange (const juce::String& name, const std::function<bool()>& change,
                                             const std::function<LoadedKit::Identity (const juce::MemoryBlock& after)>& kitAfter)
     {

@@ -70,6 +70,19 @@ namespace ORB
         bool hasPatternClipboard() const noexcept { return clipboards.hasPattern(); }
 
         //==============================================================================
+        // The pattern chain: each call that changes it is one step. Indices are 0-based
+        // entries, patterns 0..15; what the chain refuses (see PatternChain) is no step.
+
+        bool setChainOn (bool);
+        bool insertChainEntry (int index, PatternChain::Entry);
+        bool removeChainEntry (int index);
+        bool moveChainEntry (int from, int to);
+        bool setChainEntryBars (int index, int bars);
+        bool setChainEntryPattern (int index, int pattern);
+
+        PatternChain& getChain() noexcept { return model.getChain(); }
+
+        //==============================================================================
         // The preset browser
 
         /** Loads a factory program, as the host's program menu does; it becomes the

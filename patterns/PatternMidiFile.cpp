@@ -52,6 +52,52 @@ namespace ORB
             }
 
             using HitNotes::toTicks;
+
+            /** One track's notes of a stretch (see create). */
+            void addNotes (juce::MidiMessageSequence& notes, const Stretch& stretch, int t, Destination destination, bool followsAnother,
+                           bool anotherFollows)
+            {
+                const auto& track = stretch.pattern.tracks[(size_t) t];
+                if (! sounds (track))
+                    return;
+
+                const auto stepLength = (double) StepTiming::stepLength (track.speed);
+                const auto tolerance = StepTiming::edgeTolerance;
+
+                // Steps counted from the song's start; one that began before the stretch
+                // may still open windows inside it.
+                const auto first = std::max (0, (int) std::floor (stretch.start / stepLength) - (followsAnother ? 1 : 0));
+                for (int n = first; n * stepLength < stretch.end - 1.0e-9; ++n)
+                {
+                    const auto step = n % track.length;
+                    if (((track.mask >> step) & 1) == 0)
+                        continue;
+
+                    const auto stepStart = n * stepLength;
+                    const auto firstOpens = StepTiming::windowStart (track.delays[(size_t) step], stepLength, stretch.pattern.swing, step);
+
+                    StepCondition::Pass pass;
+                    pass.number = n / track.length;
+                    pass.first = StepTiming::isFirstPass (stepStart, stepLength, track.length, firstOpens, stretch.start);
+                    if (! StepCondition::plays (track.conditions[(size_t) step], pass))
+                        continue;
+
+                    const auto velocity = (juce::uint8) HitNotes::velocityOf (track.levelAmounts[(size_t) step]);
+                    const auto repeats = StepTiming::clampRepeats (track.repeats[(size_t) step]);
+                    const auto length = HitNotes::lengthInTicks (stepLength, firstOpens, repeats);
+
+                    for (int r = 0; r < repeats; ++r)
+                    {
+                        const auto opens = stepStart + StepTiming::repeatStart (firstOpens, stepLength, repeats, r);
+                        if ((followsAnother && opens < stretch.start - tolerance) || (anotherFollows && opens >= stretch.end - tolerance))
+                            continue;
+
+                        const auto start = toTicks (opens);
+                        notes.addEvent (juce::MidiMessage::noteOn (destination.channel, destination.note, velocity), (double) start);
+                        notes.addEvent (juce::MidiMessage::noteOff (destination.channel, destination.note), (double) (start + length));
+                    }
+                }
+            }
         }
 
         Pattern read (PatternModel& model, int pattern)
@@ -98,11 +144,15 @@ namespace ORB
 
         juce::MidiFile create (const Pattern& pattern, NoteMap map, int bars)
         {
+            return create (std::vector<Stretch> { { pattern, 0.0, std::max (1, bars) * quartersPerBar } }, map);
+        }
+
+        juce::MidiFile create (const std::vector<Stretch>& stretches, NoteMap map)
+        {
             juce::MidiFile file;
             file.setTicksPerQuarterNote (ticksPerQuarterNote);
 
-            bars = std::max (1, bars);
-            const auto end = bars * quartersPerBar;
+            const auto end = stretches.empty() ? quartersPerBar : stretches.back().end;
 
             // The first track carries the tempo and the metre, as format 1 expects.
             juce::MidiMessageSequence conductor;
@@ -113,42 +163,11 @@ namespace ORB
 
             for (int t = 0; t < Sequencer::numTracks; ++t)
             {
-                const auto& track = pattern.tracks[(size_t) t];
-                const auto destination = destinationOf (t, map);
-                const auto stepLength = (double) StepTiming::stepLength (track.speed);
-
                 juce::MidiMessageSequence notes;
                 notes.addEvent (juce::MidiMessage::textMetaEvent (3, "Track " + juce::String (t + 1)), 0.0);
 
-                if (sounds (track))
-                {
-                    for (int n = 0; n * stepLength < end - 1.0e-9; ++n)
-                    {
-                        const auto step = n % track.length;
-                        if (((track.mask >> step) & 1) == 0)
-                            continue;
-
-                        // The export starts where the pattern starts: its first pass is the first.
-                        StepCondition::Pass pass;
-                        pass.number = n / track.length;
-                        pass.first = n < track.length;
-                        if (! StepCondition::plays (track.conditions[(size_t) step], pass))
-                            continue;
-
-                        const auto velocity = (juce::uint8) HitNotes::velocityOf (track.levelAmounts[(size_t) step]);
-                        const auto firstOpens = StepTiming::windowStart (track.delays[(size_t) step], stepLength, pattern.swing, step);
-                        const auto repeats = StepTiming::clampRepeats (track.repeats[(size_t) step]);
-
-                        const auto length = HitNotes::lengthInTicks (stepLength, firstOpens, repeats);
-
-                        for (int r = 0; r < repeats; ++r)
-                        {
-                            const auto start = toTicks (n * stepLength + StepTiming::repeatStart (firstOpens, stepLength, repeats, r));
-                            notes.addEvent (juce::MidiMessage::noteOn (destination.channel, destination.note, velocity), (double) start);
-                            notes.addEvent (juce::MidiMessage::noteOff (destination.channel, destination.note), (double) (start + length));
-                        }
-                    }
-                }
+                for (size_t k = 0; k < stretches.size(); ++k)
+                    addNotes (notes, stretches[k], t, destinationOf (t, map), k > 0, k + 1 < stretches.size());
 
                 notes.addEvent (juce::MidiMessage::endOfTrack(), std::max ((double) toTicks (end), notes.getEndTime()));
                 notes.updateMatchedPairs();
@@ -156,6 +175,33 @@ namespace ORB
             }
 
             return file;
+        }
+
+        juce::MemoryBlock write (const std::vector<Stretch>& stretches, NoteMap map)
+        {
+            juce::MemoryOutputStream out;
+            create (stretches, map).writeTo (out, 1);
+            return out.getMemoryBlock();
+        }
+
+        std::vector<Stretch> chainStretches (PatternModel& model)
+        {
+            std::vector<Stretch> stretches;
+            double start = 0.0;
+            int lastPattern = -1;
+            for (const auto& entry : model.getChain().getEntries())
+            {
+                const auto end = start + entry.bars * quartersPerBar;
+                if (entry.pattern == lastPattern)
+                    stretches.back().end = end;
+                else
+                    stretches.push_back ({ read (model, entry.pattern), start, end });
+
+                lastPattern = entry.pattern;
+                start = end;
+            }
+
+            return stretches;
         }
 
         juce::MemoryBlock write (const Pattern& pattern, NoteMap map)

@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <vector>
 
 namespace ORB
 {
@@ -70,5 +71,28 @@ namespace ORB
         /** The file's bytes, of the pattern's own length or of a number of bars. */
         juce::MemoryBlock write (const Pattern&, NoteMap);
         juce::MemoryBlock write (const Pattern&, NoteMap, int bars);
+
+        /** A pattern that plays from start to end, in quarter notes from the song's
+            start, having been switched to at start. */
+        struct Stretch
+        {
+            Pattern pattern;
+            double start = 0.0, end = 0.0;
+        };
+
+        /** A song of stretches one after another, each as the sequencer plays it there:
+            passes counted from the song's start by each track's own length, the first
+            pass from the stretch's start (StepTiming::isFirstPass, the step clock's own
+            rule). A stretch that follows another plays the hits whose windows open from
+            its start on, the steps it was switched to in the middle of included; one that
+            another follows, those whose windows open before its end; the last stretch
+            every hit of the steps that begin before its end, as a single pattern's file. */
+        juce::MidiFile create (const std::vector<Stretch>&, NoteMap);
+        juce::MemoryBlock write (const std::vector<Stretch>&, NoteMap);
+
+        /** The kit's chain once through, from bar 0 to its total bars (bars of 4/4), as
+            stretches: entries of one pattern one after another are one stretch, as the
+            chain plays them without a switch. Empty for an empty chain. */
+        std::vector<Stretch> chainStretches (PatternModel&);
     }
 }

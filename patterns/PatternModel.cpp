@@ -445,10 +445,12 @@ namespace ORB
     void PatternModel::writePatternTree (juce::ValueTree& miscData) const
     {
         PatternTree::write (bank, miscData);
+        chain.write (miscData);
     }
 
     void PatternModel::readPatternTree (const juce::ValueTree& miscData)
     {
         PatternTree::read (miscData, bank);
+        chain.read (miscData);
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/PatternSource.h"
 #include "patterns/ModelValue.h"
 #include "patterns/PatternBank.h"
+#include "patterns/PatternChain.h"
 #include "patterns/PatternMirror.h"
 #include "base/DeferredParameterNotifier.h"
 
@@ -46,6 +47,10 @@ namespace ORB
 
         const PatternBank& getBank() const noexcept { return bank; }
 
+        /** The kit's pattern chain, saved with the bank. */
+        PatternChain& getChain() noexcept { return chain; }
+        const PatternChain& getChain() const noexcept { return chain; }
+
         //==============================================================================
         /** The pattern whose track settings the live parameters hold, or -1 while a
             reload is pending. Not for the audio thread. */
@@ -81,6 +86,8 @@ namespace ORB
 
         int playingPattern() const noexcept override { return mirror.peek(); }
         TrackStepValues stepValues (int pattern, int track) const noexcept override { return bank.slices (pattern, track); }
+        void followChain() noexcept override { chain.getHandOver().follow(); }
+        int chainedPatternAt (juce::int64 bar) const noexcept override { return chain.getHandOver().patternAtBar (bar); }
 
         /** Live speeds and lengths <- bank (pattern 0..15, else nothing). */
         void loadActiveTrackSettings (int pattern);
@@ -139,7 +146,7 @@ namespace ORB
         void pastePattern (int pattern, const juce::ValueTree& clipboard);
         void clearPattern (int pattern);
 
-        /** The bank to and from the saved "miscData" node. */
+        /** The bank and the chain to and from the saved "miscData" node. */
         void writePatternTree (juce::ValueTree& miscData) const;
         void readPatternTree (const juce::ValueTree& miscData);
 
@@ -161,6 +168,7 @@ namespace ORB
         void writeResolved (const ModelValue& resolved, float normalisedValue, bool asGesture, int mirroredPattern);
 
         PatternBank bank;
+        PatternChain chain;
         juce::RangedAudioParameter& selectedPattern;
         const std::atomic<float>* selectedPlain = nullptr;
         std::array<std::array<juce::RangedAudioParameter*, 3>, Sequencer::numTracks> live {};

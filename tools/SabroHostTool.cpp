@@ -5,9 +5,12 @@
 //   sabro-host render [--module PATH.vst3] [--program N | --program-name NAME | --preset FILE]
 //                     [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]
 //                     [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav
+//   sabro-host render --chain --preset FILE [--bpm 120] ... --out FILE.wav
 //   sabro-host render --one-shot --voice 1..6 [--program N | --program-name NAME | --preset FILE]
 //                     [--sample-rate 48000] [--waveform FILE.png] --out FILE.wav
 //   sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P
+//                          [--notes voices|gm] --out FILE.mid
+//   sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --chain
 //                          [--notes voices|gm] --out FILE.mid
 //   sabro-host --help
 //
@@ -21,6 +24,10 @@
 #include "OptionReader.h"
 #include "ProgramChoice.h"
 #include "ProgramOptions.h"
+#include "SavedStateFile.h"
+#include "patterns/PatternChain.h"
+#include "patterns/StateIds.h"
+#include "patterns/StateStreamReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,16 +63,22 @@ namespace
                   "       sabro-host render [--module PATH.vst3] [--program N | --program-name NAME | --preset FILE]\n"
                   "                         [--bpm 120] [--bars 4] [--start-ppq 0] [--sample-rate 48000] [--block 512]\n"
                   "                         [--note CH:NOTE:VEL:PPQ[:LENGTH] ...] [--stems] --out FILE.wav\n"
+                  "       sabro-host render --chain [--module PATH.vst3] --preset FILE [--bpm 120] [--sample-rate 48000]\n"
+                  "                         [--block 512] [--note ...] [--stems] --out FILE.wav\n"
                   "       sabro-host render --one-shot --voice 1..6 [--program N | --program-name NAME | --preset FILE]\n"
                   "                         [--sample-rate 48000] [--waveform FILE.png] --out FILE.wav\n"
                   "       sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --pattern A..P\n"
+                  "                              [--notes voices|gm] --out FILE.mid\n"
+                  "       sabro-host export-midi [--program N | --program-name NAME | --preset FILE] --chain\n"
                   "                              [--notes voices|gm] --out FILE.mid\n"
                   "\n"
                   "  info         the module's identity, buses and parameter count\n"
                   "  programs     the factory programs, by number (from 0) and name\n"
                   "  render       plays the module offline and writes the main mix (--stems: and each voice's bus);\n"
-                  "               with --one-shot, one hit of a voice as a WAV file for a sampler\n"
-                  "  export-midi  writes a pattern as a Standard MIDI File (sabro-host export-midi --help)\n"
+                  "               with --one-shot, one hit of a voice as a WAV file for a sampler; with --chain,\n"
+                  "               the state's pattern chain once through from bar 0 (in place of --bars and --start-ppq)\n"
+                  "  export-midi  writes a pattern, or with --chain the pattern chain, as a Standard MIDI File\n"
+                  "               (sabro-host export-midi --help)\n"
                   "\n"
                   "  --program N picks a factory program by number, --program-name NAME by its name or the\n"
                   "  start of one, --preset FILE a saved state such as a user preset file\n"
@@ -157,6 +170,8 @@ namespace
         juce::File out;
         ProgramOptions programs;
         bool stems = false;
+        bool chain = false;
+        bool barsGiven = false, startGiven = false;
         OfflineRender::Settings settings;
         juce::StringArray noteTexts; // each --note as given, for the messages
     };
@@ -174,13 +189,48 @@ namespace
     /** The first note that lies outside the render, or nothing. */
     juce::String noteProblem (const RenderCommand& command);
 
+    /** For --chain: sets the bars to the chain's once through from bar 0, or returns
+        why it cannot. Factory programs (and a new instance) have no chain, so only a
+        saved state can hold one. */
+    juce::String chainProblem (RenderCommand& command)
+    {
+        if (command.barsGiven || command.startGiven)
+            return "--chain renders the chain from bar 0 to its end; it contradicts --bars and --start-ppq";
+
+        if (command.programs.preset == juce::File())
+            return "--chain needs --preset FILE, a saved state with a pattern chain: factory programs have none";
+
+        juce::MemoryBlock bytes;
+        if (const auto read = SavedStateFile::read (command.programs.preset, bytes); read.failed())
+            return read.getErrorMessage();
+
+        PatternChain chain;
+        chain.read (StateStreamReader::readState (bytes.getData(), bytes.getSize()).getChildWithName (StateIds::miscData));
+
+        const auto path = command.programs.preset.getFullPathName();
+        if (chain.getNumEntries() == 0)
+            return "--chain: " + path + " has no pattern chain";
+
+        if (! chain.isOn())
+            return "--chain: the pattern chain of " + path + " is switched off, so it would not play";
+
+        const auto bars = (double) chain.totalBars();
+        if (bars > maximumBars)
+            return "--chain: the pattern chain of " + path + " lasts " + formatNumber (bars) + " bars, more than the "
+                   + formatNumber (maximumBars) + " a render holds";
+
+        command.settings.bars = bars;
+        command.settings.startPpq = 0.0;
+        return {};
+    }
+
     /** Fills the command from the arguments after "render", or returns the reason it cannot. */
     juce::String parseRender (const juce::StringArray& args, RenderCommand& command)
     {
         const OptionReader reader (args, 1,
                                    { "--module", "--out", "--program", "--program-name", "--preset", "--bpm", "--bars",
                                      "--sample-rate", "--start-ppq", "--block", "--note" },
-                                   { "--stems" }, { "--note" });
+                                   { "--stems", "--chain" }, { "--note" });
 
         const auto problem = reader.forEach ([&command] (const OptionReader::Option& option) -> juce::String {
             const auto& value = option.value;
@@ -200,6 +250,10 @@ namespace
             {
                 command.stems = true;
             }
+            else if (option.name == "--chain")
+            {
+                command.chain = true;
+            }
             else if (option.name == "--module")
             {
                 command.module = resolve (value);
@@ -216,6 +270,7 @@ namespace
             }
             else if (option.name == "--bars")
             {
+                command.barsGiven = true;
                 if (! within (command.settings.bars, minimumBars, maximumBars))
                     return "--bars needs a number of bars from " + formatNumber (minimumBars) + " (a sixteenth note) to "
                            + formatNumber (maximumBars) + ", not \"" + value + "\"";
@@ -231,6 +286,7 @@ namespace
                     return "--start-ppq needs a position in quarter notes, not \"" + value + "\"";
 
                 command.settings.startPpq = *number;
+                command.startGiven = true;
             }
             else if (option.name == "--block")
             {
@@ -261,6 +317,10 @@ namespace
             return conflict;
 
         command.settings.preset = command.programs.preset;
+
+        if (command.chain)
+            if (const auto chain = chainProblem (command); chain.isNotEmpty())
+                return chain;
 
         if (command.out == juce::File())
             return "--out FILE.wav is required";
