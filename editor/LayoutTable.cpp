@@ -65,7 +65,7 @@ namespace ORB
         Area settingsButton() noexcept { return { 1066.0, 531.0, 33.0, 33.0 }; }
         Area undoButton() noexcept { return { 1107.0, 531.0, 33.0, 33.0 }; }
         Area redoButton() noexcept { return { 1147.0, 531.0, 33.0, 33.0 }; }
-        double trackRowTop (int t) noexcept { return 578.0 + 60.0 * t; }
+        double trackRowTop (int t) noexcept { return 578.0 + 54.0 * t; }
         Area trackNumber (int t) noexcept { return { 10.0, trackRowTop (t), 44.0, 44.0 }; }
         Area stepControl (int t, int k) noexcept { return { 54.0 * (k + 1), trackRowTop (t), 44.0, 44.0 }; }
         Area lengthMinusButton (int t) noexcept { return { 922.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
@@ -73,6 +73,8 @@ namespace ORB
         Area speedBox (int t) noexcept { return { 1002.0, trackRowTop (t) + 6.0, 160.0, 32.0 }; }
         Area diceButton (int t) noexcept { return { 1169.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
         Area clearButton (int t) noexcept { return { 1209.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
+
+        Area chainStrip() noexcept { return { 12.0, 898.0, 1230.0, 34.0 }; }
 
         Area transportPanel() noexcept { return { 10.0, 948.0, 1244.0, 42.0 }; }
         Area playButton() noexcept { return { 22.0, 953.0, 32.0, 32.0 }; }

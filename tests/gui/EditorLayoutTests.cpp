@@ -46,7 +46,7 @@ namespace
 
         for (int t = 0; t < 6; ++t)
         {
-            const auto y = 578.0 + 60.0 * t;
+            const auto y = 578.0 + 54.0 * t;
             const auto track = "Track " + juce::String (t + 1);
 
             for (int k = 0; k < 16; ++k)

@@ -118,7 +118,7 @@ TEST_F (StepGrid, EveryStepLaneShowsBarsThatEditTheSelectedPatternsValues)
             {
                 EXPECT_TRUE (bar (t, k).isVisible());
                 EXPECT_FALSE (stepButton (t, k).isVisible());
-                EXPECT_EQ (bar (t, k).getBounds(), juce::Rectangle<int> (54 * (k + 1), 578 + 60 * t, 44, 44));
+                EXPECT_EQ (bar (t, k).getBounds(), juce::Rectangle<int> (54 * (k + 1), 578 + 54 * t, 44, 44));
                 EXPECT_NEAR (bar (t, k).getValue(), (16 * t + k + 1) / 100.0, 1.0e-6) << "lane " << item << " track " << t + 1 << " step " << k + 1;
             }
         }
