@@ -236,6 +236,10 @@ namespace ORB
     //==============================================================================
     bool ChainStrip::keyOnEntry (int index, const juce::KeyPress& key)
     {
+        // A key can reach an entry the chain has just lost, before the strip hears of it.
+        if (! juce::isPositiveAndBelow (index, numEntries))
+            return false;
+
         const auto code = key.getKeyCode();
         const auto moves = key.getModifiers().isCommandDown();
 

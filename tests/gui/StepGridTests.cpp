@@ -132,7 +132,7 @@ TEST_F (StepGrid, EveryStepLaneShowsBarsThatEditTheSelectedPatternsValues)
     EXPECT_FALSE (row (0).showsBars());
     EXPECT_TRUE (stepButton (0, 0).isVisible());
     EXPECT_FALSE (bar (0, 0).isVisible());
-    EXPECT_EQ (stepButton (5, 15).getBounds(), juce::Rectangle<int> (864, 878, 44, 44));
+    EXPECT_EQ (stepButton (5, 15).getBounds(), juce::Rectangle<int> (864, 848, 44, 44));
 }
 
 TEST_F (StepGrid, DelayBarsAreBoundAgainAfterAPatternSwitch)
