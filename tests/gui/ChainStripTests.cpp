@@ -246,6 +246,14 @@ TEST_F (ChainStripTest, FollowsARestoreAnUndoAndEditsFromElsewhere)
     EXPECT_EQ (describe (shownEntries()), describe (saved));
     EXPECT_TRUE (strip().getSwitch().getToggleState());
     EXPECT_TRUE (strip().getEntryButton (1).isVisible());
+
+    // A factory program holds no chain: the strip empties with it.
+    processor.setCurrentProgram (2);
+    GuiTest::dispatchQueuedMessages();
+    editor->timerCallback();
+    EXPECT_TRUE (shownEntries().empty());
+    EXPECT_FALSE (strip().getEntryButton (0).isVisible());
+    EXPECT_FALSE (strip().getSwitch().getToggleState());
 }
 
 TEST_F (ChainStripTest, TheEntryOfThePlayingBarIsLit)
