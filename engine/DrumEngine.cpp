@@ -115,6 +115,12 @@ namespace ORB
 
         playUpTo (done, numSamples);
 
+        // The song as its last sample has it, so that the next block's first sample
+        // is weighed against the sample before it for a loop or a relocation.
+        if (numSamples > 0)
+            songLeaps.follow (block.state == TrackSequencer::Transport::running, block.positionAt (numSamples - 1),
+                              block.quarterNotesPerSample, blockStartSample + numSamples - 1);
+
         // Nothing is published with the steps, so plain stores do: an ordered store
         // would cost a locked instruction per track and block.
         if (plays)
@@ -383,13 +389,10 @@ namespace ORB
 
     void DrumEngine::changePatternAtBarLine (int start, int end, const TransportReader::Block& block) noexcept
     {
-        for (int i = start; (pendingPattern >= 0 || chainLeads) && i < end; ++i)
+        for (auto i = start; (pendingPattern >= 0 || chainLeads) && (i = block.firstBarStart (i, end)) < end; ++i)
         {
-            if (block.startsBar (i))
-            {
-                followBarLine (block, i);
-                followTransport (block, i);
-            }
+            followBarLine (block, i);
+            followTransport (block, i);
         }
     }
 
@@ -452,9 +455,7 @@ namespace ORB
         // A pattern waiting for the next bar line, or the chain's, changes on that
         // bar's first sample.
         if (pendingPattern >= 0 || chainLeads)
-            for (int i = sample + 1; i < sample + run; ++i)
-                if (block.startsBar (i))
-                    return i - sample;
+            return block.firstBarStart (sample + 1, sample + run) - sample;
 
         return run;
     }

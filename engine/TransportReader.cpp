@@ -107,6 +107,34 @@ namespace ORB
         return intoBar < quarterNotesPerSample;
     }
 
+    int TransportReader::Block::firstBarStart (int from, int end) const noexcept
+    {
+        if (from >= end || startsBar (from))
+            return from;
+
+        // A position that moves steadily reaches the next line a known number of samples
+        // on; rounding may put the line's first sample one either way, so the test
+        // begins a few samples before. A position that may stop (a MIDI clock's) is
+        // tested sample by sample.
+        auto next = from + 1;
+        if (! std::isinf (stopPosition) || ! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
+        {
+            while (next < end && ! startsBar (next))
+                ++next;
+            return next;
+        }
+
+        const auto position = positionAt (from);
+        const auto nextLine = barOrigin + (std::floor ((position - barOrigin) / barLength) + 1.0) * barLength;
+        const auto samplesAway = (nextLine - position) / quarterNotesPerSample;
+        if (std::isfinite (samplesAway) && samplesAway > 3.0)
+            next = samplesAway - 2.0 < (double) (end - from) ? from + (int) (samplesAway - 2.0) : end;
+
+        while (next < end && ! startsBar (next))
+            ++next;
+        return next;
+    }
+
     juce::int64 TransportReader::Block::barAt (int sampleIndex) const noexcept
     {
         if (! (barLength > 0.0) || ! std::isfinite (barLength))

@@ -60,6 +60,11 @@ namespace ORB
                 the transport runs (a stopped block reaches none). */
             bool startsBar (int sampleIndex) const noexcept;
 
+            /** The first sample of from..end-1 that startsBar, or end: worked out from
+                the bar line ahead, then tested sample by sample around it, so a long
+                stretch costs what a few samples do. */
+            int firstBarStart (int from, int end) const noexcept;
+
             /** The bar sample i lies in, counted from song position 0: the bar lines
                 fall every barLength from barOrigin, as startsBar finds them, and the
                 origin's bar is the whole number of bars of the present length nearest

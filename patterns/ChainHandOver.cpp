@@ -22,11 +22,16 @@ namespace ORB
         sequence.store (start + 1, std::memory_order_relaxed);
         std::atomic_thread_fence (std::memory_order_release);
 
-        HandOverPoints::reached ("pattern chain: publishing");
-
         const auto count = (int) juce::jmin (entries.size(), (size_t) maximumEntries);
         for (int i = 0; i < count; ++i)
+        {
             packed[(size_t) i].store (pack (entries[(size_t) i]), std::memory_order_relaxed);
+
+            // Between the words: a reader here would see the first entry new and the
+            // others old.
+            if (i == 0)
+                HandOverPoints::reached ("pattern chain: publishing");
+        }
 
         publishedCount.store (count, std::memory_order_relaxed);
         publishedOn.store (on, std::memory_order_relaxed);

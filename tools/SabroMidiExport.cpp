@@ -132,7 +132,7 @@ namespace
             return "--chain and --bars contradict each other: the chain is written once through";
 
         if (command.pattern < 0 && ! command.chain)
-            return "--pattern A..P (or --chain) is required";
+            return "--pattern A..P is required (or --chain for the pattern chain)";
 
         if (command.out == juce::File())
             return "--out FILE.mid is required";

@@ -74,16 +74,12 @@ namespace
     void BM_ProcessBlockStopped (benchmark::State& state) { processBlock (state, BenchmarkScene::stopped); }
     void BM_ProcessBlockAllShaped (benchmark::State& state) { processBlock (state, BenchmarkScene::allShaped); }
 
-    /** The default kit with every step of every track on, at 512 samples and 48 kHz,
-        its hits sent as MIDI (argument 1) or not (0): what sending adds to a block. */
-    void BM_ProcessBlockSendingHits (benchmark::State& state)
+    /** Times 512-sample blocks at 48 kHz of a processor whose first patterns have every
+        step of every track on. */
+    void playEveryStep (benchmark::State& state, ORBDrumAudioProcessor& processor, int patterns)
     {
         constexpr double sampleRate = 48000.0;
         constexpr int blockSize = 512;
-
-        const juce::ScopedJuceInitialiser_GUI juce;
-        ORBDrumAudioProcessor processor;
-        processor.getEdits().setValue (ModelValue::host (processor.getSettings().getSendHitsSetting()), state.range (0) != 0 ? 1.0f : 0.0f);
 
         TestPlayHead head;
         processor.setPlayHead (&head);
@@ -92,17 +88,42 @@ namespace
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi); // loads the selected pattern
-        for (int t = 0; t < 6; ++t)
-            processor.getPatternModel().liveParameter (t, ModelValue::TrackValue::mask).setValueNotifyingHost (1.0f);
+        for (int pattern = 0; pattern < patterns; ++pattern)
+            for (int t = 0; t < 6; ++t)
+                processor.getEdits().setValue (ModelValue::trackSetting (pattern, t, ModelValue::TrackValue::mask), 1.0f);
 
         for (auto _ : state)
         {
             processor.processBlock (buffer, midi);
             head.advance (blockSize, sampleRate);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
             benchmark::DoNotOptimize (midi.data.begin());
         }
 
         processor.setPlayHead (nullptr);
+    }
+
+    /** The default kit with every step of every track on, at 512 samples and 48 kHz,
+        its hits sent as MIDI (argument 1) or not (0): what sending adds to a block. */
+    void BM_ProcessBlockSendingHits (benchmark::State& state)
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        ORBDrumAudioProcessor processor;
+        processor.getEdits().setValue (ModelValue::host (processor.getSettings().getSendHitsSetting()), state.range (0) != 0 ? 1.0f : 0.0f);
+        playEveryStep (state, processor, 1);
+    }
+
+    /** The default kit with every step of every track on, at 512 samples and 48 kHz,
+        playing a chain of one-bar entries that changes pattern at every bar line
+        (argument 1) or no chain (0): what following a chain adds to a block. */
+    void BM_ProcessBlockChained (benchmark::State& state)
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        ORBDrumAudioProcessor processor;
+        if (state.range (0) != 0)
+            processor.getPatternModel().getChain().set ({ { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 1 } }, true);
+
+        playEveryStep (state, processor, 4);
     }
 
     /** Every path the build and the processor have, fastest last. */
@@ -133,3 +154,5 @@ BENCHMARK (BM_ProcessBlockAllVoicesBusy)->UseManualTime()->Apply ([] (auto* b) {
 BENCHMARK (BM_ProcessBlockStopped)->UseManualTime()->ArgNames ({ "rate", "block", "path" })->Args ({ 48000, 32, (int) VoiceBatchRenderer::fastestAvailable() })->Args ({ 48000, 512, (int) VoiceBatchRenderer::fastestAvailable() });
 
 BENCHMARK (BM_ProcessBlockSendingHits)->ArgNames ({ "sending" })->Arg (0)->Arg (1);
+
+BENCHMARK (BM_ProcessBlockChained)->ArgNames ({ "chained" })->Arg (0)->Arg (1);

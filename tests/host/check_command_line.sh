@@ -65,6 +65,8 @@ for name in "sabro-host export-midi" sabro-midi; do
     expect 2 "near it: Trance lead" "$@" --program-name "Trance lid" --pattern A --out x.mid
     expect 2 "starts several programs' names: MD Click Clack, MD Plastik" "$@" --program-name MD --pattern A --out x.mid
     expect 2 "$name: --program, --program-name and --preset exclude each other" "$@" --program 1 --program-name Acid --pattern A --out x.mid
+    expect 2 "$name: --chain: the chosen state has no pattern chain" "$@" --program 13 --chain --out x.mid
+    expect 2 "$name: --chain and --bars contradict each other: the chain is written once through" "$@" --chain --bars 2 --out x.mid
 done
 [ ! -e x.mid ] || fail "a refused export wrote a file"
 
@@ -117,6 +119,11 @@ sabro-host render --one-shot: --waveform and --out name the same file|one-shot|-
 sabro-host export-midi: --pattern is given more than once|export-midi|--pattern B --out refused.mid
 sabro-midi: --notes is given more than once|midi|--notes gm --notes voices --out refused.mid
 sabro-midi: --preset is given more than once|midi|--preset a.bin --preset b.bin --out refused.mid
+sabro-host render: --chain renders the chain from bar 0 to its end; it contradicts --bars and --start-ppq|render|--chain --bars 2 --out refused.wav
+sabro-host render: --chain renders the chain from bar 0 to its end; it contradicts --bars and --start-ppq|render|--chain --start-ppq 8 --out refused.wav
+sabro-host render: --chain needs --preset FILE, a saved state with a pattern chain: factory programs have none|render|--chain --program 13 --out refused.wav
+sabro-host export-midi: --chain and --pattern contradict each other: the chain chooses the patterns|export-midi|--chain --out refused.mid
+sabro-midi: --chain and --pattern contradict each other: the chain chooses the patterns|midi|--chain --out refused.mid
 sabro-screenshot: --toggle-step is given more than once|screenshot|--toggle-step 1:1 --toggle-step 1:2 --out refused.png
 sabro-screenshot: --size is given more than once|screenshot|--size 1000x750 --size 1069x802 --out refused.png
 CASES

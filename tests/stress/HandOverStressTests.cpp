@@ -128,6 +128,11 @@ TEST (HandOverStress, OperationsBesideAPlayingAudioThreadLeaveWhatTheyLeaveInSeq
                 [&] (auto& p) { p.getEdits().setValue (ModelValue::stepValue (a, b, c, ModelValue::repeatsField), (float) c / 15.0f); },
                 [&] (auto& p) { p.getEdits().setValue (ModelValue::stepValue (a, b, c, ModelValue::conditionField), (float) c / 15.0f); },
                 [&] (auto& p) { p.getEdits().setValue (ModelValue::host (p.getSettings().getChokeGroupSetting (b)), (float) (c % 4) / 3.0f); },
+                // The chain stays off, so the audio thread takes up every edit of it and
+                // still plays what the replay without audio plays.
+                [&] (auto& p) { p.getEdits().insertChainEntry (b, { a, 1 + c }); },
+                [&] (auto& p) { p.getEdits().removeChainEntry (b); },
+                [&] (auto& p) { p.getEdits().setChainEntryBars (b, c); },
             };
 
             const auto& operation = operations[pick ((int) std::size (operations))];

@@ -4,6 +4,7 @@
 // without a processor, a parameter tree or the plug-in framework.
 
 #include "host/OnsetDetector.h"
+#include "patterns/ChainHandOver.h"
 #include "patterns/PatternBank.h"
 #include "engine/BlockSongPosition.h"
 #include "engine/DrumEngine.h"
@@ -36,7 +37,12 @@ namespace ORB::EngineTest
         int playingPattern() const noexcept override { return playing; }
         TrackStepValues stepValues (int pattern, int track) const noexcept override { return bank.slices (pattern, track); }
 
+        // The chain as the model hands it over (publish it before playing).
+        void followChain() noexcept override { chain.follow(); }
+        int chainedPatternAt (juce::int64 bar) const noexcept override { return chain.patternAtBar (bar); }
+
         PatternBank& bank;
+        ChainHandOver chain;
         bool firstBlock = true;
         int playing = 0;
         std::function<void (int)> onSelect;

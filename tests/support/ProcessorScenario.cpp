@@ -125,9 +125,18 @@ namespace ORB::Scenario
         }
 
         TestHost::setPlain (*processor, ParameterIds::pattern, (float) song.firstPattern);
+        processor->getPatternModel().getChain().set (song.chain, true);
         TestHost::runBlock (*processor, std::min (64, blockSize));
 
+        // The chain the kit holds while it is on; a restore or a program brings its own
+        // (factory programs have none).
+        const auto chainOf = [] (ORBDrumAudioProcessor& p) {
+            const auto& chain = p.getPatternModel().getChain();
+            return chain.isOn() ? chain.getEntries() : std::vector<ChainEntry>();
+        };
+
         SequencerModel model (patternsOf (*processor), processor->getPatternModel().getSelectedPattern(), song.skipSeed);
+        model.setChain (chainOf (*processor));
 
         HitRecorder recorder;
         auto& engine = processor->getEngine();
@@ -169,6 +178,7 @@ namespace ORB::Scenario
                             processor->setCurrentProgram (operation->program);
 
                         model.replacePatterns (patternsOf (*processor), processor->getPatternModel().getSelectedPattern());
+                        model.setChain (chainOf (*processor));
                         break;
                 }
             }

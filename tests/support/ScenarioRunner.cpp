@@ -105,22 +105,25 @@ namespace ORB::Scenario
                                                                    : SequencerModel::Transport::unknown;
         };
 
+        const auto positionAt = [&song, twin] (int i) {
+            return twin != nullptr ? song.positionAt (i) : song.startPosition + i * song.quarterNotesPerSample;
+        };
+
         auto next = block.midi.begin();
         for (int i = 0; i < block.numSamples; ++i)
         {
             // Each message comes where the transport stands: a block's stop or start, or
             // a clock's message before it, counts before it.
+            model.setBars (song.barOrigin, song.barLength);
             for (; next != block.midi.end() && next->offset <= i; ++next)
             {
-                model.followTransport (transportOf (song));
+                model.followSong (start + i, transportOf (song), positionAt (i), song.quarterNotesPerSample);
                 if (! (twin != nullptr && twin->handleMidi (next->bytes.data(), next->size, next->offset, song)))
                     tellModel (model, scenario, *next);
             }
 
-            const auto state = transportOf (song);
-            const auto position = twin != nullptr ? song.positionAt (i) : song.startPosition + i * song.quarterNotesPerSample;
             model.setBars (song.barOrigin, song.barLength);
-            model.sample (start + i, state, position, song.quarterNotesPerSample, block.audio);
+            model.sample (start + i, transportOf (song), positionAt (i), song.quarterNotesPerSample, block.audio);
         }
 
         if (twin != nullptr)
@@ -156,6 +159,7 @@ namespace ORB::Scenario
 
         rig->patterns.playing = scenario.firstPattern;
         rig->patterns.onSelect = loadTrackValues;
+        rig->patterns.chain.publish (scenario.chain, true);
         loadTrackValues (scenario.firstPattern);
 
         HitRecorder recorder;
@@ -182,6 +186,7 @@ namespace ORB::Scenario
         }
 
         SequencerModel model (patterns, scenario.firstPattern, scenario.skipSeed);
+        model.setChain (scenario.chain);
 
         std::vector<std::vector<float>> channels (14, std::vector<float> ((size_t) blockSize));
         DrumEngine::Outputs outputs;
@@ -274,6 +279,14 @@ namespace ORB::Scenario
              << engine.size() << " (engine) and " << model.size() << " (model) differs\n";
         text << "  engine: " << (n < engine.size() ? describe (engine[n]) : "no more hits") << "\n";
         text << "  model:  " << (n < model.size() ? describe (model[n]) : "no more hits") << "\n";
+
+        if (! scenario.chain.empty())
+        {
+            text << "  the chain:";
+            for (const auto& entry : scenario.chain)
+                text << " " << (char) ('A' + entry.pattern) << entry.bars;
+            text << "\n";
+        }
 
         // What the model weighed on the tracks concerned, up to and around the first difference.
         const auto sample = std::min (n < engine.size() ? engine[n].sample : model[n].sample, n < model.size() ? model[n].sample : engine[n].sample);

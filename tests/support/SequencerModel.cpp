@@ -84,7 +84,7 @@ namespace ORB::Scenario
         if (wasRunning && ! running)
             fillNote = false;
 
-        // Where playback starts, the pattern starts.
+        // Where playback starts, the pattern starts (and the chain gives it).
         if (running && ! wasRunning)
             patternStartPending = true;
 
@@ -93,12 +93,17 @@ namespace ORB::Scenario
 
     void SequencerModel::sample (juce::int64 sampleIndex, Transport transport, double position, double quarterNotesPerSample, bool audio)
     {
-        followTransport (transport);
+        followSong (sampleIndex, transport, position, quarterNotesPerSample);
 
         if (transport != Transport::running)
             return;
 
-        if (pendingPattern >= 0 && startsBar (position, quarterNotesPerSample, barOrigin, barLength))
+        // The chain moves on at each bar line.
+        const auto barLine = startsBar (position, quarterNotesPerSample, barOrigin, barLength);
+        if (! chain.empty() && barLine)
+            followChain (barOf (position, barOrigin, barLength));
+
+        if (pendingPattern >= 0 && barLine)
             switchTo (std::exchange (pendingPattern, -1));
 
         if (patternStartPending)
@@ -110,6 +115,87 @@ namespace ORB::Scenario
         if (audio)
             for (int k = 0; k < Sequencer::numTracks; ++k)
                 decideTrack (sampleIndex, k, position);
+    }
+
+    void SequencerModel::followSong (juce::int64 sampleIndex, Transport transport, double position, double quarterNotesPerSample)
+    {
+        const auto running = transport == Transport::running;
+        const auto starts = running && ! wasRunning;
+        followTransport (transport);
+
+        if (leapsTo (sampleIndex, running, position, quarterNotesPerSample) || starts)
+        {
+            if (! chain.empty())
+            {
+                chainFollowed = -1;
+                followChain (barOf (position, barOrigin, barLength));
+            }
+        }
+    }
+
+    juce::int64 SequencerModel::barOf (double position, double origin, double length)
+    {
+        // Bars of the present length from the host's bar line; the line's own bar is the
+        // whole number of such bars nearest to it from position 0. A position a hair
+        // below a line is on it.
+        auto bars = std::floor ((position - origin) / length);
+        if ((position - origin) - bars * length > length - 1.0e-9)
+            bars += 1.0;
+
+        return (juce::int64) (bars + std::round (origin / length));
+    }
+
+    int SequencerModel::chainPatternAt (juce::int64 bar) const
+    {
+        // Once through the chain is its bars added up; it plays from bar 0 and again
+        // after its last bar; before bar 0 its first entry.
+        juce::int64 total = 0;
+        for (const auto& entry : chain)
+            total += entry.bars;
+
+        if (bar < 0)
+            return chain.front().pattern;
+
+        auto into = bar % total;
+        for (const auto& entry : chain)
+        {
+            if (into < entry.bars)
+                return entry.pattern;
+            into -= entry.bars;
+        }
+
+        return -1;
+    }
+
+    void SequencerModel::followChain (juce::int64 bar)
+    {
+        const auto pattern = chainPatternAt (bar);
+        if (pattern == std::exchange (chainFollowed, pattern))
+            return;
+
+        if (pattern != playing)
+        {
+            switchTo (pattern);
+        }
+    }
+
+    bool SequencerModel::leapsTo (juce::int64 sampleIndex, bool running, double position, double quarterNotesPerSample)
+    {
+        // Backwards, or forwards by more than twice what the samples gone by move the song.
+        bool leapt = false;
+        if (running && lastSampleRan)
+        {
+            const auto tolerance = 1.0e-9 * std::max (1.0, std::abs (position));
+            const auto furthest = lastSamplePosition
+                                  + 2.0 * (double) (sampleIndex - lastSampleIndex) * std::max (quarterNotesPerSample, lastSampleSpeed);
+            leapt = position < lastSamplePosition - tolerance || position > furthest + tolerance;
+        }
+
+        lastSampleRan = running;
+        lastSamplePosition = position;
+        lastSampleSpeed = quarterNotesPerSample;
+        lastSampleIndex = sampleIndex;
+        return leapt;
     }
 
     bool SequencerModel::isFirstPass (const TrackPattern& track, int step, double wholeSteps, double stepLength) const

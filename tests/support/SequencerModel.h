@@ -5,6 +5,7 @@
 // carried from sample to sample but what the rules themselves remember (the window
 // a hit last fired in, the step's decision for its roll, where the pattern started).
 
+#include "patterns/ChainEntry.h"
 #include "base/SequencerParameters.h"
 #include "base/VoiceParameters.h"
 
@@ -90,6 +91,17 @@ namespace ORB::Scenario
             (a MIDI clock's start or stop), before the messages that follow. */
         void followTransport (Transport);
 
+        /** The song where the transport stands at a sample, before each message there
+            and at the sample itself: the transport (as followTransport), and where
+            playback starts, loops or jumps, the chain's pattern for the bar at once. */
+        void followSong (juce::int64 sampleIndex, Transport, double position, double quarterNotesPerSample);
+
+        /** A pattern chain that is on (empty: none). While the transport runs, each bar
+            line whose bar the chain gives another pattern than at the last line (or at
+            the start) switches to it, unless it plays already; where playback starts,
+            loops or jumps, the bar's pattern is taken there at once. */
+        void setChain (std::vector<ChainEntry> entries) { chain = std::move (entries); }
+
         /** A state restore or a program: new patterns, one of them playing. */
         void replacePatterns (std::vector<PatternValues> patterns, int playing);
 
@@ -122,6 +134,10 @@ namespace ORB::Scenario
         void decideTrack (juce::int64 sampleIndex, int track, double position);
         bool isFirstPass (const TrackPattern&, int step, double wholeSteps, double stepLength) const;
         static bool startsBar (double position, double quarterNotesPerSample, double origin, double length);
+        static juce::int64 barOf (double position, double origin, double length);
+        int chainPatternAt (juce::int64 bar) const;
+        void followChain (juce::int64 bar);
+        bool leapsTo (juce::int64 sampleIndex, bool running, double position, double quarterNotesPerSample);
 
         std::vector<PatternValues> patterns;
         int playing = 0;
@@ -133,6 +149,14 @@ namespace ORB::Scenario
         double patternStart = 0.0;
 
         bool fillButton = false, fillNote = false;
+
+        // The chain, the pattern it gave where it was last followed (-1: none), whether
+        // playback has just started, and the song as the last sample had it.
+        std::vector<ChainEntry> chain;
+        int chainFollowed = -1;
+        bool lastSampleRan = false;
+        double lastSamplePosition = 0.0, lastSampleSpeed = 0.0;
+        juce::int64 lastSampleIndex = 0;
         double barOrigin = 0.0, barLength = 4.0;
 
         std::array<TrackState, Sequencer::numTracks> tracks;

@@ -19,6 +19,7 @@ namespace ORB::Scenario
         features.fastestSpeed = ! has ("x12");
         features.nonFinitePositions = ! has ("nonfinite");
         features.blocksWithoutAudio = ! has ("silent");
+        features.chains = ! has ("chains");
         return features;
     }
 
@@ -230,6 +231,14 @@ namespace ORB::Scenario
         const auto numPatterns = 1 + random.nextInt (3);
         scenario.patterns = makePatterns (random, numPatterns, features);
         scenario.firstPattern = random.nextInt (numPatterns);
+
+        // A chain in a third of the scenarios, from draws of its own, so a scenario with
+        // its chain left out is the same scenario in everything else. Entries of one or
+        // two bars, so that the few bars a scenario plays cross several.
+        auto chainDraws = randomFor (~seed);
+        if (chainDraws.nextInt (3) == 0 && features.chains)
+            for (int e = 1 + chainDraws.nextInt (5); --e >= 0;)
+                scenario.chain.push_back ({ chainDraws.nextInt (numPatterns), 1 + chainDraws.nextInt (2) });
 
         // A few seconds of song at most, so thousands of scenarios stay cheap.
         const auto seconds = (clock == Clock::midiClock ? 1.0 : 0.2) + 0.8 * random.nextDouble();

@@ -19,6 +19,7 @@ namespace ORB::Scenario
         bool fastestSpeed = true;        // "x12", whose latest windows reach into the next step
         bool nonFinitePositions = true;  // now and then a block whose song position is NaN or infinite
         bool blocksWithoutAudio = true;  // now and then a block without main outputs, which plays nothing
+        bool chains = true;              // in some scenarios a pattern chain, switched on
 
         /** Reads "name,name" of the features to leave out (SABRO_SCENARIO_WITHOUT). */
         static Features without (const std::string& names);
@@ -64,6 +65,7 @@ namespace ORB::Scenario
         bool changesAtOnce = false;
         std::array<int, Sequencer::numTracks> chokeGroups {}; // 0 none, 1..3
         std::vector<PatternValues> patterns;
+        std::vector<ChainEntry> chain; // on; empty: none
         std::vector<HostBlock> blocks;
 
         int maximumBlockSize() const;

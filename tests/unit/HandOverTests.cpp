@@ -5,6 +5,7 @@
 // once a block has run the live track values are the selected pattern's.
 
 #include "support/InterleavingHarness.h"
+#include "support/TestPlayHead.h"
 #include "base/ParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -318,4 +319,71 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
     harness.blockMidi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);
     const auto learnt = harness.sequentialResults (operations[0]);
     EXPECT_FALSE (learnt[0].state == learnt[1].state);
+}
+
+TEST (HandOver, ABlockAtAnyPlaceOfAChainEditOrARestorePlaysTheOldChainOrTheNew)
+{
+    // A1 B1 playing in bar 2 (A); the edit makes it C2 D2 (D there). A block that took
+    // up half of the edit would play the first entry new and the second old: C2 B1,
+    // B in bar 2. The play head stands at the same place every block, so each block
+    // is a relocation and takes the bar's pattern at once.
+    ORBDrumAudioProcessor p;
+    p.setCurrentProgram (3);
+    runBlock (p);
+    p.getPatternModel().getChain().set ({ { 0, 1 }, { 1, 1 } }, true);
+
+    TestPlayHead head;
+    head.ppq = 8.5;
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 32);
+
+    const auto playedNow = [&p] {
+        juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 32);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        return p.getPatternModel().playingPattern(); // as the audio thread sees it, passing no place
+    };
+
+    ASSERT_EQ (playedNow(), 0);
+
+    // The new chain arrives by an edit and by a restore of a state that holds it.
+    ORBDrumAudioProcessor source;
+    source.setCurrentProgram (3);
+    source.getPatternModel().getChain().set ({ { 2, 2 }, { 3, 2 } }, true);
+    runBlock (source);
+    const auto restored = saveState (source);
+
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> changes[] {
+        { "edit", [&p] { p.getEdits().getChain().set ({ { 2, 2 }, { 3, 2 } }, true); } },
+        { "restore", [&p, &restored] { restoreState (p, restored); } },
+    };
+
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE (name);
+        p.getPatternModel().getChain().set ({ { 0, 1 }, { 1, 1 } }, true);
+        ASSERT_EQ (playedNow(), 0);
+
+        juce::StringArray places;
+        std::vector<int> played;
+        {
+            const HandOverObserver observer ([&] (const juce::String& place) {
+                places.add (place);
+                played.push_back (playedNow());
+            });
+            change();
+        }
+
+        EXPECT_TRUE (places.contains ("pattern chain: publishing")) << places.joinIntoString (", ").toStdString();
+        for (size_t i = 0; i < played.size(); ++i)
+        {
+            // Inside a restore the mirror is held, so what plays stays until it ends.
+            EXPECT_TRUE (played[i] == 0 || played[i] == 3 || played[i] < 0) << "at " << places[(int) i] << ": " << played[i];
+        }
+
+        EXPECT_EQ (playedNow(), 3) << "after the change, D";
+    }
+
+    p.setPlayHead (nullptr);
 }
