@@ -129,6 +129,8 @@ sabro_add_layer(presets DEPENDS plugin look SOURCES
 sabro_add_layer(editor DEPENDS presets plugin look SOURCES
     editor/BoundSlider.cpp
     editor/ButtonEditAttachment.cpp
+    editor/ChainEntryButton.cpp
+    editor/ChainStrip.cpp
     editor/ChokeGroupBadge.cpp
     editor/ClearTrackAttachment.cpp
     editor/ComboBoxEditAttachment.cpp

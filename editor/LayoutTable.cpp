@@ -65,7 +65,7 @@ namespace ORB
         Area settingsButton() noexcept { return { 1066.0, 531.0, 33.0, 33.0 }; }
         Area undoButton() noexcept { return { 1107.0, 531.0, 33.0, 33.0 }; }
         Area redoButton() noexcept { return { 1147.0, 531.0, 33.0, 33.0 }; }
-        double trackRowTop (int t) noexcept { return 578.0 + 60.0 * t; }
+        double trackRowTop (int t) noexcept { return 578.0 + 54.0 * t; }
         Area trackNumber (int t) noexcept { return { 10.0, trackRowTop (t), 44.0, 44.0 }; }
         Area stepControl (int t, int k) noexcept { return { 54.0 * (k + 1), trackRowTop (t), 44.0, 44.0 }; }
         Area lengthMinusButton (int t) noexcept { return { 922.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
@@ -74,6 +74,8 @@ namespace ORB
         Area diceButton (int t) noexcept { return { 1169.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
         Area clearButton (int t) noexcept { return { 1209.0, trackRowTop (t) + 5.0, 33.0, 33.0 }; }
         Area evenHitsChooser (int t) noexcept { return { 922.0, t < 3 ? trackRowTop (t) + 48.0 : trackRowTop (t) - 176.0, 330.0, 172.0 }; }
+
+        Area chainStrip() noexcept { return { 12.0, 898.0, 1230.0, 34.0 }; }
 
         Area transportPanel() noexcept { return { 10.0, 948.0, 1244.0, 42.0 }; }
         Area playButton() noexcept { return { 22.0, 953.0, 32.0, 32.0 }; }

@@ -62,6 +62,10 @@ namespace ORB
             the track it previews is covered. */
         Area evenHitsChooser (int t) noexcept;
 
+        // The pattern chain's strip, along the bottom of the sequencer panel below the
+        // track rows, from the fill button's left edge to the clear buttons' right edge.
+        Area chainStrip() noexcept;
+
         // The Standalone app's transport strip, below the sequencer panel in a design
         // that is taller by the strip.
         constexpr int standaloneDesignHeight = 1000;
@@ -76,8 +80,8 @@ namespace ORB
         /** The dashed lines between the groups of four steps. */
         constexpr std::array<double, 3> separatorX { 265.0, 481.0, 697.0 };
         constexpr double separatorTop = 578.0;
-        constexpr double separatorBottom = 922.0;
-        constexpr double separatorDash = 344.0 / 105.0; // dash, gap and thickness
+        constexpr double separatorBottom = 892.0;
+        constexpr double separatorDash = 314.0 / 97.0; // dash, gap and thickness: 97 of them fill the line
 
         constexpr double panelCorner = 7.0;
         constexpr double numberFontHeight = 36.0;

@@ -72,7 +72,8 @@ namespace ORB
                                             [this] (int v) { edits.clearVoice (v); } }),
           patternMenus (patternMenuButtons(), { [this] (int pattern) { edits.copyPattern (pattern); },
                                                 [this] (int pattern) { edits.pastePattern (pattern); },
-                                                [this] (int pattern) { edits.clearPattern (pattern); } })
+                                                [this] (int pattern) { edits.clearPattern (pattern); } }),
+          chainStrip (p.getEdits())
     {
         cachedSteps.fill (-1);
         playingSteps.fill (-1);
@@ -196,6 +197,9 @@ namespace ORB
                 refreshLanes();
         };
 
+        chainStrip.setLookAndFeel (&trackLook);
+        addAndMakeVisible (chainStrip);
+
         if (footer != nullptr)
             footer->addTo (*this);
 
@@ -217,6 +221,7 @@ namespace ORB
         patternAttachment.reset();
 
         laneSelector.setLookAndFeel (nullptr);
+        chainStrip.setLookAndFeel (nullptr);
         swingSlider.setLookAndFeel (nullptr);
         fillButton.setLookAndFeel (nullptr);
         for (auto& button : patternButtons)
@@ -375,6 +380,7 @@ namespace ORB
             patternButtons[(size_t) i]->setBounds (space.toPixels (LayoutTable::patternButton (i)));
 
         layoutVoiceColumns (space);
+        chainStrip.setBounds (space.toPixels (LayoutTable::chainStrip()));
 
         if (footer != nullptr)
             footer->layout (space);
@@ -613,6 +619,7 @@ namespace ORB
             footer->refresh();
 
         fillButton.refresh();
+        chainStrip.showPlayingBar (feed.playingBar.load (std::memory_order_relaxed));
 
         for (int t = 0; t < Sequencer::numTracks; ++t)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/WindowFeed.h"
+#include "editor/ChainStrip.h"
 #include "editor/EditMenus.h"
 #include "editor/EditorFooter.h"
 #include "editor/FillButton.h"
@@ -44,6 +45,10 @@ namespace ORB
         The loaded kit's name sits in the sequencer panel's header; it follows the
         LoadedKit, which the edits keep, and the window has it compared with the state
         after every change of the history and after every restore it sees.
+
+        The pattern chain's strip runs along the bottom of the sequencer panel (see
+        ChainStrip); it follows the chain itself, and the timer hands it the bar the
+        song plays.
 
         A 40 ms timer follows the playing steps and the processor's pattern-switch and
         state-restore flags; the window only ever reads what the audio thread publishes.
@@ -187,6 +192,7 @@ namespace ORB
         ORB::EditMenus voiceMenus, patternMenus;
         ORB::LaneSelector laneSelector;
         std::unique_ptr<ORB::PatternAttachment> patternAttachment;
+        ORB::ChainStrip chainStrip;
 
         // The top-level window whose keys reach the editor even when none of its
         // controls has the focus (the Standalone app's window).

@@ -139,6 +139,10 @@ namespace ORB
             for (size_t k = 0; k < (size_t) numVoices; ++k)
                 feed.currentSteps[k].store (tracks[k].getCurrentStep(), std::memory_order_relaxed);
 
+        // Played or not, the song goes on through its bars (the chain follows them).
+        const auto running = block.state == TrackSequencer::Transport::running;
+        feed.playingBar.store (running ? block.barAt (juce::jmax (0, numSamples - 1)) : WindowFeed::noBar, std::memory_order_relaxed);
+
         // Notes that no rendering followed still choke.
         if (notesHit != 0)
             chokeOthers (std::exchange (notesHit, 0u));

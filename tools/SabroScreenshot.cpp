@@ -7,14 +7,18 @@
 //                    [--set ID=VALUE ...] [--filter-page VOICE ...]
 //                    [--learn CONTROL:CHANNEL:NUMBER ...] [--menu CONTROL]
 //                    [--even-hits TRACK:HITS:ROTATION]
-//                    [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png
+//                    [--crop X,Y,WIDTH,HEIGHT] [--chain "A2 B1 ..."] [--standalone] [--play-beats N]
+//                    --out FILE.png
 //
 // Without a program the window shows the kit a new instance starts with. The size
 // must be one the window takes (within its limits, in its proportions); the
 // default is the window's opening size. --standalone draws the window as the
 // Standalone app shows it, with its transport strip; --play-beats plays that many
 // beats on the app's own transport first, so the strip and the step grid show a
-// song in progress. --browser shows the preset browser open on the given tab; the
+// song in progress. --chain gives the kit a pattern chain, switched on: each entry a
+// pattern's letter and its bars ("A2 B1 C4"); with it, --play-beats plays that many
+// beats of a host's running transport (4/4 at 120 BPM, from bar 1) when there is no
+// app, so the chain's strip lights the entry that plays. --browser shows the preset browser open on the given tab; the
 // user tab lists the slots of a fresh temporary folder, never the user's own presets.
 // --lane shows the step grid in a lane of the lane box, by its text ("Gates",
 // "Delay", "Random Skip", "Level", "Release 2" ...); the default is "Gates".
@@ -43,6 +47,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/WindowScenes.h"
 #include "patterns/Lane.h"
+#include "patterns/PatternChain.h"
 #include "plugin/PluginProcessor.h"
 #include "standalone/StandaloneTransportOwner.h"
 
@@ -91,7 +96,55 @@ namespace
         juce::String menu;
         std::optional<std::tuple<int, int, int>> evenHits; // 0-based track, hits, rotation
         juce::Rectangle<int> crop;
+        std::optional<std::vector<ChainEntry>> chain;
         juce::File out;
+    };
+
+    /** "A2 B1 C4": entries of a chain, each a letter A..P and its bars 1..16, or none when
+        a word is no such entry. */
+    std::optional<std::vector<ChainEntry>> chainEntries (const juce::String& text)
+    {
+        auto words = juce::StringArray::fromTokens (text, " ,", {});
+        words.removeEmptyStrings();
+        if (words.isEmpty() || words.size() > PatternChain::maximumEntries)
+            return std::nullopt;
+
+        std::vector<ChainEntry> entries;
+        for (const auto& word : words)
+        {
+            const auto pattern = PatternChain::patternOfLetter (word.substring (0, 1).toUpperCase());
+            const auto bars = CommandLine::integer (word.substring (1), ChainEntry::minimumBars, ChainEntry::maximumBars);
+            if (pattern < 0 || ! bars)
+                return std::nullopt;
+
+            entries.push_back ({ pattern, *bars });
+        }
+
+        return entries;
+    }
+
+    /** A host's transport for the tool's blocks: 4/4 at a fixed tempo, running from the
+        song's start, moved on block by block. */
+    class RunningPlayHead final : public juce::AudioPlayHead
+    {
+    public:
+        explicit RunningPlayHead (double beatsPerMinute) noexcept : bpm (beatsPerMinute) {}
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (bpm);
+            info.setTimeSignature (TimeSignature { 4, 4 });
+            info.setPpqPosition (ppq);
+            info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+            info.setIsPlaying (true);
+            return info;
+        }
+
+        void advance (int numSamples, double sampleRate) noexcept { ppq += numSamples * bpm / (60.0 * sampleRate); }
+
+    private:
+        double bpm, ppq = 0.0;
     };
 
     void printUsage (std::ostream& stream)
@@ -103,7 +156,8 @@ namespace
                   "                        [--set ID=VALUE ...] [--filter-page VOICE ...]\n"
                   "                        [--learn CONTROL:CHANNEL:NUMBER ...] [--menu CONTROL]\n"
                   "                        [--even-hits TRACK:HITS:ROTATION]\n"
-                  "                        [--crop X,Y,WIDTH,HEIGHT] [--standalone [--play-beats N]] --out FILE.png\n"
+                  "                        [--crop X,Y,WIDTH,HEIGHT] [--chain \"A2 B1 ...\"] [--standalone] [--play-beats N]\n"
+                  "                        --out FILE.png\n"
                   "\n"
                   "  --program N          a factory program by number, from 0 ("
                << ProgramChoice::whereListed << ")\n"
@@ -129,7 +183,9 @@ namespace
                                                 "                       previewed on the grid\n"
                                                 "  --crop X,Y,W,H       keeps only that rectangle of the window\n"
                                                 "  --standalone         the window as the Standalone app shows it, with its transport strip\n"
-                                                "  --play-beats N       plays N beats on the app's transport first\n"
+                                                "  --chain \"A2 B1 ...\"  gives the kit a pattern chain, on: each entry a letter A..P and its bars 1..16\n"
+                                                "  --play-beats N       plays N beats on the app's transport first (with --chain and without\n"
+                                                "                       --standalone: of a host's transport at 120 BPM)\n"
                                                 "  --out FILE.png       the PNG to write (over a file, never a folder)\n"
                                                 "--choke-group, --step-repeats, --step-condition, --set, --filter-page and --learn repeat; every other option is given once.\n"
                                                 "Needs a display: run it under xvfb-run -a on a headless machine.\n";
@@ -160,7 +216,7 @@ namespace
     {
         const OptionReader reader (args, 1,
                                    { "--program", "--program-name", "--size", "--browser", "--lane", "--toggle-step",
-                                     "--choke-group", "--step-repeats", "--step-condition", "--readout", "--learn", "--menu", "--even-hits", "--crop", "--play-beats", "--out",
+                                     "--choke-group", "--step-repeats", "--step-condition", "--readout", "--learn", "--menu", "--even-hits", "--crop", "--play-beats", "--out", "--chain",
                                      ParameterSettings::option, "--filter-page" },
                                    { "--standalone", "--fill" },
                                    { "--choke-group", "--step-repeats", "--step-condition", ParameterSettings::option, "--filter-page", "--learn" });
@@ -298,6 +354,12 @@ namespace
 
                 command.playBeats = *beats;
             }
+            else if (option.name == "--chain")
+            {
+                command.chain = chainEntries (value);
+                if (! command.chain.has_value())
+                    return "--chain needs 1 to 64 entries, each a pattern's letter A..P and its bars 1..16 (\"A2 B1 C4\"), not \"" + value + "\"";
+            }
             else if (option.name == "--out")
             {
                 command.out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
@@ -315,8 +377,8 @@ namespace
         if (const auto setting = command.parameters.problem(); setting.isNotEmpty())
             return setting;
 
-        if (command.playBeats > 0 && ! command.standalone)
-            return "--play-beats needs --standalone (only the app has a transport of its own)";
+        if (command.playBeats > 0 && ! command.standalone && ! command.chain.has_value())
+            return "--play-beats needs --standalone (only the app has a transport of its own) or --chain (a host's transport plays it)";
 
         if (command.out == juce::File())
             return "--out FILE.png is required";
@@ -414,14 +476,27 @@ namespace
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
         juce::MidiBuffer midi;
 
+        if (command.chain.has_value())
+            processor.getPatternModel().getChain().set (*command.chain, true);
+
         if (app.has_value() && command.playBeats > 0)
             app->getTransport().play();
 
+        // Without the app, a chain plays on a host's transport.
         const auto tempo = app.has_value() ? app->getTransport().getTempo() : StandaloneTransport::defaultTempo;
+        RunningPlayHead hostTransport (tempo);
+        if (! app.has_value() && command.playBeats > 0)
+            processor.setPlayHead (&hostTransport);
+
         const auto secondsToPlay = command.playBeats * 60.0 / tempo;
         const auto blocks = 1 + (int) (secondsToPlay * sampleRate / blockSize);
         for (int b = 0; b < blocks; ++b)
+        {
             processor.processBlock (buffer, midi);
+            hostTransport.advance (blockSize, sampleRate);
+        }
+
+        processor.setPlayHead (nullptr);
 
         processor.getPatternModel().deliverPendingParameterChanges();
 
@@ -438,8 +513,8 @@ namespace
             return CommandLine::refuse (toolName, "--crop " + command.crop.toString().replace (" ", ",") + " reaches beyond the "
                                                       + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()) + " window");
 
-        if (command.standalone)
-            editor->timerCallback(); // the strip shows where the transport is
+        if (command.standalone || command.playBeats > 0)
+            editor->timerCallback(); // the strips show where the transport is
 
         if (command.browser.isNotEmpty())
         {

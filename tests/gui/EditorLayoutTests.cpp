@@ -46,7 +46,7 @@ namespace
 
         for (int t = 0; t < 6; ++t)
         {
-            const auto y = 578.0 + 60.0 * t;
+            const auto y = 578.0 + 54.0 * t;
             const auto track = "Track " + juce::String (t + 1);
 
             for (int k = 0; k < 16; ++k)
@@ -197,8 +197,9 @@ TEST_F (EditorWindow, EveryControlHasItsOwnScreenReaderTitle)
 
     // Six voices of 16 controls, 16 pattern buttons, the lane box, the logo, the
     // swing bar, the kit's name, the settings, undo, redo and Fill, and six track
-    // rows of 16 step buttons (the gates lane), length, speed, dice and clear.
-    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u + 1u + 6u + 6u * (16u + 5u));
+    // rows of 16 step buttons (the gates lane), length, speed, dice and clear, and
+    // the chain strip's switch, its two arrows and "+" (the chain starts empty).
+    EXPECT_EQ (controls.size(), 6u * 16u + 16u + 1u + 1u + 6u + 6u * (16u + 5u) + 4u);
 
     std::set<juce::String> titles;
     for (auto* c : controls)

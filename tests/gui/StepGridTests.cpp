@@ -118,7 +118,7 @@ TEST_F (StepGrid, EveryStepLaneShowsBarsThatEditTheSelectedPatternsValues)
             {
                 EXPECT_TRUE (bar (t, k).isVisible());
                 EXPECT_FALSE (stepButton (t, k).isVisible());
-                EXPECT_EQ (bar (t, k).getBounds(), juce::Rectangle<int> (54 * (k + 1), 578 + 60 * t, 44, 44));
+                EXPECT_EQ (bar (t, k).getBounds(), juce::Rectangle<int> (54 * (k + 1), 578 + 54 * t, 44, 44));
                 EXPECT_NEAR (bar (t, k).getValue(), (16 * t + k + 1) / 100.0, 1.0e-6) << "lane " << item << " track " << t + 1 << " step " << k + 1;
             }
         }
@@ -132,7 +132,7 @@ TEST_F (StepGrid, EveryStepLaneShowsBarsThatEditTheSelectedPatternsValues)
     EXPECT_FALSE (row (0).showsBars());
     EXPECT_TRUE (stepButton (0, 0).isVisible());
     EXPECT_FALSE (bar (0, 0).isVisible());
-    EXPECT_EQ (stepButton (5, 15).getBounds(), juce::Rectangle<int> (864, 878, 44, 44));
+    EXPECT_EQ (stepButton (5, 15).getBounds(), juce::Rectangle<int> (864, 848, 44, 44));
 }
 
 TEST_F (StepGrid, DelayBarsAreBoundAgainAfterAPatternSwitch)

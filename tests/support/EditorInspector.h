@@ -37,6 +37,7 @@ namespace ORB
         UndoButton& getRedoButton() noexcept { return window.redoButton; }
         FillButton& getFillButton() noexcept { return window.fillButton; }
         ValueBubble& getValueBubble() noexcept { return window.valueBubble; }
+        ChainStrip& getChainStrip() noexcept { return window.chainStrip; }
 
         /** The footer the application added (see EditorFooter); nullptr in a plug-in window. */
         EditorFooter* getFooter() noexcept { return window.footer.get(); }
