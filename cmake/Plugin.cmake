@@ -79,6 +79,7 @@ sabro_add_layer(patterns DEPENDS engine base SOURCES
     patterns/EditHistory.cpp
     patterns/EditOperations.cpp
     patterns/EvenHits.cpp
+    patterns/HostEchoFilter.cpp
     patterns/Lane.cpp
     patterns/LoadedKit.cpp
     patterns/MidiLearn.cpp

@@ -109,8 +109,17 @@ namespace ORB
     {
         // reloadPending never equals a selected pattern, so a hand-over always reloads.
         const auto selected = selectedPlain->load (std::memory_order_relaxed);
+        const auto arrived = selected != lastSeenSelection;
+        lastSeenSelection = selected;
+
         if (selected == (float) mirror.peek())
+        {
+            // The echo of the pattern playing: used up, so that a later choice of the
+            // host's own is not mistaken for it.
+            if (arrived)
+                hostEchoes.isEcho ((int) selected, juce::Time::getMillisecondCounter());
             return -1;
+        }
 
         int previous = PatternMirror::reloadPending;
         if (! mirror.tryTake (previous))
@@ -123,6 +132,19 @@ namespace ORB
         }
 
         const auto pattern = (int) selected;
+        const auto now = juce::Time::getMillisecondCounter();
+
+        // A stale echo of the audio thread's own choice leaves the pattern playing,
+        // and the host hears again which one that is.
+        if (isPatternIndex (previous) && hostEchoes.isEcho (pattern, now))
+        {
+            audioThreadChanges.setValue (selectedPatternSlot, selectedPattern.convertTo0to1 ((float) previous));
+            lastSeenSelection = (float) previous;
+            hostEchoes.chose (previous, now);
+            mirror.release (previous);
+            return -1;
+        }
+
         switchPattern (previous, pattern);
         mirror.release (pattern);
         return pattern;
@@ -138,6 +160,8 @@ namespace ORB
             return false;
 
         audioThreadChanges.setValue (selectedPatternSlot, selectedPattern.convertTo0to1 ((float) pattern));
+        lastSeenSelection = (float) pattern;
+        hostEchoes.chose (pattern, juce::Time::getMillisecondCounter());
 
         if (previous != pattern)
             switchPattern (previous, pattern);

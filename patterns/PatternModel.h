@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PatternSource.h"
+#include "patterns/HostEchoFilter.h"
 #include "patterns/ModelValue.h"
 #include "patterns/PatternBank.h"
 #include "patterns/PatternChain.h"
@@ -28,9 +29,12 @@ namespace ORB
         - a restore, or a paste or clear of the mirrored pattern, hands it to the audio
           thread for a reload (requestReload): the next block takes the live values
           from the bank without storing the old ones;
-        - every edit of a pattern's value goes to where that value lives now (write).
+        - every edit of a pattern's value goes to where that value lives now (write);
+        - a host handing back, late, a pattern the audio thread chose before the one
+          playing is not taken for a choice of its own (HostEchoFilter).
 
-        Threads: followSelection and selectFromAudioThread run on the audio thread;
+        Threads: followSelection and selectFromAudioThread run on the audio thread,
+        which alone keeps the echo filter;
         everything else on the message thread or, for a state save or restore, a host's
         own thread. Whatever reads or writes the mirrored pattern's values as a unit
         holds the mirror meanwhile (see PatternMirror): the audio thread then leaves the
@@ -180,6 +184,10 @@ namespace ORB
         DeferredParameterNotifier audioThreadChanges;
         std::array<std::array<int, 3>, Sequencer::numTracks> slots {};
         int selectedPatternSlot = 0;
+
+        // The patterns the audio thread chose, whose values a host may hand back late.
+        HostEchoFilter hostEchoes;
+        float lastSeenSelection = -1.0f; // "PATTERN" as the last block found it
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternModel)
     };
