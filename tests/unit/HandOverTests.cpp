@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace ORB;
 
 using namespace TestHost;
@@ -228,6 +230,24 @@ namespace
         moveController (p, 21, 10);
         return saveState (p);
     }
+
+    /** How many of `all` arriving controllers are tried at each place: every one
+        unless SABRO_HANDOVER_ARRIVALS_PER_PLACE asks for fewer. The sanitizer stage,
+        many times slower, tries one, a different one from place to place and from
+        operation to operation, so it still runs every place of every operation and
+        every controller; the plain suite tries every pair. */
+    int arrivalsPerPlace (int all)
+    {
+        const auto asked = juce::SystemStats::getEnvironmentVariable ("SABRO_HANDOVER_ARRIVALS_PER_PLACE", {}).getIntValue();
+        return asked > 0 ? juce::jmin (asked, all) : all;
+    }
+
+    /** Whether arrival `arrival` of `all` is tried at place `place` of operation
+        `operation`, when `perPlace` of them are tried at each place. */
+    bool triesArrival (int arrival, int all, int perPlace, int operation, int place)
+    {
+        return (place + operation + all - arrival) % all < perPlace;
+    }
 }
 
 TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBeforeOrAfterIt)
@@ -277,22 +297,34 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
     };
 
     ORBDrumAudioProcessor reopened;
+    constexpr auto numArrivals = (int) std::size (arrivals);
+    const auto perPlace = arrivalsPerPlace (numArrivals);
+    std::vector<std::set<int>> placesTried (operations.size()), arrivalsTried (operations.size());
+    std::vector<int> placeCounts (operations.size());
 
-    for (const auto& arrival : arrivals)
+    for (int a = 0; a < numArrivals; ++a)
     {
+        const auto& arrival = arrivals[a];
         SCOPED_TRACE (arrival.what);
         harness.blockMidi.clear();
         harness.blockMidi.addEvent (juce::MidiMessage::controllerEvent (1, arrival.number, 77), 0); // a value no kit holds
 
-        for (const auto& operation : operations)
+        for (int o = 0; o < (int) operations.size(); ++o)
         {
+            const auto& operation = operations[(size_t) o];
             SCOPED_TRACE (operation.name.toStdString());
             const auto sequential = harness.sequentialResults (operation);
             const auto places = harness.places (operation);
             ASSERT_FALSE (places.isEmpty()) << "the operation hands nothing over";
+            placeCounts[(size_t) o] = places.size();
 
             for (int i = 0; i < places.size(); ++i)
             {
+                if (! triesArrival (a, numArrivals, perPlace, o, i))
+                    continue;
+
+                placesTried[(size_t) o].insert (i);
+                arrivalsTried[(size_t) o].insert (a);
                 SCOPED_TRACE ("block at " + places[i].toStdString());
                 const auto result = harness.runWithBlockAt (operation, i);
                 EXPECT_TRUE (result.state == sequential[0].state || result.state == sequential[1].state)
@@ -310,6 +342,15 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
                 }
             }
         }
+    }
+
+    // However few controllers are tried at each place, every place of every operation
+    // has had one, and every controller has come in every operation with places enough.
+    for (size_t o = 0; o < operations.size(); ++o)
+    {
+        SCOPED_TRACE (operations[o].name.toStdString());
+        EXPECT_EQ ((int) placesTried[o].size(), placeCounts[o]);
+        EXPECT_EQ ((int) arrivalsTried[o].size(), juce::jmin (numArrivals, placeCounts[o] * perPlace));
     }
 
     // The two results differ where they should: a controller after the learning moves
