@@ -87,12 +87,32 @@ namespace
     }
 }
 
-TEST (HandOver, ABlockAtAnyPlaceOfAnOperationLeavesWhatABlockBeforeOrAfterIt)
+// The operations of the two longest tests are shared out among a few parts, each
+// a test of its own, so that the parts run side by side: part p takes every
+// operation whose index leaves p when divided by the number of parts.
+class HandOverPart : public ::testing::TestWithParam<int>
+{
+public:
+    static constexpr int count = 4;
+
+    template <typename Operations, typename Function>
+    void forEachOperationOfThisPart (const Operations& all, Function&& function)
+    {
+        int taken = 0;
+        for (auto o = (size_t) GetParam(); o < all.size(); o += (size_t) count, ++taken)
+            function ((int) o, all[o]);
+
+        EXPECT_GT (taken, 0) << "a part without operations";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P (HandOver, HandOverPart, ::testing::Range (0, HandOverPart::count));
+
+TEST_P (HandOverPart, ABlockAtAnyPlaceOfAnOperationLeavesWhatABlockBeforeOrAfterIt)
 {
     InterleavingHarness harness (startState());
 
-    for (const auto& operation : operations (harness))
-    {
+    forEachOperationOfThisPart (operations (harness), [&] (int, const InterleavingHarness::Operation& operation) {
         SCOPED_TRACE (operation.name.toStdString());
 
         const auto sequential = harness.sequentialResults (operation);
@@ -118,7 +138,7 @@ TEST (HandOver, ABlockAtAnyPlaceOfAnOperationLeavesWhatABlockBeforeOrAfterIt)
             EXPECT_TRUE (matches (sequential[0]) || matches (sequential[1])) << differenceAt (result.state, sequential[0].state);
             EXPECT_TRUE (result.liveMatchesSelected);
         }
-    }
+    });
 }
 
 TEST (HandOver, AStateRestoredWhileABlockRunsKeepsEveryPatternItBrought)
@@ -250,7 +270,7 @@ namespace
     }
 }
 
-TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBeforeOrAfterIt)
+TEST_P (HandOverPart, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBeforeOrAfterIt)
 {
     // A block with a controller at each place of every operation on the mappings, and
     // of the restores that replace them or the values they move: the saved result
@@ -309,9 +329,7 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
         harness.blockMidi.clear();
         harness.blockMidi.addEvent (juce::MidiMessage::controllerEvent (1, arrival.number, 77), 0); // a value no kit holds
 
-        for (int o = 0; o < (int) operations.size(); ++o)
-        {
-            const auto& operation = operations[(size_t) o];
+        forEachOperationOfThisPart (operations, [&] (int o, const InterleavingHarness::Operation& operation) {
             SCOPED_TRACE (operation.name.toStdString());
             const auto sequential = harness.sequentialResults (operation);
             const auto places = harness.places (operation);
@@ -341,17 +359,16 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
                     EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getValue()), saved->convertFrom0to1 (saved->getValue()), 1.0e-4f) << ranged->paramID;
                 }
             }
-        }
+        });
     }
 
     // However few controllers are tried at each place, every place of every operation
     // has had one, and every controller has come in every operation with places enough.
-    for (size_t o = 0; o < operations.size(); ++o)
-    {
-        SCOPED_TRACE (operations[o].name.toStdString());
-        EXPECT_EQ ((int) placesTried[o].size(), placeCounts[o]);
-        EXPECT_EQ ((int) arrivalsTried[o].size(), juce::jmin (numArrivals, placeCounts[o] * perPlace));
-    }
+    forEachOperationOfThisPart (operations, [&] (int o, const InterleavingHarness::Operation& operation) {
+        SCOPED_TRACE (operation.name.toStdString());
+        EXPECT_EQ ((int) placesTried[(size_t) o].size(), placeCounts[(size_t) o]);
+        EXPECT_EQ ((int) arrivalsTried[(size_t) o].size(), juce::jmin (numArrivals, placeCounts[(size_t) o] * perPlace));
+    });
 
     // The two results differ where they should: a controller after the learning moves
     // the control that learnt it.
