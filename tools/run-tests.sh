@@ -11,8 +11,10 @@ bash tools/setup-debian.sh
 bash tools/check-format.sh
 bash tools/build.sh
 
+# The tests run side by side, one per core (SABRO_TEST_JOBS sets how many); those
+# that must not overlap share a resource lock (tests/CMakeLists.txt).
 cd build
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --timeout 600 --parallel "${SABRO_TEST_JOBS:-$(nproc)}"
 
 cd ..
 bash tools/run-benchmarks.sh

@@ -9,6 +9,8 @@
 #   SABRO_BUILD_DIR           the native build (default build)
 #   SABRO_WINDOWS_BUILD_DIR   the Windows build (default build-win64)
 #   SABRO_WINE_PREFIX         Wine's folder (default ~/.cache/sabro-kirune/wine-prefix)
+#   SABRO_TEST_JOBS           how many suites run side by side (default one per core);
+#                             those on the shared display run one at a time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +31,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     set -u
     /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
     cd "$1"
-    ctest --output-on-failure --timeout 1200
+    ctest --output-on-failure --timeout 1200 --parallel "$2"
     status=$?
     /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-    exit $status' run-windows-checks "$windows_build"
+    exit $status' run-windows-checks "$windows_build" "${SABRO_TEST_JOBS:-$(nproc)}"

@@ -11,9 +11,11 @@ namespace ORB
     class ScopedTemporaryFolder
     {
     public:
+        // A name no other test process picks: the suites run side by side, and two
+        // of them asking for "the next free name" at once could be given the same.
         ScopedTemporaryFolder()
             : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("SabroPresetTest", {}, false))
+                        .getNonexistentChildFile ("SabroPresetTest-" + juce::Uuid().toString(), {}, false))
         {
             root.createDirectory();
         }

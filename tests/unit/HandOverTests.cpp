@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace ORB;
 
 using namespace TestHost;
@@ -86,12 +88,32 @@ namespace
     }
 }
 
-TEST (HandOver, ABlockAtAnyPlaceOfAnOperationLeavesWhatABlockBeforeOrAfterIt)
+// The operations of the two longest tests are shared out among a few parts, each
+// a test of its own, so that the parts run side by side: part p takes every
+// operation whose index leaves p when divided by the number of parts.
+class HandOverPart : public ::testing::TestWithParam<int>
+{
+public:
+    static constexpr int count = 4;
+
+    template <typename Operations, typename Function>
+    void forEachOperationOfThisPart (const Operations& all, Function&& function)
+    {
+        int taken = 0;
+        for (auto o = (size_t) GetParam(); o < all.size(); o += (size_t) count, ++taken)
+            function ((int) o, all[o]);
+
+        EXPECT_GT (taken, 0) << "a part without operations";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P (HandOver, HandOverPart, ::testing::Range (0, HandOverPart::count));
+
+TEST_P (HandOverPart, ABlockAtAnyPlaceOfAnOperationLeavesWhatABlockBeforeOrAfterIt)
 {
     InterleavingHarness harness (startState());
 
-    for (const auto& operation : operations (harness))
-    {
+    forEachOperationOfThisPart (operations (harness), [&] (int, const InterleavingHarness::Operation& operation) {
         SCOPED_TRACE (operation.name.toStdString());
 
         const auto sequential = harness.sequentialResults (operation);
@@ -117,7 +139,7 @@ TEST (HandOver, ABlockAtAnyPlaceOfAnOperationLeavesWhatABlockBeforeOrAfterIt)
             EXPECT_TRUE (matches (sequential[0]) || matches (sequential[1])) << differenceAt (result.state, sequential[0].state);
             EXPECT_TRUE (result.liveMatchesSelected);
         }
-    }
+    });
 }
 
 TEST (HandOver, AStateRestoredWhileABlockRunsKeepsEveryPatternItBrought)
@@ -229,9 +251,27 @@ namespace
         moveController (p, 21, 10);
         return saveState (p);
     }
+
+    /** How many of `all` arriving controllers are tried at each place: every one
+        unless SABRO_HANDOVER_ARRIVALS_PER_PLACE asks for fewer. The sanitizer stage,
+        many times slower, tries one, a different one from place to place and from
+        operation to operation, so it still runs every place of every operation and
+        every controller; the plain suite tries every pair. */
+    int arrivalsPerPlace (int all)
+    {
+        const auto asked = juce::SystemStats::getEnvironmentVariable ("SABRO_HANDOVER_ARRIVALS_PER_PLACE", {}).getIntValue();
+        return asked > 0 ? juce::jmin (asked, all) : all;
+    }
+
+    /** Whether arrival `arrival` of `all` is tried at place `place` of operation
+        `operation`, when `perPlace` of them are tried at each place. */
+    bool triesArrival (int arrival, int all, int perPlace, int operation, int place)
+    {
+        return (place + operation + all - arrival) % all < perPlace;
+    }
 }
 
-TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBeforeOrAfterIt)
+TEST_P (HandOverPart, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBeforeOrAfterIt)
 {
     // A block with a controller at each place of every operation on the mappings, and
     // of the restores that replace them or the values they move: the saved result
@@ -278,22 +318,32 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
     };
 
     ORBDrumAudioProcessor reopened;
+    constexpr auto numArrivals = (int) std::size (arrivals);
+    const auto perPlace = arrivalsPerPlace (numArrivals);
+    std::vector<std::set<int>> placesTried (operations.size()), arrivalsTried (operations.size());
+    std::vector<int> placeCounts (operations.size());
 
-    for (const auto& arrival : arrivals)
+    for (int a = 0; a < numArrivals; ++a)
     {
+        const auto& arrival = arrivals[a];
         SCOPED_TRACE (arrival.what);
         harness.blockMidi.clear();
         harness.blockMidi.addEvent (juce::MidiMessage::controllerEvent (1, arrival.number, 77), 0); // a value no kit holds
 
-        for (const auto& operation : operations)
-        {
+        forEachOperationOfThisPart (operations, [&] (int o, const InterleavingHarness::Operation& operation) {
             SCOPED_TRACE (operation.name.toStdString());
             const auto sequential = harness.sequentialResults (operation);
             const auto places = harness.places (operation);
             ASSERT_FALSE (places.isEmpty()) << "the operation hands nothing over";
+            placeCounts[(size_t) o] = places.size();
 
             for (int i = 0; i < places.size(); ++i)
             {
+                if (! triesArrival (a, numArrivals, perPlace, o, i))
+                    continue;
+
+                placesTried[(size_t) o].insert (i);
+                arrivalsTried[(size_t) o].insert (a);
                 SCOPED_TRACE ("block at " + places[i].toStdString());
                 const auto result = harness.runWithBlockAt (operation, i);
                 EXPECT_TRUE (result.state == sequential[0].state || result.state == sequential[1].state)
@@ -310,8 +360,16 @@ TEST (HandOver, AControllerArrivingAtAnyPlaceOfAnOperationMovesWhatItMovesBefore
                     EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getValue()), saved->convertFrom0to1 (saved->getValue()), 1.0e-4f) << ranged->paramID;
                 }
             }
-        }
+        });
     }
+
+    // However few controllers are tried at each place, every place of every operation
+    // has had one, and every controller has come in every operation with places enough.
+    forEachOperationOfThisPart (operations, [&] (int o, const InterleavingHarness::Operation& operation) {
+        SCOPED_TRACE (operation.name.toStdString());
+        EXPECT_EQ ((int) placesTried[(size_t) o].size(), placeCounts[(size_t) o]);
+        EXPECT_EQ ((int) arrivalsTried[(size_t) o].size(), juce::jmin (numArrivals, placeCounts[(size_t) o] * perPlace));
+    });
 
     // The two results differ where they should: a controller after the learning moves
     // the control that learnt it.

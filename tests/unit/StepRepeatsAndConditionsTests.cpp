@@ -116,59 +116,66 @@ TEST (StepRepeats, ARollEnteredInItsMiddlePlaysItsRemainingHits)
     EXPECT_EQ (rig.voice.triggers[1].sample, 1500);
 }
 
-TEST (StepConditions, EveryConditionOverEightPassesOfEveryLength)
+// One test per condition, so that the forty of them run side by side.
+class StepConditionOverEightPasses : public ::testing::TestWithParam<int>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (EveryCondition, StepConditionOverEightPasses, ::testing::Range (0, StepCondition::count));
+
+TEST_P (StepConditionOverEightPasses, OfEveryLength)
 {
     // A track at "x12" (200 samples a step at 120 BPM and 4.8 kHz, so that it runs
     // fast), every step on, step 1 with the condition; the pattern starts at the
     // song's start.
-    for (int condition = 0; condition < StepCondition::count; ++condition)
-        for (int length = 1; length <= 16; ++length)
-            for (const auto fill : { false, true })
+    const auto condition = GetParam();
+    for (int length = 1; length <= 16; ++length)
+        for (const auto fill : { false, true })
+        {
+            SCOPED_TRACE (std::string (StepCondition::name (condition)) + ", length " + std::to_string (length) + (fill ? ", fill" : ""));
+
+            ClockRig rig;
+            TrackSequencer::Context context;
+            context.fill = fill;
+            rig.track.setContext (&context);
+            rig.setSpeed (10.0f);
+            rig.setLength ((float) length);
+            setInteger (rig.bank.stepCondition (0, 0, 0), condition);
+
+            const auto stepSamples = 200;
+            rig.run ((juce::int64) stepSamples * length * 8, 0.0, true, 1.0 / 2400.0);
+
+            std::set<int> passesPlayed;
+            int otherSteps = 0;
+            for (size_t i = 0; i < rig.voice.triggers.size(); ++i)
             {
-                SCOPED_TRACE (std::string (StepCondition::name (condition)) + ", length " + std::to_string (length) + (fill ? ", fill" : ""));
-
-                ClockRig rig;
-                TrackSequencer::Context context;
-                context.fill = fill;
-                rig.track.setContext (&context);
-                rig.setSpeed (10.0f);
-                rig.setLength ((float) length);
-                setInteger (rig.bank.stepCondition (0, 0, 0), condition);
-
-                const auto stepSamples = 200;
-                rig.run ((juce::int64) stepSamples * length * 8, 0.0, true, 1.0 / 2400.0);
-
-                std::set<int> passesPlayed;
-                int otherSteps = 0;
-                for (size_t i = 0; i < rig.voice.triggers.size(); ++i)
-                {
-                    const auto occurrence = (int) (rig.voice.triggers[i].sample / stepSamples);
-                    if (rig.triggeredSteps()[i] == 0)
-                        passesPlayed.insert (occurrence / length);
-                    else
-                        ++otherSteps;
-                }
-
-                EXPECT_EQ (otherSteps, 8 * (length - 1)) << "the other steps play always";
-
-                const auto cycle = StepCondition::cycleOf (condition);
-                for (int pass = 0; pass < 8; ++pass)
-                {
-                    bool expected = true;
-                    if (cycle.b > 0)
-                        expected = pass % cycle.b == cycle.a - 1;
-                    else if (condition == StepCondition::first)
-                        expected = pass == 0;
-                    else if (condition == StepCondition::notFirst)
-                        expected = pass != 0;
-                    else if (condition == StepCondition::fill)
-                        expected = fill;
-                    else if (condition == StepCondition::notFill)
-                        expected = ! fill;
-
-                    EXPECT_EQ (passesPlayed.count (pass) == 1, expected) << "pass " << pass + 1;
-                }
+                const auto occurrence = (int) (rig.voice.triggers[i].sample / stepSamples);
+                if (rig.triggeredSteps()[i] == 0)
+                    passesPlayed.insert (occurrence / length);
+                else
+                    ++otherSteps;
             }
+
+            EXPECT_EQ (otherSteps, 8 * (length - 1)) << "the other steps play always";
+
+            const auto cycle = StepCondition::cycleOf (condition);
+            for (int pass = 0; pass < 8; ++pass)
+            {
+                bool expected = true;
+                if (cycle.b > 0)
+                    expected = pass % cycle.b == cycle.a - 1;
+                else if (condition == StepCondition::first)
+                    expected = pass == 0;
+                else if (condition == StepCondition::notFirst)
+                    expected = pass != 0;
+                else if (condition == StepCondition::fill)
+                    expected = fill;
+                else if (condition == StepCondition::notFill)
+                    expected = ! fill;
+
+                EXPECT_EQ (passesPlayed.count (pass) == 1, expected) << "pass " << pass + 1;
+            }
+        }
 }
 
 TEST (StepConditions, PassesCountFromTheSongPositionAndTheFirstPassFromWherePlaybackStarts)
