@@ -18,11 +18,13 @@ namespace ORB
         the host's choice it would play the pattern just left for a bar.
 
         So the last few patterns the audio thread chose are kept with the time they
-        were chosen at; a "PATTERN" that arrives naming one of them within a second
-        of its choice is that choice's echo, and when it names another pattern than
-        the one playing it is left alone. An echo is taken once, the one playing too:
-        it and the choices before it are forgotten. A host that sends a pattern
-        again, or any other pattern at any time, is followed as always.
+        were chosen at; a "PATTERN" that arrives naming one of them, other than the
+        one playing, within a second of its choice is taken for that choice's echo (a
+        host may hand a value back more than once, so an echo is not used up). Any
+        other pattern, or one of them later, is the host's own choice and followed as
+        always. A host's own choice of a pattern the audio thread left less than a
+        second before is mistaken for an echo; the host then hears again which
+        pattern plays.
 
         Audio thread only (the processor's block calls, one at a time).
     */
@@ -35,9 +37,8 @@ namespace ORB
         /** The audio thread selected a pattern at a time of the millisecond counter. */
         void chose (int pattern, juce::uint32 nowMs) noexcept;
 
-        /** Whether a "PATTERN" arriving from the host is the echo of a choice; an
-            echo found is used up, with every choice before it. */
-        bool isEcho (int pattern, juce::uint32 nowMs) noexcept;
+        /** Whether a "PATTERN" arriving from the host may be the echo of a choice. */
+        bool isEcho (int pattern, juce::uint32 nowMs) const noexcept;
 
     private:
         struct Choice
@@ -47,7 +48,7 @@ namespace ORB
         };
 
         // Newest first.
-        std::array<Choice, 4> recent {};
+        std::array<Choice, 8> recent {};
         int count = 0;
     };
 }

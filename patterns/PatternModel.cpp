@@ -109,17 +109,8 @@ namespace ORB
     {
         // reloadPending never equals a selected pattern, so a hand-over always reloads.
         const auto selected = selectedPlain->load (std::memory_order_relaxed);
-        const auto arrived = selected != lastSeenSelection;
-        lastSeenSelection = selected;
-
         if (selected == (float) mirror.peek())
-        {
-            // The echo of the pattern playing: used up, so that a later choice of the
-            // host's own is not mistaken for it.
-            if (arrived)
-                hostEchoes.isEcho ((int) selected, juce::Time::getMillisecondCounter());
             return -1;
-        }
 
         int previous = PatternMirror::reloadPending;
         if (! mirror.tryTake (previous))
@@ -136,10 +127,9 @@ namespace ORB
 
         // A stale echo of the audio thread's own choice leaves the pattern playing,
         // and the host hears again which one that is.
-        if (isPatternIndex (previous) && hostEchoes.isEcho (pattern, now))
+        if (hostHandsChoicesBack && isPatternIndex (previous) && hostEchoes.isEcho (pattern, now))
         {
             audioThreadChanges.setValue (selectedPatternSlot, selectedPattern.convertTo0to1 ((float) previous));
-            lastSeenSelection = (float) previous;
             hostEchoes.chose (previous, now);
             mirror.release (previous);
             return -1;
@@ -160,7 +150,6 @@ namespace ORB
             return false;
 
         audioThreadChanges.setValue (selectedPatternSlot, selectedPattern.convertTo0to1 ((float) pattern));
-        lastSeenSelection = (float) pattern;
         hostEchoes.chose (pattern, juce::Time::getMillisecondCounter());
 
         if (previous != pattern)

@@ -30,8 +30,8 @@ namespace ORB
           thread for a reload (requestReload): the next block takes the live values
           from the bank without storing the old ones;
         - every edit of a pattern's value goes to where that value lives now (write);
-        - a host handing back, late, a pattern the audio thread chose before the one
-          playing is not taken for a choice of its own (HostEchoFilter).
+        - a VST3 host handing back, late, a pattern the audio thread chose before the
+          one playing is not taken for a choice of its own (HostEchoFilter).
 
         Threads: followSelection and selectFromAudioThread run on the audio thread,
         which alone keeps the echo filter;
@@ -101,6 +101,12 @@ namespace ORB
 
         /** Bank <- live masks, speeds and lengths of the mirrored pattern, if any. */
         void syncBank();
+
+        /** Whether the host hands every "PATTERN" it hears back to the processor, as a
+            VST3 host does with a value the plug-in reports from its message thread;
+            only then is a late value told from the host's own choice
+            (HostEchoFilter). Set before audio runs; off at first. */
+        void setHostHandsChoicesBack (bool handsBack) noexcept { hostHandsChoicesBack = handsBack; }
 
         /** Sends the change notifications a pattern switch left pending. */
         void deliverPendingParameterChanges() { audioThreadChanges.deliverPending(); }
@@ -187,7 +193,7 @@ namespace ORB
 
         // The patterns the audio thread chose, whose values a host may hand back late.
         HostEchoFilter hostEchoes;
-        float lastSeenSelection = -1.0f; // "PATTERN" as the last block found it
+        bool hostHandsChoicesBack = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternModel)
     };

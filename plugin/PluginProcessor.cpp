@@ -44,6 +44,10 @@ namespace ORB
         mapOutputChannels();
         engine.setControllerInput (&learnt);
 
+        // A VST3 host sends the processor back every parameter value the plug-in
+        // reports from its message thread, a pattern the engine chose among them.
+        model.setHostHandsChoicesBack (wrapperType == wrapperType_VST3);
+
         // A new instance starts with the default program, which it reports as current.
         programs.select (programs.getCurrent(), state);
         edits.followOutsideRestore();

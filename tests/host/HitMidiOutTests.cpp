@@ -222,13 +222,12 @@ TEST (HitMidiOutVst3, EightBarsOfFactoryKitsWithRollsAndConditionsAreSentAsTheEx
 TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMiddleBarThatStretch)
 {
     // QK808 with the chain A2 B1 C1 and no skip in those patterns, its hits sent as MIDI.
-    // At 40 BPM: the module tells its host of each change of "PATTERN" from its message
-    // thread, and the host hands that value back to it in a later block. An offline
-    // render so much faster than real time that it reaches the next bar line before
-    // then would play the pattern handed back; at this tempo a bar takes longer to
-    // render than the hand-back.
+    // At 240 BPM: the module tells its host of each change of "PATTERN" from its
+    // message thread, and the host hands that value back to it in a later block. This
+    // offline render reaches the next bar line long before then, so each value comes
+    // back after the chain has moved on, and must not take the chain back.
     constexpr int chainedBars = 8, ticksPerBar = 4 * ticksPerQuarterNote;
-    static constexpr double bpm = 40.0;
+    static constexpr double bpm = 240.0;
     juce::String error;
     auto plugin = HostedPlugin::load (moduleUnderTest(), sampleRate, 512, error);
     ASSERT_NE (plugin, nullptr) << error;
@@ -264,7 +263,7 @@ TEST (HitMidiOutVst3, AChainedKitPlaysInEachBarThePatternItsChainGivesAndFromAMi
         const auto result = OfflineRender::render (*plugin, settings);
         EXPECT_TRUE (result.status.wasOk()) << result.status.getErrorMessage();
 
-        // Ticks of the song from the render's first bar: 150 samples a tick at 40 BPM.
+        // Ticks of the song from the render's first bar.
         const auto toTicks = [] (double samples) { return (juce::int64) std::lround (samples * bpm / 60.0 / sampleRate * ticksPerQuarterNote); };
         const auto notes = pairNotes (result.midiOut, toTicks, toTicks);
         return notesStartingIn (notes, 0, (juce::int64) numBars * ticksPerBar, (juce::int64) firstBar * ticksPerBar);

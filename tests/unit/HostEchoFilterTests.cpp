@@ -1,6 +1,6 @@
-// A host's late echo of a pattern the audio thread chose is told from the host's
-// own choice: the filter's rule on its own, and the processor in a render so fast
-// that every echo comes back after the chain has moved on.
+// A VST3 host's late echo of a pattern the audio thread chose is told from the
+// host's own choice: the filter's rule on its own, and the processor in a render so
+// fast that every echo comes back after the chain has moved on.
 
 #include "base/ParameterIds.h"
 #include "patterns/HostEchoFilter.h"
@@ -15,7 +15,7 @@
 using namespace ORB;
 using namespace TestHost;
 
-TEST (HostEchoFilter, AnEchoIsAChoiceBeforeTheLatestWithinItsWindowAndIsTakenOnce)
+TEST (HostEchoFilter, AnEchoIsAPatternChosenWithinItsWindow)
 {
     struct Case
     {
@@ -32,8 +32,9 @@ TEST (HostEchoFilter, AnEchoIsAChoiceBeforeTheLatestWithinItsWindowAndIsTakenOnc
         { "a choice whose window has passed", { 1, 2 }, 1, 1001, false },
         { "just inside the window", { 1, 2 }, 1, 1000, true },
         { "nothing chosen yet", {}, 1, 0, false },
-        { "the oldest of four", { 1, 2, 3, 4 }, 1, 40, true },
-        { "one more than the filter keeps", { 1, 2, 3, 4, 5 }, 1, 50, false },
+        { "the oldest of eight", { 1, 2, 3, 4, 5, 6, 7, 8 }, 1, 80, true },
+        { "one more than the filter keeps", { 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 1, 90, false },
+        { "chosen again, kept once, at its later time", { 1, 1, 1, 1, 1, 1, 1, 1, 2 }, 1, 1065, true },
     };
 
     for (const auto& c : cases)
@@ -47,26 +48,16 @@ TEST (HostEchoFilter, AnEchoIsAChoiceBeforeTheLatestWithinItsWindowAndIsTakenOnc
         }
 
         EXPECT_EQ (filter.isEcho (c.arriving, c.atMs), c.echo) << c.what;
-        if (c.echo)
-        {
-            EXPECT_FALSE (filter.isEcho (c.arriving, c.atMs)) << c.what << ": taken twice";
-        }
+        // A host may hand a value back twice.
+        EXPECT_EQ (filter.isEcho (c.arriving, c.atMs), c.echo) << c.what << ", asked again";
     }
-
-    // Echoes come back in order: once a later choice's echo has come, an earlier
-    // choice's value is the host's own again.
-    HostEchoFilter filter;
-    filter.chose (1, 0);
-    filter.chose (2, 10);
-    filter.chose (3, 20);
-    EXPECT_TRUE (filter.isEcho (2, 30));
-    EXPECT_FALSE (filter.isEcho (1, 30));
 
     // The millisecond counter wraps round; an age is counted across the wrap.
     HostEchoFilter wrapping;
     wrapping.chose (7, 0xffffff00u);
     wrapping.chose (8, 0xffffff10u);
     EXPECT_TRUE (wrapping.isEcho (7, 0x00000020u));
+    EXPECT_FALSE (wrapping.isEcho (7, 0x00000400u));
 }
 
 TEST (HostEchoFilter, AHostHandingEachPatternBackAfterTheChainHasMovedOnKeepsEveryBarOnItsPattern)
@@ -74,7 +65,7 @@ TEST (HostEchoFilter, AHostHandingEachPatternBackAfterTheChainHasMovedOnKeepsEve
     // Blank Slate, where pattern k plays track k alone on every quarter note; the
     // chain A1 B1 C1 at 120 BPM, blocks of 4,800 samples (20 to a bar). The host
     // hears "PATTERN" when the message thread delivers it and hands the value back
-    // 25 blocks later, as a VST3 host rendering far faster than real time does:
+    // 25 and 27 blocks later, as a VST3 host rendering far faster than real time does:
     // every value comes back after the chain has chosen the next pattern.
     constexpr double rate = 48000.0;
     constexpr int blockSize = 4800;
@@ -82,6 +73,7 @@ TEST (HostEchoFilter, AHostHandingEachPatternBackAfterTheChainHasMovedOnKeepsEve
     constexpr int echoDelay = 25;
 
     ORBDrumAudioProcessor p;
+    p.getPatternModel().setHostHandsChoicesBack (true); // as in a VST3 host
     p.setCurrentProgram (3);
     runBlock (p);
 
@@ -130,7 +122,11 @@ TEST (HostEchoFilter, AHostHandingEachPatternBackAfterTheChainHasMovedOnKeepsEve
         heard.values.clear();
         p.getPatternModel().deliverPendingParameterChanges();
         for (const auto value : heard.values)
+        {
+            // Handed back twice, as a host may (the edit, then its own copy of it).
             echoes.emplace (b + echoDelay, value);
+            echoes.emplace (b + echoDelay + 2, value);
+        }
     }
 
     p.setPlayHead (nullptr);
