@@ -245,8 +245,9 @@ expect 0 "kick.wav (voice 1, " "$host" render --one-shot --voice 1 --preset hous
 
 # Every sabro-* command the README shows runs as printed (from the build folder's
 # tools, in a home of this check's own; "my-kit.bin" and the user preset in slot 1
-# are saved states).
+# are saved states, "my-song.bin" one with a pattern chain).
 cp house.bin my-kit.bin
+python3 "$(dirname "$0")/chained_state.py" house.bin my-song.bin A2 B1 C1 D4
 mkdir -p "$work/home/Documents/Sabro Kirune Presets"
 cp house.bin "$work/home/Documents/Sabro Kirune Presets/QK1presetUser 1.bin"
 count=0
