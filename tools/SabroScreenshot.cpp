@@ -592,8 +592,16 @@ namespace
         else
         {
 #if JUCE_LINUX
-            // A menu is a window of its own, which a bare virtual display (no window
-            // manager) answers with X errors that are no fault of the drawing.
+            // A menu is a window of its own, on the desktop: without a display there
+            // is none to open it in.
+            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            {
+                std::cerr << toolName << ": --menu needs a display: run it under xvfb-run -a on a headless machine\n";
+                return 1;
+            }
+
+            // A bare virtual display (no window manager) answers the menu's window with
+            // X errors that are no fault of the drawing.
             XErrorTolerance::install();
 #endif
 

@@ -189,6 +189,8 @@ expect 2 'sabro-screenshot: --toggle-step needs TRACK:STEP (track 1..6, step 1..
 expect 2 'sabro-screenshot: --even-hits needs TRACK:HITS:ROTATION (track 1..6, hits 0..16, rotation 0..15), not "1:17:0"' "$screenshot" --even-hits 1:17:0 --out s.png
 expect 2 'sabro-screenshot: --even-hits needs TRACK:HITS:ROTATION' "$screenshot" --even-hits 1:3 --out s.png
 expect 2 "sabro-screenshot: --play-beats needs --standalone" "$screenshot" --play-beats 2 --out s.png
+expect 1 "sabro-screenshot: --menu needs a display" env -u DISPLAY "$screenshot" --menu "Sequencer settings" --out m.png
+[ ! -e m.png ] || fail "sabro-screenshot --menu without a display wrote a file"
 expect 2 "sabro-screenshot: --chain needs 1 to 64 entries, each a pattern's letter A..P and its bars 1..16" "$screenshot" --chain "A2 Q1" --out s.png
 expect 2 'sabro-screenshot: --readout needs VOICE:KNOB (voice 1..6, a knob by its name: Level, Pan,' "$screenshot" --readout 2:Algorithm --out s.png
 expect 2 'sabro-screenshot: --readout needs VOICE:KNOB' "$screenshot" --readout 7:Level --out s.png
