@@ -194,6 +194,21 @@ namespace ORB
         // A pattern change from MIDI that came while a state was being handed over (-1: none).
         int patternAtNextBlock = -1;
 
+        // Whether the last block stood still, with no block rendered since, and its
+        // transport. A block whose transport is in the same state finds the clocks and
+        // the voices as that block left them (only a rendered block or MIDI moves
+        // them): the mix it chose is still empty, and each clock only has to be asked
+        // about its new position and what the host may change between blocks, its
+        // speed and length. Audio thread only; reset by prepare, the set-up calls and
+        // a pattern switch.
+        struct StillBlock
+        {
+            bool valid = false;
+            TrackSequencer::Transport transport = TrackSequencer::Transport::unknown;
+        };
+
+        StillBlock lastStill;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumEngine)
     };
 }
