@@ -515,6 +515,7 @@ TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
         { "a relocation into step 6", 1.3, 0, 0, 0, false },
         { "a slower track", 1.3, 1, 3, 0, false },
         { "a shorter track", 7.9, 2, 0, 5, false },
+        { "a relocation after still blocks", 2.7, 0, 0, 0, false },
         { "a relocation after a note", 3.55, 0, 0, 0, true },
         { "back to the start", 0.0, 3, 10, 16, false },
         { "the play head taken away", 2.2, 0, 0, 0, false, false },
@@ -536,8 +537,11 @@ TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
 
         run.play (m.note ? 2000 : 1, m.note ? noteOn (1, 60, 100, 3) : juce::MidiBuffer()); // a note rings for well under two seconds
 
-        for (int t = 0; t < Sequencer::numTracks; ++t)
-            EXPECT_EQ (shownStep (t), m.known ? expectedStep (t) : -1) << "track " << t + 1;
+        // The blocks after it stand still, showing the same, and the next move comes
+        // after them.
+        for (int still = 0; still < 3; ++still, run.play (1))
+            for (int t = 0; t < Sequencer::numTracks; ++t)
+                EXPECT_EQ (shownStep (t), m.known ? expectedStep (t) : -1) << "track " << t + 1 << ", block " << still;
     }
 
     // Nothing triggered while stopped but the note, which rang out into silence.
