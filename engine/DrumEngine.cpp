@@ -568,6 +568,14 @@ namespace ORB
 
     void DrumEngine::fadeChokedVoices (size_t local, int numSamples) noexcept
     {
+        // Every run asks, and almost always no voice is being choked: one test for all.
+        int anyChoked = 0;
+        for (const auto samplesLeft : chokeSamplesLeft)
+            anyChoked |= samplesLeft;
+
+        if (anyChoked == 0)
+            return;
+
         auto* left = runLeft.data() + local;
         auto* right = runRight.data() + local;
 
