@@ -1,6 +1,4 @@
 #include "base/StepTiming.h"
-#include "base/SequencerParameters.h"
-#include "base/StepCondition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,31 +10,6 @@ namespace ORB
         float stepLength (int speed) noexcept
         {
             return 4.0f / Sequencer::stepsPerWholeNote[(size_t) Sequencer::speed.clamp (speed) - 1];
-        }
-
-        double windowStart (float delay, double stepLength, float swing, int step) noexcept
-        {
-            const auto start = (double) (float) ((double) (delay * (float) stepLength) * latestTrigger);
-
-            // Straight, and every odd-numbered step, exactly as without swing.
-            if (! (swing > Sequencer::swing.minimum) || (step & 1) == 0)
-                return start;
-
-            const auto latest = (double) (float) ((double) (float) stepLength * latestTrigger);
-            return std::min (start + ((double) swing - 0.5) * 2.0 * stepLength, latest);
-        }
-
-        int clampRepeats (int repeats) noexcept
-        {
-            return std::clamp (repeats, StepRepeats::minimum, StepRepeats::maximum);
-        }
-
-        double repeatStart (double firstOpens, double stepLength, int repeats, int k) noexcept
-        {
-            if (k <= 0 || repeats <= 1)
-                return firstOpens;
-
-            return firstOpens + (double) k * (stepLength - firstOpens) / (double) repeats;
         }
 
         int repeatAt (double phase, double firstOpens, double stepLength, int repeats) noexcept

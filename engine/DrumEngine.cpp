@@ -28,16 +28,19 @@ namespace ORB
     void DrumEngine::setVoiceSources (int voice, const FMVoice::ParameterSources& sources) noexcept
     {
         voices[(size_t) voice].setParameterSources (sources);
+        lastStill = {};
     }
 
     void DrumEngine::setVoiceCharacterSources (int voice, const FMVoice::CharacterSources& sources) noexcept
     {
         voices[(size_t) voice].setCharacterSources (sources);
+        lastStill = {};
     }
 
     void DrumEngine::setTrackSources (int track, const TrackSequencer::Sources& sources) noexcept
     {
         tracks[(size_t) track].setSources (sources);
+        lastStill = {};
     }
 
     void DrumEngine::prepare (double sampleRate, int maximumBlockSize)
@@ -48,6 +51,7 @@ namespace ORB
         chokeFadeSamples = validRate ? juce::jmax (1, juce::roundToInt (sampleRate * chokeFadeSeconds)) : 1;
         chokeSamplesLeft.fill (0);
         hitNotes.prepare();
+        lastStill = {};
 
         const auto capacity = (size_t) juce::jmax (1, maximumBlockSize);
         blockPpq.resize (capacity, 0.0);
@@ -114,6 +118,9 @@ namespace ORB
         }
         else
         {
+            // A block that renders or handles MIDI may move any clock or voice.
+            lastStill = {};
+
             // Each MIDI event acts at its own sample: play up to it, then handle it.
             int done = 0;
             for (const auto event : midi)
@@ -161,13 +168,19 @@ namespace ORB
             || numSamples > (int) blockPpq.size() || notesHit != 0)
             return false;
 
+        // After a still block, the clocks and the voices are as it left them.
         const auto position = block.positionAt (0);
+        const auto again = lastStill.valid && lastStill.transport == block.state;
+
         for (const auto& track : tracks)
-            if (! track.holdsStill (block.state, position, block.quarterNotesPerSample))
+            if (! (again ? track.holdsStillAgain (position) : track.holdsStill (block.state, position, block.quarterNotesPerSample)))
                 return false;
 
-        // ... and that run would be silent.
-        chooseVoicesToMix();
+        // ... and that run would be silent, as the last one was.
+        if (! again)
+            chooseVoicesToMix();
+
+        lastStill = { numMixed == 0, block.state };
         return numMixed == 0;
     }
 
@@ -254,6 +267,8 @@ namespace ORB
     {
         for (int k = 0; k < numVoices; ++k)
             tracks[(size_t) k].bindPattern (patterns.stepValues (pattern, k));
+
+        lastStill = {};
     }
 
     void DrumEngine::requestPatternFromMidi (int pattern) noexcept
@@ -596,6 +611,14 @@ namespace ORB
 
     void DrumEngine::fadeChokedVoices (size_t local, int numSamples) noexcept
     {
+        // Every run asks, and almost always no voice is being choked: one test for all.
+        int anyChoked = 0;
+        for (const auto samplesLeft : chokeSamplesLeft)
+            anyChoked |= samplesLeft;
+
+        if (anyChoked == 0)
+            return;
+
         auto* left = runLeft.data() + local;
         auto* right = runRight.data() + local;
 

@@ -205,6 +205,7 @@ namespace ORB
         // A pattern change from MIDI that came while a state was being handed over (-1: none).
         int patternAtNextBlock = -1;
 
+<<<<<<< HEAD
         // The pattern chain, while it leads (on and not empty, as of the block's start):
         // the pattern it gave where the engine last followed it (-1: none), and where
         // the song leaps, so that a loop or a relocation takes the bar's pattern there.
@@ -212,6 +213,22 @@ namespace ORB
         int chainPattern = -1;
         SongLeapDetector songLeaps;
         juce::int64 blockStartSample = 0; // samples before this block, for the leaps
+=======
+        // Whether the last block stood still, with no block rendered since, and its
+        // transport. A block whose transport is in the same state finds the clocks and
+        // the voices as that block left them (only a rendered block or MIDI moves
+        // them): the mix it chose is still empty, and each clock only has to be asked
+        // about its new position and what the host may change between blocks, its
+        // speed and length. Audio thread only; reset by prepare, the set-up calls and
+        // a pattern switch.
+        struct StillBlock
+        {
+            bool valid = false;
+            TrackSequencer::Transport transport = TrackSequencer::Transport::unknown;
+        };
+
+        StillBlock lastStill;
+>>>>>>> perf-light
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumEngine)
     };

@@ -87,6 +87,25 @@ namespace ORB
             step; a track that is not bound). */
         bool holdsStill (Transport, double position, double quarterNotesPerSample) const noexcept;
 
+        /** Whether a clock that held still (holdsStill) and has not been clocked or
+            bound since holds still again, with the transport in the same state, at this
+            position: only the position and its speed and length, which the host may
+            change in between, can have moved it. Asked of every track in every still
+            block, so it is kept inline. */
+        bool holdsStillAgain (double position) const noexcept
+        {
+            // A clock without a position held still as the transport was unknown, which
+            // neither the position nor a parameter changes.
+            if (! isBound() || ! located.valid)
+                return true;
+
+            // As holdsStill; the step it shows is still the one it located.
+            const auto phase = position - located.stepStart;
+            return phase >= edgeTolerance && phase <= located.stepLength - edgeTolerance
+                   && located.speedIndex == Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1
+                   && located.length == Sequencer::length.clamp ((int) sources.length->load (std::memory_order_relaxed));
+        }
+
         /** Moves the on/off fade on by numSamples samples. While the gain holds one
             value through the run, returns it and writes nothing; otherwise writes
             each sample's gain to gains[i x stride] and returns nothing. */
@@ -139,6 +158,10 @@ namespace ORB
         void setRandomSeed (juce::int64 seed) noexcept { skipRandom.setSeed (seed); }
 
     private:
+        /** How close to a window or step edge the fast phase must come before it is
+            recomputed exactly; far above the fast path's rounding error, far below a sample. */
+        static constexpr double edgeTolerance = 1.0e-9;
+
         void fadeTowards (float target, int numSamples, float* gains, int stride) noexcept;
         int quietSamplesAfter (double phase, double windowOpens, double nextEdge, double stepLength, Transport,
                                double quarterNotesPerSample, int untilEnd) noexcept;

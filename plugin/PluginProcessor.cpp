@@ -143,6 +143,29 @@ namespace ORB
         // The buffer may hold fewer channels than the buses add up to: an application's
         // own player passes only its sound card's outputs. Only channels that are
         // there get written.
+        DrumEngine::Outputs outputs;
+
+        // In the layout every host ends up with, output c is the buffer's channel c: with
+        // all of them there, the channels are taken as they lie, without a check each.
+        auto inPlace = buffer.getNumChannels() >= numOutputChannels;
+        for (int c = 0; c < numOutputChannels; ++c)
+            inPlace = inPlace && outputChannels[(size_t) c].load (std::memory_order_relaxed) == c;
+
+        if (inPlace)
+        {
+            auto* const* const channels = buffer.getArrayOfWritePointers();
+            outputs.mainLeft = channels[0];
+            outputs.mainRight = channels[1];
+            for (size_t b = 0; b < (size_t) Sequencer::numTracks; ++b)
+            {
+                outputs.auxLeft[b] = channels[2 + 2 * b];
+                outputs.auxRight[b] = channels[3 + 2 * b];
+            }
+
+            channelMask = (1u << numOutputChannels) - 1u;
+            return outputs;
+        }
+
         const auto numChannels = juce::jmin (buffer.getNumChannels(), numOutputChannels);
         channelMask = 0;
 
@@ -155,7 +178,6 @@ namespace ORB
             return buffer.getWritePointer (index);
         };
 
-        DrumEngine::Outputs outputs;
         outputs.mainRight = channel (1);
 
         // Without its right channel the main pair is not played, and its left is not written.

@@ -482,7 +482,8 @@ TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
     // While the transport stands still, a block with nothing to play changes nothing
     // but the steps shown: each track shows the step the host's position lies in, by
     // its own speed and length, from the next block after the host moves, a speed or
-    // a length changes or a note has rung out.
+    // a length changes, a note has rung out or the host takes its play head away or
+    // gives it back (no step is shown without one). Each move comes after blocks that stood still.
     ORBDrumAudioProcessor p;
     ProcessorRunner run (p, 48000.0, 64);
     run.playHead.playing = false;
@@ -506,6 +507,7 @@ TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
         double ppq;               // where the host puts the song
         int track, speed, length; // a track given a speed and a length (0: as it is)
         bool note;                // a note on voice 1 first, rung out before the check
+        bool known = true;        // whether the host gives a play head at all
     };
 
     const Move moves[] {
@@ -513,14 +515,21 @@ TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
         { "a relocation into step 6", 1.3, 0, 0, 0, false },
         { "a slower track", 1.3, 1, 3, 0, false },
         { "a shorter track", 7.9, 2, 0, 5, false },
+        { "a relocation after still blocks", 2.7, 0, 0, 0, false },
         { "a relocation after a note", 3.55, 0, 0, 0, true },
         { "back to the start", 0.0, 3, 10, 16, false },
+        { "the play head taken away", 2.2, 0, 0, 0, false, false },
+        { "a faster track without a play head", 2.2, 4, 1, 0, false, false },
+        { "the play head back", 2.2, 0, 0, 0, false },
+        { "taken away again after a note", 5.1, 0, 0, 0, true, false },
+        { "back at a shorter track", 5.1, 5, 0, 3, false },
     };
 
     for (const auto& m : moves)
     {
         SCOPED_TRACE (m.what);
         run.playHead.ppq = m.ppq;
+        p.setPlayHead (m.known ? &run.playHead : nullptr);
         if (m.speed > 0)
             setPlain (p, ParameterIds::track (m.track + 1, Sequencer::speed.idSuffix), (float) m.speed);
         if (m.length > 0)
@@ -528,8 +537,11 @@ TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
 
         run.play (m.note ? 2000 : 1, m.note ? noteOn (1, 60, 100, 3) : juce::MidiBuffer()); // a note rings for well under two seconds
 
-        for (int t = 0; t < Sequencer::numTracks; ++t)
-            EXPECT_EQ (shownStep (t), expectedStep (t)) << "track " << t + 1;
+        // The blocks after it stand still, showing the same, and the next move comes
+        // after them.
+        for (int still = 0; still < 3; ++still, run.play (1))
+            for (int t = 0; t < Sequencer::numTracks; ++t)
+                EXPECT_EQ (shownStep (t), m.known ? expectedStep (t) : -1) << "track " << t + 1 << ", block " << still;
     }
 
     // Nothing triggered while stopped but the note, which rang out into silence.
