@@ -64,7 +64,7 @@ namespace ORB
 
         DrumEngine (PatternSource&, const SequencerSettingValues&, const MtsClient&, WindowFeed&, const Options& = {});
 
-        //==============================================================================
+        //=======================================================================
         // Set-up, while audio is stopped.
 
         /** The plain values each voice and track reads (see PlainValueSource). */
@@ -83,7 +83,7 @@ namespace ORB
             while audio is stopped; it must outlive its use here. */
         void setControllerInput (ControllerInput* inputToUse) noexcept { controllerInput = inputToUse; }
 
-        //==============================================================================
+        //=======================================================================
         /** Audio thread: one block, written to every sample of every channel of the
             outputs (silence where nothing plays). The song position gives the block's
             transport and sees each MIDI message first (a MIDI clock moves it). */
@@ -205,7 +205,6 @@ namespace ORB
         // A pattern change from MIDI that came while a state was being handed over (-1: none).
         int patternAtNextBlock = -1;
 
-<<<<<<< HEAD
         // The pattern chain, while it leads (on and not empty, as of the block's start):
         // the pattern it gave where the engine last followed it (-1: none), and where
         // the song leaps, so that a loop or a relocation takes the bar's pattern there.
@@ -213,7 +212,7 @@ namespace ORB
         int chainPattern = -1;
         SongLeapDetector songLeaps;
         juce::int64 blockStartSample = 0; // samples before this block, for the leaps
-=======
+
         // Whether the last block stood still, with no block rendered since, and its
         // transport. A block whose transport is in the same state finds the clocks and
         // the voices as that block left them (only a rendered block or MIDI moves
@@ -228,7 +227,6 @@ namespace ORB
         };
 
         StillBlock lastStill;
->>>>>>> perf-light
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumEngine)
     };

@@ -9,13 +9,6 @@ namespace ORB
     {
         constexpr auto& rateTable = Sequencer::stepsPerWholeNote;
 
-<<<<<<< HEAD
-        /** How close to a window or step edge the fast phase must come before it is
-            recomputed exactly; far above the fast path's rounding error, far below a sample. */
-        constexpr double edgeTolerance = StepTiming::edgeTolerance;
-
-=======
->>>>>>> perf-light
         /** fmod (p, L) as a non-negative remainder: exact, whatever the size of p. */
         double exactPhase (double position, double stepLength) noexcept
         {

@@ -160,7 +160,7 @@ namespace ORB
     private:
         /** How close to a window or step edge the fast phase must come before it is
             recomputed exactly; far above the fast path's rounding error, far below a sample. */
-        static constexpr double edgeTolerance = 1.0e-9;
+        static constexpr double edgeTolerance = StepTiming::edgeTolerance;
 
         void fadeTowards (float target, int numSamples, float* gains, int stride) noexcept;
         int quietSamplesAfter (double phase, double windowOpens, double nextEdge, double stepLength, Transport,
