@@ -124,7 +124,8 @@ TEST (SequencerScenarios, EveryRenderingPathSoundsTheSameThroughRandomTransports
 
     // The first few scenarios that play anything at all.
     int compared = 0;
-    for (juce::int64 seed = setting ("SABRO_SCENARIO_FIRST_SEED", 1); compared < 6 && seed < 1000; ++seed)
+    const juce::int64 firstSeed = setting ("SABRO_SCENARIO_FIRST_SEED", 1);
+    for (auto seed = firstSeed; compared < 6 && seed < firstSeed + 1000; ++seed)
     {
         const auto scenario = makeScenario (seed, featuresToPlay());
         const auto reference = playScenario (scenario, paths.front(), true);
