@@ -111,8 +111,9 @@ namespace
         measureScene (state, scene, blockSize, sampleRate, reference, [&] { hosted->playBlock(); });
     }
 
-    /** Argument: block size. The module fixed to a path against the shipped one. */
-    void hostedPathBlock (benchmark::State& state, BenchmarkScene scene, const juce::File& fixedPathModule)
+    /** Argument: block size. The module fixed to a path against the shipped one
+        (registered only where the fixed-path modules are built). */
+    [[maybe_unused]] void hostedPathBlock (benchmark::State& state, BenchmarkScene scene, const juce::File& fixedPathModule)
     {
         const auto blockSize = (int) state.range (0);
         const juce::ScopedJuceInitialiser_GUI juce;
