@@ -117,18 +117,14 @@ namespace ORB
         // begins a few samples before. A position that may stop (a MIDI clock's) is
         // tested sample by sample.
         auto next = from + 1;
-        if (! std::isinf (stopPosition) || ! (quarterNotesPerSample > 0.0) || ! (barLength > 0.0))
+        if (std::isinf (stopPosition) && quarterNotesPerSample > 0.0 && barLength > 0.0)
         {
-            while (next < end && ! startsBar (next))
-                ++next;
-            return next;
+            const auto position = positionAt (from);
+            const auto nextLine = barOrigin + (std::floor ((position - barOrigin) / barLength) + 1.0) * barLength;
+            const auto samplesAway = (nextLine - position) / quarterNotesPerSample;
+            if (std::isfinite (samplesAway) && samplesAway > 3.0)
+                next = samplesAway - 2.0 < (double) (end - from) ? from + (int) (samplesAway - 2.0) : end;
         }
-
-        const auto position = positionAt (from);
-        const auto nextLine = barOrigin + (std::floor ((position - barOrigin) / barLength) + 1.0) * barLength;
-        const auto samplesAway = (nextLine - position) / quarterNotesPerSample;
-        if (std::isfinite (samplesAway) && samplesAway > 3.0)
-            next = samplesAway - 2.0 < (double) (end - from) ? from + (int) (samplesAway - 2.0) : end;
 
         while (next < end && ! startsBar (next))
             ++next;

@@ -123,11 +123,11 @@ namespace ORB
         }
 
         const auto pattern = (int) selected;
-        const auto now = juce::Time::getMillisecondCounter();
 
         // A stale echo of the audio thread's own choice leaves the pattern playing,
         // and the host hears again which one that is.
-        if (hostHandsChoicesBack && isPatternIndex (previous) && hostEchoes.isEcho (pattern, now))
+        if (const auto now = juce::Time::getMillisecondCounter();
+            hostHandsChoicesBack && isPatternIndex (previous) && hostEchoes.isEcho (pattern, now))
         {
             audioThreadChanges.setValue (selectedPatternSlot, selectedPattern.convertTo0to1 ((float) previous));
             hostEchoes.chose (previous, now);
@@ -150,7 +150,9 @@ namespace ORB
             return false;
 
         audioThreadChanges.setValue (selectedPatternSlot, selectedPattern.convertTo0to1 ((float) pattern));
-        hostEchoes.chose (pattern, juce::Time::getMillisecondCounter());
+        // Only a host that hands values back needs to know what was chosen when.
+        if (hostHandsChoicesBack)
+            hostEchoes.chose (pattern, juce::Time::getMillisecondCounter());
 
         if (previous != pattern)
             switchPattern (previous, pattern);
