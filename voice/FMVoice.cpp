@@ -171,14 +171,7 @@ namespace ORB
         if (! finished)
         {
             FMVoiceRun run (*this);
-            bool sounding = true;
-
-            for (; i < numSamples && sounding; ++i)
-            {
-                sounding = run.renderSample();
-                left[i * stride] = run.getLeft();
-                right[i * stride] = run.getRight();
-            }
+            i = run.renderFrom (0, numSamples, left, right, stride);
         }
 
         // A finished hit holds its last outputs.

@@ -2,6 +2,12 @@
 
 #include "voice/FMVoice.h"
 
+#if defined(_MSC_VER)
+ #define SABRO_NOINLINE __declspec(noinline)
+#else
+ #define SABRO_NOINLINE __attribute__ ((noinline))
+#endif
+
 namespace ORB
 {
     /** A sounding FMVoice rendered over a run of samples: the voice's per-sample rule,
@@ -41,6 +47,7 @@ namespace ORB
               carrierRatio2 (2u * static_cast<juce::uint32> (v.carrier.ratio)),
               modulatorRatio2 (2u * static_cast<juce::uint32> (v.modulator.ratio)),
               feedbackDepthIndex (FMOperator::feedbackDepth * v.modulator.modulationIndex),
+              feedbackIndex (v.hasFeedback ? feedbackDepthIndex : 0.0),
               frequencyStart (v.frequencyStart),
               frequencyEnd (v.frequencyEnd),
               sampleRate (v.carrier.sampleRate),
@@ -141,6 +148,38 @@ namespace ORB
             return ! finished;
         }
 
+        /** Renders samples i.. numSamples - 1 into left[i x stride] and right[i x
+            stride], as renderSample would one by one, and stops after the sample
+            with which the hit ends; returns the sample after the last one rendered.
+
+            Between the envelopes' checkpoints the shape of the hit stays the same
+            (which algorithm, whether it glides, which envelopes sound), so it
+            renders in a loop made for its shape, free of the per-sample choices;
+            a sample that passes a checkpoint goes through renderSample, and the
+            loop is left where the shape changes with it. */
+        int renderFrom (int i, int numSamples, float* left, float* right, int stride) noexcept
+        {
+            Output out { left + i * stride, right + i * stride, stride };
+
+            while (i < numSamples && ! finished)
+            {
+                shape = currentShape();
+
+                if (shape == noShape)
+                {
+                    renderSample();
+                    out.write (outputLeft, outputRight);
+                    ++i;
+                }
+                else
+                {
+                    i = renderStretch (i, numSamples, out);
+                }
+            }
+
+            return i;
+        }
+
         float getLeft() const noexcept { return outputLeft; }
         float getRight() const noexcept { return outputRight; }
 
@@ -156,6 +195,246 @@ namespace ORB
         static bool isSilent (const VoiceEnvelope::Run& envelope, float output) noexcept
         {
             return output == 0.0f && envelope.isIdle();
+        }
+
+        /** The shapes a hit takes between checkpoints, as bits: which algorithm,
+            whether it glides, which envelopes sound. */
+        enum ShapeBits
+        {
+            parallelBit = 1,
+            glidingBit = 2,
+            modulationBit = 4,
+            amplitudeBit = 8
+        };
+
+        static constexpr int noShape = -1;
+
+        static constexpr int serialShapes[] = { modulationBit | amplitudeBit, glidingBit | modulationBit | amplitudeBit,
+                                                amplitudeBit, glidingBit | amplitudeBit };
+        static constexpr int parallelShapes[] = { parallelBit | modulationBit | amplitudeBit,
+                                                  parallelBit | glidingBit | modulationBit | amplitudeBit,
+                                                  parallelBit | amplitudeBit, parallelBit | glidingBit | amplitudeBit,
+                                                  parallelBit | modulationBit, parallelBit | glidingBit | modulationBit };
+
+        /** The hit's shape now; noShape where no loop is made for it: a glide whose
+            envelope has just gone idle (renderSample ends it with the next sample),
+            a serial hit whose amplitude has gone idle or a parallel one whose
+            envelopes both have (either ends with its next sample). */
+        int currentShape() const noexcept
+        {
+            if (glides && pitch.isIdle())
+                return noShape;
+
+            const int now = (parallel ? parallelBit : 0) | (glides ? glidingBit : 0)
+                            | (modulation.isIdle() ? 0 : modulationBit) | (amplitude.isIdle() ? 0 : amplitudeBit);
+
+            if ((now & (modulationBit | amplitudeBit)) == 0 || (! parallel && (now & amplitudeBit) == 0))
+                return noShape;
+
+            return now;
+        }
+
+        /** What moves from sample to sample, taken out of the run for a loop that
+            keeps it in registers. */
+        struct Moving
+        {
+            VoiceEnvelope::Run::Steps a, b, p;
+            juce::uint16 carrierPhase, modulatorPhase;
+            int carrierSample, modulatorSample;
+            float frequency, increment;
+            double carrierIndex;
+            float outputLeft, outputRight;
+        };
+
+        Moving takeMoving() const noexcept
+        {
+            return { amplitude.steps(), modulation.steps(), pitch.steps(), carrierPhase, modulatorPhase, carrierSample,
+                     modulatorSample, frequency, increment, carrierIndex, outputLeft, outputRight };
+        }
+
+        void giveMoving (const Moving& m, bool ended) noexcept
+        {
+            amplitude.follow (m.a);
+            modulation.follow (m.b);
+            pitch.follow (m.p);
+            carrierPhase = m.carrierPhase;
+            modulatorPhase = m.modulatorPhase;
+            carrierSample = m.carrierSample;
+            modulatorSample = m.modulatorSample;
+            frequency = m.frequency;
+            increment = m.increment;
+            carrierIndex = m.carrierIndex;
+            outputLeft = m.outputLeft;
+            outputRight = m.outputRight;
+            finished = ended;
+        }
+
+        forcedinline void advanceModulator (Moving& m) const noexcept
+        {
+            m.modulatorPhase = FMOperator::nextPhase (m.modulatorPhase, m.increment);
+            m.modulatorSample = FMOperator::readTable (modulatorTable, modulatorRatio2 * m.modulatorPhase
+                                                                           + FMOperator::offsetFor (m.modulatorSample, feedbackIndex));
+        }
+
+        forcedinline void advanceCarrier (Moving& m, juce::uint32 offset) const noexcept
+        {
+            m.carrierPhase = FMOperator::nextPhase (m.carrierPhase, m.increment);
+            m.carrierSample = FMOperator::readTable (carrierTable, carrierRatio2 * m.carrierPhase + offset);
+        }
+
+        /** True if the next sample of a hit of this shape passes a checkpoint. */
+        template <int loopShape>
+        static bool reachesCheckpoint (const Moving& m) noexcept
+        {
+            return ((loopShape & glidingBit) != 0 && m.p.reachesCheckpoint()) || ((loopShape & modulationBit) != 0 && m.b.reachesCheckpoint())
+                   || ((loopShape & amplitudeBit) != 0 && m.a.reachesCheckpoint());
+        }
+
+        /** renderSample for a hit of this shape, on a sample that passes no
+            checkpoint; true once the hit has ended with it. An envelope that does
+            not sound gives exactly 0 and moves nothing, so it is not stepped. */
+        template <int loopShape>
+        forcedinline bool renderPlainSample (Moving& m) const noexcept
+        {
+            constexpr bool isParallel = (loopShape & parallelBit) != 0;
+            constexpr bool modulationSounds = (loopShape & modulationBit) != 0;
+            constexpr bool amplitudeSounds = (loopShape & amplitudeBit) != 0;
+
+            if constexpr ((loopShape & glidingBit) != 0)
+            {
+                m.frequency = m.p.next() * (frequencyStart - frequencyEnd) + frequencyEnd;
+                m.increment = m.frequency * 65535.0f / sampleRate;
+            }
+
+            float s;
+            bool ended;
+
+            if constexpr (isParallel)
+            {
+                const auto a = amplitudeSounds ? m.a.next() : 0.0f;
+                const auto b = modulationSounds ? m.b.next() : 0.0f;
+                float carrierOutput = 0.0f, modulatorOutput = 0.0f;
+
+                if constexpr (amplitudeSounds)
+                {
+                    advanceCarrier (m, 0u);
+                    carrierOutput = toOutput (m.carrierSample);
+                }
+
+                if constexpr (modulationSounds)
+                {
+                    advanceModulator (m);
+                    modulatorOutput = toOutput (m.modulatorSample);
+                }
+
+                s = b * modulatorOutput + a * carrierOutput;
+                ended = a == 0.0f && b == 0.0f;
+            }
+            else
+            {
+                if constexpr (modulationSounds)
+                {
+                    m.carrierIndex = m.b.next();
+                    advanceModulator (m);
+                    advanceCarrier (m, FMOperator::offsetFor (m.modulatorSample, FMOperator::modulatorDepth * m.carrierIndex));
+                }
+                else
+                {
+                    advanceCarrier (m, 0u);
+                }
+
+                const auto a = m.a.next();
+                s = a * toOutput (m.carrierSample);
+                ended = a == 0.0f;
+            }
+
+            m.outputLeft = leftGain * s * outputGain;
+            m.outputRight = rightGain * s * outputGain;
+            return ended;
+        }
+
+        /** Where a loop writes its samples, one frame after the other. */
+        struct Output
+        {
+            float* left;
+            float* right;
+            int stride;
+
+            void write (float l, float r) noexcept
+            {
+                *left = l;
+                *right = r;
+                left += stride;
+                right += stride;
+            }
+        };
+
+        /** The sample that passes a checkpoint, through renderSample, in a loop
+            for a shape (what moves given back to the run before, taken again
+            after); updates the shape. Kept out of the loop, which it leaves cold. */
+        SABRO_NOINLINE void renderCheckpointSample() noexcept
+        {
+            renderSample();
+
+            if (! finished)
+                shape = currentShape();
+        }
+
+        /** One sample in the loop for a shape: plain, or through renderSample where it
+            passes a checkpoint; false once the loop must be left after it (the hit
+            ended, in ended, or took another shape). */
+        template <int loopShape>
+        forcedinline bool renderInLoop (Moving& m, bool& ended) noexcept
+        {
+            if (reachesCheckpoint<loopShape> (m))
+            {
+                giveMoving (m, false);
+                renderCheckpointSample();
+                m = takeMoving();
+                ended = finished;
+                return ! ended && shape == loopShape;
+            }
+
+            ended = renderPlainSample<loopShape> (m);
+            return ! ended;
+        }
+
+        /** Renders from sample i in the loop for the run's shape until the hit ends
+            or takes another shape; returns the first sample not rendered. */
+        int renderStretch (int i, int numSamples, Output& out) noexcept
+        {
+            switch (shape)
+            {
+                case serialShapes[0]: return renderShape<serialShapes[0]> (i, numSamples, out);
+                case serialShapes[1]: return renderShape<serialShapes[1]> (i, numSamples, out);
+                case serialShapes[2]: return renderShape<serialShapes[2]> (i, numSamples, out);
+                case serialShapes[3]: return renderShape<serialShapes[3]> (i, numSamples, out);
+                case parallelShapes[0]: return renderShape<parallelShapes[0]> (i, numSamples, out);
+                case parallelShapes[1]: return renderShape<parallelShapes[1]> (i, numSamples, out);
+                case parallelShapes[2]: return renderShape<parallelShapes[2]> (i, numSamples, out);
+                case parallelShapes[3]: return renderShape<parallelShapes[3]> (i, numSamples, out);
+                case parallelShapes[4]: return renderShape<parallelShapes[4]> (i, numSamples, out);
+                case parallelShapes[5]: return renderShape<parallelShapes[5]> (i, numSamples, out);
+                default: return i;
+            }
+        }
+
+        template <int loopShape>
+        SABRO_NOINLINE int renderShape (int i, const int numSamples, Output& out) noexcept
+        {
+            auto m = takeMoving();
+            auto o = out;
+            bool goesOn = true, ended = false;
+
+            for (; i < numSamples && goesOn; ++i)
+            {
+                goesOn = renderInLoop<loopShape> (m, ended);
+                o.write (m.outputLeft, m.outputRight);
+            }
+
+            giveMoving (m, ended);
+            out = o;
+            return i;
         }
 
         void setFrequency (float hz) noexcept
@@ -189,6 +468,7 @@ namespace ORB
         const juce::int16* const modulatorTable;
         const juce::uint32 carrierRatio2, modulatorRatio2;
         const double feedbackDepthIndex; // exact: the index is a single precision knob value
+        const double feedbackIndex;      // the same, or 0 without feedback: an index of 0 adds exactly nothing
         const float frequencyStart, frequencyEnd, sampleRate;
         const float leftGain, rightGain, outputGain;
         const bool parallel, hasFeedback;
@@ -201,6 +481,7 @@ namespace ORB
         float outputLeft, outputRight;
         float operatorSample = 0.0f, amplitudeValue = 0.0f;
         bool glides, finished = false;
+        int shape = noShape; // while a loop for a shape renders
 
         JUCE_DECLARE_NON_COPYABLE (FMVoiceRun)
     };

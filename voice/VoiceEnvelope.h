@@ -78,6 +78,33 @@ namespace ORB
 
             bool isIdle() const noexcept { return idle; }
 
+            /** The moving values as a plain copy, for a loop that renders samples
+                passing no checkpoint and keeps them in registers (FMVoiceRun):
+                reachesCheckpoint tells beforehand whether next() would pass one,
+                and where it would not, Steps::next is next() to the bit. */
+            struct Steps
+            {
+                double position, increment, power, factor, offset, sign, checkpoint;
+
+                bool reachesCheckpoint() const noexcept { return position + increment > checkpoint; }
+
+                float next() noexcept
+                {
+                    position += increment;
+                    power *= factor;
+                    return static_cast<float> (offset + sign * power);
+                }
+            };
+
+            Steps steps() const noexcept { return { position, increment, power, factor, offset, sign, checkpoint }; }
+
+            /** Takes back what a Steps copy moved. */
+            void follow (const Steps& s) noexcept
+            {
+                position = s.position;
+                power = s.power;
+            }
+
         private:
             void load() noexcept
             {

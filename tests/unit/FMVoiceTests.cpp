@@ -1,4 +1,5 @@
 #include "voice/FMVoice.h"
+#include "voice/FMVoiceRun.h"
 #include "voice/VoiceBatchRenderer.h"
 #include "voice/FMOperator.h"
 #include "voice/VoiceEnvelope.h"
@@ -1222,6 +1223,72 @@ TEST (VoiceBatchRenderer, EveryPathRendersEveryCaseBitForBitAndLikeTheReference)
             }
 
             EXPECT_LE (worst, 1.0e-5) << c.name;
+        }
+    }
+}
+
+TEST (FMVoice, RunsOfAnyLengthGiveTheSamplesAndTheStateOfTheRuleSampleBySample)
+{
+    // A run renders each stretch between the envelopes' checkpoints in a loop made
+    // for the hit's shape; where a run starts or ends inside, on or right after a
+    // checkpoint or a stage change (the glide's end, an envelope going idle), the
+    // samples and everything the voice shows must be those of the per-sample rule
+    // itself, applied one sample at a time.
+    const auto renderByTheRule = [] (FMVoice& voice, float* left, float* right) {
+        if (voice.isFinished())
+        {
+            *left = voice.getOutputLeft();
+            *right = voice.getOutputRight();
+            return;
+        }
+
+        FMVoiceRun run (voice);
+        run.renderSample();
+        *left = run.getLeft();
+        *right = run.getRight();
+    };
+
+    const std::vector<int> runLengths { 1, 2, 3, 63, 64, 65, 127, 500, 2 };
+    constexpr int totalSamples = 40000, retriggerAt = 9000;
+
+    for (const auto& c : referenceCases())
+    {
+        SCOPED_TRACE (c.name);
+        VoiceRig single (c.sampleRate), runs (c.sampleRate);
+
+        for (auto* rig : { &single, &runs })
+        {
+            if (c.noteFrequency > 0.0)
+                rig->voice.setNoteFrequency (c.noteFrequency);
+
+            rig->trigger (c.knobs, c.amounts);
+        }
+
+        std::vector<float> singleLeft ((size_t) totalSamples), singleRight ((size_t) totalSamples);
+        std::vector<float> runLeft ((size_t) totalSamples), runRight ((size_t) totalSamples);
+
+        for (int done = 0, r = 0; done < totalSamples; ++r)
+        {
+            const auto run = std::min ({ runLengths[(size_t) r % runLengths.size()], totalSamples - done,
+                                         done < retriggerAt ? retriggerAt - done : totalSamples });
+
+            runs.voice.renderRun (run, runLeft.data() + done, runRight.data() + done, 1);
+
+            for (int i = done; i < done + run; ++i)
+                renderByTheRule (single.voice, singleLeft.data() + i, singleRight.data() + i);
+
+            done += run;
+            ASSERT_EQ (std::memcmp (runLeft.data(), singleLeft.data(), (size_t) done * sizeof (float)), 0) << "by sample " << done;
+            ASSERT_EQ (std::memcmp (runRight.data(), singleRight.data(), (size_t) done * sizeof (float)), 0) << "by sample " << done;
+            ASSERT_EQ (runs.voice.isFinished(), single.voice.isFinished()) << "after sample " << done;
+            ASSERT_EQ (runs.voice.getCarrier().getFrequency(), single.voice.getCarrier().getFrequency()) << "after sample " << done;
+            ASSERT_EQ (runs.voice.getCarrier().getPhase(), single.voice.getCarrier().getPhase()) << "after sample " << done;
+            ASSERT_EQ (runs.voice.getModulator().getPhase(), single.voice.getModulator().getPhase()) << "after sample " << done;
+            ASSERT_EQ (runs.voice.getCarrier().getModulationIndex(), single.voice.getCarrier().getModulationIndex()) << "after sample " << done;
+
+            if (done == retriggerAt)
+                for (auto* rig : { &single, &runs })
+                    rig->trigger (c.knobs, c.amounts);
         }
     }
 }
