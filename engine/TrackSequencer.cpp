@@ -266,15 +266,17 @@ namespace ORB
         if (! (quarterNotesPerSample > 0.0))
             return untilEnd;
 
-        // Inside the trigger window every sample counts (the latch).
+        // Inside the trigger window the window has latched with its first sample
+        // (whether the step played or not), so no later sample of it fires again:
+        // nothing happens until the window closes, where the latch is let go, or
+        // the next hit of a roll opens its own (a roll's windows may overlap).
         const auto running = transport == Transport::running;
-        if (running && windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth)
-            return 1;
+        const auto inWindow = running && windowOpens <= phase && phase <= windowOpens + StepTiming::windowWidth;
 
         // Otherwise nothing happens until a window opens or the step ends. Two
         // samples of margin cover the rounding of the positions, so the samples
         // near either edge are always worked out exactly, one by one.
-        const auto edge = running ? nextEdge : stepLength;
+        const auto edge = inWindow ? std::min (windowOpens + StepTiming::windowWidth, nextEdge) : (running ? nextEdge : stepLength);
         const auto room = (edge - phase) / quarterNotesPerSample - 2.0;
 
         if (! (room >= 1.0) || phase < edgeTolerance)
