@@ -62,9 +62,12 @@ namespace ORB
         /** Runs shorter than this go the scalar way: loading the slots would cost more. */
         static constexpr int shortestSlotRun = 8;
 
-        /** Fewer sounding voices than this also go the scalar way: measured with the
-            default kit, three voices in slots took longer than one after the other. */
-        static constexpr int fewestVoicesForSlots = 4;
+        /** Fewer sounding voices than this also go the scalar way: a slot costs the
+            same whether its voice sounds or not, and since each hit renders in a loop
+            made for its shape, five voices one after the other took less time than
+            eight slots (measured on the AVX2 path through the built VST3 with the
+            default kit and with six busy voices). */
+        static constexpr int fewestVoicesForSlots = 6;
 
     private:
         struct BatchLoader;
