@@ -172,7 +172,7 @@ namespace ORB
         const auto position = block.positionAt (0);
         const auto again = lastStill.valid && lastStill.transport == block.state;
 
-        for (const auto& track : tracks)
+        for (auto& track : tracks)
             if (! (again ? track.holdsStillAgain (position) : track.holdsStill (block.state, position, block.quarterNotesPerSample)))
                 return false;
 

@@ -42,6 +42,7 @@ namespace ORB
     void TrackSequencer::bind (DrumVoiceBase* voiceToPlay, const double* positionsToRead) noexcept
     {
         located = {};
+        heldStill = {};
         voice = voiceToPlay;
         positions = positionsToRead;
         currentStep.store (-1, std::memory_order_relaxed);
@@ -73,6 +74,7 @@ namespace ORB
         if (! std::isfinite (wholeSteps))
         {
             located = {};
+            heldStill = {};
             return false;
         }
 
@@ -85,6 +87,7 @@ namespace ORB
             wrapped += length;
 
         located = { true, speedIndex, length, (int) wrapped, wholeSteps * stepLength, stepLength, wholeSteps };
+        heldStill = {};
         return true;
     }
 
@@ -100,12 +103,15 @@ namespace ORB
             // Nowhere in the song: no step is playing, but MIDI-triggered hits ring on.
             currentStep.store (-1, std::memory_order_relaxed);
             located = {};
+            heldStill = {};
             latched = {};
             return untilEnd;
         }
 
-        const auto speedIndex = Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1;
-        const auto length = Sequencer::length.clamp ((int) sources.length->load (std::memory_order_relaxed));
+        const auto speedValue = sources.speed->load (std::memory_order_relaxed);
+        const auto lengthValue = sources.length->load (std::memory_order_relaxed);
+        const auto speedIndex = Sequencer::speed.clamp ((int) speedValue) - 1;
+        const auto length = Sequencer::length.clamp ((int) lengthValue);
         const auto position = positions[sampleIndex];
 
         // The step found for an earlier sample holds as long as speed and length are
@@ -139,6 +145,7 @@ namespace ORB
         if (transport == Transport::stopped && ! (quarterNotesPerSample > 0.0))
         {
             currentStep.store (step, std::memory_order_relaxed);
+            heldStill = { true, position, speedValue, lengthValue };
             return untilEnd;
         }
 
@@ -218,9 +225,17 @@ namespace ORB
         if (transport != Transport::stopped || quarterNotesPerSample > 0.0)
             return false;
 
+        const auto speedValue = sources.speed->load (std::memory_order_relaxed);
+        const auto lengthValue = sources.length->load (std::memory_order_relaxed);
+
+        // Where the clock last stood still, with the same speed and length: it would
+        // find the same step again, even on a step's edge (a song stopped at its start).
+        if (heldStill.valid && position == heldStill.position && speedValue == heldStill.speed && lengthValue == heldStill.length)
+            return currentStep.load (std::memory_order_relaxed) == located.step;
+
         // As clockSample tests whether the located step holds.
-        const auto speedIndex = Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1;
-        const auto length = Sequencer::length.clamp ((int) sources.length->load (std::memory_order_relaxed));
+        const auto speedIndex = Sequencer::speed.clamp ((int) speedValue) - 1;
+        const auto length = Sequencer::length.clamp ((int) lengthValue);
         const auto phase = position - located.stepStart;
 
         return located.valid && located.speedIndex == speedIndex && located.length == length

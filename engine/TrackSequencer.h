@@ -92,18 +92,29 @@ namespace ORB
             position: only the position and its speed and length, which the host may
             change in between, can have moved it. Asked of every track in every still
             block, so it is kept inline. */
-        bool holdsStillAgain (double position) const noexcept
+        bool holdsStillAgain (double position) noexcept
         {
             // A clock without a position held still as the transport was unknown, which
             // neither the position nor a parameter changes.
             if (! isBound() || ! located.valid)
                 return true;
 
+            const auto speed = sources.speed->load (std::memory_order_relaxed);
+            const auto length = sources.length->load (std::memory_order_relaxed);
+
+            // The position, speed and length of the last still block that held, with the
+            // step it located: the same answer.
+            if (heldStill.valid && position == heldStill.position && speed == heldStill.speed && length == heldStill.length)
+                return true;
+
             // As holdsStill; the step it shows is still the one it located.
             const auto phase = position - located.stepStart;
-            return phase >= edgeTolerance && phase <= located.stepLength - edgeTolerance
-                   && located.speedIndex == Sequencer::speed.clamp ((int) sources.speed->load (std::memory_order_relaxed)) - 1
-                   && located.length == Sequencer::length.clamp ((int) sources.length->load (std::memory_order_relaxed));
+            const auto holds = phase >= edgeTolerance && phase <= located.stepLength - edgeTolerance
+                               && located.speedIndex == Sequencer::speed.clamp ((int) speed) - 1
+                               && located.length == Sequencer::length.clamp ((int) length);
+
+            heldStill = { holds, position, speed, length };
+            return holds;
         }
 
         /** Moves the on/off fade on by numSamples samples. While the gain holds one
@@ -210,7 +221,18 @@ namespace ORB
             }
         };
 
+        /** Where the clock, with its transport stopped and not moving, last showed its
+            step, or a still block last found it still, with the speed and length it
+            read; forgotten whenever the clock locates a step. */
+        struct HeldStill
+        {
+            bool valid = false;
+            double position = 0.0;
+            float speed = 0.0f, length = 0.0f;
+        };
+
         LocatedStep located;
+        HeldStill heldStill;
         Sources sources;
         DrumVoiceBase* voice = nullptr;
         const double* positions = nullptr;

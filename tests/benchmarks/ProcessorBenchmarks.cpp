@@ -58,9 +58,11 @@ namespace
         processor.getStateInformation (kit);
         ReferenceKit reference (kit, sampleRate);
 
+        // A stopped host holds its song position.
         const auto playBlock = [&] {
             processor.processBlock (buffer, midi);
-            head.advance (blockSize, sampleRate);
+            if (head.playing)
+                head.advance (blockSize, sampleRate);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         };
 

@@ -1,6 +1,7 @@
 #include "support/DrumEngineProbe.h"
 #include "support/ProcessorRunner.h"
 #include "base/ParameterIds.h"
+#include "base/StepTiming.h"
 
 #include <gtest/gtest.h>
 
@@ -497,7 +498,9 @@ TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
     const auto expectedStep = [&] (int track) {
         const auto speed = plain (ParameterIds::track (track + 1, Sequencer::speed.idSuffix));
         const auto length = plain (ParameterIds::track (track + 1, Sequencer::length.idSuffix));
-        const auto stepLength = 4.0 / (double) Sequencer::stepsPerWholeNote[(size_t) (speed - 1)];
+        // A step lasts the single-precision length the clocks use: on a step's edge
+        // that decides which side the position falls.
+        const auto stepLength = (double) StepTiming::stepLength (speed);
         return (int) std::fmod (std::floor (run.playHead.ppq / stepLength), (double) length);
     };
 
@@ -523,6 +526,14 @@ TEST (AudioCallback, AStoppedTransportShowsTheStepOfWhereverTheHostMovesIt)
         { "the play head back", 2.2, 0, 0, 0, false },
         { "taken away again after a note", 5.1, 0, 0, 0, true, false },
         { "back at a shorter track", 5.1, 5, 0, 3, false },
+        // Held on a step's edge (where a song stopped at its start stands), a speed or
+        // a length changed while the host stays where it is.
+        { "a step's edge", 1.0, 0, 0, 0, false },
+        { "the same edge, a slower track", 1.0, 0, 3, 0, false },
+        { "the same edge, a shorter track", 1.0, 0, 0, 2, false },
+        { "the start", 0.0, 1, 0, 0, false },
+        { "the start, a faster track", 0.0, 1, 7, 0, false },
+        { "the start, a shorter track", 0.0, 1, 0, 4, false },
     };
 
     for (const auto& m : moves)
