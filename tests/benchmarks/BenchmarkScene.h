@@ -13,7 +13,7 @@ namespace ORB
         defaultKit,    // the default kit, the transport playing at 120 BPM
         allVoicesBusy, // every step of every track switched on: all six voices sound
         allShaped,     // the default kit with all six voices filtered (resonant low-pass swept by its envelope) and driven
-        stopped        // the transport stands still and nothing sounds: what any block costs
+        stopped        // the transport stands still at the song's start and nothing sounds: what any block costs
     };
 
     /** Times playBlock, one block per iteration: in turns with the straightforward

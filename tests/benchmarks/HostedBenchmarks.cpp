@@ -52,8 +52,10 @@ namespace
 
         void playBlock()
         {
+            // A stopped host holds its song position.
             plugin->processBlock (buffer, midi);
-            head.advance (blockSize, sampleRate);
+            if (head.playing)
+                head.advance (blockSize, sampleRate);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
