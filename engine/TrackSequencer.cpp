@@ -230,7 +230,7 @@ namespace ORB
 
         // Where the clock last stood still, with the same speed and length: it would
         // find the same step again, even on a step's edge (a song stopped at its start).
-        if (heldStill.valid && position == heldStill.position && speedValue == heldStill.speed && lengthValue == heldStill.length)
+        if (heldStill.names (position, speedValue, lengthValue))
             return currentStep.load (std::memory_order_relaxed) == located.step;
 
         // As clockSample tests whether the located step holds.

@@ -104,7 +104,7 @@ namespace ORB
 
             // The position, speed and length of the last still block that held, with the
             // step it located: the same answer.
-            if (heldStill.valid && position == heldStill.position && speed == heldStill.speed && length == heldStill.length)
+            if (heldStill.names (position, speed, length))
                 return true;
 
             // As holdsStill; the step it shows is still the one it located.
@@ -229,6 +229,11 @@ namespace ORB
             bool valid = false;
             double position = 0.0;
             float speed = 0.0f, length = 0.0f;
+
+            bool names (double atPosition, float atSpeed, float atLength) const noexcept
+            {
+                return valid && atPosition == position && atSpeed == speed && atLength == length;
+            }
         };
 
         LocatedStep located;

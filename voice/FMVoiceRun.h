@@ -2,6 +2,8 @@
 
 #include "voice/FMVoice.h"
 
+// The loops for each shape of hit stay functions of their own, each with its
+// own registers, and a checkpoint's sample stays out of them.
 #if defined(_MSC_VER)
  #define SABRO_NOINLINE __declspec(noinline)
 #else
@@ -271,15 +273,13 @@ namespace ORB
 
         forcedinline void advanceModulator (Moving& m) const noexcept
         {
-            m.modulatorPhase = FMOperator::nextPhase (m.modulatorPhase, m.increment);
-            m.modulatorSample = FMOperator::readTable (modulatorTable, modulatorRatio2 * m.modulatorPhase
-                                                                           + FMOperator::offsetFor (m.modulatorSample, feedbackIndex));
+            advanceOperator (m.modulatorPhase, m.modulatorSample, m.increment, modulatorTable, modulatorRatio2,
+                             FMOperator::offsetFor (m.modulatorSample, feedbackIndex));
         }
 
         forcedinline void advanceCarrier (Moving& m, juce::uint32 offset) const noexcept
         {
-            m.carrierPhase = FMOperator::nextPhase (m.carrierPhase, m.increment);
-            m.carrierSample = FMOperator::readTable (carrierTable, carrierRatio2 * m.carrierPhase + offset);
+            advanceOperator (m.carrierPhase, m.carrierSample, m.increment, carrierTable, carrierRatio2, offset);
         }
 
         /** True if the next sample of a hit of this shape passes a checkpoint. */
@@ -443,21 +443,27 @@ namespace ORB
             increment = hz * 65535.0f / sampleRate;
         }
 
+        /** One operator's sample: its phase moved on, its table read at 2 x ratio x
+            the phase, moved by offset. */
+        static forcedinline int advanceOperator (juce::uint16& phase, int& sample, float phaseIncrement, const juce::int16* table,
+                                                 juce::uint32 ratio2, juce::uint32 offset) noexcept
+        {
+            phase = FMOperator::nextPhase (phase, phaseIncrement);
+            sample = FMOperator::readTable (table, ratio2 * phase + offset);
+            return sample;
+        }
+
         int advanceCarrier (juce::uint32 offset) noexcept
         {
-            carrierPhase = FMOperator::nextPhase (carrierPhase, increment);
-            carrierSample = FMOperator::readTable (carrierTable, carrierRatio2 * carrierPhase + offset);
-            return carrierSample;
+            return advanceOperator (carrierPhase, carrierSample, increment, carrierTable, carrierRatio2, offset);
         }
 
         /** Without feedback the modulator skips the feedback arithmetic, which
             would only add 0. */
         int advanceModulator() noexcept
         {
-            modulatorPhase = FMOperator::nextPhase (modulatorPhase, increment);
             const auto feedback = hasFeedback ? FMOperator::offsetFor (modulatorSample, feedbackDepthIndex) : 0u;
-            modulatorSample = FMOperator::readTable (modulatorTable, modulatorRatio2 * modulatorPhase + feedback);
-            return modulatorSample;
+            return advanceOperator (modulatorPhase, modulatorSample, increment, modulatorTable, modulatorRatio2, feedback);
         }
 
         FMVoice& voice;
